@@ -1,0 +1,69 @@
+# Shared build settings and helpers of the project.
+
+set(ORVEN_WARNINGS -Wall -Wextra)
+if(ORVEN_WERROR)
+  list(APPEND ORVEN_WARNINGS -Werror)
+endif()
+
+if(ORVEN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ORVEN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+find_package(Threads REQUIRED)
+
+# Warnings apply to the project's own targets only.
+function(orven_target_defaults target)
+  target_compile_options(${target} PRIVATE ${ORVEN_WARNINGS})
+endfunction()
+
+# add_subdirectory for every child folder of DIR that has a CMakeLists.txt,
+# so each area owns its own build file.
+function(orven_add_subdirs dir)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# orven_add_gtest(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
+# A GoogleTest binary whose tests CTest discovers when it runs, not at build
+# time, so the sanitizer build does not run every test binary twice.
+function(orven_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT TARGET GTest::gtest_main)
+    find_package(GTest REQUIRED)
+  endif()
+  include(GoogleTest)
+  add_executable(${name} ${T_SOURCES})
+  orven_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ORVEN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    ORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# orven_add_benchmark(name SOURCES a.cpp ... LIBS lib ...)
+function(orven_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    find_package(benchmark REQUIRED)
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  orven_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ORVEN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    ORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()

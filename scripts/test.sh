@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the project twice (optimised, and with
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test of both.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh || exit 1
+
+jobs=$(nproc)
+build() {  # build DIR cmake-args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DORVEN_WERROR=ON "$@" >/dev/null || return 1
+  cmake --build "$dir" -j"$jobs"
+}
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DORVEN_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" || exit 1
+build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+
+# Window tests need an X server; start one when there is no display.
+xvfb_pid=
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=:$n
+    break
+  done
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${DISPLAY#:} ] && break; sleep 0.1; done
+fi
+trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null' EXIT
+
+export ALSOFT_DRIVERS=null
+export LIBGL_ALWAYS_SOFTWARE=1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+rc=0
+echo "=== tests, sanitizer build ==="
+ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 || rc=1
+echo "=== tests, optimised build ==="
+ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600 || rc=1
+exit $rc
