@@ -1,0 +1,82 @@
+// Name lookups: an ordered search of the name directory in place.
+#include "ShmPrint.h"
+#include "TamselTables.h"
+
+namespace sp = tamsel::shmprint;
+
+namespace {
+
+constexpr int kKeyMax = 64;  // longest model name
+constexpr int kNameField = int(sizeof(RealIndexTableEntry::ModelName));
+
+unsigned char ReadColon(unsigned char c) { return c == ':' ? '_' : c; }
+
+// The search key: upper case (the C locale's mapping), ':' as '_'. False for
+// a name longer than any directory name can be.
+bool MakeKey(const char* name, char (&key)[kKeyMax + 1]) {
+    int n = 0;
+    for (; name[n] != '\0'; ++n) {
+        if (n == kKeyMax) return false;
+        unsigned char c = static_cast<unsigned char>(name[n]);
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        key[n] = static_cast<char>(ReadColon(c));
+    }
+    key[n] = '\0';
+    return true;
+}
+
+// Compares the key with a directory name as unsigned bytes, the name read
+// with ':' as '_' and never beyond its field, terminated or not.
+int Compare(const char* key, const char* name) {
+    for (int i = 0; i < kNameField; ++i) {
+        unsigned char a = static_cast<unsigned char>(key[i]);
+        unsigned char b = ReadColon(static_cast<unsigned char>(name[i]));
+        if (a != b) return a < b ? -1 : 1;
+        if (a == '\0') return 0;
+    }
+    // The key never has more than 64 characters, so it ended above.
+    return -1;
+}
+
+int Search(const char* ModelName, const RealIndexTableEntry* rite, int ritsize) {
+    if (ModelName == nullptr || rite == nullptr || ritsize < 0) return -1;
+    char key[kKeyMax + 1];
+    if (!MakeKey(ModelName, key)) return -1;
+    int lo = 0, hi = ritsize;
+    for (;;) {
+        if (lo == hi && Compare(key, rite[lo].ModelName) != 0) return -1;
+        int mid = lo + (hi - lo) / 2;
+        int c = Compare(key, rite[mid].ModelName);
+        if (c == 0) return mid;
+        if (c > 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+}
+
+}  // namespace
+
+int FindRealIndexByNameQuiet(const char* ModelName, const RealIndexTableEntry* rite,
+                             int ritsize) {
+    return Search(ModelName, rite, ritsize);
+}
+
+int FindRealIndexByName(const char* ModelName, const RealIndexTableEntry* rite,
+                        int ritsize) {
+    int at = Search(ModelName, rite, ritsize);
+    if (at < 0 && ModelName != nullptr && rite != nullptr)
+        sp::Line("FindRealIndexByName: Name not found: \"%s\"\n", ModelName);
+    return at;
+}
+
+int FindDVSIndexByName(const char* ModelName, const RealIndexTableEntry* rite,
+                       int ritsize) {
+    int at = Search(ModelName, rite, ritsize);
+    if (at < 0) {
+        if (ModelName != nullptr && rite != nullptr)
+            sp::Line("FindDVSIndexByName: Name not found: \"%s\"\n", ModelName);
+        return -1;
+    }
+    return rite[at].Offset;
+}

@@ -1,0 +1,55 @@
+// Named shared segments: a segment is a file of the working directory, named
+// from the model host, port, id and suffix, mapped shared into every process
+// that attaches it.
+#pragma once
+
+#include <sys/stat.h>
+
+// Size of a segment name buffer, including the terminating zero.
+constexpr int kShmNameMax = 128;
+
+namespace tamsel {
+
+// The library's own flag values; the layer translates them for the system.
+constexpr int kOReadWrite = 2;      // open: a writable view of an existing segment
+constexpr int kOCreate    = 0x100;  // open: create the segment anew
+constexpr int kOExclusive = 0x400;  // open: passed when creating, not looked at
+constexpr int kProtRead   = 8;      // map: a read-only view
+constexpr int kProtWrite  = 0x10;   // map: a writable view (with kProtRead: 0x18)
+constexpr int kMapShared  = 8;      // map: the only sharing mode there is
+
+// The file-and-mapping layer. Record ids and view addresses are looked up in
+// registries, so a closed id or an unmapped view gives -1 and nothing else.
+int   shm_open2(char* name, int oflag, int mode, int size);
+int   shm_unlink2(char* name);
+void* shm_mmap(void* addr, int size, int prot, int shared, int id, int offset);
+int   shm_munmap(void* addr, int size);
+int   shm_fstat(int id, struct stat* buf);
+int   shm_close(int id);
+
+}  // namespace tamsel
+
+// One attached segment of this process.
+struct shm_attached {
+    shm_attached* next;
+    char  full_name[260];
+    void* shmaddr;      // null: a free node
+    int   size;
+    int   useCount;
+};
+
+// The process's attach list; nodes are never freed.
+extern shm_attached* attach_list;
+
+int           ShmFileGen(char* shmfile, int shmfilelen, const char* server,
+                         int port, int shmid, const char* extension);
+void*         ShmAttachP(char* shmfile, int flags, int size);
+int           ShmDetachP(void* shmaddr);
+int           ShmZeroP(void* shmaddr);
+int           ShmRemoveP(char* shmfile);
+void*         ShmAttachEnv(int shmid, const char* extension, int flags, int size);
+
+int           AddShmToList(const char* name, void* shmaddr, int size);
+shm_attached* GetShmFromList(const void* shmaddr);
+shm_attached* IsMember(const char* name);
+void          ClearShmEntry(shm_attached* node);
