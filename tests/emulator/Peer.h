@@ -1,0 +1,99 @@
+// What the emulator tests share: talking to the host's master and terminal
+// as a plain peer would.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ModelHostProcess.h"
+#include "Records.h"
+#include "TestSocket.h"
+
+namespace orven::testing {
+
+using modelhost::WireBlockHeader;
+using modelhost::WireChange;
+using modelhost::WireModelEntry;
+using modelhost::WireNameEntry;
+
+// A master connection that has been greeted and has consumed the prompt.
+inline int GreetedMaster(const ModelHostProcess& host) {
+    int fd = ConnectTo(host.address(), host.masterPort());
+    std::string accept, prompt;
+    if (fd < 0 || !SendAll(fd, std::string("Tamsel testhost tester", 23)) || !RecvString(fd, accept) ||
+        accept != "\x01" || !RecvString(fd, prompt) || prompt != "sim> ") {
+        CloseFd(fd);
+        return -1;
+    }
+    return fd;
+}
+
+inline bool SendCommand(int fd, const std::string& text) {
+    return SendAll(fd, text.c_str(), text.size() + 1);
+}
+
+inline bool RecvInt(int fd, int32_t& v) { return RecvExact(fd, &v, sizeof v); }
+
+// The strings of a text answer up to (not including) the prompt.
+inline std::vector<std::string> TextAnswer(int fd) {
+    std::vector<std::string> lines;
+    std::string s;
+    while (RecvString(fd, s)) {
+        if (s == "sim> ") return lines;
+        lines.push_back(s);
+    }
+    lines.push_back("<no prompt>");
+    return lines;
+}
+
+template <class R>
+std::vector<R> RecvRecords(int fd, int count) {
+    std::vector<R> out;
+    for (int i = 0; i < count; ++i) {
+        R r{};
+        if (!RecvExact(fd, &r, sizeof r)) break;
+        out.push_back(r);
+    }
+    return out;
+}
+
+struct Block {
+    std::string text;               // a text line other than GUIDATA, if that came
+    WireBlockHeader head{};
+    std::vector<WireChange> recs;
+};
+
+// Reads the next item of a data link: a change block or a text line.
+inline bool RecvBlock(int fd, Block& b, int ms = 3000) {
+    b = Block{};
+    std::string s;
+    if (!RecvString(fd, s, ms)) return false;
+    if (s != "GUIDATA") {
+        b.text = s.empty() ? "<empty>" : s;
+        return true;
+    }
+    if (!RecvExact(fd, &b.head, sizeof b.head, ms)) return false;
+    for (int i = 0; i < b.head.count; ++i) {
+        WireChange c{};
+        if (!RecvExact(fd, &c, sizeof c, ms)) return false;
+        b.recs.push_back(c);
+    }
+    return true;
+}
+
+// A registration block as the data server sends it.
+inline bool Register(int fd, int kind, const std::vector<int32_t>& idx) {
+    std::string line = "IMAGUI " + std::to_string(kind) + " " + std::to_string(idx.size()) + "\n";
+    std::string bytes = line + std::string(reinterpret_cast<const char*>(idx.data()), idx.size() * 4);
+    return SendAll(fd, bytes);
+}
+
+inline const WireChange* Find(const Block& b, int index) {
+    for (auto& c : b.recs)
+        if (c.index == index) return &c;
+    return nullptr;
+}
+
+}  // namespace orven::testing

@@ -1,0 +1,135 @@
+// The emulated model host as a process: side by side with another on the
+// same port, model definition files, refusals at start, and its end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "Peer.h"
+
+using namespace orven::testing;
+
+namespace {
+
+int ModelCount(const ModelHostProcess& host, std::string* first_name = nullptr) {
+    int fd = GreetedMaster(host);
+    int32_t n = -1;
+    if (fd < 0 || !SendCommand(fd, "GetModelTable") || !RecvInt(fd, n)) n = -1;
+    auto recs = RecvRecords<WireModelEntry>(fd, n);
+    if (first_name && !recs.empty()) *first_name = recs[0].Model;
+    CloseFd(fd);
+    return n;
+}
+
+TEST(ModelHostProcess, TwoHostsSideBySideOnOnePort) {
+    // Started together, each bound to its own address at port 2525.
+    std::unique_ptr<ModelHostProcess> a, b;
+    std::thread ta([&] { a = std::make_unique<ModelHostProcess>("127.0.0.26"); });
+    std::thread tb([&] {
+        b = std::make_unique<ModelHostProcess>("127.0.0.27", std::vector<std::string>{"--models", "3"});
+    });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(a->ok()) << a->error();
+    ASSERT_TRUE(b->ok()) << b->error();
+    EXPECT_EQ(a->masterPort(), 2525);
+    EXPECT_EQ(b->masterPort(), 2525);
+    int na = 0, nb = 0;
+    std::thread qa([&] { for (int i = 0; i < 5; ++i) na += ModelCount(*a); });
+    std::thread qb([&] { for (int i = 0; i < 5; ++i) nb += ModelCount(*b); });
+    qa.join();
+    qb.join();
+    EXPECT_EQ(na, 5);
+    EXPECT_EQ(nb, 15);
+    EXPECT_EQ(a->stop(), 0);
+    EXPECT_EQ(b->stop(), 0);
+}
+
+TEST(ModelHostProcess, ModelFileStartAndStop) {
+    const std::string dir = MakeTempDir("modelfile");
+    ASSERT_FALSE(dir.empty());
+    const std::string file = dir + "/model.def";
+    std::ofstream(file) << "# a test model\n"
+                           "model TESTMODEL\n"
+                           "indexes 100\n"
+                           "var 99 Z_LAST 1 5 const\n"
+                           "var 3 A:FIRST 0 1 toggle 1000\n"
+                           "var 4 A_SECOND 1 0 clock\n"
+                           "var 5 T_MINUS 1 0 countdown 600\n"
+                           "var 6 RAMPED 1 10 ramp 1 0 20\n"
+                           "var 7 WAVE 1 100 sine 10 60\n"
+                           "var 8 JITTER 1 50 noise 0.5\n"
+                           "\n";
+    ModelHostProcess host("127.0.0.28", {"--clock-start", "2"}, file);
+    ASSERT_TRUE(host.ok()) << host.error();
+    std::string name;
+    EXPECT_EQ(ModelCount(host, &name), 1);
+    EXPECT_EQ(name, "TESTMODEL");
+
+    int fd = GreetedMaster(host);
+    ASSERT_GE(fd, 0);
+    int32_t id = 1, n = 0, dvs = 0;
+    ASSERT_TRUE(SendCommand(fd, "GetNameTable") && SendAll(fd, &id, 4) && RecvInt(fd, n) && RecvInt(fd, dvs));
+    EXPECT_EQ(dvs, 100);
+    auto names = RecvRecords<WireNameEntry>(fd, n);
+    ASSERT_EQ(names.size(), 7u);
+    // ':' sorts as '_': A:FIRST before A_SECOND.
+    EXPECT_STREQ(names[0].ModelName, "A:FIRST");
+    EXPECT_EQ(names[0].Continuous, 0);
+    EXPECT_STREQ(names[1].ModelName, "A_SECOND");
+    EXPECT_STREQ(names.back().ModelName, "Z_LAST");
+    EXPECT_EQ(names.back().Offset, 99);
+    CloseFd(fd);
+
+    auto value = [&](const char* v) { return std::atof(host.control(std::string("get ") + v).c_str() + 3); };
+    const double clock = std::atof(host.control("clock").c_str() + 3);
+    EXPECT_GE(clock, 2.0);
+    EXPECT_EQ(value("Z_LAST"), 5);
+    EXPECT_EQ(value("A:FIRST"), 1);
+    EXPECT_NEAR(value("T_MINUS") + value("A_SECOND"), 600, 1e-9);
+    EXPECT_GE(value("RAMPED"), 0);
+    EXPECT_LE(value("RAMPED"), 20);
+    EXPECT_NEAR(value("WAVE"), 100, 10);
+    EXPECT_NEAR(value("JITTER"), 50, 0.5);
+
+    // The port is taken while this host runs: a second one refuses to start.
+    ModelHostProcess twin("127.0.0.28");
+    EXPECT_FALSE(twin.ok());
+    EXPECT_NE(twin.error().find("cannot listen on 127.0.0.28:2525"), std::string::npos) << twin.error();
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.stop(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(host.waitForLog("STOP", 100));
+}
+
+TEST(ModelHostProcess, RefusesBadModelFiles) {
+    const std::string dir = MakeTempDir("badmodel");
+    ASSERT_FALSE(dir.empty());
+    struct { const char* text; const char* error; } cases[] = {
+        {"var 0 lower 1 0 const\n", "line 1: bad name lower"},
+        {"var 0 A 1 0 const\nvar 0 B 1 0 const\n", "line 2: index 0 defined twice"},
+        {"var 0 A 1 0 const\nvar 1 A 1 0 const\n", "line 2: name A defined twice"},
+        {"var 0 A 1 0 wobble\n", "line 1: unknown motion wobble"},
+        {"var 0 A 1 0 sine 1\n", "line 1: sine takes 2 arguments"},
+        {"var 0 A 1 0 sine 1 0\n", "line 1: period must be above 0"},
+        {"var 0 A 1 nan const\n", "line 1: bad initial value nan"},
+        {"indexes 2\nvar 5 A 1 0 const\n", "index 5 is not below the declared count"},
+        {"model X\n", "the model defines no value index"},
+        {"frob\n", "line 1: unknown statement frob"},
+        {"var 0 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA 1 0 const\n", "bad name"},
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        const std::string file = dir + "/bad" + std::to_string(n++) + ".def";
+        std::ofstream(file) << c.text;
+        ModelHostProcess host("127.0.0.29", {}, file);
+        EXPECT_FALSE(host.ok()) << c.text;
+        EXPECT_NE(host.error().find(c.error), std::string::npos) << host.error();
+    }
+    ModelHostProcess missing("127.0.0.29", {}, dir + "/none.def");
+    EXPECT_NE(missing.error().find("cannot open"), std::string::npos) << missing.error();
+}
+
+}  // namespace

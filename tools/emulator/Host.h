@@ -1,0 +1,116 @@
+// The emulated model host: the simulation master's side (Master.cpp), the
+// model terminal's side (Terminal.cpp) and the test control connection
+// (Control.cpp) over one shared model.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Model.h"
+#include "Records.h"
+
+namespace modelhost {
+
+// Lists of the master whose count and length a test can falsify.
+enum Table { kModels, kNames, kDvs, kProcs, kTargets, kTableCount };
+
+// Faults a test switches on through the control connection or -c options.
+struct Faults {
+    std::string greeting = "normal";     // normal reject silent long close no-prompt split
+    std::string revision = "21.0";
+    std::optional<int> count[kTableCount];
+    int truncate[kTableCount] = {-1, -1, -1, -1, -1};
+    bool duplicate_model = false;
+    int healthy = 1;
+    std::string next_block;              // one-shot: count-1 truncate truncate-header bad-index
+    int bad_index = 0;
+    bool stop_reading = false;
+    std::optional<std::string> reply_once;
+    bool no_reply = false;
+    bool crlf = false;
+};
+
+// Lines of the event log through which tests see what the host received.
+class EventLog {
+public:
+    bool open(const std::string& path);
+    void write(const std::string& line);
+private:
+    std::mutex m_;
+    FILE* f_ = nullptr;
+};
+
+// One connection to the model terminal.
+struct Link {
+    int fd = -1;
+    int number = 0;
+    std::atomic<bool> closing{false};
+    std::mutex m;                          // guards the rest and orders sends
+    bool dead = false;
+    bool data = false;                     // registered at least once: gets change blocks
+    std::set<int> regs;
+    std::map<int, std::pair<double, int>> sent;   // last value and flag sent per index
+};
+
+struct HostConfig {
+    std::string address = "127.0.0.1";
+    int terminal_port = 0;
+    int models = 1;
+    int first_shmid = 1;
+    std::map<std::string, std::string> users;   // empty: every user is welcome
+};
+
+class Host {
+public:
+    Host(Model model, HostConfig config);
+
+    void serveMaster(int fd);
+    void serveTerminal(int fd);
+    void serveControl(int fd);
+    void tickLoop(int period_ms);
+
+    // One control command; gives the reply line (without its line end).
+    std::string control(const std::string& line);
+
+    EventLog log;
+
+private:
+    bool masterCommand(int fd, const std::string& cmd);
+    bool sendModelTable(int fd, int id);
+    bool sendNameTable(int fd);
+    bool sendProcedureTable(int fd);
+    bool sendTargetTable(int fd);
+    bool load(int fd, const std::string& cmd);
+    bool kill(int fd, const std::string& cmd);
+    bool user(int fd, const std::string& cmd);
+    WireModelEntry entryFor(const std::string& name, int id);
+
+    bool readable(Link& link);
+    void registration(Link& link, const std::string& line);
+    void sendChanges(Link& link, const std::vector<int>* only);
+    void terminalCommand(Link& link, const std::string& text);
+    std::vector<std::shared_ptr<Link>> dataLinks();
+
+    std::mutex m_;                          // guards everything below
+    std::condition_variable cv_;
+    bool kicked_ = false;
+    Model model_;
+    HostConfig config_;
+    std::vector<WireModelEntry> models_;
+    std::vector<WireProcEntry> procs_;
+    std::vector<WireTargetEntry> targets_;
+    Faults faults_;
+    std::vector<std::shared_ptr<Link>> links_;
+    int next_link_ = 0;
+    int load_time_ = 0;
+};
+
+}  // namespace modelhost

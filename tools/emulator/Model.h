@@ -1,0 +1,81 @@
+// The simulated model: its definition (read from a model definition file or
+// built in), its values moving with the model clock, and the model commands
+// that change them. Not thread-safe: the host serialises access.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Records.h"
+
+namespace modelhost {
+
+enum class Motion { Const, Sine, Ramp, Noise, Toggle, Clock, Countdown };
+
+struct VarDef {
+    int index = 0;
+    std::string name;
+    int kind = 1;           // 1 continuous, 0 discrete
+    double initial = 0;
+    Motion motion = Motion::Const;
+    double a = 0, b = 0, c = 0;   // the motion's arguments
+};
+
+struct ModelDef {
+    std::string name = "SKYRANE";
+    int count = 0;                 // value indexes
+    std::vector<VarDef> vars;
+};
+
+// Parses a model definition; false with a message naming the line on error.
+bool ParseModel(std::istream& in, ModelDef& def, std::string& error);
+bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error);
+ModelDef BuiltinModel();
+
+// Name as the model compares it: upper case, ':' read as '_'.
+std::string NameKey(const std::string& name);
+
+class Model {
+public:
+    Model(ModelDef def, uint32_t seed, double clock_start);
+
+    int count() const { return def_.count; }
+    const std::string& name() const { return def_.name; }
+    double clock() const { return clock_; }
+    double value(int index) const { return values_[index]; }
+    bool failed(int index) const { return failed_[index] != 0; }
+
+    // Moves model time on by dt seconds of wall time (none while the model
+    // stands at its break time) and recomputes the moving values.
+    void advance(double dt);
+
+    // The name table: sorted by byte with ':' read as '_'.
+    const std::vector<WireNameEntry>& nameTable() const { return names_; }
+
+    // Runs one model command text; gives the reply line's text. `changed` is
+    // set when a value or failure flag changed.
+    std::string command(const std::string& text, bool& changed);
+
+    // Sets a value by name for a test, as a command would; false if unknown.
+    bool set(const std::string& name, double v);
+    int find(const std::string& name) const;   // value index or -1
+
+private:
+    double motionValue(const VarDef& v);
+    void hold(int index, double v);
+
+    ModelDef def_;
+    std::vector<WireNameEntry> names_;
+    std::vector<double> values_;
+    std::vector<char> failed_;
+    std::vector<char> held_;          // per var: a command fixed its value
+    std::mt19937 rng_;
+    double clock_ = 0;
+    double break_at_;                 // model time where the model stops
+    double step_;                     // model time one step command runs
+};
+
+}  // namespace modelhost
