@@ -1,0 +1,65 @@
+#include "InfoWindow.h"
+
+#include "ScreenScale.h"
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Browser.H>
+#include <FL/x.H>
+
+#include <cstdio>
+
+InfoWindow::InfoWindow(int x, int y, int w, int h, int mode, const char* label)
+    : Fl_Window(x, y, w, h, label) {
+    ScreenScale* scale = ScreenScale::Instance();
+    sx_ = scale->ScaleX();
+    sy_ = scale->ScaleY();
+    auto X = [this](int v) { return ScaleBy(sx_, v); };
+    auto Y = [this](int v) { return ScaleBy(sy_, v); };
+    if (mode == 0) {
+        messageList = new Fl_Browser(0, 0, X(600), Y(120));
+        messageList->type(FL_MULTI_BROWSER);
+        messageList->box(FL_DOWN_BOX);
+        messageList->color(30);
+        messageList->textsize(X(13));
+        messageList->textcolor(215);
+    } else if (mode == 1) {
+        iconBox = new Fl_Box(X(10), Y(10), X(30), Y(30), "i");
+        iconBox->box(FL_THIN_UP_BOX);
+        iconBox->labelfont(FL_TIMES_BOLD);
+        iconBox->labelsize(X(26));
+        iconBox->color(FL_WHITE);
+        iconBox->labelcolor(FL_BLUE);
+        textBox = new Fl_Box(X(50), Y(10), X(190), Y(110));
+        textBox->labelfont(FL_HELVETICA_BOLD);
+        textBox->labelsize(X(12));
+        textBox->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    }
+    // Closing the group here keeps windows built later from becoming
+    // children of this one.
+    end();
+}
+
+SystemStatusConsole* SystemStatusConsole::Instance() {
+    static SystemStatusConsole* instance = new SystemStatusConsole();
+    return instance;
+}
+
+SystemStatusConsole::SystemStatusConsole() {
+    ScreenScale* scale = ScreenScale::Instance();
+    float sx = scale->ScaleX(), sy = scale->ScaleY();
+    window_ = new InfoWindow(ScaleBy(sx, 400), ScaleBy(sy, 850), ScaleBy(sx, 600),
+                             ScaleBy(sy, 120), 0, "System Status Console");
+}
+
+void SystemStatusConsole::AddLine(const char* text) {
+    if (!text) text = "";
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    lines_.emplace_back(text);
+    // The list measures its lines with the display's fonts; without a
+    // display (table tests) the line is only kept.
+    if (!fl_display) return;
+    Fl_Browser* list = window_->messageList;
+    list->add(text);
+    list->lineposition(list->size(), Fl_Browser::BOTTOM);
+}

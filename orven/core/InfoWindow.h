@@ -1,0 +1,44 @@
+// The small message window in its two forms (a scrolling list of lines, or
+// a note with an "i" icon), and the process-wide status console built on
+// the list form.
+#pragma once
+
+#include <FL/Fl_Window.H>
+
+#include <string>
+#include <vector>
+
+class Fl_Box;
+class Fl_Browser;
+
+class InfoWindow : public Fl_Window {
+public:
+    // The rectangle is in screen pixels (already scaled); mode 0 is the
+    // list, mode 1 the note. Showing the window is the caller's.
+    InfoWindow(int x, int y, int w, int h, int mode, const char* label);
+
+    Fl_Browser* messageList = nullptr;  // mode 0
+    Fl_Box* iconBox = nullptr;          // mode 1
+    Fl_Box* textBox = nullptr;          // mode 1; its label is the note's text
+
+private:
+    float sx_;
+    float sy_;
+};
+
+class SystemStatusConsole {
+public:
+    static SystemStatusConsole* Instance();
+
+    // Appends a line and scrolls it to the bottom of the list. GUI thread
+    // only. Each line is also written to standard output.
+    void AddLine(const char* text);
+
+    InfoWindow* Window() { return window_; }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    SystemStatusConsole();
+    InfoWindow* window_;
+    std::vector<std::string> lines_;
+};

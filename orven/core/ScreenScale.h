@@ -1,0 +1,40 @@
+// Screen-mode check and layout factors. Every window is designed for a
+// 1280x1024 screen; a design x or width is multiplied by ScaleX, a y or
+// height by ScaleY, and truncated toward zero. Nothing is cached: each
+// answer comes from the current size of the first screen.
+#pragma once
+
+class ScreenScale {
+public:
+    static ScreenScale* Instance();
+
+    // 0 (1280x1024), 1 (1024x768) or 2 (800x600); any other mode shows the
+    // toolkit alert and ends the program with status 0.
+    int CheckScreenMode();
+    float ScaleX();
+    float ScaleY();
+
+    // Design coordinates scaled and truncated, and scaled label sizes.
+    int X(int design);
+    int Y(int design);
+
+    // The rules themselves, for a given screen size.
+    static int ModeOf(int width, int height);   // -1 when unsupported
+    static float FactorX(int width);
+    static float FactorY(int height);
+
+    // Tests and tools may replace the screen size source; null restores
+    // the toolkit's first screen.
+    using SizeSource = void (*)(int& width, int& height);
+    static void SetSizeSource(SizeSource source);
+
+private:
+    ScreenScale() = default;
+    static void ScreenSize(int& width, int& height);
+};
+
+// Scales a design value by a factor the way every window does: the product
+// in single precision, truncated toward zero.
+inline int ScaleBy(float factor, int design) {
+    return static_cast<int>(factor * static_cast<float>(design));
+}

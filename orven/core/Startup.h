@@ -1,0 +1,61 @@
+// The start-up sequence of the console: one step per one-second tick, it
+// starts Noxel, waits for its state file, starts Pilvar, waits for its state
+// file and builds the main window. What it acts on is a host, so that the
+// sequence runs the same against the real program and against a test.
+#pragma once
+
+#include <string>
+
+enum class AbortWay {
+    Pause,      // the operator gets 50 s to read the lines
+    ReadChar,   // one character is read from standard input first
+    Now,
+};
+
+class StartupHost {
+public:
+    virtual ~StartupHost() = default;
+    virtual void AddLine(const char* text) = 0;
+    virtual bool StartChild(const char* name, int slot) = 0;
+    virtual void RemoveFile(const char* path) = 0;
+    // False when the file is absent; else its first line, at most nine
+    // characters with a line end kept.
+    virtual bool ReadStateFile(const char* path, std::string& text) = 0;
+    virtual void BuildMainWindow() = 0;
+    // The sequence is over: its timeout goes, the main loop takes over.
+    virtual void Finish() = 0;
+    // Ends the program with status 0, stopping the relays already started.
+    virtual void Abort(AbortWay way) = 0;
+};
+
+class StartupSequence {
+public:
+    explicit StartupSequence(StartupHost& host) : host_(host) {}
+
+    // Runs the step of the current state; true when the next tick should
+    // come (false once the sequence is over or aborted).
+    bool Tick();
+
+    int State() const { return state_; }
+    int PollCount() const { return pollCount_; }
+    bool Done() const { return done_; }
+
+    static constexpr int kMaxMisses = 15;
+
+private:
+    struct Poll {
+        const char* file;
+        const char* token;
+        const char* success;
+        const char* waiting;
+        const char* failure;
+    };
+    bool PollStateFile(const Poll& poll);
+    void Lines(std::initializer_list<const char*> lines);
+
+    StartupHost& host_;
+    int state_ = 0;
+    int pollCount_ = 0;
+    bool done_ = false;
+    bool aborted_ = false;
+};

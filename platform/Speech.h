@@ -1,0 +1,14 @@
+// Speech output of the console program. Init once at start; Speak may be
+// called from any thread. Mode 1 speaks values and reports, mode 2
+// descriptions and alerts; texts may carry speech markup.
+//
+// ORVEN_SPEECH=off keeps the synthesizer silent; ORVEN_SPEECH_LOG=<file>
+// appends one "mode<TAB>text" line per call to that file.
+#pragma once
+
+namespace speech {
+
+void Init();
+void Speak(int mode, const char* text);
+
+}  // namespace speech

@@ -1,0 +1,121 @@
+// The platform layers: speech switched off and logged, starting and
+// stopping programs, and the replaceable message box.
+#include "MessageBox.h"
+#include "Process.h"
+#include "Speech.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kStandIn = "console_stand_in";
+
+TEST(Speech, OffIsSilentAndEveryCallIsLoggedWhole) {
+    TempDir dir;
+    std::string log = dir.Path() + "/speech.log";
+    setenv("ORVEN_SPEECH", "off", 1);
+    setenv("ORVEN_SPEECH_LOG", log.c_str(), 1);
+    speech::Init();
+    std::vector<std::thread> speakers;
+    for (int t = 0; t < 4; ++t) {
+        speakers.emplace_back([t] {
+            for (int i = 0; i < 25; ++i) {
+                std::string text = "<pitch middle = '-10'/>T O R Q " + std::to_string(t) + " value " +
+                                   std::to_string(i);
+                speech::Speak(1 + t % 2, text.c_str());
+            }
+        });
+    }
+    for (std::thread& s : speakers) s.join();
+    speech::Speak(2, nullptr);
+
+    std::ifstream in(log);
+    std::string line;
+    std::set<std::string> seen;
+    while (std::getline(in, line)) seen.insert(line);
+    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_TRUE(seen.count("1\t<pitch middle = '-10'/>T O R Q 0 value 24"));
+    EXPECT_TRUE(seen.count("2\t<pitch middle = '-10'/>T O R Q 3 value 0"));
+}
+
+TEST(Process, ProgramsAreFoundBesideThisOneThenOnThePath) {
+    std::string own = process::FindProgram(kStandIn);
+    EXPECT_EQ(own, std::string(ORVEN_BIN_DIR) + "/" + kStandIn);
+    std::string sh = process::FindProgram("sh");
+    EXPECT_FALSE(sh.empty());
+    EXPECT_EQ(sh.front(), '/');
+    EXPECT_EQ(process::FindProgram("no_such_program_anywhere"), "");
+    EXPECT_EQ(process::FindProgram("../bin/sh"), "");
+    EXPECT_EQ(process::FindProgram(""), "");
+}
+
+TEST(Process, StandardInputIsAtItsEndAndStatusIsKept) {
+    std::string path = process::FindProgram(kStandIn);
+    setenv("STAND_IN_MODE", "read-stdin", 1);
+    pid_t pid = process::Spawn(path, "Reader");
+    ASSERT_GT(pid, 0);
+    // It ends by itself at once; stopping it only collects it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(process::Stop(pid), 7);
+
+    setenv("STAND_IN_MODE", "exit-minus-1", 1);
+    pid = process::Spawn(path, "Minus");
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(process::Stop(pid), 255);
+    unsetenv("STAND_IN_MODE");
+
+    EXPECT_EQ(process::Spawn("/no/such/program", "x"), -1);
+    EXPECT_EQ(process::Stop(pid), -1);   // already collected
+}
+
+TEST(Process, StopTerminatesThenKillsAfterASecond) {
+    TempDir dir;
+    dir.Enter();
+    std::string path = process::FindProgram(kStandIn);
+    setenv("STAND_IN_MODE", "silent", 1);
+    pid_t polite = process::Spawn(path, "Polite");
+    setenv("STAND_IN_MODE", "stubborn", 1);
+    pid_t stubborn = process::Spawn(path, "Stubborn");
+    unsetenv("STAND_IN_MODE");
+    ASSERT_GT(polite, 0);
+    ASSERT_GT(stubborn, 0);
+    // Both have set themselves up once their pid files exist.
+    for (int i = 0; i < 200 && !(std::ifstream("Polite.pid") && std::ifstream("Stubborn.pid")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(process::Stop(polite), 128 + SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(900));
+
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(process::Stop(stubborn), 128 + SIGKILL);
+    auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    EXPECT_NE(kill(stubborn, 0), 0);
+}
+
+std::vector<std::string> g_shown;
+void Record(const char* caption, const char* text) { g_shown.push_back(std::string(caption) + "|" + text); }
+
+TEST(MessageBox, ReplacedHandlerSeesCaptionAndText) {
+    msgbox::Handler before = msgbox::SetHandler(Record);
+    msgbox::Show("Invalid Command - Please Try Again", "The command is too long");
+    EXPECT_EQ(msgbox::SetHandler(before), Record);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0], "Invalid Command - Please Try Again|The command is too long");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// A stand-in for a relay program in the console's process tests. Started
+// under the name Noxel or Pilvar (a copy of this program), it writes its pid
+// to "<name>.pid" and, after STAND_IN_DELAY_MS, its state file, then waits
+// to be stopped. STAND_IN_MODE changes what it does:
+//   silent       never writes the state file
+//   stubborn     ignores SIGTERM as well
+//   exit-minus-1 ends at once with status -1
+//   read-stdin   ends with status 7 when standard input is at its end
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+int main(int, char** argv) {
+    std::string name = argv[0];
+    if (size_t slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    const char* modeEnv = std::getenv("STAND_IN_MODE");
+    std::string mode = modeEnv ? modeEnv : "";
+
+    if (mode == "exit-minus-1") return -1;
+    if (mode == "read-stdin") return std::getchar() == EOF ? 7 : 1;
+    if (mode == "stubborn") std::signal(SIGTERM, SIG_IGN);
+
+    if (FILE* f = std::fopen((name + ".pid").c_str(), "w")) {
+        std::fprintf(f, "%d", static_cast<int>(getpid()));
+        std::fclose(f);
+    }
+    const char* delay = std::getenv("STAND_IN_DELAY_MS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay ? std::atoi(delay) : 0));
+    if (mode != "silent") {
+        std::string token = name == "Pilvar" ? "PilvarUp" : "NoxelUp";
+        if (FILE* f = std::fopen((name + "State.dat").c_str(), "w")) {
+            std::fputs(token.c_str(), f);
+            std::fclose(f);
+        }
+    }
+    for (;;) pause();
+}

@@ -1,0 +1,241 @@
+// The start-up sequence against a recording host: which lines come on which
+// tick, when the relays start, how misses, failures and aborts go.
+#include "Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Event {
+    int tick;
+    std::string what;
+};
+
+class RecordingHost : public StartupHost {
+public:
+    int tick = 0;
+    std::vector<Event> events;
+    std::vector<std::string> lines;
+    // Whether a state file is there at a given tick, and what it holds.
+    std::function<bool(const std::string&, int, std::string&)> probe;
+    bool startWorks[2] = {true, true};
+    AbortWay abortWay = AbortWay::Now;
+    bool aborted = false;
+
+    void AddLine(const char* text) override {
+        lines.emplace_back(text);
+        events.push_back({tick, std::string("line:") + text});
+    }
+    bool StartChild(const char* name, int slot) override {
+        events.push_back({tick, std::string("start:") + name + ":" + std::to_string(slot)});
+        return startWorks[slot];
+    }
+    void RemoveFile(const char* path) override {
+        events.push_back({tick, std::string("remove:") + path});
+    }
+    bool ReadStateFile(const char* path, std::string& text) override {
+        events.push_back({tick, std::string("poll:") + path});
+        return probe && probe(path, tick, text);
+    }
+    void BuildMainWindow() override { events.push_back({tick, "build"}); }
+    void Finish() override { events.push_back({tick, "finish"}); }
+    void Abort(AbortWay way) override {
+        abortWay = way;
+        aborted = true;
+        events.push_back({tick, "abort"});
+    }
+
+    int TickOf(const std::string& what) const {
+        for (const Event& e : events)
+            if (e.what == what) return e.tick;
+        return -1;
+    }
+    int Count(const std::string& what) const {
+        int n = 0;
+        for (const Event& e : events) n += e.what == what;
+        return n;
+    }
+};
+
+// Runs the sequence tick by tick (tick 1 is the first timeout, one second
+// after the loop starts) until it stops re-arming; the ticks it ran.
+int RunTicks(StartupSequence& seq, RecordingHost& host, int maxTicks = 200) {
+    for (host.tick = 1; host.tick <= maxTicks; ++host.tick)
+        if (!seq.Tick()) return host.tick;
+    return -1;
+}
+
+bool Present(const std::string& token, std::string& text) {
+    text = token;
+    return true;
+}
+
+std::function<bool(const std::string&, int, std::string&)> BothPresent() {
+    return [](const std::string& path, int, std::string& text) {
+        return Present(path == "NoxelState.dat" ? "NoxelUp" : "PilvarUp", text);
+    };
+}
+
+const std::string kWaitNoxel = "line: WAITING FOR NOXEL STARTUP COMPLETION... ";
+const std::string kWaitPilvar = "line: WAITING FOR PILVAR STARTUP COMPLETION... ";
+
+TEST(StartupSequence, BothFilesPresentRunsEveryLineInOrderOnItsTick) {
+    RecordingHost host;
+    host.probe = BothPresent();
+    StartupSequence seq(host);
+    EXPECT_EQ(RunTicks(seq, host), 22);
+    EXPECT_TRUE(seq.Done());
+    EXPECT_FALSE(host.aborted);
+
+    const std::vector<std::string> expected = {
+        " ", " ", "### STARTING UP ORVEN ###", " ", " ",
+        " STARTING NOXEL... PLEASE WAIT", " ",
+        " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED", " ",
+        " STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " ",
+        " SIM COMMANDING INITIALIZED", " ",
+        " STARTING ORVEN MAIN INTERFACE...", " ",
+        " ", " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON", " ",
+    };
+    EXPECT_EQ(host.lines, expected);
+
+    // Noxel on the second tick, its first poll fourteen ticks later,
+    // Pilvar one tick after that, polled two ticks after its start, the
+    // main window one tick later and start-up done two ticks after it.
+    EXPECT_EQ(host.TickOf("start:Noxel:0"), 2);
+    EXPECT_EQ(host.TickOf("poll:NoxelState.dat"), 16);
+    EXPECT_EQ(host.TickOf("start:Pilvar:1"), 17);
+    EXPECT_EQ(host.TickOf("poll:PilvarState.dat"), 19);
+    EXPECT_EQ(host.TickOf("build"), 20);
+    EXPECT_EQ(host.TickOf("finish"), 22);
+    EXPECT_EQ(host.Count(kWaitNoxel) + host.Count(kWaitPilvar), 0);
+}
+
+TEST(StartupSequence, StaleStateFilesAreRemovedBeforeEachRelayStarts) {
+    RecordingHost host;
+    host.probe = BothPresent();
+    StartupSequence seq(host);
+    RunTicks(seq, host);
+    auto pos = [&](const std::string& what) {
+        for (size_t i = 0; i < host.events.size(); ++i)
+            if (host.events[i].what == what) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(pos("remove:NoxelState.dat"), 0);
+    ASSERT_GE(pos("remove:PilvarState.dat"), 0);
+    EXPECT_LT(pos("remove:NoxelState.dat"), pos("start:Noxel:0"));
+    EXPECT_LT(pos("remove:PilvarState.dat"), pos("start:Pilvar:1"));
+    EXPECT_GT(pos("remove:PilvarState.dat"), pos("poll:NoxelState.dat"));
+}
+
+TEST(StartupSequence, StateFileTextIsComparedExactly) {
+    struct Case {
+        const char* noxel;
+        const char* pilvar;
+        bool noxelLine;
+        bool pilvarLine;
+    };
+    const Case cases[] = {
+        {"NoxelUp\n", "PilvarUp", false, true},   // the line end is kept by the read
+        {"", "PilvarUp", false, true},             // empty file
+        {"noxelup", "PilvarUp\n", false, false},  // case counts
+        {"NoxelUp", "PilvarUp", true, true},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        host.probe = [&c](const std::string& path, int, std::string& text) {
+            return Present(path == "NoxelState.dat" ? c.noxel : c.pilvar, text);
+        };
+        StartupSequence seq(host);
+        EXPECT_EQ(RunTicks(seq, host), 22) << c.noxel << "/" << c.pilvar;
+        EXPECT_TRUE(seq.Done());
+        EXPECT_EQ(host.Count("line: NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED"),
+                  c.noxelLine ? 1 : 0);
+        EXPECT_EQ(host.Count("line: SIM COMMANDING INITIALIZED"), c.pilvarLine ? 1 : 0);
+    }
+}
+
+TEST(StartupSequence, MissesWaitOneTickEachAndTheCountStartsAgainForPilvar) {
+    RecordingHost host;
+    // Noxel's file appears after ten misses, Pilvar's after fifteen: the
+    // count shared by both polls starts again from 0 at Noxel's success.
+    int noxelSeen = -1;
+    host.probe = [&](const std::string& path, int tick, std::string& text) {
+        if (path == "NoxelState.dat") {
+            if (tick < 26) return false;
+            noxelSeen = tick;
+            return Present("NoxelUp", text);
+        }
+        if (tick < noxelSeen + 3 + 15) return false;
+        return Present("PilvarUp", text);
+    };
+    StartupSequence seq(host);
+    EXPECT_EQ(RunTicks(seq, host), 22 + 10 + 15);
+    EXPECT_TRUE(seq.Done());
+    EXPECT_FALSE(host.aborted);
+    EXPECT_EQ(host.Count(kWaitNoxel), 10);
+    EXPECT_EQ(host.Count(kWaitPilvar), 15);
+    EXPECT_EQ(host.TickOf("poll:NoxelState.dat"), 16);
+    EXPECT_EQ(host.TickOf("start:Pilvar:1"), 27);
+    EXPECT_EQ(seq.PollCount(), 0);
+}
+
+TEST(StartupSequence, SixteenthMissAborts) {
+    for (const char* missing : {"NoxelState.dat", "PilvarState.dat"}) {
+        RecordingHost host;
+        std::string absent = missing;
+        host.probe = [&](const std::string& path, int, std::string& text) {
+            if (path == absent) return false;
+            return Present(path == "NoxelState.dat" ? "NoxelUp" : "PilvarUp", text);
+        };
+        StartupSequence seq(host);
+        int last = RunTicks(seq, host);
+        bool noxel = absent == "NoxelState.dat";
+        EXPECT_EQ(last, noxel ? 16 + 15 : 19 + 15) << missing;
+        EXPECT_TRUE(host.aborted);
+        EXPECT_EQ(host.abortWay, AbortWay::Now);
+        EXPECT_FALSE(seq.Done());
+        EXPECT_EQ(host.Count(noxel ? kWaitNoxel : kWaitPilvar), 15);
+        EXPECT_EQ(host.Count("poll:" + absent), 16);
+        ASSERT_GE(host.lines.size(), 2u);
+        EXPECT_EQ(host.lines[host.lines.size() - 2],
+                  noxel ? " UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!"
+                        : " UNABLE TO VERIFY PILVAR STARTUP COMPLETION... ABORTING ORVEN STARTUP!");
+        EXPECT_EQ(host.lines.back(), " ");
+        EXPECT_EQ(host.Count("build"), 0);
+        // Nothing runs after an abort.
+        EXPECT_FALSE(seq.Tick());
+    }
+}
+
+TEST(StartupSequence, LaunchFailureAborts) {
+    {
+        RecordingHost host;
+        host.startWorks[0] = false;
+        StartupSequence seq(host);
+        EXPECT_EQ(RunTicks(seq, host), 2);
+        EXPECT_TRUE(host.aborted);
+        EXPECT_EQ(host.abortWay, AbortWay::Pause);
+        EXPECT_EQ(host.lines.back(), " UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!");
+        EXPECT_EQ(host.Count("start:Pilvar:1"), 0);
+    }
+    {
+        RecordingHost host;
+        host.probe = BothPresent();
+        host.startWorks[1] = false;
+        StartupSequence seq(host);
+        EXPECT_EQ(RunTicks(seq, host), 17);
+        EXPECT_TRUE(host.aborted);
+        EXPECT_EQ(host.abortWay, AbortWay::ReadChar);
+        ASSERT_GE(host.lines.size(), 2u);
+        EXPECT_EQ(host.lines[host.lines.size() - 2], " UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!");
+        EXPECT_EQ(host.lines.back(), " ");
+        EXPECT_EQ(host.Count("poll:PilvarState.dat"), 0);
+    }
+}
+
+}  // namespace
