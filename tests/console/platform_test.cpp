@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <signal.h>
+#include <sys/wait.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,18 @@
 namespace {
 
 constexpr const char* kStandIn = "console_stand_in";
+
+// Waits until the child has ended, leaving it to be collected.
+bool Ended(pid_t pid) {
+    for (int i = 0; i < 1000; ++i) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 TEST(Speech, OffIsSilentAndEveryCallIsLoggedWhole) {
     TempDir dir;
@@ -66,13 +79,13 @@ TEST(Process, StandardInputIsAtItsEndAndStatusIsKept) {
     pid_t pid = process::Spawn(path, "Reader");
     ASSERT_GT(pid, 0);
     // It ends by itself at once; stopping it only collects it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Ended(pid));
     EXPECT_EQ(process::Stop(pid), 7);
 
     setenv("STAND_IN_MODE", "exit-minus-1", 1);
     pid = process::Spawn(path, "Minus");
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Ended(pid));
     EXPECT_EQ(process::Stop(pid), 255);
     unsetenv("STAND_IN_MODE");
 
