@@ -1,0 +1,42 @@
+// Small utilities shared by the library, both relays and the console.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+
+// Upper-cases a text in place (C locale); null is ignored.
+void SToU(char *s);
+// Turns every ':' of a text into '_' in place; null is ignored.
+void CToU(char *s);
+
+// Sleeps the duration rounded to the nearest millisecond (a half rounds up);
+// below half a millisecond it only yields the processor.
+void nsec_sleep(int nanoseconds);
+
+// The login name of the effective user into s (USER_NAME_SIZE bytes), cut to
+// fit; s keeps what it held when the system knows no name. Returns s.
+constexpr int USER_NAME_SIZE = 64;
+char *GetEffectiveUserName(char *s);
+
+// Unmasks the floating-point traps other than invalid operation (division by
+// zero, overflow, underflow, inexact, denormal operand) and installs handler
+// for sig, which must be SIGFPE. When the handler returns, the faulting
+// operation completes with the traps masked instead of trapping again.
+int SetupSigHandler(int sig, void (*handler)(int));
+
+// Rotates filename -> filename.1 -> ... -> filename.max_ext (oldest dropped)
+// and opens a fresh, empty filename for writing: the open file, or null.
+FILE *RotateLog(const char *filename, int max_ext);
+
+// The model host token of the file "modelserveraddress": its first
+// whitespace-delimited token. A token longer than MODEL_HOST_TOKEN_MAX, or
+// holding characters other than letters, digits, '.', '-' and '_', counts as
+// no token. host holds hostsize bytes (MODEL_HOST_TOKEN_MAX + 1 is enough for
+// every token; a smaller buffer refuses the tokens that do not fit).
+// Returns 1 with the token in host, 0 when there is no token (host empty),
+// or -1 when the file cannot be opened.
+constexpr int MODEL_HOST_TOKEN_MAX = 63;
+constexpr const char *MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";
+int ReadModelHostToken(char *host, size_t hostsize,
+                       const char *path = MODEL_SERVER_ADDRESS_FILE);
