@@ -3,6 +3,7 @@
 #include <fenv.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -83,14 +84,27 @@ TEST(Sleep, RoundsToTheNearestMillisecond) {
                         .count();
     EXPECT_GE(us, c.min_us) << c.ns;
   }
-  // Below half a millisecond, zero and negative durations only yield.
-  const auto t0 = std::chrono::steady_clock::now();
+}
+
+long VoluntarySwitches() {
+  struct rusage ru;
+  getrusage(RUSAGE_THREAD, &ru);
+  return ru.ru_nvcsw;
+}
+
+TEST(Sleep, BelowHalfAMillisecondOnlyYields) {
+  // A sleep blocks the thread (a voluntary switch each time); giving up the
+  // processor does not. Timing would not tell them apart on a loaded machine.
+  const long before = VoluntarySwitches();
   for (int i = 0; i < 100; ++i) {
     nsec_sleep(499999);
     nsec_sleep(0);
     nsec_sleep(-5);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_LT(VoluntarySwitches() - before, 30);
+  const long mid = VoluntarySwitches();
+  for (int i = 0; i < 20; ++i) nsec_sleep(500000);
+  EXPECT_GE(VoluntarySwitches() - mid, 20);
 }
 
 TEST(UserName, FromTheUserDataBaseCutToItsBuffer) {
