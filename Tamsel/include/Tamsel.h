@@ -21,6 +21,9 @@
 #if __has_include("ShmToolsPOSIX.h")
 #include "ShmToolsPOSIX.h"  // named shared segments
 #endif
+#if __has_include("TamselTables.h")
+#include "TamselTables.h"    // value table build and name lookup
+#endif
 #if __has_include("TamselRings.h")
 #include "TamselRings.h"    // ring rules of the tracker
 #endif
