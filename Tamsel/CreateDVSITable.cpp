@@ -1,11 +1,8 @@
 // Building the value table from the name directory.
-#include "ShmPrint.h"
 #include "ShmToolsPOSIX.h"
 #include "TamselTables.h"
 
 #include <climits>
-
-namespace sp = tamsel::shmprint;
 
 namespace {
 // Forget and unmap a view of this call: nothing else holds its address, and
@@ -26,15 +23,15 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
         rit = nullptr;
     }
     if (rit == nullptr) {
-        sp::Line("CreateDVSITable: Failed to attach to real index table\n");
+        tamsel::Message("CreateDVSITable: Failed to attach to real index table\n");
         return -1;
     }
     void* mem = nullptr;
     if (Entries > 0 && Entries <= INT_MAX / int(sizeof(DVSIndexTableEntry)))
-        mem = ShmAttachP(DITshmfile, tamsel::kOReadWrite,
+        mem = ShmAttachP(DITshmfile, tamsel::LIB_O_RDWR,
                          Entries * int(sizeof(DVSIndexTableEntry)));
     if (mem == nullptr) {
-        sp::Line("CreateDVSITable: Failed to create shm for %d entries\n", Entries);
+        tamsel::Message("CreateDVSITable: Failed to create shm for %d entries\n", Entries);
         Release(rit);
         return -1;
     }
@@ -46,7 +43,7 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
         return -1;
     };
     if (ShmZeroP(dit) != 0) {
-        sp::Line("CreateDVSITable: ShmZero: Error zeroing DVS table\n");
+        tamsel::Message("CreateDVSITable: ShmZero: Error zeroing DVS table\n");
         return fail();
     }
     // From the last name to the first, so that an index shared by several
@@ -54,7 +51,7 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
     for (int i = RITSize - 1; i >= 0; --i) {
         int o = rit[i].Offset;
         if (o < 0 || o >= Entries) {
-            sp::Line("CreateDVSITable: Invalid DVS Index: %d (%.*s)\n", o,
+            tamsel::Message("CreateDVSITable: Invalid DVS Index: %d (%.*s)\n", o,
                      int(sizeof rit[i].ModelName), rit[i].ModelName);
             return fail();
         }

@@ -1,8 +1,9 @@
 // Name lookups: an ordered search of the name directory in place.
-#include "ShmPrint.h"
 #include "TamselTables.h"
+#include "TamselUtil.h"
+#include "win.h"
 
-namespace sp = tamsel::shmprint;
+#include <cstring>
 
 namespace {
 
@@ -11,17 +12,15 @@ constexpr int kNameField = int(sizeof(RealIndexTableEntry::ModelName));
 
 unsigned char ReadColon(unsigned char c) { return c == ':' ? '_' : c; }
 
-// The search key: upper case (the C locale's mapping), ':' as '_'. False for
-// a name longer than any directory name can be.
+// The search key: upper case, ':' as '_'. False for a name longer than any
+// directory name can be.
 bool MakeKey(const char* name, char (&key)[kKeyMax + 1]) {
-    int n = 0;
-    for (; name[n] != '\0'; ++n) {
-        if (n == kKeyMax) return false;
-        unsigned char c = static_cast<unsigned char>(name[n]);
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-        key[n] = static_cast<char>(ReadColon(c));
-    }
+    size_t n = strnlen(name, kKeyMax + 1);
+    if (n > size_t(kKeyMax)) return false;
+    memcpy(key, name, n);
     key[n] = '\0';
+    SToU(key);
+    CToU(key);
     return true;
 }
 
@@ -66,7 +65,7 @@ int FindRealIndexByName(const char* ModelName, const RealIndexTableEntry* rite,
                         int ritsize) {
     int at = Search(ModelName, rite, ritsize);
     if (at < 0 && ModelName != nullptr && rite != nullptr)
-        sp::Line("FindRealIndexByName: Name not found: \"%s\"\n", ModelName);
+        tamsel::Message("FindRealIndexByName: Name not found: \"%s\"\n", ModelName);
     return at;
 }
 
@@ -75,7 +74,7 @@ int FindDVSIndexByName(const char* ModelName, const RealIndexTableEntry* rite,
     int at = Search(ModelName, rite, ritsize);
     if (at < 0) {
         if (ModelName != nullptr && rite != nullptr)
-            sp::Line("FindDVSIndexByName: Name not found: \"%s\"\n", ModelName);
+            tamsel::Message("FindDVSIndexByName: Name not found: \"%s\"\n", ModelName);
         return -1;
     }
     return rite[at].Offset;

@@ -7,8 +7,6 @@
 // get it. So a file is never truncated under someone's mapping.
 #include "ShmToolsPOSIX.h"
 
-#include "ShmPrint.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,8 +17,6 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
-
-namespace sp = tamsel::shmprint;
 
 namespace tamsel {
 namespace {
@@ -109,7 +105,7 @@ int OpenLocked(const char* path, bool create, off_t size) {
 int shm_open2(char* name, int oflag, int /*mode*/, int size) {
     if (size < 0 || name == nullptr || name[0] == '\0') return -1;
     name[0] = 'X';
-    bool create = (oflag & kOCreate) != 0;
+    bool create = (oflag & LIB_O_CREAT) != 0;
     int fd = PlainName(name) ? OpenLocked(name, create, size) : -1;
     if (fd < 0 && !PlainName(name)) errno = EINVAL;
     if (fd >= 0) {
@@ -129,9 +125,9 @@ int shm_open2(char* name, int oflag, int /*mode*/, int size) {
             return id;
         }
     }
-    if (sp::Level() > 5) {
-        if (sp::Master()) sp::Line("shm_open2-createfile: ");
-        sp::ShowLastError();
+    if (DEBUG > 5) {
+        if (masterdebugflag) Message("shm_open2-createfile: ");
+        DisplayError();
     }
     return -1;
 }
@@ -149,7 +145,7 @@ int shm_unlink2(char* name) {
 }
 
 void* shm_mmap(void* addr, int /*size*/, int prot, int shared, int id, int offset) {
-    if (addr != nullptr || shared != kMapShared || offset != 0) {
+    if (addr != nullptr || SystemMapFlags(shared) == -1 || offset != 0) {
         errno = EINVAL;
         return nullptr;
     }
@@ -159,10 +155,10 @@ void* shm_mmap(void* addr, int /*size*/, int prot, int shared, int id, int offse
         errno = EINVAL;
         return nullptr;
     }
-    bool writable = (prot & kProtWrite) != 0;
+    bool writable = (SystemProt(prot) & PROT_WRITE) != 0;
     size_t length = it->second.length;
-    void* view = mmap(nullptr, length, PROT_READ | (writable ? PROT_WRITE : 0),
-                      MAP_SHARED, it->second.fh, 0);
+    void* view = mmap(nullptr, length, SystemProt(prot), SystemMapFlags(shared),
+                      it->second.fh, 0);
     if (view == MAP_FAILED) return nullptr;
     int lockfd = fcntl(it->second.fh, F_DUPFD_CLOEXEC, 3);
     if (lockfd < 0) {
@@ -221,14 +217,14 @@ std::mutex g_listMu;
 
 int AddShmToList(const char* name, void* shmaddr, int size) {
     if (shmaddr == nullptr || size < 1) {
-        sp::Line("AddShmToList: Bad parameters: 0x%p %d\n", shmaddr, size);
+        tamsel::Message("AddShmToList: Bad parameters: 0x%p %d\n", shmaddr, size);
         return -1;
     }
     std::lock_guard<std::mutex> lock(g_listMu);
     if (attach_list == nullptr) {
         attach_list = static_cast<shm_attached*>(calloc(1, sizeof(shm_attached)));
         if (attach_list == nullptr) {
-            sp::SysErr(-1, "AddShmToList: First calloc");
+            tamsel::SysError("AddShmToList: First calloc");
             return -1;
         }
     }
@@ -242,7 +238,7 @@ int AddShmToList(const char* name, void* shmaddr, int size) {
     if (free_node == nullptr) {
         free_node = static_cast<shm_attached*>(calloc(1, sizeof(shm_attached)));
         if (free_node == nullptr) {
-            sp::SysErr(-1, "AddShmToList: calloc");
+            tamsel::SysError("AddShmToList: calloc");
             return -1;
         }
         last->next = free_node;
@@ -280,6 +276,11 @@ void ClearShmEntry(shm_attached* node) {
 // ---------------------------------------------------------------------------
 // The calls the programs use.
 
+// A system error reported from a debug level above `level` on.
+static void SysErrorAbove(int level, const char* prefix) {
+    if (tamsel::DEBUG > level) tamsel::SysError(prefix);
+}
+
 static int DecimalWidth(int v) { return snprintf(nullptr, 0, "%d", v); }
 
 int ShmFileGen(char* shmfile, int shmfilelen, const char* server, int port,
@@ -289,12 +290,12 @@ int ShmFileGen(char* shmfile, int shmfilelen, const char* server, int port,
                     strlen(extension);
     int shown = needed > INT_MAX ? INT_MAX : int(needed);
     if (needed > size_t(kShmNameMax)) {
-        sp::Line("ShmFileGen: shmfile size (%d) is greater than defined max (%d)\n",
+        tamsel::Message("ShmFileGen: shmfile size (%d) is greater than defined max (%d)\n",
                  shown, kShmNameMax);
         return -1;
     }
     if (shmfilelen < shown) {
-        sp::Line("ShmFileGen: shmfilelen too small: %d (Min needed: %d)\n",
+        tamsel::Message("ShmFileGen: shmfilelen too small: %d (Min needed: %d)\n",
                  shmfilelen, shown);
         return -1;
     }
@@ -307,13 +308,13 @@ void* ShmAttachP(char* shmfile, int flags, int size) {
     using namespace tamsel;
     if (shmfile == nullptr) return nullptr;
     bool creating = size > 0;
-    int oflag = creating ? (kOReadWrite | kOCreate | kOExclusive) : flags;
-    bool writable = creating || (flags & kOReadWrite) != 0;
-    int prot = writable ? (kProtRead | kProtWrite) : kProtRead;
+    int oflag = creating ? (LIB_O_RDWR | LIB_O_CREAT | LIB_O_EXCL) : flags;
+    bool writable = creating || (flags & LIB_O_RDWR) != 0;
+    int prot = writable ? (LIB_PROT_READ | LIB_PROT_WRITE) : LIB_PROT_READ;
 
     int id = shm_open2(shmfile, oflag, 0, creating ? size : 0);
     if (id == -1) {
-        sp::SysErr(2, "ShmAttachP: shm_open2");
+        SysErrorAbove(2, "ShmAttachP: shm_open2");
         return nullptr;
     }
     int recorded = size;
@@ -323,14 +324,14 @@ void* ShmAttachP(char* shmfile, int flags, int size) {
                        ? (st.st_size > INT_MAX ? INT_MAX : int(st.st_size))
                        : 1;
     }
-    void* view = shm_mmap(nullptr, recorded, prot, kMapShared, id, 0);
+    void* view = shm_mmap(nullptr, recorded, prot, LIB_MAP_SHARED, id, 0);
     if (view == nullptr) {
-        sp::SysErr(2, "ShmAttachP: mmap");
+        SysErrorAbove(2, "ShmAttachP: mmap");
     } else {
-        sp::Trace(5, true, "ShmAttachP: %s address: 0x%p size:%d\n", shmfile, view,
-                  recorded);
+        if (DEBUG > 5 && masterdebugflag)
+            Message("ShmAttachP: %s address: 0x%p size:%d\n", shmfile, view, recorded);
         if (AddShmToList(shmfile, view, recorded) != 0) {
-            if (shm_munmap(view, recorded) != 0) sp::SysErr(2, "ShmAttachP: munmap");
+            if (shm_munmap(view, recorded) != 0) SysErrorAbove(2, "ShmAttachP: munmap");
             view = nullptr;
         }
     }
@@ -344,7 +345,7 @@ void* ShmAttachP(char* shmfile, int flags, int size) {
 int ShmDetachP(void* shmaddr) {
     shm_attached* node = GetShmFromList(shmaddr);
     if (node == nullptr) {
-        sp::Line("ShmDetachP: GetShmFromList: Shm segment 0x%p not found\n", shmaddr);
+        tamsel::Message("ShmDetachP: GetShmFromList: Shm segment 0x%p not found\n", shmaddr);
         return -1;
     }
     ClearShmEntry(node);
@@ -356,7 +357,7 @@ int ShmZeroP(void* shmaddr) {
     // The view must still be mapped, and writable, to be zeroed.
     size_t length = node != nullptr ? tamsel::WritableViewLength(shmaddr) : 0;
     if (length == 0) {
-        sp::Line("ShmZeroP: GetShmFromList: Shm segment 0x%p not found\n", shmaddr);
+        tamsel::Message("ShmZeroP: GetShmFromList: Shm segment 0x%p not found\n", shmaddr);
         return -1;
     }
     size_t n = size_t(node->size) < length ? size_t(node->size) : length;
@@ -365,10 +366,11 @@ int ShmZeroP(void* shmaddr) {
 }
 
 int ShmRemoveP(char* shmfile) {
-    sp::Trace(2, false, "ShmRemoveP: %s\n", shmfile != nullptr ? shmfile : "(null)");
+    if (tamsel::DEBUG > 2)
+        tamsel::Message("ShmRemoveP: %s\n", shmfile != nullptr ? shmfile : "(null)");
     if (tamsel::shm_unlink2(shmfile) == -1) {
         errno = EINVAL;
-        sp::SysErr(2, "ShmRemoveP: shm_unlink2");
+        SysErrorAbove(2, "ShmRemoveP: shm_unlink2");
         return -1;
     }
     return 0;
@@ -382,7 +384,7 @@ void* ShmAttachEnv(int /*shmid*/, const char* extension, int flags, int size) {
 
     if (!have_host) {
         if (gethostname(hostname, sizeof hostname) != 0) {
-            sp::SysErr(-1, "ShmAttachEnv: gethostname");
+            tamsel::SysError("ShmAttachEnv: gethostname");
             return nullptr;
         }
         hostname[sizeof hostname - 1] = '\0';
@@ -391,7 +393,7 @@ void* ShmAttachEnv(int /*shmid*/, const char* extension, int flags, int size) {
     if (port == -1) {
         const char* env = getenv("SIM_PORT");
         if (env == nullptr) {
-            sp::ErrLine("ShmAttachEnv: Environment variable not set: %s\n", "SIM_PORT");
+            tamsel::ErrorMessage("ShmAttachEnv: Environment variable not set: %s\n", "SIM_PORT");
             return nullptr;
         }
         port = int(strtol(env, nullptr, 10));
@@ -400,6 +402,6 @@ void* ShmAttachEnv(int /*shmid*/, const char* extension, int flags, int size) {
         return nullptr;
     void* view = ShmAttachP(shmfile, flags, size);
     if (view == nullptr)
-        sp::ErrLine("ShmAttachEnv: Failed to attach to %s\n", shmfile);
+        tamsel::ErrorMessage("ShmAttachEnv: Failed to attach to %s\n", shmfile);
     return view;
 }

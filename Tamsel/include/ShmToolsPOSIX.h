@@ -3,6 +3,8 @@
 // that attaches it.
 #pragma once
 
+#include "win.h"
+
 #include <sys/stat.h>
 
 // Size of a segment name buffer, including the terminating zero.
@@ -10,15 +12,8 @@ constexpr int kShmNameMax = 128;
 
 namespace tamsel {
 
-// The library's own flag values; the layer translates them for the system.
-constexpr int kOReadWrite = 2;      // open: a writable view of an existing segment
-constexpr int kOCreate    = 0x100;  // open: create the segment anew
-constexpr int kOExclusive = 0x400;  // open: passed when creating, not looked at
-constexpr int kProtRead   = 8;      // map: a read-only view
-constexpr int kProtWrite  = 0x10;   // map: a writable view (with kProtRead: 0x18)
-constexpr int kMapShared  = 8;      // map: the only sharing mode there is
-
-// The file-and-mapping layer. Record ids and view addresses are looked up in
+// The file-and-mapping layer, with the library's flag values (LIB_O_*,
+// LIB_PROT_*, LIB_MAP_SHARED of win.h); shm_open2 looks only at LIB_O_CREAT. Record ids and view addresses are looked up in
 // registries, so a closed id or an unmapped view gives -1 and nothing else.
 int   shm_open2(char* name, int oflag, int mode, int size);
 int   shm_unlink2(char* name);

@@ -29,7 +29,7 @@ const char kName[] = "/_benchhost_2525_0_T";
 [[noreturn]] void Taker(long pollus, bool reply) {
     char name[kShmNameMax];
     snprintf(name, sizeof name, "%s", kName);
-    auto* t = static_cast<ShmTrackerEntry*>(ShmAttachP(name, kOReadWrite, 0));
+    auto* t = static_cast<ShmTrackerEntry*>(ShmAttachP(name, LIB_O_RDWR, 0));
     if (t == nullptr) _exit(2);
     char text[kCommandTextSize];
     uint32_t thr = 0;

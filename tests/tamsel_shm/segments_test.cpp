@@ -2,7 +2,6 @@
 // use is neither removed nor created anew, within a process and across
 // processes.
 #include "peer_process.h"
-#include "ShmPrint.h"
 #include "ShmToolsPOSIX.h"
 
 #include <cstring>
@@ -78,7 +77,7 @@ TEST_F(Segments, CreateGivesZeroedFileAndRenamesBuffer) {
 }
 
 TEST_F(Segments, AttachOfMissingNameCreatesNothing) {
-    for (int flags : {0, tamsel::kOReadWrite}) {
+    for (int flags : {0, tamsel::LIB_O_RDWR}) {
         Name n("/_nohost_2525_0_T");
         EXPECT_EQ(ShmAttachP(n.buf, flags, 0), nullptr);
         EXPECT_FALSE(Exists("X_nohost_2525_0_T"));
@@ -91,7 +90,7 @@ TEST_F(Segments, ZeroDetachAndTwoViewsOfOneName) {
     auto* a = static_cast<unsigned char*>(ShmAttachP(n.buf, 0, 256));
     ASSERT_NE(a, nullptr);
     // A second view of the same name is a new view of the same image.
-    auto* b = static_cast<unsigned char*>(ShmAttachP(n.buf, tamsel::kOReadWrite, 0));
+    auto* b = static_cast<unsigned char*>(ShmAttachP(n.buf, tamsel::LIB_O_RDWR, 0));
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     memset(a, 0x5a, 256);
@@ -183,17 +182,17 @@ TEST_F(Segments, NamesAreFilesOfTheWorkingDirectoryOnly) {
 TEST_F(Segments, ClosedHandlesAndUnmappedViewsGiveMinusOne) {
     using namespace tamsel;
     Name n("/_h_3_0_T");
-    int id = shm_open2(n.buf, kOCreate, 0, 128);
+    int id = shm_open2(n.buf, LIB_O_CREAT, 0, 128);
     ASSERT_GT(id, 0);
     struct stat st {};
     EXPECT_EQ(shm_fstat(id, &st), 0);
     EXPECT_EQ(st.st_size, 128);
-    void* v = shm_mmap(nullptr, 0, kProtRead | kProtWrite, kMapShared, id, 0);
+    void* v = shm_mmap(nullptr, 0, LIB_PROT_READ | LIB_PROT_WRITE, LIB_MAP_SHARED, id, 0);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(shm_close(id), 0);
     EXPECT_EQ(shm_close(id), -1);
     EXPECT_EQ(shm_fstat(id, &st), -1);
-    EXPECT_EQ(shm_mmap(nullptr, 0, kProtRead, kMapShared, id, 0), nullptr);
+    EXPECT_EQ(shm_mmap(nullptr, 0, LIB_PROT_READ, LIB_MAP_SHARED, id, 0), nullptr);
     EXPECT_EQ(shm_close(0), -1);
     EXPECT_EQ(shm_munmap(v, 0), 0);
     EXPECT_EQ(shm_munmap(v, 0), -1);
@@ -203,14 +202,14 @@ TEST_F(Segments, ClosedHandlesAndUnmappedViewsGiveMinusOne) {
     int id2 = shm_open2(n.buf, 0, 0, 0);
     ASSERT_GT(id2, 0);
     int dummy = 0;
-    EXPECT_EQ(shm_mmap(&dummy, 0, kProtRead, kMapShared, id2, 0), nullptr);
-    EXPECT_EQ(shm_mmap(nullptr, 0, kProtRead, 1, id2, 0), nullptr);
-    EXPECT_EQ(shm_mmap(nullptr, 0, kProtRead, kMapShared, id2, 4096), nullptr);
+    EXPECT_EQ(shm_mmap(&dummy, 0, LIB_PROT_READ, LIB_MAP_SHARED, id2, 0), nullptr);
+    EXPECT_EQ(shm_mmap(nullptr, 0, LIB_PROT_READ, 1, id2, 0), nullptr);
+    EXPECT_EQ(shm_mmap(nullptr, 0, LIB_PROT_READ, LIB_MAP_SHARED, id2, 4096), nullptr);
     EXPECT_EQ(shm_close(id2), 0);
     Name e("/_h_3_0_E");
-    int id3 = shm_open2(e.buf, kOCreate, 0, 0);
+    int id3 = shm_open2(e.buf, LIB_O_CREAT, 0, 0);
     ASSERT_GT(id3, 0);
-    EXPECT_EQ(shm_mmap(nullptr, 0, kProtRead, kMapShared, id3, 0), nullptr);
+    EXPECT_EQ(shm_mmap(nullptr, 0, LIB_PROT_READ, LIB_MAP_SHARED, id3, 0), nullptr);
     EXPECT_EQ(shm_close(id3), 0);
     EXPECT_EQ(shm_open2(e.buf, 0, 0, -1), -1);
     EXPECT_EQ(shm_unlink2(nullptr), -1);
@@ -265,14 +264,14 @@ TEST_F(Segments, AttachEnvWaitsForSimPort) {
 }
 
 TEST_F(Segments, QuietFormPrintsOnlySystemErrors) {
-    tamsel::shmprint::SetQuiet(true);
+    tamsel::SetQuiet(true);
     char out[128];
     testing::internal::CaptureStdout();
     EXPECT_EQ(ShmFileGen(out, 5, "modelhost", 2525, 0, "T"), -1);
     int x = 0;
     EXPECT_EQ(ShmDetachP(&x), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    tamsel::shmprint::SetQuiet(false);
+    tamsel::SetQuiet(false);
 }
 
 // ---------------------------------------------------------------------------
