@@ -119,8 +119,9 @@ int shm_open2(char* name, int oflag, int /*mode*/, int size) {
         } else {
             size_t length = size > 0 ? size_t(size) : size_t(st.st_size);
             std::lock_guard<std::mutex> lock(g_mu);
-            int id = g_nextId++;
-            if (g_nextId <= 0) g_nextId = 1;
+            int id = g_nextId;
+            while (g_records.count(id) != 0) id = id == INT_MAX ? 1 : id + 1;
+            g_nextId = id == INT_MAX ? 1 : id + 1;
             g_records[id] = ShmRecord{fd, length};
             return id;
         }

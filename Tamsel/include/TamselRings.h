@@ -14,7 +14,12 @@
 namespace tamsel {
 
 // Fields that another process reads or writes at the same time: the tracker's
-// counters and flags, the value table's doubles and words.
+// counters and flags, the value table's doubles and words. Only lock-free
+// atomics work between processes.
+static_assert(std::atomic_ref<uint32_t>::is_always_lock_free);
+static_assert(std::atomic_ref<int32_t>::is_always_lock_free);
+static_assert(std::atomic_ref<double>::is_always_lock_free);
+
 template <class T>
 T SharedLoad(const T& field) {
     return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_acquire);

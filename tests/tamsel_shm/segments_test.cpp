@@ -263,15 +263,48 @@ TEST_F(Segments, AttachEnvWaitsForSimPort) {
     unsetenv("SIM_PORT");
 }
 
-TEST_F(Segments, QuietFormPrintsOnlySystemErrors) {
-    tamsel::SetQuiet(true);
-    char out[128];
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ShmFileGen(out, 5, "modelhost", 2525, 0, "T"), -1);
-    int x = 0;
-    EXPECT_EQ(ShmDetachP(&x), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    tamsel::SetQuiet(false);
+// What a failed attach, a removal and a successful create print, by debug
+// level, diagnostic switch and quiet form.
+TEST_F(Segments, LinesByDebugLevelAndQuietForm) {
+    struct Case {
+        int level, master;
+        bool quiet;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {0, 0, false, "", ""},
+        {0, 1, false, "", ""},
+        {3, 0, false, "ShmRemoveP: /_h_7_0_T\n", "ShmAttachP: shm_open2: No such file or directory\n"},
+        {6, 0, false, "ShmRemoveP: /_h_7_0_T\n", "ShmAttachP: shm_open2: No such file or directory\n"},
+        {6, 1, false,
+         "shm_open2-createfile: No such file or directory\nShmRemoveP: /_h_7_0_T\n"
+         "ShmAttachP: X_h_7_0_C address: 0x",
+         "ShmAttachP: shm_open2: No such file or directory\n"},
+        {6, 1, true, "", "ShmAttachP: shm_open2: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        tamsel::DEBUG = c.level;
+        tamsel::masterdebugflag = c.master;
+        tamsel::SetQuiet(c.quiet);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Name missing("/_h_7_0_T"), removed("/_h_7_0_T"), created("/_h_7_0_C");
+        EXPECT_EQ(ShmAttachP(missing.buf, 0, 0), nullptr);
+        ShmRemoveP(removed.buf);
+        void* v = ShmAttachP(created.buf, 0, 64);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        tamsel::DEBUG = 6;
+        tamsel::masterdebugflag = 0;
+        tamsel::SetQuiet(false);
+        ASSERT_NE(v, nullptr);
+        Release(v);
+        EXPECT_EQ(out.substr(0, strlen(c.out)), c.out) << c.level << c.master << c.quiet;
+        if (strlen(c.out) == 0) {
+            EXPECT_EQ(out, "");
+        }
+        EXPECT_EQ(err, c.err) << c.level << c.master << c.quiet;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -288,6 +321,9 @@ TEST_F(Segments, WritesAreSeenAcrossProcesses) {
     EXPECT_EQ(peer.Ask("read 9775"), "77");
     EXPECT_EQ(peer.Ask("write 1234 99"), "ok");
     EXPECT_EQ(p[1234], 99);
+    // A name that does not exist is not made by attaching it.
+    EXPECT_EQ(peer.Ask("attach /_modelhost_2525_0_DIT 2 0"), "fail");
+    EXPECT_FALSE(Exists("X_modelhost_2525_0_DIT"));
     EXPECT_EQ(peer.Quit(), 0);
     Release(p);
 }
