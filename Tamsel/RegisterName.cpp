@@ -1,0 +1,80 @@
+// Registering a model variable with the local data server, and the name
+// directory that the client calls share.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DataServer.h"
+#include "ShmToolsPOSIX.h"
+#include "SockTools.h"
+#include "TamselTables.h"
+#include "TamselUtil.h"
+#include "win.h"
+
+using tamsel::Message;
+
+namespace {
+
+constexpr int kNameMax = 64;
+
+}  // namespace
+
+// Each view of a segment holds a mapping and a descriptor for the life of
+// the process, so every directory is attached once and kept.
+const RealIndexTableEntry* NameDirectory(const ShmTrackerEntry* ModelInfo) {
+    static std::mutex lock;
+    static std::vector<std::pair<std::string, const RealIndexTableEntry*>> attached;
+
+    char name[kShmNameMax];
+    snprintf(name, sizeof name, "%s", ModelInfo->RealIndexTable);
+    if (!name[0]) return nullptr;
+    name[0] = 'X';  // a used name and a fresh one name the same file
+
+    std::lock_guard<std::mutex> hold(lock);
+    for (const auto& [known, dir] : attached)
+        if (known == name) return dir;
+    char work[kShmNameMax];
+    memcpy(work, name, sizeof work);
+    auto* dir = static_cast<const RealIndexTableEntry*>(ShmAttachP(work, 0, 0));
+    if (dir) attached.emplace_back(name, dir);
+    return dir;
+}
+
+// Position of Name in ModelInfo's directory, or -1 (the lookup prints).
+int FindNameInDirectory(const char* Name, const RealIndexTableEntry* dir,
+                        const ShmTrackerEntry* ModelInfo) {
+    if (ModelInfo->RITCount < 1) return -1;
+    return FindRealIndexByName(Name, dir, ModelInfo->RITCount - 1);
+}
+
+int RegisterName(const char* Name, int Flags, const ShmTrackerEntry* ModelInfo, int sd) {
+    if (!Name || !ModelInfo) return -1;
+    if (strlen(Name) > static_cast<size_t>(kNameMax)) {
+        Message("RegisterName: Name too long: \"%s\"\n", Name);
+        return -1;
+    }
+    const RealIndexTableEntry* dir = NameDirectory(ModelInfo);
+    if (!dir) {
+        Message("RegisterName: ShmAttach failed: \"%s\"\n", ModelInfo->RealIndexTable);
+        return -1;
+    }
+    const int pos = FindNameInDirectory(Name, dir, ModelInfo);
+    if (pos < 0) {
+        Message("RegisterName: Name not found: \"%s\"\n", Name);
+        return -1;
+    }
+    const int index = dir[pos].Offset;
+    if (tamsel::masterdebugflag.load())
+        Message("Registering %s     Flags = %d    DVSIndex = %d\n", Name, Flags, index);
+
+    char text[32];
+    snprintf(text, sizeof text, "%d %d", Flags, index);
+    if (SockPutS(sd, text) != static_cast<int>(strlen(text)) + 1) {
+        Message("RegisterName: \"%s\": Error writing %s to server\n", Name, text);
+        return -1;
+    }
+    return index;
+}

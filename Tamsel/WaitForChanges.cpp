@@ -1,0 +1,63 @@
+// Receiving one change block from the data channel.
+#include <cerrno>
+#include <cstring>
+
+#include "DataServer.h"
+#include "SockTools.h"
+#include "TamselUtil.h"
+#include "win.h"
+
+using tamsel::Message;
+
+int partial = 0;
+
+namespace {
+
+constexpr int kPreambleMax = 16;
+
+// 1 readable, 0 nothing in time, -1 failure.
+int WaitReadable(int sd, timeval* timeout) {
+    for (;;) {
+        uint32_t mask = 1u << sd;
+        const int r = tamsel::socket_select(sd + 1, &mask, nullptr, nullptr, timeout);
+        if (r >= 0) return r > 0 ? 1 : 0;
+        if (errno != EINTR) {
+            tamsel::SysError("WaitForChanges: select");
+            return -1;
+        }
+    }
+}
+
+}  // namespace
+
+int WaitForChanges(int sd, timeval* timeout, ShortChangedData* changes, int max_entries) {
+    // Descriptors are 3..31: a larger one has no bit in a readiness mask.
+    if (sd < 0 || sd >= kMaxDescriptors || !changes || max_entries < 1) return -1;
+
+    if (!partial) {
+        const int ready = WaitReadable(sd, timeout);
+        if (ready <= 0) return ready;
+        char preamble[kPreambleMax];
+        if (SockGetS(sd, preamble, sizeof preamble) < 0) return -1;
+        if (strlen(preamble) != 1) {
+            Message("WaitForChanges: Bad preamble: \"%s\"\n", preamble);
+            return -1;
+        }
+    }
+    for (int n = 0; n < max_entries; ++n) {
+        const int r = SockGet(sd, &changes[n], sizeof changes[n]);
+        if (r != static_cast<int>(sizeof changes[n])) {
+            Message(r == 0 ? "WaitForChanges: Socket closed while reading changes\n"
+                           : "WaitForChanges: Error reading changes\n");
+            partial = 0;
+            return -1;
+        }
+        if (changes[n].index == -1) {
+            partial = 0;
+            return n + 1;
+        }
+    }
+    // The buffer is full and the block goes on: the next call continues it.
+    partial = 1;
+    return max_entries + 1;
+}
