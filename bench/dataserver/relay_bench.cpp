@@ -171,9 +171,9 @@ int main() {
 
     // The tables a server thread would have built from the master's answers.
     char tname[kShmNameMax] = "/_bench_2525_0_T", dname[kShmNameMax] = "/_bench_2525_0_DIT";
-    auto* t = static_cast<ShmTrackerEntry*>(ShmAttachP(tname, tamsel::kOReadWrite, kTrackerSize));
+    auto* t = static_cast<ShmTrackerEntry*>(ShmAttachP(tname, tamsel::LIB_O_RDWR, kTrackerSize));
     auto* dit = static_cast<DVSIndexTableEntry*>(
-        ShmAttachP(dname, tamsel::kOReadWrite, (kIndexes + 1) * sizeof(DVSIndexTableEntry)));
+        ShmAttachP(dname, tamsel::LIB_O_RDWR, (kIndexes + 1) * sizeof(DVSIndexTableEntry)));
     if (!t || !dit) return 1;
     t->DITCount = kIndexes;
     t->Local.VantorPort = term.port;

@@ -68,7 +68,7 @@ bool MakeNameDirectory(const std::vector<NameRecord>& names, ShmTrackerEntry* in
     char name[kShmNameMax];
     if (ShmFileGen(name, sizeof name, "testhost", 2525, 0, "RIT") != 0) return false;
     const int size = static_cast<int>(names.size() * sizeof(RealIndexTableEntry));
-    auto* dir = static_cast<RealIndexTableEntry*>(ShmAttachP(name, tamsel::kOReadWrite, size));
+    auto* dir = static_cast<RealIndexTableEntry*>(ShmAttachP(name, tamsel::LIB_O_RDWR, size));
     if (!dir) return false;
     for (size_t i = 0; i < names.size(); ++i) {
         snprintf(dir[i].ModelName, sizeof dir[i].ModelName, "%s", names[i].name.c_str());
