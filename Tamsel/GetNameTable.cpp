@@ -1,0 +1,97 @@
+// A model's name table, fetched straight into the name directory segment.
+#include <climits>
+
+#include "Hubrin.h"
+#include "HubrinWire.h"
+#include "ShmToolsPOSIX.h"
+#include "bswap.h"
+
+using tamsel::Message;
+
+namespace hubrin {
+
+bool SendTableCommand(int sd, const char* who, const char* cmd, int32_t id) {
+    if (!SendText(sd, cmd)) {
+        Message("%s: Failed to send %s command to model server\n", who, cmd);
+        Close(sd);
+        return false;
+    }
+    if (SockPut(sd, &id, sizeof id) != static_cast<int>(sizeof id)) {
+        Message("%s: Failed to send shmid (%d) to model server\n", who, id);
+        Close(sd);
+        return false;
+    }
+    return true;
+}
+
+bool RecvTableCount(int sd, const char* who, const char* noun, const char* field, int* out) {
+    int32_t n = 0;
+    if (!RecvCount(sd, n)) {
+        Message("%s: Failed to get %s count from model server\n", who, noun);
+        Close(sd);
+        return false;
+    }
+    *out = n;
+    if (n < 0) {
+        Message("%s: Model server error: %s: %d\n", who, field, n);
+        Close(sd);
+        return false;
+    }
+    return true;
+}
+
+void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count, int size) {
+    void* seg = nullptr;
+    // A count whose segment size does not fit an int is refused like a
+    // segment that cannot be made.
+    if (count > 0 && count <= INT_MAX / size) seg = ShmAttachP(shmfile, tamsel::LIB_O_RDWR, count * size);
+    if (seg == nullptr) {
+        Message("%s: Failed to create shm for %d %s entries\n", who, count, noun);
+        Close(sd);
+        return nullptr;
+    }
+    if (!RecvExact(sd, seg, count * size)) {
+        Message("%s: Failed to read %s entries\n", who, noun);
+        // Our own view would keep the file in use: unmap it, so that the
+        // half-filled segment is really deleted.
+        ShmDetachP(seg);
+        tamsel::shm_munmap(seg, 0);
+        ShmRemoveP(shmfile);
+        Close(sd);
+        return nullptr;
+    }
+    return seg;
+}
+
+}  // namespace hubrin
+
+void RITSwap(RealIndexTableEntry* Entry, int flags) {
+    (void)flags;
+    if constexpr (!TAMSEL_LITTLE_ENDIAN) {
+        bswap_int(reinterpret_cast<int*>(&Entry->Offset));
+        bswap_int(reinterpret_cast<int*>(&Entry->Continuous));
+        bswap_int(reinterpret_cast<int*>(&Entry->IO));
+        bswap_int(reinterpret_cast<int*>(&Entry->CalcSegment));
+        bswap_int(reinterpret_cast<int*>(&Entry->Hardware));
+    }
+}
+
+int GetNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries) {
+    using namespace hubrin;
+    if (Entries == nullptr || DVSEntries == nullptr) return -1;
+    if (!SendTableCommand(sd, "GetNameTable", "GetNameTable", ShmID)) return -1;
+
+    if (!RecvTableCount(sd, "GetNameTable", "name", "Entries", Entries) ||
+        !RecvTableCount(sd, "GetNameTable", "DVS", "DVSEntries", DVSEntries))
+        return -1;
+
+    auto* rit = static_cast<RealIndexTableEntry*>(
+        ReadTableSegment(sd, "GetNameTable", "name", shmfile, *Entries, sizeof(RealIndexTableEntry)));
+    if (rit == nullptr) return -1;
+    for (int i = 0; i < *Entries; ++i) {
+        RITSwap(&rit[i], 8);
+        Terminate(rit[i]);
+    }
+    ShmDetachP(rit);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// A model's procedure table, fetched straight into its segment.
+#include "Hubrin.h"
+#include "HubrinWire.h"
+#include "ShmToolsPOSIX.h"
+
+using tamsel::Message;
+
+int GetProcedureTable(int sd, int ShmID, char* shmfile, int* Entries) {
+    using namespace hubrin;
+    if (Entries == nullptr) return -1;
+    if (!SendTableCommand(sd, "GetProcedureTable", "GetProcedureTable", ShmID)) return -1;
+
+    if (!RecvTableCount(sd, "GetProcedureTable", "proc", "Entries", Entries)) return -1;
+    const int n = *Entries;
+    if (n == 0) return 0;
+
+    auto* pt = static_cast<ProcedureTableEntry*>(
+        ReadTableSegment(sd, "GetProcedureTable", "proc", shmfile, n, sizeof(ProcedureTableEntry)));
+    if (pt == nullptr) return -1;
+    for (int i = 0; i < n; ++i) Terminate(pt[i]);
+    ShmDetachP(pt);
+    return 0;
+}
