@@ -19,7 +19,7 @@ std::string Key(const char* name) {
 }
 
 TEST(ModelHostMaster, ServesListsAndTextAnswers) {
-    ModelHostProcess host("127.0.0.20", {"--models", "2", "--user", "bob:pw", "--user", "ann"});
+    ModelHostProcess host("127.0.0.20", {"--models", "2", "--user", "bob:pw", "--user", "ann"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     int fd = GreetedMaster(host);
     ASSERT_GE(fd, 0);
@@ -131,7 +131,7 @@ TEST(ModelHostMaster, ServesListsAndTextAnswers) {
 }
 
 TEST(ModelHostMaster, GreetingFaults) {
-    ModelHostProcess host("127.0.0.21");
+    ModelHostProcess host("127.0.0.21", {}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     using namespace std::string_literals;
     struct { const char* mode; std::string bytes; bool closed; } cases[] = {
@@ -156,7 +156,7 @@ TEST(ModelHostMaster, GreetingFaults) {
 }
 
 TEST(ModelHostMaster, ListFaults) {
-    ModelHostProcess host("127.0.0.22");
+    ModelHostProcess host("127.0.0.22", {}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     // Each case: control commands, the request, the counts sent, the records
     // that follow, and whether the host then closes the connection.

@@ -18,6 +18,10 @@ using modelhost::WireChange;
 using modelhost::WireModelEntry;
 using modelhost::WireNameEntry;
 
+// Tests that need not show port 2525 let the system choose the master port,
+// so that they never meet another test run on the same machine.
+constexpr int kAnyPort = 0;
+
 // A master connection that has been greeted and has consumed the prompt.
 inline int GreetedMaster(const ModelHostProcess& host) {
     int fd = ConnectTo(host.address(), host.masterPort());

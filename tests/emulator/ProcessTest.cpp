@@ -61,7 +61,7 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
                            "var 7 WAVE 1 100 sine 10 60\n"
                            "var 8 JITTER 1 50 noise 0.5\n"
                            "\n";
-    ModelHostProcess host("127.0.0.28", {"--clock-start", "2"}, file);
+    ModelHostProcess host("127.0.0.28", {"--clock-start", "2"}, file, kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     std::string name;
     EXPECT_EQ(ModelCount(host, &name), 1);
@@ -94,9 +94,10 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
     EXPECT_NEAR(value("JITTER"), 50, 0.5);
 
     // The port is taken while this host runs: a second one refuses to start.
-    ModelHostProcess twin("127.0.0.28");
+    ModelHostProcess twin("127.0.0.28", {}, "", host.masterPort());
     EXPECT_FALSE(twin.ok());
-    EXPECT_NE(twin.error().find("cannot listen on 127.0.0.28:2525"), std::string::npos) << twin.error();
+    EXPECT_NE(twin.error().find("cannot listen on 127.0.0.28:" + std::to_string(host.masterPort())),
+              std::string::npos) << twin.error();
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host.stop(), 0);

@@ -35,7 +35,7 @@ bool BlockWhere(int fd, Block& b, P pred, int ms = 3000) {
 }
 
 TEST(ModelHostTerminal, RegistrationsAndCadence) {
-    ModelHostProcess host("127.0.0.23", {"--period", "100"});
+    ModelHostProcess host("127.0.0.23", {"--period", "100"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     int fd = ConnectTo(host.address(), host.terminalPort());
     ASSERT_GE(fd, 0);
@@ -89,7 +89,7 @@ TEST(ModelHostTerminal, RegistrationsAndCadence) {
 }
 
 TEST(ModelHostTerminal, CommandsChangeValues) {
-    ModelHostProcess host("127.0.0.24", {"--period", "100"});
+    ModelHostProcess host("127.0.0.24", {"--period", "100"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     int fd = ConnectTo(host.address(), host.terminalPort());
     ASSERT_GE(fd, 0);
@@ -171,7 +171,7 @@ TEST(ModelHostTerminal, CommandsChangeValues) {
 }
 
 TEST(ModelHostTerminal, BlockFaultsAndLinkFaults) {
-    ModelHostProcess host("127.0.0.25", {"--period", "100"});
+    ModelHostProcess host("127.0.0.25", {"--period", "100"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     int fd = ConnectTo(host.address(), host.terminalPort());
     ASSERT_GE(fd, 0);

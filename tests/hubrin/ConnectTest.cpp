@@ -121,9 +121,9 @@ TEST_F(HubrinConnect, GreetingAndPrompt) {
 }
 
 TEST_F(HubrinConnect, AuthenticateAgainstTheEmulator) {
-    ModelHostProcess host("127.0.0.33", {"--user", "bob:pw", "--user", "ann"});
+    ModelHostProcess host("127.0.0.33", {"--user", "bob:pw", "--user", "ann"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
-    const int sd = ConnectToHubrin("127.0.0.33", 2525, "Tamsel");
+    const int sd = ConnectToHubrin("127.0.0.33", host.masterPort(), "Tamsel");
     ASSERT_GE(sd, 3);
     struct { const char* user; const char* password; int result; } cases[] = {
         {"ann", nullptr, 1}, {"bob", "pw", 1}, {"bob", "wrong", 0}, {"zed", nullptr, 0}, {"ann", "any", 1},

@@ -61,6 +61,10 @@ private:
     std::atomic<bool> accepted_{false};
 };
 
+// Emulators of these tests listen at a port the system chooses, so that
+// they never meet another test run on the same machine.
+constexpr int kAnyPort = 0;
+
 // Every test starts with the socket table made and the library quiet.
 class HubrinTest : public testing::Test {
 protected:

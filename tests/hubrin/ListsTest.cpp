@@ -12,12 +12,12 @@ namespace {
 using HubrinLists = HubrinTest;
 
 TEST_F(HubrinLists, RunningModelsFromTheEmulator) {
-    ModelHostProcess host("127.0.0.31", {"--models", "3", "--shmid", "5"});
+    ModelHostProcess host("127.0.0.31", {"--models", "3", "--shmid", "5"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
 
     ModelTableEntry* list = nullptr;
     int count = -1;
-    int sd = GetRunningModels("127.0.0.31", 2525, -1, &list, &count);
+    int sd = GetRunningModels("127.0.0.31", host.masterPort(), -1, &list, &count);
     ASSERT_GE(sd, 3);
     ASSERT_EQ(count, 3);
     ASSERT_NE(list, nullptr);
@@ -40,7 +40,7 @@ TEST_F(HubrinLists, RunningModelsFromTheEmulator) {
     struct { int id; int count; } ids[] = {{6, 1}, {7, 1}, {70, 0}};
     for (auto& c : ids) {
         list = nullptr;
-        sd = GetRunningModels("127.0.0.31", 2525, c.id, &list, &count);
+        sd = GetRunningModels("127.0.0.31", host.masterPort(), c.id, &list, &count);
         ASSERT_GE(sd, 3) << c.id;
         EXPECT_EQ(count, c.count) << c.id;
         if (c.count > 0) {
@@ -56,19 +56,20 @@ TEST_F(HubrinLists, RunningModelsFromTheEmulator) {
 }
 
 TEST_F(HubrinLists, RunningModelsFailures) {
-    ModelHostProcess host("127.0.0.38", {"--models", "3"});
+    ModelHostProcess host("127.0.0.38", {"--models", "3"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
+    const std::string port = std::to_string(host.masterPort());
     struct Case {
         std::vector<std::string> faults;
-        const char* line;
+        std::string line;
     } cases[] = {
         {{"revision 20.9"}, "GetRunningModels: Failed Tamsel rev check: rev 20.9 needed\n"},
         {{"count models -2"}, "GetRunningModels: Hubrin error: Entries: -2\n"},
         {{"truncate models 2"}, "GetRunningModels: Failed to read model entries\n"},
         {{"truncate models 0"}, "GetRunningModels: Failed to read model entries\n"},
         {{"count models 100000000"}, "GetRunningModels: Failed to malloc space for 100000000 model entries\n"},
-        {{"greeting reject"}, "GetRunningModels: Failed to open socket to 127.0.0.38 port 2525\n"},
-        {{"greeting close"}, "GetRunningModels: Failed to open socket to 127.0.0.38 port 2525\n"},
+        {{"greeting reject"}, "GetRunningModels: Failed to open socket to 127.0.0.38 port " + port + "\n"},
+        {{"greeting close"}, "GetRunningModels: Failed to open socket to 127.0.0.38 port " + port + "\n"},
     };
     const char* resets[] = {"revision 21.0", "count models auto", "truncate models off", "greeting normal"};
     for (auto& c : cases) {
@@ -76,7 +77,7 @@ TEST_F(HubrinLists, RunningModelsFailures) {
         ModelTableEntry* list = nullptr;
         int count = 0;
         Capture out;
-        EXPECT_EQ(GetRunningModels("127.0.0.38", 2525, -1, &list, &count), -1) << c.faults[0];
+        EXPECT_EQ(GetRunningModels("127.0.0.38", host.masterPort(), -1, &list, &count), -1) << c.faults[0];
         EXPECT_TRUE(Printed(out.take(), c.line)) << c.faults[0];
         EXPECT_EQ(list, nullptr) << c.faults[0];
         for (auto& r : resets) ASSERT_EQ(host.control(r), "OK");
@@ -85,7 +86,7 @@ TEST_F(HubrinLists, RunningModelsFailures) {
     for (int i = 0; i < 40; ++i) {
         ModelTableEntry* list = nullptr;
         int count = 0;
-        const int sd = GetRunningModels("127.0.0.38", 2525, -1, &list, &count);
+        const int sd = GetRunningModels("127.0.0.38", host.masterPort(), -1, &list, &count);
         ASSERT_GE(sd, 3) << i;
         std::free(list);
         tamsel::socket_close(sd);
@@ -93,8 +94,8 @@ TEST_F(HubrinLists, RunningModelsFailures) {
     // Nothing listening at all.
     ModelTableEntry* list = nullptr;
     int count = 0;
-    EXPECT_EQ(GetRunningModels("127.0.0.38", 2599, -1, &list, &count), -1);
-    EXPECT_EQ(GetRunningModels("127.0.0.38", 2525, -1, nullptr, &count), -1);
+    EXPECT_EQ(GetRunningModels("127.0.0.38", host.masterPort() + 1000, -1, &list, &count), -1);
+    EXPECT_EQ(GetRunningModels("127.0.0.38", host.masterPort(), -1, nullptr, &count), -1);
 }
 
 // A fake master's answers up to the model list: the revision, then `list`
@@ -146,9 +147,9 @@ TEST_F(HubrinLists, RecordsOfAFakeMaster) {
 }
 
 TEST_F(HubrinLists, TargetsFromTheEmulator) {
-    ModelHostProcess host("127.0.0.35");
+    ModelHostProcess host("127.0.0.35", {}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
-    int sd = ConnectToHubrin("127.0.0.35", 2525, "Tamsel");
+    int sd = ConnectToHubrin("127.0.0.35", host.masterPort(), "Tamsel");
     ASSERT_GE(sd, 3);
     TargetTableEntry* targets = nullptr;
     int count = 0;
@@ -167,7 +168,7 @@ TEST_F(HubrinLists, TargetsFromTheEmulator) {
     };
     for (auto& c : cases) {
         ASSERT_EQ(host.control(c.fault), "OK");
-        if (sd < 0) sd = ConnectToHubrin("127.0.0.35", 2525, "Tamsel");
+        if (sd < 0) sd = ConnectToHubrin("127.0.0.35", host.masterPort(), "Tamsel");
         ASSERT_GE(sd, 3);
         targets = nullptr;
         Capture out;

@@ -37,9 +37,9 @@ protected:
 
 TEST_F(HubrinTables, NameAndProcedureTables) {
     WorkDir work;
-    ModelHostProcess host(kHost);
+    ModelHostProcess host(kHost, {}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
-    int sd = ConnectToHubrin(kHost, 2525, "Tamsel");
+    int sd = ConnectToHubrin(kHost, host.masterPort(), "Tamsel");
     ASSERT_GE(sd, 3);
 
     std::string rit = Name("RIT");
@@ -84,7 +84,7 @@ TEST_F(HubrinTables, NameAndProcedureTables) {
 // is left. Every failure closes the connection.
 TEST_F(HubrinTables, TableFailures) {
     WorkDir work;
-    ModelHostProcess host(kFaultHost, {"--models", "1"});
+    ModelHostProcess host(kFaultHost, {"--models", "1"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     struct Case {
         std::vector<std::string> faults;
@@ -112,7 +112,7 @@ TEST_F(HubrinTables, TableFailures) {
     for (auto& c : cases) {
         const std::string what = (c.faults.empty() ? std::string("id 9") : c.faults[0]);
         for (auto& f : c.faults) ASSERT_EQ(host.control(f), "OK") << f;
-        const int sd = ConnectToHubrin(kFaultHost, 2525, "Tamsel");
+        const int sd = ConnectToHubrin(kFaultHost, host.masterPort(), "Tamsel");
         ASSERT_GE(sd, 3);
         std::string name = Name(("T" + std::to_string(n++)).c_str(), kFaultHost);
         std::vector<char> buf(name.begin(), name.end());
@@ -136,7 +136,7 @@ TEST_F(HubrinTables, TableFailures) {
     }
 
     // Null out-arguments are refused before anything is sent.
-    const int sd = ConnectToHubrin(kFaultHost, 2525, "Tamsel");
+    const int sd = ConnectToHubrin(kFaultHost, host.masterPort(), "Tamsel");
     ASSERT_GE(sd, 3);
     char name[] = "/_x_1_0_RIT";
     int entries = 0;

@@ -33,9 +33,9 @@ private:
 };
 
 TEST_F(HubrinText, LoadAndKillOnTheEmulator) {
-    ModelHostProcess host(kHost);
+    ModelHostProcess host(kHost, {}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
-    const int sd = ConnectToHubrin(kHost, 2525, "Tamsel");
+    const int sd = ConnectToHubrin(kHost, host.masterPort(), "Tamsel");
     ASSERT_GE(sd, 3);
 
     ModelTableEntry entry{};
