@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libavcodec-dev libavformat-dev libswscale-dev libespeak-ng-dev
   # tests, benchmarks, sample data and headless windows
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libkissfft-dev
-  xvfb xfonts-base xdotool x11-utils imagemagick ffmpeg espeak-ng libgl1-mesa-dri
+  xvfb xfonts-base xdotool x11-utils imagemagick ffmpeg fonts-dejavu-core espeak-ng libgl1-mesa-dri
   python3 procps iproute2
 )
 

@@ -7,6 +7,10 @@ bash scripts/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j"$(nproc)"
 
+# The working directory the programs share: work/ at the top of the checkout.
+python3 tools/datagen/generate.py --out work --cache build/.datacache --host 127.0.0.1
+python3 tools/datagen/validate.py work >/dev/null
+
 echo
-echo "Built into build/release/bin. Not there yet: the sample working directory,"
+echo "Built into build/release/bin; sample working directory in work/. Not there yet:"
 echo "the emulated model host and the trainer's windows, so nothing is started."

@@ -1,0 +1,263 @@
+"""The one table of model variables and the texts, and every text file derived from them.
+
+The generator writes these files and the validator reads them back with the trainer's own reading
+rules, so both import this module for the table and for the fixed names and limits of the files.
+"""
+
+import os
+
+NUM_INDEXES = 419
+MODEL_NAME = 'SKYRANE'
+DB_FIELDS = 26
+
+# paths inside the working directory
+NAMES_FILE = 'ModelVariablesDataBase.dat'
+SERVER_FILE = 'modelserveraddress'
+MODEL_DEF = 'SkyraneModel.def'
+DB_FILE = 'Data/ModelVariablesAll/ModelVariablesDataBase.dat'
+HINT_TABLE = 'Data/ModelVariablesAll/Hint_Table.dat'
+HINT_STATEMENTS = 'Data/ModelVariablesAll/HintStatements.dat'
+TORQ_LABELS = 'Data/TORQ/TorqModelLabelingData.dat'
+TANK_LABELS = 'Data/ExternalTank/ExternalTankModelLabelingData.dat'
+ECLSS_LABELS = 'Data/Eclss/EclssModelLabelingData.dat'
+HINT_VIDEO = 'Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi'
+WEATHER_VIDEO = 'Data/Weather/MultiScreen560x400Cinepak.avi'
+TANK_VIDEO = 'Data/ExternalTank/ET_DRAINING_1040x749_composite.avi'
+COCKPIT = 'Data/Eclss/SKR-Cockpit_1024x1280.bmp'
+
+# per-console blocks of 35-byte command names; each keeps one row for its end mark
+BLOCK_ROWS = {'TORQ': 94, 'External Tank': 76, 'BioSys': 194, 'ECLSS': 78, 'LCC': 42}
+
+# command texts travel in a 31-character ring slot
+COMMAND_MAX = 31
+APPLY_VALUE_MAX = 8
+
+# the console reads at most this much of a line or a field
+DB_LINE_MAX = 274
+DB_FIELD_MAX = 31
+UNIT_MAX = 10
+NAME_MAX = 30
+HINT_LINE_MAX = 255
+HINT_NAME_MAX = 31
+HINT_STEPS = 11
+STATEMENTS = 25
+NAMES_LINE_MAX = 511
+LABEL_LINE_MAX = 274
+LABEL_TEXT_MAX = 49
+OUTLINE_POINTS = 1000
+OUTLINE_SEGMENTS = 500
+LABEL_KEYWORDS = ('U', 'L', 'T11', 'T12', 'T13', 'T15')
+
+# caption offsets: a caption stands left of its value on the pane
+SCENE_CAPTION_DX = 4.2       # scene units (engine and life-support panes)
+TANK_CAPTION_DX = 92         # pixels (tank video pane)
+
+COLUMNS = ['index', 'name', 'subsystem', 'alt_view', 'master_x', 'master_y', 'master_w', 'master_h',
+           'master_click_x', 'master_click_y', 'unit', 'label_x', 'label_y', 'hit_x', 'hit_y', 'format',
+           'alt_label_x', 'alt_label_y', 'alt_hit_x', 'alt_hit_y', 'alt_format', 'fail_low', 'low', 'high',
+           'fail_high', 'spoken', 'continuous', 'initial', 'motion', 'caption']
+DB_COLUMNS = ['index', 'subsystem', 'alt_view', 'name'] + COLUMNS[4:26]
+MOTIONS = {'const': 0, 'sine': 2, 'ramp': 3, 'noise': 1, 'toggle': 1, 'clock': 0, 'countdown': 1}
+
+
+class TableError(Exception):
+    pass
+
+
+def _rows(path):
+    with open(path, encoding='ascii') as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip('\n')
+            if line and not line.startswith('#'):
+                yield n, line
+
+
+def load_variables(path):
+    """The variable table as a list of dicts (text values, as written in the table), in index order."""
+    out = []
+    for n, line in _rows(path):
+        cells = line.split('\t')
+        if len(cells) != len(COLUMNS):
+            raise TableError('%s:%d: %d columns, expected %d' % (path, n, len(cells), len(COLUMNS)))
+        row = dict(zip(COLUMNS, cells))
+        row['line'] = n
+        out.append(row)
+    out.sort(key=lambda r: int(r['index']))
+    return out
+
+
+def _load(path, what, *kinds):
+    out = []
+    for n, line in _rows(path):
+        cells = line.split('\t')
+        if len(cells) != len(kinds):
+            raise TableError('%s:%d: expected %s' % (path, n, what))
+        try:
+            out.append(tuple(k(c) for k, c in zip(kinds, cells)))
+        except ValueError as e:
+            raise TableError('%s:%d: %s' % (path, n, e))
+    return out
+
+
+def load_hint_steps(path):
+    """[(trigger, delay, first frame, last frame)] in table order."""
+    return _load(path, 'trigger, delay, first and last frame', str, float, int, int)
+
+
+def load_passages(path):
+    """[(first frame, last frame, tone Hz, caption)] of the hint video."""
+    return _load(path, 'first, last, tone and caption', int, int, float, str)
+
+
+def load_statements(path):
+    with open(path, encoding='ascii') as f:
+        return [line.rstrip('\n') for line in f]
+
+
+class Sources:
+    """Everything the generator reads from the data folder."""
+
+    def __init__(self, data_dir):
+        self.dir = data_dir
+        self.variables = load_variables(os.path.join(data_dir, 'variables.tsv'))
+        self.hint_steps = load_hint_steps(os.path.join(data_dir, 'hint_table.tsv'))
+        self.passages = load_passages(os.path.join(data_dir, 'hint_passages.tsv'))
+        self.statements = load_statements(os.path.join(data_dir, 'hint_statements.txt'))
+
+    def files(self):
+        return [os.path.join(self.dir, f) for f in
+                ('variables.tsv', 'hint_table.tsv', 'hint_passages.tsv', 'hint_statements.txt')]
+
+
+def hint_frame_count(passages):
+    return max(last for _, last, _, _ in passages) + 1
+
+
+# ---- the text files ------------------------------------------------------------------------------
+
+def database_text(variables):
+    lines = ['# Model variables of the consoles: one variable a line, 26 fields separated by one blank.',
+             '# ' + ' '.join(DB_COLUMNS)]
+    for v in variables:
+        lines.append(' '.join(v[c] for c in DB_COLUMNS))
+    return '\n'.join(lines) + '\n'
+
+
+def names_text(variables):
+    lines = ['# Names Noxel registers: index, subsystem, alternate view, model variable name.']
+    for v in variables:
+        lines.append('%03d %s %s %s' % (int(v['index']), v['subsystem'], v['alt_view'], v['name']))
+    return '\n'.join(lines) + '\n'
+
+
+def model_text(variables):
+    lines = ['# Model of the emulated model host: one variable a line, from the same table as the consoles.',
+             'model %s' % MODEL_NAME, 'indexes %d' % NUM_INDEXES]
+    for v in variables:
+        lines.append('var %s %s %s %s %s' % (v['index'], v['name'], v['continuous'], v['initial'], v['motion']))
+    return '\n'.join(lines) + '\n'
+
+
+def hint_table_text(steps):
+    by = {}
+    for trig, delay, first, last in steps:
+        by.setdefault(trig, []).append((delay, first, last))
+    lines = ['NAME STEPS ' + ' '.join('D%d S%d E%d' % (k, k, k) for k in range(HINT_STEPS))]
+    for trig, st in by.items():
+        triples = st + [(0.0, 0, 0)] * (HINT_STEPS - len(st))
+        lines.append('%s %d %s' % (trig, len(st), ' '.join('%g %d %d' % t for t in triples)))
+    return '\n'.join(lines) + '\n'
+
+
+def statements_text(statements):
+    return '\n'.join(statements) + '\n'
+
+
+def _f(x):
+    return ('%.2f' % x).rstrip('0').rstrip('.') if x != int(x) else '%d' % x
+
+
+def _label(key, text, x, y):
+    return '%s "%s" %s %s \n' % (key, text, _f(x), _f(y))
+
+
+def _segment(x0, y0, x1, y1, note):
+    return 'P %.2f %.2f 0 # %s\nV %.2f %.2f 0 #\n' % (x0, y0, note, x1, y1)
+
+
+def _frame(x0, y0, x1, y1, note):
+    return (_segment(x0, y1, x1, y1, note) + _segment(x1, y1, x1, y0, note) +
+            _segment(x1, y0, x0, y0, note) + _segment(x0, y0, x0, y1, note))
+
+
+def _captions(variables, subsystems, alt):
+    """Caption labels of the values shown on a pane, deduplicated by position."""
+    seen, out = set(), []
+    for v in variables:
+        if v['caption'] == '-':
+            continue
+        text = v['caption']
+        if alt:
+            if v['alt_view'] != '4':
+                continue
+            x, y, dx = float(v['alt_label_x']), float(v['alt_label_y']), TANK_CAPTION_DX
+            if v['subsystem'] in ('1', '2', '3'):
+                text = 'T%s %s' % (v['subsystem'], v['caption'])
+        else:
+            if int(v['subsystem']) not in subsystems:
+                continue
+            x, y, dx = float(v['label_x']), float(v['label_y']), SCENE_CAPTION_DX
+        if x <= -99 or (x, y) in seen:
+            continue
+        seen.add((x, y))
+        out.append(_label('L', text, x - dx, y))
+    return out
+
+
+def torq_labels_text(variables):
+    head = ['# Engine consoles: captions and outline over the engine view (scene units of the pane).\n',
+            '# Label: keyword, text, x, y; outline: P opens and V closes a line at x, y, z.\n',
+            '# Every field ends with a blank; outline lines end in a comment.\n']
+    titles = [_label('T13', t, -10.9 + 7.45 * c, 8.0) for c, t in
+              enumerate(('POWERHEAD', 'VALVES AND FLOWS', 'INLETS AND CONTROL'))]
+    outline = []
+    for c in range(3):
+        x0 = -11.05 + 7.45 * c
+        outline.append(_frame(x0, -8.6, x0 + 7.35, 8.6, 'column %d' % (c + 1)))
+        outline.append(_segment(x0, 7.65, x0 + 7.35, 7.65, 'title rule'))
+    return ''.join(head + titles + _captions(variables, (1, 2, 3), False) + outline)
+
+
+def tank_labels_text(variables):
+    head = ['# External Tank console: captions and outline over the tank video (pixels of the pane, y up).\n',
+            '# Label: keyword, text, x, y; outline: P opens and V closes a line at x, y, z.\n',
+            '# Every field ends with a blank; outline lines end in a comment.\n']
+    titles = [_label('T15', 'EXTERNAL TANK', 250, 385),
+              _label('U', 'LO2 TANK', 80, 300), _label('U', 'INTERTANK', 80, 222), _label('U', 'LH2 TANK', 80, 130)]
+    outline = [_frame(245, 52, 557, 398, 'value panel'), _segment(402, 52, 402, 380, 'column rule'),
+               _segment(245, 380, 557, 380, 'title rule')]
+    return ''.join(head + titles + _captions(variables, (), True) + outline)
+
+
+def eclss_labels_text(variables):
+    head = ['# ECLSS console: captions over the life-support view (scene units of the pane, before its shift).\n',
+            '# Label: keyword, text, x, y; every field ends with a blank.\n']
+    titles = [_label('T13', t, -10.9 + 7.45 * c, 14.2) for c, t in
+              enumerate(('CABIN AND AVIONICS', 'COOLANT LOOPS', 'SUPPLIES AND FANS'))]
+    return ''.join(head + titles + _captions(variables, (7,), False))
+
+
+def text_files(src, host):
+    """{relative path: text} of every text file of the working directory."""
+    v = src.variables
+    return {
+        SERVER_FILE: host + '\n',
+        NAMES_FILE: names_text(v),
+        MODEL_DEF: model_text(v),
+        DB_FILE: database_text(v),
+        HINT_TABLE: hint_table_text(src.hint_steps),
+        HINT_STATEMENTS: statements_text(src.statements),
+        TORQ_LABELS: torq_labels_text(v),
+        TANK_LABELS: tank_labels_text(v),
+        ECLSS_LABELS: eclss_labels_text(v),
+    }

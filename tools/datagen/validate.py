@@ -1,0 +1,594 @@
+#!/usr/bin/env python3
+"""Checks a working directory against every rule the trainer's readers impose on its files.
+
+    validate.py DIR [--no-decode]
+
+Prints one line per breach ("file:line: what is wrong") and exits with 1 when there is any.
+"""
+
+import argparse
+import math
+import os
+import re
+import struct
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import avi  # noqa: E402
+import readers  # noqa: E402
+import sampledata as sd  # noqa: E402
+
+NAME = re.compile(r'^[A-Z][A-Z0-9_]*$')
+HOST = re.compile(r'^[A-Za-z0-9._-]{1,63}$')
+INT = re.compile(r'^-?\d+$')
+FORMAT = re.compile(r'^\d+\.\d$')
+INT_FIELDS = (1, 2, 3, 5, 6, 7, 8, 9, 10, 14, 15, 19, 20)
+FLOAT_FIELDS = (12, 13, 16, 17, 18, 21, 22, 23, 24, 25)
+
+# the consoles' fixed variables: index -> name the console sends commands to, or None
+FIXED = {119: 'ETVENTCAPRETRACTCMD', 122: 'GOXPRESSRELIEFCMD', 177: 'HOLDCOUNTBIO', 179: 'HOLDWEATHERCMD'}
+HINT_TRIGGERS = {1: (191, 192), 2: (202, 203), 5: (370, 371)}
+HEART_REAL, HEART_IMAG = range(235, 299), range(299, 363)
+
+# visible label area of each pane (scene units or pixels) and its model types
+PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
+         'External Tank': ((0, 560), (0, 400))}
+MASTER_W, MASTER_H = 835, 670
+
+
+class Report:
+    def __init__(self):
+        self.errors = []
+
+    def __call__(self, where, msg):
+        self.errors.append('%s: %s' % (where, msg))
+
+
+def read_text(root, rel, err):
+    path = os.path.join(root, rel)
+    try:
+        with open(path, 'rb') as f:
+            data = f.read()
+    except OSError:
+        err(rel, 'missing')
+        return None
+    try:
+        return data.decode('ascii')
+    except UnicodeDecodeError:
+        err(rel, 'not plain ASCII text')
+        return None
+
+
+def _num(s):
+    try:
+        return float(s)
+    except ValueError:
+        return None
+
+
+# ---- data base file ------------------------------------------------------------------------------
+
+def check_database(root, err):
+    """Records by value index, as {index: {column: text}}; reports every breach of the reader's rules."""
+    rel = sd.DB_FILE
+    text = read_text(root, rel, err)
+    if text is None:
+        return {}
+    if not text.endswith('\n'):
+        err(rel, 'last line has no line end')
+    for n, line in enumerate(text.split('\n')[:-1], 1):
+        where = '%s:%d' % (rel, n)
+        if len(line) + 1 > sd.DB_LINE_MAX:
+            err(where, 'line of %d characters with its line end, more than %d' % (len(line) + 1, sd.DB_LINE_MAX))
+        if '\t' in line:
+            err(where, 'tab character (only blanks separate fields)')
+        if not line.startswith('#') and (line == '' or line.endswith(' ') or line.startswith(' ')):
+            err(where, 'empty line or a blank at the start or end of a data line (the reader shifts its lines)')
+    records = {}
+    for n, fields in readers.database_lines(text):
+        where = '%s:%d' % (rel, n)
+        if len(fields) != sd.DB_FIELDS:
+            err(where, '%d fields, expected %d' % (len(fields), sd.DB_FIELDS))
+            continue
+        for k, f in enumerate(fields, 1):
+            if len(f) > sd.DB_FIELD_MAX:
+                err(where, 'field %d is %d characters, more than %d' % (k, len(f), sd.DB_FIELD_MAX))
+            if k in INT_FIELDS and not INT.match(f):
+                err(where, 'field %d (%s) is not an integer: %r' % (k, sd.DB_COLUMNS[k - 1], f))
+            if k in FLOAT_FIELDS and not readers.NUMBER.match(f):
+                err(where, 'field %d (%s) is not a plain decimal number: %r' % (k, sd.DB_COLUMNS[k - 1], f))
+        rec = dict(zip(sd.DB_COLUMNS, fields))
+        rec['line'] = n
+        if not INT.match(rec['index']):
+            continue
+        v = int(rec['index'])
+        if not 0 <= v < sd.NUM_INDEXES:
+            err(where, 'value index %d outside 0-%d' % (v, sd.NUM_INDEXES - 1))
+            continue
+        if v in records:
+            err(where, 'value index %d again (first on line %d)' % (v, records[v]['line']))
+            continue
+        records[v] = rec
+        check_record(where, rec, err)
+    for v in range(sd.NUM_INDEXES):
+        if v not in records:
+            err(rel, 'value index %d missing' % v)
+    names = {}
+    for v, r in sorted(records.items()):
+        if r['name'] in names:
+            err('%s:%d' % (rel, r['line']), 'name %s again (value index %d has it)' % (r['name'], names[r['name']]))
+        names[r['name']] = v
+    for v, name in FIXED.items():
+        if v in records and records[v]['name'] != name:
+            err(rel, 'value index %d must be %s, the name the console sends' % (v, name))
+    return records
+
+
+def check_record(where, r, err):
+    name = r['name']
+    if not NAME.match(name) or len(name) > sd.NAME_MAX:
+        err(where, 'name %r is not upper-case letters, digits and _ of at most %d characters' % (name, sd.NAME_MAX))
+    if len('SET %s OFF;' % name) > sd.COMMAND_MAX:
+        err(where, 'command "SET %s OFF;" is longer than %d characters' % (name, sd.COMMAND_MAX))
+    if r['subsystem'] not in ('1', '2', '3', '4', '5', '6', '7', '9'):
+        err(where, 'subsystem %s is not 1-7 or 9' % r['subsystem'])
+    if r['alt_view'] not in ('0', '4'):
+        err(where, 'alternate view %s is not 0 or 4' % r['alt_view'])
+    if len(r['unit']) > sd.UNIT_MAX:
+        err(where, 'unit %r longer than %d characters' % (r['unit'], sd.UNIT_MAX))
+    for k in ('format', 'alt_format'):
+        if not FORMAT.match(r[k]):
+            err(where, '%s %r is not width.precision' % (k, r[k]))
+    lim = [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+    if None not in lim and any(lim) and not lim[0] <= lim[1] < lim[2] <= lim[3]:
+        err(where, 'limits %s are not fail low <= low < high <= fail high' % lim)
+    if '#' in r['spoken'] or ' ' in r['spoken']:
+        err(where, 'spoken name %r holds a blank or #' % r['spoken'])
+
+
+# ---- names, commands, blocks, model ---------------------------------------------------------------
+
+def check_blocks(records, err):
+    subs = {v: r['subsystem'] for v, r in records.items()}
+    alts = {v: r['alt_view'] for v, r in records.items()}
+    blocks = [('TORQ %d' % s, 'TORQ', lambda v, s=s: subs[v] in (str(s), '9')) for s in (1, 2, 3)]
+    blocks += [('External Tank', 'External Tank', lambda v: alts[v] == '4' or subs[v] == '9'),
+               ('BioSys', 'BioSys', lambda v: subs[v] in ('6', '9')),
+               ('ECLSS', 'ECLSS', lambda v: subs[v] in ('7', '9')),
+               ('Master LCC', 'LCC', lambda v: 'LCC' in records[v]['name'])]
+    for label, block, pick in blocks:
+        n = sum(1 for v in records if pick(v))
+        room = sd.BLOCK_ROWS[block] - 1
+        if n > room:
+            err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark' % (label, n, room))
+
+
+def check_model(root, records, err):
+    """The emulated host's model definition: same names at the same indexes; returns {index: var fields}."""
+    rel = sd.MODEL_DEF
+    text = read_text(root, rel, err)
+    if text is None:
+        return {}
+    kinds = {}
+    model, count = None, None
+    for n, line in enumerate(text.split('\n'), 1):
+        where = '%s:%d' % (rel, n)
+        w = line.split()
+        if not w or w[0].startswith('#'):
+            continue
+        if w[0] == 'model' and len(w) == 2 and len(w[1]) <= 63:
+            model = w[1]
+        elif w[0] == 'indexes' and len(w) == 2 and INT.match(w[1]):
+            count = int(w[1])
+        elif w[0] == 'var' and len(w) >= 6:
+            if not INT.match(w[1]) or not 0 <= int(w[1]) < sd.NUM_INDEXES or int(w[1]) in kinds:
+                err(where, 'index %s outside 0-%d or given twice' % (w[1], sd.NUM_INDEXES - 1))
+                continue
+            v = int(w[1])
+            motion, args = w[5], w[6:]
+            if motion not in sd.MOTIONS or len(args) != sd.MOTIONS[motion] or None in map(_num, args) or \
+                    w[3] not in ('0', '1') or _num(w[4]) is None:
+                err(where, 'not a valid var line: %s' % line)
+                continue
+            kinds[v] = w
+            if v in records and records[v]['name'] != w[2]:
+                err(where, 'index %d is %s in the model but %s in the data base' % (v, w[2], records[v]['name']))
+        else:
+            err(where, 'not a model statement: %s' % line)
+    if model is None or count != sd.NUM_INDEXES:
+        err(rel, 'needs "model NAME" and "indexes %d"' % sd.NUM_INDEXES)
+    for v in records:
+        if v not in kinds:
+            err(rel, 'value index %d (%s) has no var line' % (v, records[v]['name']))
+    for v, w in kinds.items():
+        if w[3] == '1' and len('APPLY %s TO %s;' % ('9' * sd.APPLY_VALUE_MAX, w[2])) > sd.COMMAND_MAX:
+            err('%s' % rel, 'command "APPLY <%d characters> TO %s;" is longer than %d characters'
+                % (sd.APPLY_VALUE_MAX, w[2], sd.COMMAND_MAX))
+    return kinds
+
+
+def check_names_file(root, records, err):
+    rel = sd.NAMES_FILE
+    text = read_text(root, rel, err)
+    if text is None:
+        return
+    if not text.endswith('\n'):
+        err(rel, 'last line has no line end, so Noxel drops it')
+    for n, line in enumerate(text.split('\n')[:-1], 1):
+        if len(line) + 1 > sd.NAMES_LINE_MAX:
+            err('%s:%d' % (rel, n), 'line longer than %d characters' % sd.NAMES_LINE_MAX)
+    got = readers.names_lines(text)
+    for n, f in got:
+        if len(f) != 4 or len(f[1]) != 1 or len(f[2]) != 1 or len(f[3]) > 64:
+            err('%s:%d' % (rel, n), 'expected index, one-character subsystem, one-character view and a name')
+    names = [f[3] for _, f in got if len(f) == 4]
+    want = [records[v]['name'] for v in sorted(records)]
+    if names != want:
+        missing = sorted(set(want) - set(names))
+        err(rel, 'registers %d names, the data base holds %d%s' % (len(names), len(want),
+                                                                    ' (missing %s)' % ', '.join(missing[:5]) if missing else ''))
+
+
+def check_server(root, err):
+    text = read_text(root, sd.SERVER_FILE, err)
+    if text is not None:
+        tok = text.split()
+        if len(tok) != 1 or not HOST.match(tok[0]):
+            err(sd.SERVER_FILE, 'must hold one host token of letters, digits, ".", "-" or "_" (at most 63)')
+
+
+# ---- hints ---------------------------------------------------------------------------------------
+
+def check_hints(root, records, hint_frames, err):
+    rel = sd.HINT_TABLE
+    text = read_text(root, rel, err)
+    byname = {r['name']: v for v, r in records.items()}
+    if text is not None:
+        lines = text.split('\n')
+        if lines and lines[-1] == '':
+            lines.pop()
+        seen = set()
+        for n, line in enumerate(lines, 1):
+            where = '%s:%d' % (rel, n)
+            if len(line) + 1 > sd.HINT_LINE_MAX:
+                err(where, 'line longer than %d characters' % sd.HINT_LINE_MAX)
+            if n == 1:
+                continue
+            f = line.split()
+            if len(f) != 2 + 3 * sd.HINT_STEPS:
+                err(where, '%d fields, expected a name, a number and %d triples' % (len(f), sd.HINT_STEPS))
+                continue
+            if len(f[0]) > sd.HINT_NAME_MAX or f[0] not in byname:
+                err(where, 'trigger %s is not a model variable name' % f[0])
+                continue
+            v = byname[f[0]]
+            seen.add(v)
+            if not any(v in t for t in HINT_TRIGGERS.values()):
+                err(where, '%s (value index %d) is not one of the hint triggers %s' % (f[0], v, sorted(
+                    i for t in HINT_TRIGGERS.values() for i in t)))
+            for k in range(sd.HINT_STEPS):
+                d, s, e = f[2 + 3 * k:5 + 3 * k]
+                if _num(d) is None or not INT.match(s) or not INT.match(e):
+                    err(where, 'step %d is not a delay and two frame numbers' % k)
+                    continue
+                if float(d) > 1.0 and not 0 <= int(s) < int(e) < hint_frames:
+                    err(where, 'step %d plays frames %s-%s, outside the %d frames of the hint video'
+                        % (k, s, e, hint_frames))
+        for v in sorted(i for t in HINT_TRIGGERS.values() for i in t):
+            if v not in seen:
+                err(rel, 'no hint steps for trigger value index %d' % v)
+    text = read_text(root, sd.HINT_STATEMENTS, err)
+    if text is not None:
+        lines = text.split('\n')[:-1]
+        if len(lines) > sd.STATEMENTS:
+            err(sd.HINT_STATEMENTS, '%d statements, at most %d are read' % (len(lines), sd.STATEMENTS))
+        for n, line in enumerate(lines, 1):
+            if len(line) + 1 > sd.DB_LINE_MAX:
+                err('%s:%d' % (sd.HINT_STATEMENTS, n), 'statement longer than %d characters' % (sd.DB_LINE_MAX - 1))
+
+
+# ---- labelling files -----------------------------------------------------------------------------
+
+LABEL_LINE = re.compile(r'^(U|L|T11|T12|T13|T15) ("[^"#]*"|[^ "#]+) (\S+) (\S+) ( *#.*)?$')
+OUTLINE_LINE = re.compile(r'^[PVE] (\S+) (\S+) (\S+) #.*$')
+
+
+def check_labels(root, rel, outline_allowed, err):
+    text = read_text(root, rel, err)
+    if text is None:
+        return
+    if not text.endswith('\n'):
+        err(rel, 'last line has no line end')
+    intended, points = [], 0
+    for n, line in enumerate(text.split('\n')[:-1], 1):
+        where = '%s:%d' % (rel, n)
+        if len(line) + 1 > sd.LABEL_LINE_MAX:
+            err(where, 'line longer than %d characters' % sd.LABEL_LINE_MAX)
+        if line == '' or line.startswith('#'):
+            continue
+        if line.startswith(' '):
+            err(where, 'line begins with a blank')
+            continue
+        if line[0] in 'PVE':
+            points += 1
+            m = OUTLINE_LINE.match(line)
+            if not m:
+                err(where, 'outline line must be a letter, x, y and z each followed by a blank, then a # comment'
+                    ' (the label reader draws an outline line that has no comment)')
+            elif not all(readers.NUMBER.match(t) for t in m.groups()):
+                err(where, 'outline numbers must be plain decimals (an E in a number closes the line)')
+            if not outline_allowed:
+                err(where, 'this console draws no outline')
+            continue
+        m = LABEL_LINE.match(line + ' ' if not line.endswith(' ') and '#' not in line else line)
+        if not m or not line.rstrip().endswith(' ') and '#' not in line and not line.endswith(' '):
+            err(where, 'label line must be a keyword, a text, x and y, each followed by a blank')
+            continue
+        txt = m.group(2).strip('"')
+        if len(txt) > sd.LABEL_TEXT_MAX:
+            err(where, 'label text longer than %d characters' % sd.LABEL_TEXT_MAX)
+        if not readers.NUMBER.match(m.group(3)) or not readers.NUMBER.match(m.group(4)):
+            err(where, 'label position is not two plain decimals')
+            continue
+        intended.append((n, m.group(1), txt, float(m.group(3)), float(m.group(4))))
+    drawn = readers.label_reader(text)
+    if drawn != intended:
+        for d in drawn:
+            if d not in intended:
+                err('%s:%d' % (rel, d[0]), 'the label reader draws %r at (%g, %g), which the file does not mean'
+                    % (d[2], d[3], d[4]))
+        for i in intended:
+            if i not in drawn:
+                err('%s:%d' % (rel, i[0]), 'the label reader does not draw %r as written' % i[2])
+    if outline_allowed:
+        pts, segs = readers.outline_reader(text)
+        if len(pts) > sd.OUTLINE_POINTS or len(segs) > sd.OUTLINE_SEGMENTS:
+            err(rel, '%d outline points in %d segments, at most %d and %d'
+                % (len(pts), len(segs), sd.OUTLINE_POINTS, sd.OUTLINE_SEGMENTS))
+        if sum(segs) != len(pts) or any(s != 2 for s in segs):
+            err(rel, 'outline lines do not pair up into separate lines (P then V)')
+
+
+# ---- placements on the consoles -------------------------------------------------------------------
+
+def check_placement(records, err):
+    for v, r in sorted(records.items()):
+        where = '%s:%d' % (sd.DB_FILE, r['line'])
+        f = {k: _num(r[k]) for k in ('label_x', 'label_y', 'alt_label_x', 'alt_label_y', 'master_x', 'master_y',
+                                     'master_w', 'master_h', 'master_click_x', 'master_click_y')}
+        if None in f.values():
+            continue
+        pane = {'1': 'TORQ', '2': 'TORQ', '3': 'TORQ', '7': 'ECLSS'}.get(r['subsystem'])
+        if pane and f['label_x'] > -99:
+            (x0, x1), (y0, y1) = PANES[pane]
+            if not (x0 <= f['label_x'] <= x1 and y0 <= f['label_y'] <= y1):
+                err(where, '%s label at (%g, %g) lies outside the %s pane' % (r['name'], f['label_x'], f['label_y'], pane))
+        if r['alt_view'] == '4' and f['alt_label_x'] > -99:
+            (x0, x1), (y0, y1) = PANES['External Tank']
+            if not (x0 <= f['alt_label_x'] <= x1 and y0 <= f['alt_label_y'] <= y1):
+                err(where, '%s label lies outside the External Tank pane' % r['name'])
+        on_master = 'LCC' in r['name'] or r['subsystem'] in ('1', '2', '3')
+        if on_master:
+            x, y, w, h = f['master_x'], f['master_y'], f['master_w'], f['master_h']
+            if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > MASTER_W or y + h > MASTER_H:
+                err(where, '%s has no place on the Master console' % r['name'])
+            elif not (x <= f['master_click_x'] <= x + w and y <= f['master_click_y'] <= y + h):
+                err(where, '%s Master click point lies outside its box' % r['name'])
+
+
+# ---- model values --------------------------------------------------------------------------------
+
+def motion_values(init, motion, args, times):
+    if motion == 'sine':
+        a, p = args
+        return [init + a * math.sin(2 * math.pi * t / p) for t in times]
+    if motion == 'ramp':
+        rate, lo, hi = args
+        span = hi - lo
+        out = []
+        for t in times:
+            pos = (init - lo) + rate * t
+            if span <= 0:
+                out.append(lo)
+                continue
+            pos %= 2 * span
+            out.append(lo + (pos if pos <= span else 2 * span - pos))
+        return out
+    if motion == 'noise':
+        a = args[0]
+        return [init + a * math.sin(7.1 * t) for t in times]   # stands for the jitter's range
+    if motion == 'toggle':
+        p = args[0]
+        return [float((int(init) + int(t // p)) % 2) for t in times]
+    if motion == 'clock':
+        return list(times)
+    if motion == 'countdown':
+        return [args[0] - t for t in times]
+    return [init for _ in times]
+
+
+def colour(v, lim):
+    fl, lo, hi, fh = lim
+    if fl == lo == hi == fh == 0:
+        return 'normal'
+    if lo < v < hi:
+        return 'normal'
+    if v < fl or v > fh:
+        return 'fail'
+    if fl < v < lo or hi < v < fh:
+        return 'warning'
+    return 'edge'
+
+
+def check_values(records, kinds, err):
+    times = [t * 0.5 for t in range(4000)]
+    consoles = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
+                'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
+                'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}
+    full = {c: False for c in consoles}
+    for v, r in sorted(records.items()):
+        if v not in kinds:
+            continue
+        w = kinds[v]
+        lim = [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+        if None in lim:
+            continue
+        vals = motion_values(float(w[4]), w[5], [float(a) for a in w[6:]], times)
+        seen = [colour(x, lim) for x in vals]
+        normal = seen.count('normal') / len(seen)
+        where = '%s:%d' % (sd.DB_FILE, r['line'])
+        if w[3] == '1' and normal < 0.5:
+            err(where, '%s is normal only %d%% of the time' % (r['name'], 100 * normal))
+        if {'normal', 'warning', 'fail'} <= set(seen):
+            for c, pick in consoles.items():
+                if pick(r):
+                    full[c] = True
+    for c, ok in full.items():
+        if not ok:
+            err(sd.DB_FILE, 'no variable of the %s console shows all three limit colours over time' % c)
+    # heart beat: the unscaled inverse transform of the 64 bins must stay inside the trace window
+    re_, im_ = [_num(kinds[v][4]) if v in kinds else 0.0 for v in HEART_REAL], \
+        [_num(kinds[v][4]) if v in kinds else 0.0 for v in HEART_IMAG]
+    for n in range(128):
+        y = sum(re_[k] * math.cos(2 * math.pi * k * n / 128) - im_[k] * math.sin(2 * math.pi * k * n / 128)
+                for k in range(64)) * 250
+        if not 140 <= y <= 320:
+            err(sd.MODEL_DEF, 'heart beat sample %d draws at %.0f, outside the trace (140-320)' % (n, y))
+            break
+
+
+# ---- pictures and videos -------------------------------------------------------------------------
+
+def jpeg_size(data):
+    if data[:2] != b'\xff\xd8':
+        return None
+    p = 2
+    while p + 9 < len(data):
+        if data[p] != 0xFF:
+            return None
+        marker, length = data[p + 1], struct.unpack('>H', data[p + 2:p + 4])[0]
+        if marker in (0xC0, 0xC1, 0xC2):
+            h, w = struct.unpack('>HH', data[p + 5:p + 9])
+            return w, h
+        p += 2 + length
+    return None
+
+
+def check_pictures(root, err):
+    from media import BIOMED, LAUNCHER
+    want = {'Data/OrvenMain/SKR_112_Launcher%s.jpg' % m: s for m, s in LAUNCHER.items()}
+    for mode, ((hw, hh), (lw, lh)) in BIOMED.items():
+        want['Data/Biomed/EcgHeart_%s_%dx%d.jpg' % (mode, hw, hh)] = (hw, hh)
+        want['Data/Biomed/RespLung_%s_%dx%d.jpg' % (mode, hw, hh)] = (hw, hh)
+        want['Data/Biomed/EcgLegend_%s_%dx%d.jpg' % (mode, lw, lh)] = (lw, lh)
+    for rel, size in want.items():
+        try:
+            with open(os.path.join(root, rel), 'rb') as f:
+                got = jpeg_size(f.read())
+        except OSError:
+            err(rel, 'missing')
+            continue
+        if got != size:
+            err(rel, 'JPEG of %s, expected %dx%d' % (got, size[0], size[1]))
+    try:
+        with open(os.path.join(root, sd.COCKPIT), 'rb') as f:
+            data = f.read()
+        (magic, size, _r, off, hdr, w, h, planes, bits, comp) = struct.unpack('<2sIIIIiiHHI', data[:34])
+        if magic != b'BM' or size != len(data) or hdr != 40 or (w, h) != (1024, 1280) or bits != 24 or comp != 0 \
+                or off + ((w * 3 + 3) // 4 * 4) * abs(h) > len(data):
+            err(sd.COCKPIT, 'not an uncompressed 24-bit 1024x1280 bitmap with a 40-byte header')
+    except (OSError, struct.error):
+        err(sd.COCKPIT, 'missing or unreadable')
+
+
+def check_video(root, rel, size, frames, handler, err, audio=False, decode=True, fps=None):
+    path = os.path.join(root, rel)
+    try:
+        info = avi.inspect_file(path)
+    except OSError:
+        err(rel, 'missing')
+        return None
+    except avi.AviError as e:
+        err(rel, str(e))
+        return None
+    if (info['frame_width'], info['frame_height']) != size or (info['width'], info['height']) != size:
+        err(rel, 'frames of %dx%d, expected %dx%d' % (info['frame_width'], info['frame_height'], *size))
+    if (size[0] * 3) % 4:
+        err(rel, 'frame rows of %d bytes are not a multiple of 4' % (size[0] * 3))
+    if info['frame_count'] < frames:
+        err(rel, '%d frames, the consoles read frames up to %d' % (info['frame_count'], frames - 1))
+    if len(info['key_frames']) != info['frame_count'] or 0 in info['frame_sizes']:
+        err(rel, 'every frame must be a non-empty key frame (%d of %d are)' % (len(info['key_frames']),
+                                                                            info['frame_count']))
+    if info['handler'] != handler or info['compression'] != handler:
+        err(rel, 'video codec %r, expected %r' % (info['handler'], handler))
+    sugg = info['video_header']['dwSuggestedBufferSize']
+    if sugg and sugg < info['largest_frame']:
+        err(rel, 'suggested buffer of %d bytes is smaller than the largest frame (%d)' % (sugg, info['largest_frame']))
+    if fps and abs(info['fps'] - fps) > 1e-6:
+        err(rel, '%g frames a second, expected %g' % (info['fps'], fps))
+    a = info['audio']
+    if audio:
+        if not a or a['format_tag'] != 1 or a['sample_rate'] != 44100 or a['bits'] != 16:
+            err(rel, 'needs a PCM 16-bit 44.1 kHz sound stream')
+        elif not info['audio_chunks'] or abs(a['bytes_per_frame'] - a['bytes'] / info['frame_count']) > a['block_align']:
+            err(rel, 'sound stream header gives %d bytes a frame, its chunks hold %.1f'
+                % (a['bytes_per_frame'], a['bytes'] / max(1, info['frame_count'])))
+    elif a:
+        err(rel, 'has a sound stream the pane does not expect')
+    if decode:
+        p = subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-i', path, '-map', '0:v', '-f', 'null', '-'],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if p.returncode != 0 or p.stderr.strip():
+            err(rel, 'libavcodec does not decode it cleanly: %s' % p.stderr.strip()[:300])
+    return info
+
+
+def check_videos(root, hint_frames, err, decode):
+    check_video(root, sd.HINT_VIDEO, (200, 144), hint_frames, b'cvid', err, audio=True, decode=decode, fps=30)
+    check_video(root, sd.WEATHER_VIDEO, (560, 400), 643, b'cvid', err, decode=decode)
+    check_video(root, sd.TANK_VIDEO, (1040, 749), 101, b'MPNG', err, decode=decode)
+
+
+def validate(root, decode=True):
+    err = Report()
+    records = check_database(root, err)
+    check_blocks(records, err)
+    kinds = check_model(root, records, err)
+    check_names_file(root, records, err)
+    check_server(root, err)
+    try:
+        hint = avi.inspect_file(os.path.join(root, sd.HINT_VIDEO))
+        hint_frames = hint['frame_count']
+    except (OSError, avi.AviError):
+        hint_frames = 0
+    check_hints(root, records, hint_frames, err)
+    check_labels(root, sd.TORQ_LABELS, True, err)
+    check_labels(root, sd.TANK_LABELS, True, err)
+    check_labels(root, sd.ECLSS_LABELS, False, err)
+    check_placement(records, err)
+    check_values(records, kinds, err)
+    check_pictures(root, err)
+    check_videos(root, hint_frames, err, decode)
+    return err.errors
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description='Checks a sample working directory against the readers\' rules.')
+    ap.add_argument('dir')
+    ap.add_argument('--no-decode', action='store_true', help='skip decoding the videos with ffmpeg')
+    a = ap.parse_args(argv)
+    errors = validate(a.dir, not a.no_decode)
+    for e in errors:
+        print(e)
+    if errors:
+        print('validate.py: %d breaches in %s' % (len(errors), a.dir), file=sys.stderr)
+        return 1
+    print('validate.py: %s meets every rule' % a.dir)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
