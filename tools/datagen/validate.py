@@ -423,7 +423,7 @@ def colour(v, lim):
 
 
 def check_values(records, kinds, err):
-    times = [t * 0.5 for t in range(4000)]
+    times = [float(t) for t in range(2000)]
     consoles = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
                 'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
                 'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}

@@ -1,0 +1,244 @@
+// The sample working directory: the validator accepts the generated one and
+// names the breach in each of a table of broken copies; the generator is
+// repeatable.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSample = ORVEN_SAMPLE_DIR;
+const std::string kDatagen = ORVEN_DATAGEN_DIR;
+const std::string kPython = ORVEN_PYTHON;
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a command line with its output captured (both streams).
+RunResult RunCommand(const std::string& command) {
+    RunResult r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+RunResult Validate(const std::string& dir, bool decode) {
+    return RunCommand(kPython + " " + kDatagen + "/validate.py " + dir + (decode ? "" : " --no-decode"));
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class TempCopy {
+public:
+    TempCopy() {
+        std::string tmpl = (fs::temp_directory_path() / "orven-sample-XXXXXX").string();
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) dir_ = buf.data();
+    }
+    ~TempCopy() {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+// The lines of a text file, each without its line end.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string line;
+    while (std::getline(ss, line)) out.push_back(line);
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+// Changes the first line that begins with `prefix` (nullopt-like: no change when none).
+bool EditLine(const fs::path& file, const std::string& prefix, const std::function<std::string(std::string)>& edit) {
+    auto lines = Lines(ReadFile(file));
+    for (auto& l : lines) {
+        if (l.rfind(prefix, 0) == 0) {
+            l = edit(l);
+            WriteFile(file, Join(lines));
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* kDb = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
+const char* kModel = "SkyraneModel.def";
+const char* kNames = "ModelVariablesDataBase.dat";
+const char* kTorqLabels = "Data/TORQ/TorqModelLabelingData.dat";
+const char* kHintTable = "Data/ModelVariablesAll/Hint_Table.dat";
+const char* kWeather = "Data/Weather/MultiScreen560x400Cinepak.avi";
+
+std::string ReplaceWord(std::string line, const std::string& from, const std::string& to) {
+    auto at = line.find(from);
+    if (at != std::string::npos) line.replace(at, from.size(), to);
+    return line;
+}
+
+struct Breakage {
+    const char* name;
+    std::function<bool(const fs::path&)> apply;   // false when the copy could not be changed
+    const char* expect;                           // text the validator must print
+};
+
+const std::vector<Breakage>& Breakages() {
+    static const std::vector<Breakage> table = {
+        {"MissingIndex",
+         [](const fs::path& d) {
+             auto lines = Lines(ReadFile(d / kDb));
+             size_t before = lines.size();
+             std::erase_if(lines, [](const std::string& l) { return l.rfind("57 ", 0) == 0; });
+             WriteFile(d / kDb, Join(lines));
+             return lines.size() + 1 == before;
+         },
+         "value index 57 missing"},
+        {"TwentySevenTokens",
+         [](const fs::path& d) { return EditLine(d / kDb, "10 ", [](std::string l) { return l + " EXTRA"; }); },
+         ":13: 27 fields, expected 26"},
+        {"IndexTwice",
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "12 ", [](std::string l) { return "11" + l.substr(2); });
+         },
+         "value index 11 again"},
+        {"LineEndsInBlank",
+         [](const fs::path& d) { return EditLine(d / kDb, "20 ", [](std::string l) { return l + " "; }); },
+         "a blank at the start or end of a data line"},
+        {"OverlongSetCommand",
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "93 ", [](std::string l) {
+                 return ReplaceWord(l, "T1_CTRL_B_FLT", "T1_CONTROLLER_B_FAULT_X");
+             });
+         },
+         "command \"SET T1_CONTROLLER_B_FAULT_X OFF;\" is longer than 31 characters"},
+        {"OverlongApplyCommand",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 0 ", [](std::string l) {
+                 return ReplaceWord(l, "T1_MCC_PC", "T1_MCC_PRESSURE");
+             });
+         },
+         "command \"APPLY <8 characters> TO T1_MCC_PRESSURE;\" is longer than 31 characters"},
+        {"ModelDisagrees",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 5 ", [](std::string l) { return ReplaceWord(l, "T1_LPOT_RPM", "T1_LPOT_SPD"); });
+         },
+         "index 5 is T1_LPOT_SPD in the model but T1_LPOT_RPM in the data base"},
+        {"OutlineWithoutComment",
+         [](const fs::path& d) {
+             return EditLine(d / kTorqLabels, "P ", [](std::string l) {
+                 l.resize(std::min(l.size(), l.find(" #") + 1));   // keep the blank before the comment
+                 return l;
+             });
+         },
+         "the label reader draws '-11.05'"},
+        {"HintPastVideo",
+         [](const fs::path& d) {
+             return EditLine(d / kHintTable, "WX_HIGH_WIND", [](std::string l) {
+                 auto at = l.find(" 599 ");
+                 return at == std::string::npos ? l : l.substr(0, at) + " 700 " + l.substr(at + 5);
+             });
+         },
+         "plays frames 555-700, outside the 600 frames of the hint video"},
+        {"NamesFileLastLineOpen",
+         [](const fs::path& d) {
+             std::string t = ReadFile(d / kNames);
+             t.pop_back();
+             WriteFile(d / kNames, t);
+             return true;
+         },
+         "last line has no line end, so Noxel drops it"},
+        {"WeatherFrameNotKey",
+         [](const fs::path& d) {
+             std::string v = ReadFile(d / kWeather);
+             auto at = v.rfind("idx1");
+             if (at == std::string::npos) return false;
+             v[at + 8 + 16 * 10 + 4] = 0;   // flags of the eleventh index entry
+             WriteFile(d / kWeather, v);
+             return true;
+         },
+         "every frame must be a non-empty key frame (642 of 643 are)"},
+    };
+    return table;
+}
+
+class BrokenCopy : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(BrokenCopy, ValidatorNamesTheBreach) {
+    const Breakage& b = Breakages()[GetParam()];
+    TempCopy tmp;
+    ASSERT_FALSE(tmp.dir().empty());
+    fs::copy(kSample, tmp.dir(), fs::copy_options::recursive);
+    ASSERT_TRUE(b.apply(tmp.dir())) << b.name << ": the copy could not be broken";
+    RunResult r = Validate(tmp.dir(), false);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(b.expect), std::string::npos) << b.name << " printed:\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Validator, BrokenCopy, ::testing::Range<size_t>(0, Breakages().size()),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return Breakages()[i.param].name; });
+
+TEST(SampleDirectory, ValidatorAcceptsTheGeneratedDirectory) {
+    RunResult r = Validate(kSample, true);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("meets every rule"), std::string::npos) << r.output;
+}
+
+TEST(SampleDirectory, GeneratorIsRepeatable) {
+    TempCopy tmp;
+    ASSERT_FALSE(tmp.dir().empty());
+    RunResult r = RunCommand(kPython + " " + kDatagen + "/generate.py --out " + tmp.dir() + " --cache " +
+                       ORVEN_DATACACHE + " --data " + ORVEN_SOURCE_DIR + "/data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(kSample)) {
+        if (!e.is_regular_file()) continue;
+        ++files;
+        fs::path rel = fs::relative(e.path(), kSample);
+        ASSERT_TRUE(fs::exists(tmp.dir() / rel)) << rel;
+        EXPECT_TRUE(ReadFile(e.path()) == ReadFile(tmp.dir() / rel)) << rel << " differs";
+    }
+    EXPECT_GT(files, 20u);
+}
+
+}  // namespace
