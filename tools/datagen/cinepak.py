@@ -41,13 +41,6 @@ def cell_of(p):
     return (ys[0], ys[1], ys[2], ys[3], u, v)
 
 
-def decode_cell(c):
-    """The four (r, g, b) pixels a decoder makes of a cell."""
-    y, u, v = c[:4], c[4], c[5]
-    half = int(u / 2)       # C division truncates toward zero
-    return [(_clip(k + 2 * v, 0, 255), _clip(k - half - v, 0, 255), _clip(k + 2 * u, 0, 255)) for k in y]
-
-
 def cells_of_rgb(rgb, w, h):
     """Row-major cells of a w x h picture of packed RGB bytes."""
     cells = []

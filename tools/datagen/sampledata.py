@@ -124,14 +124,6 @@ class Sources:
         self.passages = load_passages(os.path.join(data_dir, 'hint_passages.tsv'))
         self.statements = load_statements(os.path.join(data_dir, 'hint_statements.txt'))
 
-    def files(self):
-        return [os.path.join(self.dir, f) for f in
-                ('variables.tsv', 'hint_table.tsv', 'hint_passages.tsv', 'hint_statements.txt')]
-
-
-def hint_frame_count(passages):
-    return max(last for _, last, _, _ in passages) + 1
-
 
 # ---- the text files ------------------------------------------------------------------------------
 
