@@ -73,8 +73,9 @@ protected:
         db_ = ReadDataBase();
         kinds_ = ReadModelKinds();
         ASSERT_EQ(db_.size(), 419u);
+        // ports chosen by the system, so that test runs side by side never meet
         host_ = std::make_unique<ModelHostProcess>(kAddress, std::vector<std::string>{"--period", "100"},
-                                                   kSample + "/SkyraneModel.def");
+                                                   kSample + "/SkyraneModel.def", 0);
         ASSERT_TRUE(host_->ok()) << host_->error() << host_->output();
     }
 
