@@ -1,0 +1,221 @@
+// Attaching the segments that Noxel created, copying live values into the
+// records, and posting commands to Pilvar with their replies.
+#include "ModelVariablesDataBase.h"
+
+#include "InfoWindow.h"
+#include "MessageBox.h"
+#include "Shutdown.h"
+#include "Tamsel.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+constexpr int kHubrinPort = 2525;
+constexpr int kReadyStepNs = 500000000;
+
+void AddStatus(const std::string& line) {
+    if (SystemStatusConsole* sc = SystemStatusConsole::Instance()) sc->AddLine(line.c_str());
+}
+
+void PauseSeconds(int s) { std::this_thread::sleep_for(std::chrono::seconds(s)); }
+
+// Entries of the value table that its backing file really holds.
+int EntriesInFile(const char* segmentName, int wanted) {
+    struct stat st;
+    if (stat(segmentName, &st) != 0 || st.st_size < 0) return 0;
+    long long fit = st.st_size / static_cast<long long>(sizeof(DVSIndexTableEntry));
+    return fit < wanted ? static_cast<int>(fit) : wanted;
+}
+
+float ToFloat(double v) {
+    if (std::isnan(v)) return static_cast<float>(v);
+    if (v > 3.4028234663852886e38) return 3.4028234663852886e38f;
+    if (v < -3.4028234663852886e38) return -3.4028234663852886e38f;
+    return static_cast<float>(v);
+}
+
+}  // namespace
+
+void ModelVariablesDataBase::UseSegments(ShmTrackerEntry* tracker, DVSIndexTableEntry* valueTable,
+                                         int valueEntries) {
+    tracker_ = tracker;
+    valueTable_ = valueTable;
+    valueEntries_ = valueTable ? valueEntries : 0;
+}
+
+void ModelVariablesDataBase::UseNameDirectory(const RealIndexTableEntry* directory, int count) {
+    nameDirectory = directory;
+    modelNameCount = directory ? count : 0;
+}
+
+int ModelVariablesDataBase::AttachModelServer() {
+    int got = ReadModelHostToken(modelHost, sizeof modelHost);
+    if (got < 0) {
+        PauseSeconds(2);
+        return -1;
+    }
+    if (got == 0) {
+        PauseSeconds(10);
+        return -1;
+    }
+    AddStatus(std::string("SERVER IP ADDRESS = ") + modelHost);
+
+    char trackerName[kSegmentNameSize];
+    if (ShmFileGen(trackerName, sizeof trackerName, modelHost, kHubrinPort, 0, "T") != 0) {
+        PauseSeconds(3);
+        return -1;
+    }
+    auto* tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(trackerName, tamsel::kOReadWrite, 0));
+    if (!tracker) return -1;
+    std::memcpy(trackerName_, trackerName, sizeof trackerName_);
+
+    auto serverDead = [tracker]() {
+        tamsel::SharedStore(tracker->ServerPID, -1);
+        tamsel::SharedStore(tracker->ServerPort, -1);
+        AbortOrven(-1);
+    };
+    char valueName[kSegmentNameSize];
+    if (ShmFileGen(valueName, sizeof valueName, modelHost, kHubrinPort, 0, "DIT") != 0)
+        serverDead();
+    std::memcpy(tracker->DVSIndexTable, valueName, sizeof valueName);
+    auto* values = static_cast<DVSIndexTableEntry*>(ShmAttachP(valueName, tamsel::kOReadWrite, 0));
+    if (!values) serverDead();
+    std::memcpy(valueTableName_, valueName, sizeof valueTableName_);
+
+    ShmRemoveP(trackerName);
+    ShmRemoveP(valueName);
+
+    if (tamsel::SharedLoad(tracker->ServerPort) <= 0) {
+        ShmDetachP(tracker);
+        return -1;
+    }
+    int dit = tamsel::SharedLoad(tracker->DITCount);
+    UseSegments(tracker, values, EntriesInFile(valueName, dit < 0 ? 0 : dit + 1));
+
+    for (int t = 0; t < kTrackerThreads; ++t) {
+        tamsel::SharedStore(tracker->FromModelFifoOut[t], 0u);
+        tamsel::SharedStore(tracker->ClientReady[t], 0u);
+    }
+    // The server raises its ready flag once every variable is registered;
+    // a server that never does is given up after a bounded wait.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
+    while (tamsel::SharedLoad(tracker->ServerReady) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            AddStatus(" MODEL SERVER NOT READY AFTER 30 SECONDS...");
+            UseSegments(nullptr, nullptr, 0);
+            return -1;
+        }
+        nsec_sleep(kReadyStepNs);
+    }
+    tamsel::SharedStore(tracker->num_threads_active, 1);
+    return 0;
+}
+
+int ModelVariablesDataBase::AttachNameDirectory() {
+    if (!tracker_) return -1;
+    int count = tamsel::SharedLoad(tracker_->tot_model_names);
+    char name[kSegmentNameSize];
+    std::memcpy(name, tracker_->RealIndexTable, sizeof name);
+    name[sizeof name - 1] = '\0';
+    auto* directory = static_cast<const RealIndexTableEntry*>(ShmAttachP(name, 0, 0));
+    if (!directory) return -1;
+    // The directory's file bounds the names that can be searched.
+    struct stat st;
+    long long inFile = stat(name, &st) == 0
+                           ? st.st_size / static_cast<long long>(sizeof(RealIndexTableEntry)) : 0;
+    if (count < 0) count = 0;
+    if (count > inFile) count = static_cast<int>(inFile);
+    UseNameDirectory(directory, count);
+    ReadHintTable(directory, count);
+    return 0;
+}
+
+double ModelVariablesDataBase::ReadValue(int valueIndex) const {
+    if (!valueTable_ || valueIndex < 0 || valueIndex >= valueEntries_) return 0.0;
+    return tamsel::SharedLoad(valueTable_[valueIndex].Value);
+}
+
+float ModelVariablesDataBase::ValueAsFloat(int valueIndex) const {
+    return ToFloat(ReadValue(valueIndex));
+}
+
+void ModelVariablesDataBase::GetValue(int valueIndex, float& value) {
+    value = ValueAsFloat(valueIndex);
+    if (valueIndex >= 0 && valueIndex < kModelRecords)
+        std::atomic_ref<float>(records[valueIndex].value).store(value, std::memory_order_relaxed);
+}
+
+void ModelVariablesDataBase::RefreshRange(int first, int last) {
+    if (first < 0) first = 0;
+    if (last >= kModelRecords) last = kModelRecords - 1;
+    for (int v = first; v <= last; ++v) {
+        // A value index that the file does not hold leads to the record of
+        // the file's first data line.
+        int r = lineTable[inverseLineTable[v]];
+        float now = ValueAsFloat(r);
+        std::atomic_ref<float> value(records[r].value);
+        if (value.load(std::memory_order_relaxed) != now) value.store(now, std::memory_order_relaxed);
+    }
+}
+
+void ModelVariablesDataBase::RefreshSubsystem(int subsystem) {
+    for (int line = 0; line < kModelRecords; ++line) {
+        ModelVariableRecord& rec = records[lineTable[line]];
+        bool shows = subsystem == 4 ? (rec.altView == 4 || rec.subsystem == 9)
+                                    : (rec.subsystem == subsystem || rec.subsystem == 9);
+        if (!shows) continue;
+        float now = ValueAsFloat(rec.index);
+        std::atomic_ref<float> value(rec.value);
+        if (value.load(std::memory_order_relaxed) != now) value.store(now, std::memory_order_relaxed);
+    }
+}
+
+int ModelVariablesDataBase::PostCommand(const char* text, int thread) {
+    if (!tracker_ || !text || thread < 0 || thread >= kTrackerThreads) return -1;
+    uint32_t posted = 0;
+    if (tamsel::RingPostCommand(*tracker_, text, static_cast<uint32_t>(thread), &posted) != 0)
+        return -1;
+    pendingCount_[thread] = posted;
+    pending_[thread] = true;
+    pendingText_[thread] = text;
+    return 0;
+}
+
+int ModelVariablesDataBase::WaitResponse(int thread, int timeoutMs) {
+    if (!tracker_ || thread < 0 || thread >= kTrackerThreads || !pending_[thread]) return -1;
+    pending_[thread] = false;
+    // The relay answers every command once and in order, so the reply to
+    // the command posted at count k is reply k: a late reply to an earlier
+    // command is never taken for this one.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    char reply[kResponseTextSize];
+    for (;;) {
+        int r = tamsel::RingTakeReply(*tracker_, static_cast<uint32_t>(thread),
+                                      pendingCount_[thread], reply, sizeof reply);
+        if (r != 0) return 0;  // taken, or answered and overwritten since
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int ModelVariablesDataBase::SendModelCommand(const char* text) {
+    if (!text) return -1;
+    if (std::strlen(text) >= static_cast<size_t>(kCommandTextSize)) {
+        std::string msg = std::string("The command is too long (at most ") +
+                          std::to_string(kCommandTextSize - 1) + " characters):\n" + text;
+        msgbox::Show("Invalid Command - Please Try Again", msg.c_str());
+        return -1;
+    }
+    if (PostCommand(text, 0) != 0) return -1;
+    if (WaitResponse(0) != 0) {
+        AddStatus(std::string(" NO REPLY FROM THE MODEL TO \"") + text + "\"");
+        return -2;
+    }
+    return 0;
+}

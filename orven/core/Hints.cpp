@@ -1,0 +1,120 @@
+// Hint tables and statements, and the stepping of the hint sequences.
+#include "ModelVariablesDataBase.h"
+
+#include "DataFields.h"
+#include "InfoWindow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kHintTableFile = "Data/ModelVariablesAll/Hint_Table.dat";
+constexpr const char* kStatementsFile = "Data/ModelVariablesAll/HintStatements.dat";
+constexpr size_t kTableLineChars = 255;
+constexpr size_t kStatementChars = 274;
+constexpr int kModelTimeIndex = 182;
+constexpr int kHintGateIndex = 373;
+
+int Truncated(double v) {
+    if (!(v > -2147483648.0 && v < 2147483648.0)) return std::isnan(v) ? 0 : (v > 0 ? 1 : -1);
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory, int count) {
+    std::ifstream in(kHintTableFile);
+    if (!in) {
+        if (SystemStatusConsole* sc = SystemStatusConsole::Instance())
+            sc->AddLine("Can't open Hint_Table.dat file - No Hints will be played!");
+        return;
+    }
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        if (line.size() > kTableLineChars) line.resize(kTableLineChars);
+        std::istringstream fieldsIn(line);
+        std::string name, token;
+        if (!(fieldsIn >> name)) continue;
+        if (name.size() > 31) name.resize(31);
+        fieldsIn >> token;  // read and not used
+        float delay[kHintSteps] = {};
+        int start[kHintSteps] = {};
+        int end[kHintSteps] = {};
+        // Steps the line does not give read as 0 and never play.
+        for (int k = 0; k < kHintSteps; ++k) {
+            if (fieldsIn >> token) delay[k] = fields::Float(token.c_str()); else break;
+            if (fieldsIn >> token) start[k] = fields::Int(token.c_str()); else break;
+            if (fieldsIn >> token) end[k] = fields::Int(token.c_str()); else break;
+        }
+        // The value index must fit the hint tables; it has nothing to do
+        // with the number of names.
+        int v = FindDVSIndex(name.c_str(), directory, count - 1);
+        if (v < 0 || v >= kHintIndexes) continue;
+        for (int k = 0; k < kHintSteps; ++k) {
+            hintDelay[v][k] = delay[k];
+            hintStartFrame[v][k] = start[k];
+            hintEndFrame[v][k] = end[k];
+        }
+    }
+}
+
+void ModelVariablesDataBase::ReadHintStatements() {
+    std::ifstream in(kStatementsFile);
+    if (!in) {
+        if (SystemStatusConsole* sc = SystemStatusConsole::Instance())
+            sc->AddLine("Can't open HintStatements.dat file - No Hint statements will be shown!");
+        return;
+    }
+    std::string line;
+    for (int i = 0; i < kHintStatements && std::getline(in, line); ++i) {
+        bool ended = !in.eof();
+        if (line.size() > kStatementChars) line.resize(kStatementChars);
+        hintStatements_[i] = ended ? line + "\n" : line;
+    }
+}
+
+std::string ModelVariablesDataBase::HintStatement(int i) const {
+    if (i < 0 || i >= kHintStatements) return {};
+    return hintStatements_[i];
+}
+
+void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
+    if (Truncated(ReadValue(kHintGateIndex)) != 1) return;
+    switch (consoleId) {
+    case 1:
+        if (Truncated(ReadValue(229)) != 0) { StepHint(191); StepHint(192); }
+        break;
+    case 2:
+        if (Truncated(ReadValue(230)) != 0) { StepHint(202); StepHint(203); }
+        break;
+    case 5:
+        if (Truncated(ReadValue(370)) != 0) StepHint(370);
+        else if (Truncated(ReadValue(371)) != 0) StepHint(371);
+        break;
+    default:
+        break;
+    }
+}
+
+void ModelVariablesDataBase::StepHint(int v) {
+    if (v < 0 || v >= kHintIndexes) return;
+    if (Truncated(ReadValue(v)) == 0) {
+        hintStartTime[v] = 0.0f;
+        hintStep[v] = 0;
+        return;
+    }
+    float now = static_cast<float>(ReadValue(kModelTimeIndex));
+    if (!(hintStartTime[v] > 0.1f)) hintStartTime[v] = now;
+    int k = hintStep[v];
+    if (k < 0 || k >= kHintSteps) return;
+    float d = hintDelay[v][k];
+    if (d > 1.0f && d <= now - hintStartTime[v] && hintSink_) {
+        hintSink_->PlayHint(hintStartFrame[v][k], hintEndFrame[v][k]);
+        hintStep[v] = k + 1;
+    }
+}

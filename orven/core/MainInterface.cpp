@@ -1,0 +1,258 @@
+#include "MainInterface.h"
+
+#include "InfoWindow.h"
+#include "ScreenScale.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_JPEG_Image.H>
+#include <FL/Fl_Shared_Image.H>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct SubsystemRow {
+    const char* label;
+    int y;
+    int consoleId;
+};
+
+constexpr SubsystemRow kRows[kSubsystems] = {
+    {"TORQ 1", 525, 1},   {"TORQ 2", 555, 2},  {"TORQ 3", 585, 3}, {"EXT TANK", 616, 4},
+    {"WEATHER", 646, 5},  {"BIOSYS", 677, 6},  {"ECLSS", 707, 7},  {"MASTER", 738, 99},
+};
+constexpr int kWeather = 4;
+
+constexpr const char* kLauncherPictures[3] = {
+    "Data/OrvenMain/SKR_112_Launcher1280x1024.jpg",
+    "Data/OrvenMain/SKR_112_Launcher1024x768.jpg",
+    "Data/OrvenMain/SKR_112_Launcher800x600.jpg",
+};
+constexpr const char* kHintVideo = "Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi";
+
+ConsoleFactory* g_factory = nullptr;
+HintPlayerMaker g_playerMaker = nullptr;
+MainInterface* g_main = nullptr;
+
+struct HintRequest {
+    MainInterface* window;
+    HintPlayer* player;
+    Fl_Browser* list;
+    std::string statement;
+    int start;
+    int end;
+    int serial;
+    std::atomic<int>* started;
+};
+
+void AddStatus(const char* line) {
+    if (SystemStatusConsole* sc = SystemStatusConsole::Instance()) sc->AddLine(line);
+}
+
+}  // namespace
+
+void MainInterface::SetConsoleFactory(ConsoleFactory* factory) { g_factory = factory; }
+void MainInterface::SetHintPlayerMaker(HintPlayerMaker maker) { g_playerMaker = maker; }
+MainInterface* MainInterface::Current() { return g_main; }
+
+MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, label) {
+    ScreenScale* scale = ScreenScale::Instance();
+    fl_register_images();
+    sx_ = scale->ScaleX();
+    sy_ = scale->ScaleY();
+    auto X = [this](int v) { return ScaleBy(sx_, v); };
+    auto Y = [this](int v) { return ScaleBy(sy_, v); };
+
+    picture_ = new Fl_Box(10, 10, w - 20, h - 20);
+    launcherPicture_ = new Fl_JPEG_Image(kLauncherPictures[scale->CheckScreenMode()]);
+    // A picture that cannot be read leaves the box empty.
+    if (launcherPicture_->w() > 0 && launcherPicture_->h() > 0) picture_->image(launcherPicture_);
+
+    buttonFrame_ = new Fl_Group(X(5), Y(490), X(208), Y(285));
+    buttonFrame_->box(FL_PLASTIC_UP_FRAME);
+    buttonFrame_->color(0);
+    connectLabel_ = new Fl_Box(X(12), Y(495), X(100), Y(20), "Model Connect:");
+    launchLabel_ = new Fl_Box(X(130), Y(495), X(65), Y(20), "Launch:");
+    for (Fl_Box* b : {connectLabel_, launchLabel_}) {
+        b->labelsize(X(14));
+        b->labelcolor(6);
+    }
+
+    connectGroup_ = new Fl_Group(X(14), Y(515), X(95), Y(255));
+    for (int i = 0; i < kSubsystems; ++i) {
+        Fl_Button* b = new Fl_Button(X(20), Y(kRows[i].y), X(20), Y(20), kRows[i].label);
+        b->type(FL_RADIO_BUTTON);
+        b->selection_color(79);
+        b->labelsize(X(14));
+        b->labelcolor(2);
+        b->align(FL_ALIGN_RIGHT);
+        b->callback(ModelConnect_cb, this);
+        modelConnect_[i] = b;
+    }
+    connectGroup_->end();
+
+    displayGroup_ = new Fl_Group(X(112), Y(515), X(90), Y(255));
+    for (int i = 0; i < kSubsystems; ++i) {
+        Fl_Button* b = new Fl_Button(X(177), Y(kRows[i].y), X(20), Y(20), "Display ");
+        b->selection_color(79);
+        b->labelcolor(7);
+        b->labelsize(X(14));
+        b->align(FL_ALIGN_LEFT);
+        b->callback(Display_cb, this);
+        b->deactivate();
+        display_[i] = b;
+    }
+    displayGroup_->end();
+    buttonFrame_->end();
+
+    videoFrame_ = new Fl_Group(X(5), Y(333), X(208), Y(156));
+    videoFrame_->box(FL_PLASTIC_UP_FRAME);
+    videoFrame_->color(32);
+    if (g_playerMaker) player_ = g_playerMaker(X(7), Y(337), X(204), Y(148), kHintVideo);
+    videoFrame_->end();
+
+    SystemStatusConsole::Instance();
+    g_main = this;
+}
+
+int MainInterface::handle(int event) {
+    if (event == FL_HIDE) {
+        for (const char* line : {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}) AddStatus(line);
+    }
+    return Fl_Window::handle(event);
+}
+
+void MainInterface::ModelConnect(Fl_Button* button) {
+    int index = -1;
+    for (int i = 0; i < kSubsystems; ++i) {
+        if (button->label() && std::strcmp(button->label(), kRows[i].label) == 0) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) return;
+    states_[index] = 2;
+    for (int i = 0; i < kSubsystems; ++i)
+        if (i != index) display_[i]->deactivate();
+    display_[index]->labelcolor(2);
+    display_[index]->activate();
+    if (dbInitialised_) return;
+
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (!db || db->AttachModelServer() != 0 || db->AttachNameDirectory() != 0) {
+        // Without the segments nothing can be shown: the subsystem goes back
+        // to idle and the next Model Connect tries again.
+        AddStatus(" UNABLE TO CONNECT TO THE MODEL SERVER... MODEL CONNECT TRIES AGAIN");
+        AddStatus(" ");
+        modelConnect_[index]->value(0);
+        display_[index]->labelcolor(7);
+        display_[index]->deactivate();
+        states_[index] = 0;
+        redraw();
+        return;
+    }
+    db->Clear();
+    db->ReadDataBaseFile();
+    db->ReadHintStatements();
+    db->SetHintSink(this);
+    dbInitialised_ = true;
+}
+
+void MainInterface::Display(Fl_Button* button) {
+    int index = -1;
+    for (int i = 0; i < kSubsystems; ++i)
+        if (display_[i] == button) index = i;
+    if (index < 0 || states_[index] != 2 || !g_factory) return;
+    Fl_Window* console = g_factory->CreateConsole(
+        index, ScaleBy(sx_, 270 + 25 * index), ScaleBy(sy_, 110 + 25 * index), ScaleBy(sx_, 835),
+        ScaleBy(sy_, 670));
+    if (!console) return;
+    consoles_[index] = console;
+    states_[index] = 3;
+    // The toolkit lock is held by the GUI thread from the start of the
+    // program; the console's threads only wake the loop.
+    for (pthread_t& t : threads_[index]) t = pthread_t();
+    g_factory->StartThreads(index, console, threads_[index]);
+}
+
+int MainInterface::CheckConsoles() {
+    if (!visible()) return 1;
+    for (int i = 0; i < kSubsystems; ++i) {
+        if (states_[i] == 3 && consoles_[i] && !consoles_[i]->visible()) {
+            modelConnect_[i]->value(0);
+            display_[i]->labelcolor(7);
+            display_[i]->deactivate();
+            states_[i] = 0;
+        }
+    }
+    return 0;
+}
+
+void MainInterface::StartHintOnGui(void* data) {
+    auto* req = static_cast<HintRequest*>(data);
+    if (req->list) {
+        req->list->add(req->statement.c_str());
+        req->list->lineposition(req->list->size(), Fl_Browser::BOTTOM);
+    }
+    if (req->player) {
+        req->player->Start();
+        req->player->SetStartFrame(req->start);
+        req->player->SetEndFrame(req->end);
+    }
+    req->started->store(req->serial);
+    delete req;
+}
+
+void MainInterface::RedrawPlayer(void* window) {
+    auto* self = static_cast<MainInterface*>(window);
+    if (self->player_) self->player_->Widget()->redraw();
+}
+
+void MainInterface::PlayHint(int startFrame, int endFrame) {
+    std::lock_guard<std::mutex> lock(hintMutex_);
+    hintIndex_ = startFrame == 0 ? 0 : hintIndex_ + 1;
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    // The widgets belong to the GUI thread: the statement and the player's
+    // start go there as one request.
+    auto* req = new HintRequest{this, player_, nullptr,
+                                db ? db->HintStatement(hintIndex_) : std::string(),
+                                startFrame, endFrame, ++hintSerial_, &hintStarted_};
+    if (consoles_[kWeather] && g_factory) req->list = g_factory->HintStatementList(consoles_[kWeather]);
+    int serial = req->serial;
+    if (Fl::awake(StartHintOnGui, req) != 0) {
+        delete req;
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (hintStarted_.load() != serial) {
+        if (Clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    while (player_ && player_->Playing()) {
+        Fl::awake(RedrawPlayer, this);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void ModelConnect_cb(Fl_Widget* w, void* mainWindow) {
+    auto* button = static_cast<Fl_Button*>(w);
+    // Only a button turning on connects.
+    if (button->value() == 0) return;
+    static_cast<MainInterface*>(mainWindow)->ModelConnect(button);
+}
+
+void Display_cb(Fl_Widget* w, void* mainWindow) {
+    static_cast<MainInterface*>(mainWindow)->Display(static_cast<Fl_Button*>(w));
+}
+
+int CheckConsoleWindows() {
+    return g_main ? g_main->CheckConsoles() : 0;
+}

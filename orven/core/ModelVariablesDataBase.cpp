@@ -1,0 +1,200 @@
+// Construction, clearing, the data base file reader and the name search.
+#include "ModelVariablesDataBase.h"
+
+#include "DataFields.h"
+#include "InfoWindow.h"
+#include "Shutdown.h"
+#include "Tamsel.h"
+#include "TamselTables.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr const char* kDataBaseFile = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
+constexpr int kLineChars = 274;     // characters of a line that count
+constexpr int kFieldChars = 31;     // characters of a field that count
+constexpr int kFields = 26;
+
+void EmptyTable(CommandNameRow* rows, int count) {
+    for (int i = 0; i < count; ++i) rows[i].text[0] = 'x';
+}
+
+}  // namespace
+
+ModelVariablesDataBase* ModelVariablesDataBase::Instance() {
+    static ModelVariablesDataBase* instance = new (std::nothrow) ModelVariablesDataBase();
+    return instance;
+}
+
+ModelVariablesDataBase::ModelVariablesDataBase() {
+    std::memset(torqCommands, 0, sizeof torqCommands);
+    std::memset(tankCommands, 0, sizeof tankCommands);
+    std::memset(bioCommands, 0, sizeof bioCommands);
+    std::memset(eclssCommands, 0, sizeof eclssCommands);
+    std::memset(masterCommands, 0, sizeof masterCommands);
+    std::memset(records, 0, sizeof records);
+    std::memset(blink, 0, sizeof blink);
+    std::memset(lineTable, 0, sizeof lineTable);
+    std::memset(inverseLineTable, 0, sizeof inverseLineTable);
+    std::memset(hintStartTime, 0, sizeof hintStartTime);
+    std::memset(hintDelay, 0, sizeof hintDelay);
+    std::memset(hintStep, 0, sizeof hintStep);
+    std::memset(hintStartFrame, 0, sizeof hintStartFrame);
+    std::memset(hintEndFrame, 0, sizeof hintEndFrame);
+    for (int s = 0; s < kSettingSlots; ++s) {
+        settings.blinkData[s] = 1;
+        settings.commandLine[s] = 1;
+        settings.dataIndexesList[s] = 0;
+        settings.dataIndexesSchematic[s] = 0;
+        settings.speech[s] = 0;
+        settings.alertPeriod[s] = 10;
+    }
+    EmptyTable(torqCommands, 94);
+    EmptyTable(tankCommands, 76);
+    EmptyTable(bioCommands, 194);
+    EmptyTable(eclssCommands, 78);
+    EmptyTable(masterCommands, 42);
+}
+
+void ModelVariablesDataBase::Clear() {
+    std::memset(records, 0, sizeof records);
+    std::memset(blink, 0, sizeof blink);
+    std::memset(lineTable, 0, sizeof lineTable);
+    std::memset(inverseLineTable, 0, sizeof inverseLineTable);
+}
+
+void ModelVariablesDataBase::StoreField(int field, int line, const char* text) {
+    ModelVariableRecord& r = records[lineTable[line]];
+    switch (field) {
+    case 2: r.subsystem = fields::Int(text); break;
+    case 3: r.altView = fields::Int(text); break;
+    case 4: {
+        fields::Copy(r.name, sizeof r.name, text);
+        (std::strstr(r.name, "LCC") ? lccIndexes : otherIndexes).push_back(r.index);
+        if (nameDirectory && modelNameCount > 0) {
+            int pos = FindRealIndexByNameQuiet(r.name, nameDirectory,
+                                          modelNameCount - 1);
+            if (pos >= 0 && pos < modelNameCount) {
+                if (nameDirectory[pos].Continuous == 0) r.discrete = 1;
+                if (nameDirectory[pos].IO == 1) r.output = 1;
+            }
+        }
+        break;
+    }
+    case 5: r.masterX = fields::Int(text); break;
+    case 6: r.masterY = fields::Int(text); break;
+    case 7: r.masterW = fields::Int(text); break;
+    case 8: r.masterH = fields::Int(text); break;
+    case 9: r.masterHitX = fields::Int(text); break;
+    case 10: r.masterHitY = fields::Int(text); break;
+    case 11: fields::Copy(r.unit, sizeof r.unit, text); break;
+    case 12: r.labelX = fields::Float(text); break;
+    case 13: r.labelY = fields::Float(text); break;
+    case 14: r.hitX = fields::Int(text); break;
+    case 15: r.hitY = fields::Int(text); break;
+    case 16: r.format = fields::Float(text); break;
+    case 17: r.labelXAlt = fields::Float(text); break;
+    case 18: r.labelYAlt = fields::Float(text); break;
+    case 19: r.hitXAlt = fields::Int(text); break;
+    case 20: r.hitYAlt = fields::Int(text); break;
+    case 21: r.formatAlt = fields::Float(text); break;
+    case 22: r.failLow = fields::Float(text); break;
+    case 23: r.low = fields::Float(text); break;
+    case 24: r.high = fields::Float(text); break;
+    case 25: r.failHigh = fields::Float(text); break;
+    case 26: {
+        fields::Copy(r.spokenName, sizeof r.spokenName, text);
+        for (char* p = r.spokenName; *p; ++p)
+            if (*p == '-') *p = ' ';
+        break;
+    }
+    default: break;
+    }
+}
+
+void ModelVariablesDataBase::ReadDataBaseFile() {
+    FILE* f = std::fopen(kDataBaseFile, "r");
+    if (!f) AbortOrven(1);
+
+    int line = 0;               // data line being filled
+    bool separator = false;     // not reset per line: blanks after a blank are skipped
+    char field[kFieldChars + 1];
+    int fieldLen = 0;
+    int fieldNo = 1;
+    bool skipLine = false;      // a value index out of range: the line is dropped
+    bool cut = false;           // rest of the line after '#'
+    int lineChars = 0;
+
+    auto endField = [&]() {
+        field[fieldLen] = '\0';
+        if (!skipLine && line < kModelRecords && fieldNo <= kFields) {
+            if (fieldNo == 1) {
+                long v = fields::Int(field);
+                if (v < 0 || v >= kModelRecords) {
+                    skipLine = true;
+                } else {
+                    lineTable[line] = static_cast<int>(v);
+                    inverseLineTable[v] = line;
+                    records[v].index = static_cast<int>(v);
+                }
+            } else {
+                StoreField(fieldNo, line, field);
+            }
+        }
+        fieldLen = 0;
+    };
+
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        if (c == '\n') {
+            if (!cut && !separator) {
+                endField();
+                if (!skipLine && line < kModelRecords) ++line;
+            }
+            fieldNo = 1;
+            fieldLen = 0;
+            cut = false;
+            skipLine = false;
+            lineChars = 0;
+            continue;
+        }
+        // A carriage return of a line end is no character of the line;
+        // characters past the line's length and after a '#' do not count.
+        if (c == '\r' || cut || ++lineChars > kLineChars) continue;
+        if (c == '#') {
+            cut = true;
+            fieldLen = 0;
+        } else if (c == ' ') {
+            if (separator) continue;
+            endField();
+            separator = true;
+            ++fieldNo;
+        } else {
+            if (fieldLen < kFieldChars) field[fieldLen++] = static_cast<char>(c);
+            separator = false;
+        }
+    }
+    std::fclose(f);
+
+    if (nameDirectory) ShmDetachP(const_cast<RealIndexTableEntry*>(nameDirectory));
+    nameDirectory = nullptr;
+}
+
+int ModelVariablesDataBase::FindDVSIndex(const char* name, const RealIndexTableEntry* directory,
+                                         int highest) {
+    if (!name || !directory || highest < 0) return -1;
+    auto cmp = [name](const RealIndexTableEntry& e) {
+        return std::strncmp(name, e.ModelName, sizeof e.ModelName);
+    };
+    int low = 0, high = highest;
+    for (;;) {
+        int mid = low + (high - low) / 2;
+        int c = cmp(directory[mid]);
+        if (c == 0) return directory[mid].Offset;
+        if (low >= high) return -1;
+        if (c < 0) high = mid; else low = mid + 1;
+    }
+}

@@ -1,0 +1,170 @@
+// The console program's store of knowledge about model variables: one
+// record per value index read from "Data/ModelVariablesAll/
+// ModelVariablesDataBase.dat", the command name tables of the consoles, the
+// accessibility settings and LCC alert state, the hint tables, and the
+// attachment to the shared segments that Noxel creates.
+#pragma once
+
+#include "TamselRecords.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Fl_Menu_Item;
+
+constexpr int kModelRecords = 419;      // value indexes 0-418
+constexpr int kHintIndexes = 500;       // value indexes of the hint tables
+constexpr int kHintSteps = 11;
+constexpr int kHintStatements = 25;
+constexpr int kSettingSlots = 11;       // subsystems 0-10, 10 = Master
+constexpr int kCommandRowSize = 35;
+
+struct ModelVariableRecord {
+    int   index;            // value index, also the record's own position
+    int   subsystem;        // console that shows it, 9 = every console
+    int   altView;          // second console showing it (4 = External Tank)
+    char  name[36];
+    int   masterX, masterY, masterW, masterH;
+    int   masterHitX, masterHitY;
+    char  unit[12];         // "*" means none
+    float labelX, labelXAlt;
+    float labelY, labelYAlt;
+    int   hitX, hitXAlt;
+    int   hitY, hitYAlt;
+    float format, formatAlt;   // width.precision
+    float failLow, low, high, failHigh;
+    int   discrete;         // the name directory marks it not continuous
+    int   output;           // the name directory marks it an output
+    float value;            // copy of the value table's value
+    char  spokenName[96];
+};
+
+// One row of a console's command name table: three digits of the value
+// index, a zero byte, the command name. A row beginning with 'x' ends it.
+struct CommandNameRow {
+    char text[kCommandRowSize];
+};
+
+struct AccessibilitySettings {
+    int blinkData[kSettingSlots];
+    int commandLine[kSettingSlots];
+    int dataIndexesList[kSettingSlots];
+    int dataIndexesSchematic[kSettingSlots];
+    int speech[kSettingSlots];
+    int alertPeriod[kSettingSlots];     // seconds
+};
+
+// Plays one passage of the hint video with its statement.
+class HintSink {
+public:
+    virtual ~HintSink() = default;
+    virtual void PlayHint(int startFrame, int endFrame) = 0;
+};
+
+class ModelVariablesDataBase {
+public:
+    static ModelVariablesDataBase* Instance();
+    ModelVariablesDataBase();
+
+    // --- data base file
+    void Clear();
+    void ReadDataBaseFile();
+    static int FindDVSIndex(const char* name, const RealIndexTableEntry* directory,
+                            int highest);
+
+    // --- segments, values and commands
+    int AttachModelServer();
+    int AttachNameDirectory();
+    void GetValue(int valueIndex, float& value);
+    void RefreshRange(int first, int last);
+    void RefreshSubsystem(int subsystem);
+    // -1 and nothing posted for a text over 31 characters, a bad thread
+    // number or no tracker; 0 once posted.
+    int PostCommand(const char* text, int thread);
+    // Waits up to timeoutMs for the reply to this thread's last posted
+    // command: 0 when it came, -1 when it did not (or nothing was posted).
+    int WaitResponse(int thread, int timeoutMs = kReplyTimeoutMs);
+    // A command as every console sends it: post with thread number 0 and
+    // wait for the reply. A text that is too long is refused with a message
+    // box, a missing reply is named on the status console.
+    // 0 reply came, -1 refused, -2 no reply.
+    int SendModelCommand(const char* text);
+
+    // Uses segments mapped elsewhere (the attach calls end here too).
+    void UseSegments(ShmTrackerEntry* tracker, DVSIndexTableEntry* valueTable,
+                     int valueEntries);
+    void UseNameDirectory(const RealIndexTableEntry* directory, int count);
+    ShmTrackerEntry* Tracker() { return tracker_; }
+    DVSIndexTableEntry* ValueTable() { return valueTable_; }
+    int ValueEntries() const { return valueEntries_; }
+    // The value table's value at a value index; 0 outside the table.
+    double ReadValue(int valueIndex) const;
+
+    // --- hints
+    void ReadHintTable(const RealIndexTableEntry* directory, int count);
+    void ReadHintStatements();
+    void SetHintSink(HintSink* sink) { hintSink_ = sink; }
+    void CheckHintTriggers(int consoleId);
+    void StepHint(int valueIndex);
+    // Statement i, empty when it was never read or i is out of range.
+    std::string HintStatement(int i) const;
+
+    static constexpr int kReadyTimeoutMs = 30000;
+    static constexpr int kReplyTimeoutMs = 10000;
+
+    // Command name tables: TORQ 1-3 (shared), External Tank, BioSys,
+    // ECLSS, Master.
+    CommandNameRow torqCommands[94];
+    CommandNameRow tankCommands[76];
+    CommandNameRow bioCommands[194];
+    CommandNameRow eclssCommands[78];
+    CommandNameRow masterCommands[42];
+
+    const RealIndexTableEntry* nameDirectory = nullptr;
+    int modelNameCount = 0;
+
+    // LCC alert state and accessibility settings.
+    std::atomic<int> lccAlertArmed{1};
+    std::atomic<int> f4Request{0};
+    std::atomic<int> f5Request{0};
+    AccessibilitySettings settings;
+    std::atomic<int> alertSubsystem{10};
+    std::atomic<int> lastSpokenLcc{-1};
+    Fl_Menu_Item* alertFrequencyItem = nullptr;
+
+    ModelVariableRecord records[kModelRecords];
+    uint16_t blink[kModelRecords];
+    int lineTable[kModelRecords];
+    int inverseLineTable[kModelRecords];
+
+    float hintStartTime[kHintIndexes];
+    float hintDelay[kHintIndexes][kHintSteps];
+    int hintStep[kHintIndexes];
+    int hintStartFrame[kHintIndexes][kHintSteps];
+    int hintEndFrame[kHintIndexes][kHintSteps];
+
+    std::vector<int> lccIndexes;    // records whose name holds "LCC", file order
+    std::vector<int> otherIndexes;  // all other records, file order
+
+    char modelHost[64] = {};        // token of "modelserveraddress"
+
+private:
+    void StoreField(int field, int line, const char* text);
+    float ValueAsFloat(int valueIndex) const;
+
+    ShmTrackerEntry* tracker_ = nullptr;
+    DVSIndexTableEntry* valueTable_ = nullptr;
+    int valueEntries_ = 0;
+    char trackerName_[kSegmentNameSize] = {};
+    char valueTableName_[kSegmentNameSize] = {};
+
+    // Count of the to-model ring at this thread's last post, and its text.
+    uint32_t pendingCount_[kTrackerThreads] = {};
+    bool pending_[kTrackerThreads] = {};
+    std::string pendingText_[kTrackerThreads];
+
+    std::string hintStatements_[kHintStatements];
+    HintSink* hintSink_ = nullptr;
+};

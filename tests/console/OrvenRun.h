@@ -1,0 +1,51 @@
+// One run of the real console program under its own X server, in a
+// temporary working directory, with its status lines read from its output.
+#pragma once
+
+#include "ProcessHarness.h"
+#include "TempDir.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct WindowGeometry {
+    int w = 0, h = 0, x = 0, y = 0;
+};
+
+class OrvenRun {
+public:
+    // binDir holds ORVEN and the relays it starts.
+    OrvenRun(int screenW, int screenH, const std::string& binDir,
+             std::vector<std::string> env = {});
+    ~OrvenRun();
+
+    bool Start();
+    // Status lines written so far (the program's output lines that are not
+    // the relays' or the sanitizers').
+    std::string Output() const;
+    bool WaitForOutput(const std::string& text, int seconds);
+    // The top-level window of that title ("" for the untitled main window)
+    // and the given size.
+    bool FindWindow(const std::string& title, WindowGeometry& g) const;
+    // Moves the pointer there and presses the first button, or a key.
+    void Click(int x, int y) const;
+    void Key(int x, int y, const std::string& key) const;
+    // Saves the screen to file; the copy stays when ORVEN_SCREENSHOT_DIR is set.
+    bool Screenshot(const std::string& name) const;
+    int WaitExit(int seconds);
+    pid_t RelayPid(const std::string& name) const;
+
+    TempDir work;
+    harness::XServer x;
+    std::string binDir;
+    std::vector<std::string> env;
+    pid_t pid = -1;
+    std::string outputFile;
+};
+
+// A bin folder of its own holding ORVEN and the stand-in relays.
+std::string StandInBin(const TempDir& dir);
+
+// Status lines in the order given appear in the output in that order.
+bool InOrder(const std::string& output, const std::vector<std::string>& lines, std::string* missing);

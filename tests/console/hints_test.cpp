@@ -1,0 +1,196 @@
+// The hint tables and the stepping of hint sequences, against a value table
+// in memory and a sink that records what it was asked to play.
+#include "InfoWindow.h"
+#include "ModelVariablesDataBase.h"
+#include "ScreenScale.h"
+#include "Tamsel.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+void FullScreen(int& w, int& h) {
+    w = 1280;
+    h = 1024;
+}
+
+constexpr int kTime = 182;
+constexpr int kGate = 373;
+
+class RecordingSink : public HintSink {
+public:
+    std::vector<std::pair<int, int>> played;
+    void PlayHint(int start, int end) override { played.emplace_back(start, end); }
+};
+
+RealIndexTableEntry Entry(const char* name, int offset) {
+    RealIndexTableEntry e{};
+    std::strncpy(e.ModelName, name, sizeof e.ModelName - 1);
+    e.Offset = offset;
+    return e;
+}
+
+// Eleven triples: the given ones first, the rest zero.
+std::string Triples(std::vector<std::string> given) {
+    std::string s;
+    for (int k = 0; k < kHintSteps; ++k)
+        s += " " + (k < static_cast<int>(given.size()) ? given[k] : std::string("0 0 0"));
+    return s;
+}
+
+class Hints : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tamsel::SetQuiet(true);
+        dir.Write("Data/ModelVariablesAll/Hint_Table.dat",
+                  std::string("NAME N DELAY START END ...\n") +
+                  "H191 0" + Triples({"5 10 20", "12 30 40", "0 0 0", "20 50 60"}) + "\n" +
+                  "H192 0" + Triples({"1.0 70 80", "3 90 100"}) + "\n" +
+                  "H370 0" + Triples({"2 1 2"}) + "\n" +
+                  "H371 0" + Triples({"2 3 4"}) + "\n" +
+                  "NOT_IN_DIRECTORY 0" + Triples({"2 5 6"}) + "\n" +
+                  "H202 0 7 111 222\n");  // fewer triples: the rest read as 0
+        dir.Write("Data/ModelVariablesAll/HintStatements.dat", "first statement\nsecond statement\nlast");
+        dir.Enter();
+        db = std::make_unique<ModelVariablesDataBase>();
+        std::memset(values, 0, sizeof values);
+        db->UseSegments(nullptr, values, kEntries);
+        db->ReadHintTable(directory, 6);
+        db->SetHintSink(&sink);
+        Set(kGate, 1);
+    }
+    void Set(int index, double v) { values[index].Value = v; }
+    void Check(int console, double time) {
+        Set(kTime, time);
+        db->CheckHintTriggers(console);
+    }
+
+    static constexpr int kEntries = 420;
+    TempDir dir;
+    RealIndexTableEntry directory[6] = {Entry("H191", 191), Entry("H192", 192), Entry("H202", 202),
+                                        Entry("H370", 370), Entry("H371", 371), Entry("H9", 9)};
+    DVSIndexTableEntry values[kEntries];
+    RecordingSink sink;
+    std::unique_ptr<ModelVariablesDataBase> db;
+};
+
+TEST_F(Hints, TableLinesFillTheirVariablesSteps) {
+    EXPECT_FLOAT_EQ(db->hintDelay[191][0], 5.0f);
+    EXPECT_EQ(db->hintStartFrame[191][1], 30);
+    EXPECT_EQ(db->hintEndFrame[191][3], 60);
+    EXPECT_FLOAT_EQ(db->hintDelay[202][0], 7.0f);
+    EXPECT_EQ(db->hintEndFrame[202][0], 222);
+    EXPECT_FLOAT_EQ(db->hintDelay[202][1], 0.0f);
+    EXPECT_EQ(db->hintStartFrame[202][1], 0);
+}
+
+TEST_F(Hints, StepsPlayInOrderOnceTheirDelayHasPassed) {
+    Set(229, 1);
+    Set(191, 1);
+    Check(1, 100.0);   // the sequence starts; no delay has passed
+    EXPECT_TRUE(sink.played.empty());
+    EXPECT_FLOAT_EQ(db->hintStartTime[191], 100.0f);
+    Check(1, 104.9);
+    EXPECT_TRUE(sink.played.empty());
+    Check(1, 105.0);   // step 0 at 5 s
+    Check(1, 111.0);
+    Check(1, 112.0);   // step 1 at 12 s
+    Check(1, 500.0);   // step 2 has delay 0: it never plays and blocks the rest
+    EXPECT_EQ(sink.played, (std::vector<std::pair<int, int>>{{10, 20}, {30, 40}}));
+    EXPECT_EQ(db->hintStep[191], 2);
+
+    // The variable returning to 0 resets its sequence.
+    Set(191, 0);
+    Check(1, 501.0);
+    EXPECT_EQ(db->hintStep[191], 0);
+    EXPECT_FLOAT_EQ(db->hintStartTime[191], 0.0f);
+}
+
+TEST_F(Hints, DelayOfOneSecondOrLessNeverPlays) {
+    Set(229, 1);
+    Set(192, 1);
+    Check(1, 10.0);
+    Check(1, 1000.0);
+    EXPECT_TRUE(sink.played.empty());
+    EXPECT_EQ(db->hintStep[192], 0);
+}
+
+TEST_F(Hints, GateAndTriggerDecideWhetherAnythingMoves) {
+    Set(191, 1);
+    Set(229, 1);
+    for (double gate : {0.0, 2.0, 0.5}) {
+        Set(kGate, gate);
+        Check(1, 200.0);
+        EXPECT_FLOAT_EQ(db->hintStartTime[191], 0.0f) << gate;
+    }
+    Set(kGate, 1.9);   // truncated toward zero: 1
+    Check(1, 200.0);
+    EXPECT_FLOAT_EQ(db->hintStartTime[191], 200.0f);
+
+    // Console 1 looks only at its own trigger.
+    Set(229, 0);
+    Check(1, 300.0);
+    EXPECT_TRUE(sink.played.empty());
+    // Consoles other than 1, 2 and 5 step nothing.
+    Set(229, 1);
+    Check(3, 300.0);
+    Check(99, 300.0);
+    EXPECT_TRUE(sink.played.empty());
+}
+
+TEST_F(Hints, WeatherStepsOnlyTheFirstActiveVariable) {
+    Set(370, 1);
+    Set(371, 1);
+    Check(5, 50.0);
+    Check(5, 52.0);
+    EXPECT_EQ(sink.played, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_FLOAT_EQ(db->hintStartTime[371], 0.0f);
+    EXPECT_EQ(db->hintStep[371], 0);
+}
+
+TEST_F(Hints, EarlyModelTimeIsTakenAgainUntilAboveATenth) {
+    Set(229, 1);
+    Set(191, 1);
+    Check(1, 0.05);
+    EXPECT_FLOAT_EQ(db->hintStartTime[191], 0.05f);
+    Check(1, 0.08);
+    EXPECT_FLOAT_EQ(db->hintStartTime[191], 0.08f);
+    Check(1, 3.0);
+    EXPECT_FLOAT_EQ(db->hintStartTime[191], 3.0f);
+    Check(1, 8.0);
+    EXPECT_EQ(sink.played.size(), 1u);
+}
+
+TEST_F(Hints, StatementsKeepTheirLineEnds) {
+    db->ReadHintStatements();
+    EXPECT_EQ(db->HintStatement(0), "first statement\n");
+    EXPECT_EQ(db->HintStatement(1), "second statement\n");
+    EXPECT_EQ(db->HintStatement(2), "last");
+    EXPECT_EQ(db->HintStatement(3), "");
+    EXPECT_EQ(db->HintStatement(25), "");
+    EXPECT_EQ(db->HintStatement(-1), "");
+}
+
+TEST(HintFiles, MissingFilesAreReportedOnTheStatusConsole) {
+    ScreenScale::SetSizeSource(FullScreen);   // the status console needs no display
+    TempDir dir;
+    dir.Enter();
+    ModelVariablesDataBase db;
+    RealIndexTableEntry e = Entry("H191", 191);
+    db.ReadHintTable(&e, 1);
+    db.ReadHintStatements();
+    const std::vector<std::string>& lines = SystemStatusConsole::Instance()->Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Can't open Hint_Table.dat file - No Hints will be played!");
+    EXPECT_EQ(lines.back(), "Can't open HintStatements.dat file - No Hint statements will be shown!");
+    EXPECT_EQ(db.HintStatement(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The real console program under Xvfb at each supported screen size, with
+// stand-in relays: the start-up lines in order, the main window and its
+// buttons, a Model Connect without a model server, closing the main window;
+// the abort paths stop the relays they started.
+#include "OrvenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct Screen {
+    int w, h;
+    float sx, sy;
+};
+
+const std::vector<std::string> kStartupLines = {
+    " ", " ", "### STARTING UP ORVEN ###", " ", " ",
+    " STARTING NOXEL... PLEASE WAIT", " ",
+    " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED", " ",
+    " STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " ",
+    " SIM COMMANDING INITIALIZED", " ",
+    " STARTING ORVEN MAIN INTERFACE...", " ",
+    " ", " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON", " ",
+};
+
+int S(float f, int v) { return static_cast<int>(f * static_cast<float>(v)); }
+
+class OrvenWindow : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
+    const Screen s = GetParam();
+    TempDir bin;
+    OrvenRun run(s.w, s.h, StandInBin(bin));
+    // A state file left by an earlier run must not count.
+    run.work.Write("NoxelState.dat", "NoxelUp");
+    run.work.Write("PilvarState.dat", "PilvarUp");
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    std::string missing;
+    EXPECT_TRUE(InOrder(run.Output(), kStartupLines, &missing)) << missing << "\n" << run.Output();
+    EXPECT_EQ(run.Output().find("WAITING FOR"), std::string::npos);
+
+    WindowGeometry main, status;
+    ASSERT_TRUE(run.FindWindow("", main));
+    EXPECT_EQ(main.w, S(s.sx, 218));
+    EXPECT_EQ(main.h, S(s.sy, 785));
+    EXPECT_EQ(main.x, 25);
+    EXPECT_EQ(main.y, 110);
+    ASSERT_TRUE(run.FindWindow("System Status Console", status));
+    EXPECT_EQ(status.w, S(s.sx, 600));
+    EXPECT_EQ(status.h, S(s.sy, 120));
+    EXPECT_EQ(status.x, S(s.sx, 400));
+    EXPECT_EQ(status.y, S(s.sy, 850));
+    std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+    EXPECT_TRUE(run.Screenshot("main_window_" + size));
+
+    // Model Connect TORQ 1 without "modelserveraddress": the attach fails,
+    // is reported, and the subsystem goes back to idle.
+    run.Click(main.x + S(s.sx, 30), main.y + S(s.sy, 535));
+    EXPECT_TRUE(run.WaitForOutput("UNABLE TO CONNECT TO THE MODEL SERVER", 20)) << run.Output();
+    EXPECT_TRUE(run.Screenshot("model_connect_failed_" + size));
+
+    pid_t noxel = run.RelayPid("Noxel"), pilvar = run.RelayPid("Pilvar");
+    ASSERT_TRUE(harness::Alive(noxel));
+    ASSERT_TRUE(harness::Alive(pilvar));
+    // Escape closes the main window.
+    run.Key(main.x + main.w / 2, main.y + 50, "Escape");
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    EXPECT_TRUE(InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
+    EXPECT_FALSE(harness::Alive(noxel));
+    EXPECT_FALSE(harness::Alive(pilvar));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OrvenWindow,
+                         ::testing::Values(Screen{1280, 1024, 1.0f, 1.0f},
+                                           Screen{1024, 768, 0.8f, 0.75f},
+                                           Screen{800, 600, 0.625f, 0.5859375f}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+TEST(OrvenAbort, SilentRelayEndsStartUpAndIsStopped) {
+    TempDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin), {"STAND_IN_MODE=silent"});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.WaitExit(90), 0) << run.Output();
+    std::string out = run.Output();
+    size_t waits = 0;
+    for (size_t at = out.find(" WAITING FOR NOXEL STARTUP COMPLETION... \n"); at != std::string::npos;
+         at = out.find(" WAITING FOR NOXEL STARTUP COMPLETION... \n", at + 1))
+        ++waits;
+    EXPECT_EQ(waits, 15u) << out;
+    std::string missing;
+    EXPECT_TRUE(InOrder(out, {" UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!", " "},
+                        &missing));
+    EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos);
+    EXPECT_FALSE(harness::Alive(run.RelayPid("Noxel")));
+}
+
+TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
+    TempDir bin;
+    OrvenRun run(1280, 768, StandInBin(bin));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput(" STARTING ORVEN MAIN INTERFACE...", 60)) << run.Output();
+    // The toolkit's alert is the one untitled window: the main window is
+    // never shown.
+    WindowGeometry alert;
+    ASSERT_TRUE(harness::WaitFor([&] { return run.FindWindow("", alert); }, std::chrono::seconds(20)));
+    EXPECT_NE(alert.h, 588);
+    EXPECT_TRUE(run.Screenshot("unsupported_mode_alert"));
+    run.Key(alert.x + alert.w / 2, alert.y + alert.h / 2, "Return");
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    EXPECT_FALSE(harness::Alive(run.RelayPid("Noxel")));
+    EXPECT_FALSE(harness::Alive(run.RelayPid("Pilvar")));
+}
+
+}  // namespace
