@@ -71,7 +71,7 @@ int ModelVariablesDataBase::AttachModelServer() {
         PauseSeconds(3);
         return -1;
     }
-    auto* tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(trackerName, tamsel::kOReadWrite, 0));
+    auto* tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(trackerName, tamsel::LIB_O_RDWR, 0));
     if (!tracker) return -1;
     std::memcpy(trackerName_, trackerName, sizeof trackerName_);
 
@@ -84,7 +84,7 @@ int ModelVariablesDataBase::AttachModelServer() {
     if (ShmFileGen(valueName, sizeof valueName, modelHost, kHubrinPort, 0, "DIT") != 0)
         serverDead();
     std::memcpy(tracker->DVSIndexTable, valueName, sizeof valueName);
-    auto* values = static_cast<DVSIndexTableEntry*>(ShmAttachP(valueName, tamsel::kOReadWrite, 0));
+    auto* values = static_cast<DVSIndexTableEntry*>(ShmAttachP(valueName, tamsel::LIB_O_RDWR, 0));
     if (!values) serverDead();
     std::memcpy(valueTableName_, valueName, sizeof valueTableName_);
 

@@ -3,6 +3,7 @@
 // buttons, a Model Connect without a model server, closing the main window;
 // the abort paths stop the relays they started.
 #include "OrvenRun.h"
+#include "StartupLines.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@ namespace {
 struct Screen {
     int w, h;
     float sx, sy;
-};
-
-const std::vector<std::string> kStartupLines = {
-    " ", " ", "### STARTING UP ORVEN ###", " ", " ",
-    " STARTING NOXEL... PLEASE WAIT", " ",
-    " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED", " ",
-    " STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " ",
-    " SIM COMMANDING INITIALIZED", " ",
-    " STARTING ORVEN MAIN INTERFACE...", " ",
-    " ", " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON", " ",
 };
 
 int S(float f, int v) { return static_cast<int>(f * static_cast<float>(v)); }

@@ -1,6 +1,7 @@
 // The start-up sequence against a recording host: which lines come on which
 // tick, when the relays start, how misses, failures and aborts go.
 #include "Startup.h"
+#include "StartupLines.h"
 
 #include <gtest/gtest.h>
 
@@ -92,16 +93,7 @@ TEST(StartupSequence, BothFilesPresentRunsEveryLineInOrderOnItsTick) {
     EXPECT_TRUE(seq.Done());
     EXPECT_FALSE(host.aborted);
 
-    const std::vector<std::string> expected = {
-        " ", " ", "### STARTING UP ORVEN ###", " ", " ",
-        " STARTING NOXEL... PLEASE WAIT", " ",
-        " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED", " ",
-        " STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " ",
-        " SIM COMMANDING INITIALIZED", " ",
-        " STARTING ORVEN MAIN INTERFACE...", " ",
-        " ", " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON", " ",
-    };
-    EXPECT_EQ(host.lines, expected);
+    EXPECT_EQ(host.lines, kStartupLines);
 
     // Noxel on the second tick, its first poll fourteen ticks later,
     // Pilvar one tick after that, polled two ticks after its start, the

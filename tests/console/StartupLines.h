@@ -1,0 +1,15 @@
+// The status lines of a start-up that meets no problem, in their order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline const std::vector<std::string> kStartupLines = {
+    " ", " ", "### STARTING UP ORVEN ###", " ", " ",
+    " STARTING NOXEL... PLEASE WAIT", " ",
+    " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED", " ",
+    " STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " ",
+    " SIM COMMANDING INITIALIZED", " ",
+    " STARTING ORVEN MAIN INTERFACE...", " ",
+    " ", " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON", " ",
+};
