@@ -198,6 +198,23 @@ const std::vector<Breakage>& Breakages() {
              return true;
          },
          "every frame must be a non-empty key frame (642 of 643 are)"},
+        {"WeatherFramesSwapped",
+         [](const fs::path& d) {
+             std::string v = ReadFile(d / kWeather);
+             auto at = v.rfind("idx1");
+             if (at == std::string::npos) return false;
+             std::string e5 = v.substr(at + 8 + 16 * 5, 16);
+             v.replace(at + 8 + 16 * 5, 16, v.substr(at + 8 + 16 * 6, 16));
+             v.replace(at + 8 + 16 * 6, 16, e5);
+             WriteFile(d / kWeather, v);
+             return true;
+         },
+         "frame 5 does not show the number 5"},
+        {"HintGateOff",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 373 ", [](std::string l) { return ReplaceWord(l, " 1 const", " 0 const"); });
+         },
+         "value index 373 must stay 1, or no hint ever plays"},
     };
     return table;
 }
@@ -210,7 +227,7 @@ TEST_P(BrokenCopy, ValidatorNamesTheBreach) {
     ASSERT_FALSE(tmp.dir().empty());
     fs::copy(kSample, tmp.dir(), fs::copy_options::recursive);
     ASSERT_TRUE(b.apply(tmp.dir())) << b.name << ": the copy could not be broken";
-    RunResult r = Validate(tmp.dir(), false);
+    RunResult r = Validate(tmp.dir(), std::string(b.name) == "WeatherFramesSwapped");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(b.expect), std::string::npos) << b.name << " printed:\n" << r.output;
 }

@@ -152,7 +152,7 @@ def inspect(data):
                     raise AviError('index entry %d points at %r, not at its chunk %r' % (e, data[at:at + 4], cid))
                 if _u32(data, at + 4) != s:
                     raise AviError('index entry %d gives size %d, its chunk says %d' % (e, s, _u32(data, at + 4)))
-    info.update(frame_count=len(frames), key_frames=keys, frame_sizes=sizes, audio_chunks=audio,
+    info.update(frame_count=len(frames), key_frames=keys, frame_sizes=sizes, audio_chunks=audio, frame_offsets=frames,
                 largest_frame=max(sizes) if sizes else 0,
                 key_table=vh['fccHandler'] not in NO_KEY_TABLE)
     if info['audio']:

@@ -156,21 +156,25 @@ class Picture:
 
     def number_blocks(self, number, bx, by, scale, width):
         """Block overrides that draw the number right-aligned in `width` digits at block (bx, by) on black."""
-        text = str(number).rjust(width)
-        out = {}
-        cols = width * 6 * scale + scale
-        for y in range(9 * scale):
-            for x in range(cols):
-                out[(by + y) * self.bw + bx + x] = BLACK
-        for d, ch in enumerate(text):
-            if ch == ' ':
-                continue
-            for ry, row in enumerate(FONT[ch]):
-                for rx, bit in enumerate(row):
-                    if bit == '1':
-                        for sy in range(scale):
-                            for sx in range(scale):
-                                x = bx + scale + d * 6 * scale + rx * scale + sx
-                                y = by + scale + ry * scale + sy
-                                out[y * self.bw + x] = WHITE
-        return out
+        return number_blocks(number, bx, by, scale, width, self.bw)
+
+
+def number_blocks(number, bx, by, scale, width, blocks_per_row):
+    """{block index: WHITE or BLACK} of a number in the block font, right-aligned in `width` digits."""
+    text = str(number).rjust(width)
+    out = {}
+    for y in range(9 * scale):
+        for x in range(width * 6 * scale + scale):
+            out[(by + y) * blocks_per_row + bx + x] = BLACK
+    for d, ch in enumerate(text):
+        if ch == ' ':
+            continue
+        for ry, row in enumerate(FONT[ch]):
+            for rx, bit in enumerate(row):
+                if bit == '1':
+                    for sy in range(scale):
+                        for sx in range(scale):
+                            x = bx + scale + d * 6 * scale + rx * scale + sx
+                            y = by + scale + ry * scale + sy
+                            out[y * blocks_per_row + x] = WHITE
+    return out

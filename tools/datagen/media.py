@@ -29,6 +29,8 @@ WEATHER_SEQUENCES = [(0, 129, 'all'), (129, 128, 'wind'), (257, 128, 'radar'), (
                      (513, 130, 'lightning')]
 WEATHER_SIZE = (560, 400)
 WEATHER_FPS = 15
+WEATHER_SCALE = 3     # font block size of the frame number
+HINT_SCALE = 1
 HINT_SIZE = (200, 144)
 HINT_FPS = 30
 HINT_RATE = 44100
@@ -308,12 +310,17 @@ def _place_movi(path):
         f.write(data)
 
 
+def number_box(w, h, scale):
+    """Block position of the frame number: centred on the weather video, low on the small hint video."""
+    bw, bh = w // 4, h // 4
+    bx = (bw - (3 * 6 * scale + scale)) // 2
+    by = bh - 9 * scale - 2 if h < 200 else bh - 9 * scale - (bh - 9 * scale) // 2
+    return bx, by
+
+
 def _number_frames(picture, first, count, scale):
     """Frames first .. first + count - 1 of one picture, each showing its frame number."""
-    width = 3 * 6 * scale + scale
-    bx, by = (picture.bw - width) // 2, picture.bh - 9 * scale - (picture.bh - 9 * scale) // 2
-    if picture.h < 200:
-        by = picture.bh - 9 * scale - 2
+    bx, by = number_box(picture.w, picture.h, scale)
     return [picture.frame(picture.number_blocks(first + k, bx, by, scale, 3)) for k in range(count)]
 
 
@@ -324,7 +331,7 @@ def weather_video(cache):
         frames = []
         for first, count, view in WEATHER_SEQUENCES:
             pic = cinepak.Picture(_rgb(weather_background_cmd(view)), *WEATHER_SIZE)
-            frames += _number_frames(pic, first, count, 3)
+            frames += _number_frames(pic, first, count, WEATHER_SCALE)
         out = os.path.join(tmp, 'weather.avi')
         avi.write(out, frames, WEATHER_SIZE[0], WEATHER_SIZE[1], WEATHER_FPS)
         return out
@@ -351,7 +358,7 @@ def hint_video(cache, passages):
         frames = []
         for n, (first, count, caption) in enumerate(spans):
             pic = cinepak.Picture(_rgb(hint_background_cmd(caption, n)), *HINT_SIZE)
-            frames += _number_frames(pic, first, count, 1)
+            frames += _number_frames(pic, first, count, HINT_SCALE)
         out = os.path.join(tmp, 'hint.avi')
         avi.write(out, frames, HINT_SIZE[0], HINT_SIZE[1], HINT_FPS,
                   audio=hint_sound(passages, len(frames)).tobytes(), sample_rate=HINT_RATE)

@@ -12,11 +12,13 @@ import os
 import re
 import struct
 import subprocess
+import tempfile
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import avi  # noqa: E402
+import cinepak  # noqa: E402
 import readers  # noqa: E402
 import sampledata as sd  # noqa: E402
 
@@ -422,6 +424,28 @@ def colour(v, lim):
     return 'edge'
 
 
+def check_fixed_motions(kinds, err):
+    """Variables whose motion the consoles rely on: clocks, the hint gate and the tank video's mass."""
+    def var(v):
+        return kinds.get(v, [None] * 6)
+    if var(182)[5] != 'clock':
+        err(sd.MODEL_DEF, 'value index 182 must follow the model clock (elapsed time of hints, weather and clocks)')
+    gate = var(373)
+    if gate[5] != 'const' or _num(gate[4] or '') != 1:
+        err(sd.MODEL_DEF, 'value index 373 must stay 1, or no hint ever plays')
+    for v in (229, 230):
+        if _num(var(v)[4] or '') in (None, 0) or var(v)[5] != 'const':
+            err(sd.MODEL_DEF, 'value index %d must stay non-zero, or its console plays no hints' % v)
+    for v in (157, 168):
+        if (_num(var(v)[4] or '') or 0) <= 0:
+            err(sd.MODEL_DEF, 'value index %d (heart rate) must be positive to give a beat length' % v)
+    w = var(104)
+    if w[5] is not None:
+        vals = motion_values(float(w[4]), w[5], [float(a) for a in w[6:]], [float(t) for t in range(0, 2000, 5)])
+        if min(vals) < 0 or max(vals) > 226236:
+            err(sd.MODEL_DEF, 'value index 104 leaves 0-226236, where the External Tank video stops following it')
+
+
 def check_values(records, kinds, err):
     times = [float(t) for t in range(2000)]
     consoles = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
@@ -546,10 +570,50 @@ def check_video(root, rel, size, frames, handler, err, audio=False, decode=True,
     return info
 
 
+def decoded_frame(path, n, w, h, handler):
+    """Frame n as the trainer's reader finds it (through the index), decoded by libavcodec on its own."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    info = avi.inspect(data)
+    if n >= info['frame_count'] or not info['frame_sizes'][n]:
+        return None
+    at = info['movi_pos'] + 4 + info['frame_offsets'][n]      # the reader reads the chunk's size here
+    chunk = data[at + 4:at + 4 + struct.unpack_from('<I', data, at)[0]]
+    with tempfile.TemporaryDirectory() as tmp:
+        one = os.path.join(tmp, 'one.avi')
+        avi.write(one, [chunk], w, h, 1, handler)
+        p = subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-i', one, '-frames:v', '1', '-f', 'rawvideo',
+                            '-pix_fmt', 'rgb24', '-'], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return p.stdout if p.returncode == 0 and len(p.stdout) == 3 * w * h else None
+
+
+def check_frame_numbers(root, rel, size, scale, frames, err):
+    """Frames decoded by libavcodec show their own number where the generator drew it."""
+    from media import number_box
+    w, h = size
+    bx, by = number_box(w, h, scale)
+    for n in frames:
+        rgb = decoded_frame(os.path.join(root, rel), n, w, h, b'cvid')
+        if rgb is None:
+            err(rel, 'frame %d does not decode' % n)
+            continue
+        for k, want in cinepak.number_blocks(n, bx, by, scale, 3, w // 4).items():
+            row, col = divmod(k, w // 4)
+            o = 3 * ((4 * row + 1) * w + 4 * col + 1)
+            level = sum(rgb[o:o + 3]) / 3
+            if (level > 128) != (want == cinepak.WHITE):
+                err(rel, 'frame %d does not show the number %d' % (n, n))
+                break
+
+
 def check_videos(root, hint_frames, err, decode):
     check_video(root, sd.HINT_VIDEO, (200, 144), hint_frames, b'cvid', err, audio=True, decode=decode, fps=30)
     check_video(root, sd.WEATHER_VIDEO, (560, 400), 643, b'cvid', err, decode=decode)
     check_video(root, sd.TANK_VIDEO, (1040, 749), 101, b'MPNG', err, decode=decode)
+    if decode:
+        from media import HINT_SCALE, WEATHER_SCALE
+        check_frame_numbers(root, sd.WEATHER_VIDEO, (560, 400), WEATHER_SCALE, (0, 5, 6, 129, 385, 642), err)
+        check_frame_numbers(root, sd.HINT_VIDEO, (200, 144), HINT_SCALE, (0, 105, max(0, hint_frames - 1)), err)
 
 
 def validate(root, decode=True):
@@ -570,6 +634,7 @@ def validate(root, decode=True):
     check_labels(root, sd.ECLSS_LABELS, False, err)
     check_placement(records, err)
     check_values(records, kinds, err)
+    check_fixed_motions(kinds, err)
     check_pictures(root, err)
     check_videos(root, hint_frames, err, decode)
     return err.errors
