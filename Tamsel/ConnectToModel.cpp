@@ -1,0 +1,294 @@
+// Becoming a client of a model's local data server, and the data server
+// thread that builds the model's tables and runs the server.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "DataServer.h"
+#include "Hubrin.h"
+#include "ShmToolsPOSIX.h"
+#include "SockTools.h"
+#include "TamselRings.h"
+#include "TamselTables.h"
+#include "TamselUtil.h"
+#include "win.h"
+
+using tamsel::Message;
+
+ShmTrackerEntry* trk = nullptr;
+int Total_Model_Names = 0;
+
+namespace {
+
+constexpr int kHalfSecondNs = 500000000;
+// How long a client waits for a tracker found without a running server to
+// show either its identity or its port before it treats the server as dead.
+constexpr int kStartedTrackerWaitSteps = 40;
+
+using tamsel::SharedLoad;
+using tamsel::SharedStore;
+
+bool Trace() { return tamsel::masterdebugflag.load() != 0; }
+
+// Marks the tracker as failed: the data server could not start.
+int ServerFailed(Server* p) {
+    SharedStore(p->shm_t->ServerPID, -1);
+    SharedStore(p->shm_t->ServerPort, -1);
+    return -1;
+}
+
+// Removes the segment files of a tracker whose server is not running;
+// -2 when every removal was accepted, else -1.
+int RemoveStaleSegments(ShmTrackerEntry* t, char* tracker_name) {
+    Message("ConnectToModel: Server not running\n");
+    Message("ConnectToModel: Attempting to remove shm files\n");
+    bool failed = false;
+    const char* names[] = {t->RealIndexTable, t->DVSIndexTable, t->ProcedureTable};
+    for (const char* stored : names) {
+        if (!stored[0]) continue;
+        char name[kShmNameMax];
+        snprintf(name, sizeof name, "%s", stored);  // the tracker is mapped read-only
+        if (ShmRemoveP(name) != 0) {
+            Message("ConnectToModel: Couldn't remove %s\n", name);
+            failed = true;
+        }
+    }
+    if (ShmRemoveP(tracker_name) != 0) failed = true;
+    ShmDetachP(t);
+    if (failed) return -1;
+    Message("ConnectToModel: Shm file removal successful\n");
+    return -2;
+}
+
+// Connects to the data server at port and exchanges the handshake.
+int Handshake(int port) {
+    const int sd = OpenClientConnection("127.0.0.1", port);
+    if (sd < 0) {
+        Message("ConnectToModel: OpenClientConnection: Failed\n");
+        return -1;
+    }
+    char text[64];
+    snprintf(text, sizeof text, "%u %d", static_cast<unsigned>(getpid()),
+             tamsel::DEBUG.load());
+    if (SockPutS(sd, text) != static_cast<int>(strlen(text)) + 1) {
+        Message("ConnectToModel: Failed to send handshake(%s) to server\n", text);
+        tamsel::socket_close(sd);
+        return -1;
+    }
+    char users[64];
+    if (SockGetS(sd, users, sizeof users) < 0) {
+        Message("ConnectToModel: Failed to get handshake from server\n");
+        tamsel::socket_close(sd);
+        return -1;
+    }
+    if (tamsel::DEBUG.load() > 4 && Trace())
+        Message("ConnectToModel: Users on server: %s\n", users);
+    char rev[64];
+    if (SockGetS(sd, rev, sizeof rev) < 0) {
+        tamsel::socket_close(sd);
+        Message("SockGetS failed to retrieve API rev num\n");
+        return -1;
+    }
+    if (strcmp(rev, kDataServerRevision) != 0) {
+        tamsel::socket_close(sd);
+        Message("ConnectToModel: Failed Tamsel rev check: rev %s needed\n", rev);
+        return -1;
+    }
+    return sd;
+}
+
+}  // namespace
+
+int PIDAlive(int) { return 1; }
+
+int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* ModelInfo) {
+    if (shmid < 0) {
+        Message("ConnectToModel: Invalid shmid: %d\n", shmid);
+        return -1;
+    }
+    if (!serverip || !ModelInfo) return -1;
+
+    ModelTableEntry* models = nullptr;
+    int count = 0;
+    const int hsd = GetRunningModels(serverip, port, shmid, &models, &count);
+    if (hsd < 0) {
+        Message("ConnectToModel: GetRunningModels: error (%s, %d)\n", serverip, port);
+        return -1;
+    }
+    auto release = [&] {
+        free(models);
+        models = nullptr;
+    };
+    if (count != 1) {
+        Message("ConnectToModel: GetRunningModels: model not loaded (ShmID: %d %s:%d)\n",
+                shmid, serverip, port);
+        tamsel::socket_close(hsd);
+        release();
+        return -1;
+    }
+    if (models[0].Healthy != 1) {
+        Message("ConnectToModel: shmid: %d: Model is not healthy\n", shmid);
+        tamsel::socket_close(hsd);
+        release();
+        return -1;
+    }
+    char sf_t[kShmNameMax];
+    if (ShmFileGen(sf_t, sizeof sf_t, serverip, port, 0, "T") != 0) {
+        Message("ConnectToModel: Can't generate tracker shm filename\n");
+        tamsel::socket_close(hsd);
+        release();
+        return -1;
+    }
+
+    auto* t = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, 0, 0));
+    if (!t) {
+        // No tracker yet: this call starts the model's data server.
+        const mode_t mask = umask(0);
+        t = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, tamsel::LIB_O_RDWR, kTrackerSize));
+        umask(mask);
+        if (!t) {
+            if (tamsel::DEBUG.load() >= 1)
+                tamsel::SysError("ConnectToModel: ShmAttachP: Failed to create tracker ");
+            tamsel::socket_close(hsd);
+            release();
+            return -1;
+        }
+        trk = t;
+        if (ShmZeroP(t) != 0) {
+            if (tamsel::DEBUG.load() >= 1) Message("ConnectToModel: ShmZeroP: Failed\n");
+            ShmDetachP(t);
+            tamsel::socket_close(hsd);
+            release();
+            return -1;
+        }
+        Server* p = static_cast<Server*>(malloc(sizeof(Server)));
+        if (!p) {
+            if (tamsel::DEBUG.load() >= 1) Message("ConnectToModel: malloc: Failed\n");
+            ShmDetachP(t);
+            tamsel::socket_close(hsd);
+            release();
+            return -1;
+        }
+        p->childpid = -1;
+        p->shm_t = t;
+        p->shm_dit = nullptr;
+        p->mtptr = models;
+        p->sd = hsd;
+        p->port = port;
+        p->shmid = shmid;
+        p->serverip = serverip;
+        memcpy(p->sf_t, sf_t, sizeof p->sf_t);
+        if (Trace()) Message("Forking the server\n");
+        const int child = serverfork(p);
+        if (child == -1) {
+            tamsel::SysError("ConnectToModel: server fork ERROR");
+            ShmDetachP(t);
+            tamsel::socket_close(hsd);
+            release();
+            free(p);
+            return -1;
+        }
+        if (Trace()) Message("Waiting for server's port to appear in shm\n");
+        for (;;) {
+            if (SharedLoad(t->ServerPort) > 0) break;
+            if (SharedLoad(t->ServerPID) < 0 || PIDAlive(child) == 0) {
+                Message("ConnectToModel: Server failed to start\n");
+                release();
+                ShmRemoveP(sf_t);
+                return -1;
+            }
+            nsec_sleep(kHalfSecondNs);
+        }
+    } else {
+        tamsel::socket_close(hsd);
+        for (int step = 0; step < kStartedTrackerWaitSteps; ++step) {
+            if (SharedLoad(t->ServerPID) != 0 || SharedLoad(t->ServerPort) != 0) break;
+            nsec_sleep(kHalfSecondNs);
+        }
+        if (!(PIDAlive(SharedLoad(t->ServerPID)) && SharedLoad(t->ServerPort) > 0)) {
+            release();
+            return RemoveStaleSegments(t, sf_t);
+        }
+    }
+
+    release();
+    const int sd = Handshake(SharedLoad(t->ServerPort));
+    if (sd >= 0) memcpy(static_cast<void*>(ModelInfo), t, sizeof *ModelInfo);
+    ShmDetachP(t);
+    if (Trace()) Message("ConnectToModel: returning with server socket descriptor = %d\n", sd);
+    return sd;
+}
+
+int serverfork(Server* p) {
+    pthread_t thread;
+    if (tamsel::pthread_create(&thread, nullptr, t_server, p) != 0) return -1;
+    return static_cast<int>(thread);
+}
+
+void* t_server(void* arg) {
+    Server* p = static_cast<Server*>(arg);
+    p->childpid = tamsel::pthread_self();
+    server(p);
+    if (p->sd >= 0) tamsel::socket_close(p->sd);
+    free(p);
+    tamsel::pthread_exit(nullptr);
+}
+
+int server(Server* p) {
+    ShmTrackerEntry* t = p->shm_t;
+    const unsigned id = static_cast<unsigned>(p->childpid);
+
+    char rit[kShmNameMax], pt[kShmNameMax], dit[kShmNameMax];
+    if (ShmFileGen(rit, sizeof rit, p->serverip, p->port, 0, "RIT") != 0) {
+        Message("ConnectToModel: Can't generate RIT shm filename\n");
+        return ServerFailed(p);
+    }
+    if (GetNameTable(p->sd, p->shmid, rit, &t->RITCount, &t->DITCount) != 0) {
+        // The table calls close the connection when they fail.
+        p->sd = -1;
+        Message("PID %u: GetNameTable: Failed on %s\n", id, rit);
+        return ServerFailed(p);
+    }
+    Total_Model_Names = t->RITCount;
+    memcpy(t->RealIndexTable, rit, sizeof rit);
+
+    if (ShmFileGen(pt, sizeof pt, p->serverip, p->port, 0, "PT") != 0) {
+        Message("ConnectToModel: Can't generate PT shm filename\n");
+        return ServerFailed(p);
+    }
+    if (GetProcedureTable(p->sd, p->shmid, pt, &t->PTCount) != 0) {
+        p->sd = -1;
+        Message("PID %u: GetProcedureTable: Failed on %s\n", id, pt);
+        return ServerFailed(p);
+    }
+    memcpy(t->ProcedureTable, pt, sizeof pt);
+
+    if (ShmFileGen(dit, sizeof dit, p->serverip, p->port, 0, "DIT") != 0) {
+        Message("ConnectToModel: Can't generate DIT shm filename\n");
+        return ServerFailed(p);
+    }
+    if (CreateDVSITable(rit, t->RITCount, dit, t->DITCount + 1) != 0) {
+        Message("PID %u: CreateDVSITable: Failed on %s\n", id, dit);
+        return ServerFailed(p);
+    }
+    memcpy(t->DVSIndexTable, dit, sizeof dit);
+
+    p->shm_dit = static_cast<DVSIndexTableEntry*>(ShmAttachP(dit, tamsel::LIB_O_RDWR, 0));
+    if (!p->shm_dit) {
+        Message("PID %u: Attach to DVSI table: Failed on %s\n", id, dit);
+        return ServerFailed(p);
+    }
+    memcpy(&t->Local, &p->mtptr[0], sizeof t->Local);
+
+    const int result = data_server(p);
+
+    ShmRemoveP(p->sf_t);
+    ShmRemoveP(rit);
+    ShmRemoveP(dit);
+    ShmRemoveP(pt);
+    return result;
+}
