@@ -59,17 +59,20 @@ protected:
         if (work_.empty()) return false;
         orven::testing::ModelHostOptions o;
         o.address = address;
+        // A system-chosen port, so that test runs side by side never meet.
+        o.port = 0;
         o.model_file = WriteTestModel(work_);
         o.args = {"--period", std::to_string(period_ms), "--shmid", std::to_string(kShmId)};
         host_ = std::make_unique<orven::testing::ModelHostProcess>(o);
         if (!host_->ok()) ADD_FAILURE() << host_->error();
+        port_ = host_->masterPort();
         return host_->ok();
     }
     void TearDown() override {
         if (host_) host_->stop();
     }
 
-    int Connect(ShmTrackerEntry* info) { return ConnectToModel(kShmId, address_, 2525, info); }
+    int Connect(ShmTrackerEntry* info) { return ConnectToModel(kShmId, address_, port_, info); }
 
     // Data and command channel of this process.
     void ConnectBoth() {
@@ -123,10 +126,11 @@ protected:
     }
 
     std::string SegmentFile(const char* suffix) const {
-        return work_ + "/X_" + address_ + "_2525_0_" + suffix;
+        return work_ + "/X_" + address_ + "_" + std::to_string(port_) + "_0_" + suffix;
     }
 
     const char* address_ = nullptr;
+    int port_ = 0;            // the master's
     std::string work_;
     std::unique_ptr<orven::testing::ModelHostProcess> host_;
     ShmTrackerEntry info_{};

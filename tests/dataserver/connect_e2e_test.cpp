@@ -58,34 +58,37 @@ TEST_F(ConnectTest, ListenerTakesLoopbackOnly) {
 TEST_F(ConnectTest, RefusedModels) {
     ASSERT_TRUE(StartHost("127.0.0.42"));
     ShmTrackerEntry info{};
-    EXPECT_EQ(ConnectToModel(-1, address_, 2525, &info), -1);
-    EXPECT_EQ(ConnectToModel(77, address_, 2525, &info), -1);     // no such model
+    EXPECT_EQ(ConnectToModel(-1, address_, port_, &info), -1);
+    EXPECT_EQ(ConnectToModel(77, address_, port_, &info), -1);     // no such model
     ASSERT_EQ(host_->control("duplicate-model on"), "OK");
     EXPECT_EQ(Connect(&info), -1);
     ASSERT_EQ(host_->control("duplicate-model off"), "OK");
     ASSERT_EQ(host_->control("healthy 0"), "OK");
     EXPECT_EQ(Connect(&info), -1);
-    EXPECT_EQ(ConnectToModel(kShmId, address_, 2599, &info), -1);  // no master there
+    EXPECT_EQ(ConnectToModel(kShmId, "127.0.0.59", port_, &info), -1);  // no master there
     EXPECT_FALSE(FileExists(SegmentFile("T")));
     EXPECT_EQ(trk, nullptr);
 }
 
-// A tracker file as a server that is gone left it.
-void WriteTracker(const std::string& path, int pid, int port, bool names, const char* address) {
+// A tracker file as a server that is gone left it, naming its tables by
+// their file names.
+void WriteTracker(const std::string& path, int pid, int port, const std::string& rit,
+                  const std::string& dit, const std::string& pt) {
     ShmTrackerEntry t{};
     t.ServerPID = pid;
     t.ServerPort = port;
-    if (names) {
-        snprintf(t.RealIndexTable, sizeof t.RealIndexTable, "X_%s_2525_0_RIT", address);
-        snprintf(t.DVSIndexTable, sizeof t.DVSIndexTable, "X_%s_2525_0_DIT", address);
-        snprintf(t.ProcedureTable, sizeof t.ProcedureTable, "X_%s_2525_0_PT", address);
-    }
+    snprintf(t.RealIndexTable, sizeof t.RealIndexTable, "%s", rit.c_str());
+    snprintf(t.DVSIndexTable, sizeof t.DVSIndexTable, "%s", dit.c_str());
+    snprintf(t.ProcedureTable, sizeof t.ProcedureTable, "%s", pt.c_str());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&t), sizeof t);
 }
 
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 TEST_F(ConnectTest, DeadServersSegmentsAreRemoved) {
     ASSERT_TRUE(StartHost("127.0.0.43"));
-    WriteTracker(SegmentFile("T"), -1, -1, true, address_);
+    WriteTracker(SegmentFile("T"), -1, -1, BaseName(SegmentFile("RIT")),
+                 BaseName(SegmentFile("DIT")), BaseName(SegmentFile("PT")));
     for (const char* s : {"RIT", "DIT", "PT"}) std::ofstream(SegmentFile(s)) << "stale";
     ShmTrackerEntry info{};
     EXPECT_EQ(Connect(&info), -2);
@@ -96,7 +99,7 @@ TEST_F(ConnectTest, DeadServersSegmentsAreRemoved) {
 
 TEST_F(ConnectTest, TrackerWithoutNamesOnlyItselfIsRemoved) {
     ASSERT_TRUE(StartHost("127.0.0.44"));
-    WriteTracker(SegmentFile("T"), 0, -1, false, address_);
+    WriteTracker(SegmentFile("T"), 0, -1, "", "", "");
     std::ofstream(SegmentFile("RIT")) << "someone else's";
     ShmTrackerEntry info{};
     EXPECT_EQ(Connect(&info), -2);
@@ -108,7 +111,7 @@ TEST_F(ConnectTest, WrongRevisionLeavesTheCopyAlone) {
     int port = 0;
     const int listener = OpenLocalServerConnection(1, &port);
     ASSERT_GE(listener, 3);
-    WriteTracker(SegmentFile("T"), 1234, port, true, address_);
+    WriteTracker(SegmentFile("T"), 1234, port, "", "", "");
     std::thread fake([listener] {
         if (WaitOnSocket(listener, 5000) != 1) return;
         const int fd = tamsel::socket_accept(listener, nullptr, nullptr);
