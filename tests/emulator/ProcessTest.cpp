@@ -87,7 +87,8 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
     EXPECT_GE(clock, 2.0);
     EXPECT_EQ(value("Z_LAST"), 5);
     EXPECT_EQ(value("A:FIRST"), 1);
-    EXPECT_NEAR(value("T_MINUS") + value("A_SECOND"), 600, 1e-9);
+    // The two reads may straddle a model step, so allow a few steps of drift.
+    EXPECT_NEAR(value("T_MINUS") + value("A_SECOND"), 600, 2.0);
     EXPECT_GE(value("RAMPED"), 0);
     EXPECT_LE(value("RAMPED"), 20);
     EXPECT_NEAR(value("WAVE"), 100, 10);

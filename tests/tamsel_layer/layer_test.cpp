@@ -148,12 +148,19 @@ TEST(SemaphoreDeathTest, BrokenInvariantsEndTheProcess) {
 // Time
 
 TEST(TimeOfDay, SecondsSinceMidnightUtc) {
-  // Repeat until the wall-clock second did not change around the call.
+  // Repeat until the wall-clock second did not change around the call. The
+  // precise clock brackets it: time() reads a coarse clock that can lag the
+  // precise one across a second boundary.
+  auto now = [] {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
   for (int attempt = 0; attempt < 50; ++attempt) {
-    const time_t before = time(nullptr);
+    const time_t before = now();
     struct timeval tv = {-1, -1};
     ASSERT_EQ(tamsel::gettimeofday(&tv, nullptr), 0);
-    const time_t after = time(nullptr);
+    const time_t after = now();
     if (before != after) continue;
     struct tm utc;
     gmtime_r(&before, &utc);
