@@ -1,0 +1,15 @@
+// Engine scene meshes 4: mesh entry points. A mesh not built yet draws nothing.
+
+#include "../scene_assets.h"
+
+namespace orven::scenes {
+
+void EngineMesh40() {}
+void EngineMesh67() {}
+void EngineMesh68() {}
+void EngineMesh69() {}
+void EngineMesh70() {}
+void EngineMesh71() {}
+void EngineMesh72() {}
+
+}  // namespace orven::scenes

@@ -1,0 +1,15 @@
+// Engine scene meshes 8: mesh entry points. A mesh not built yet draws nothing.
+
+#include "../scene_assets.h"
+
+namespace orven::scenes {
+
+void EngineMesh05() {}
+void EngineMesh06() {}
+void EngineMesh07() {}
+void EngineMesh08() {}
+void EngineMesh09() {}
+void EngineMesh81() {}
+void EngineMesh82() {}
+
+}  // namespace orven::scenes

@@ -1,0 +1,9 @@
+// Tank scene meshes 10: mesh entry points. A mesh not built yet draws nothing.
+
+#include "../scene_assets.h"
+
+namespace orven::scenes {
+
+void TankMesh40() {}
+
+}  // namespace orven::scenes

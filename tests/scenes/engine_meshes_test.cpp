@@ -1,0 +1,224 @@
+// The engine meshes built so far: counts, bounds, materials and telling
+// vertices of each, the triangle-level checks, and their call streams.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "scenes/engine/short_cylinders.h"
+#include "scenes/geom/vec.h"
+#include "scenes/scene_assets.h"
+#include "scenes/testing/gl_recorder.h"
+#include "scenes/testing/mesh_analysis.h"
+
+namespace orven::scenes {
+namespace {
+
+using testing::Analyse;
+using testing::MeshAnalysis;
+
+struct Expect {
+  const char* name;
+  std::function<const ModelMesh&()> mesh;
+  MeshEntry entry;
+  MeshMaterial material;
+  std::vector<int> strip_lengths;
+  int sent_triangles, zero_area, positions, position_normals, records, triangles, edges, euler;
+  float min[3], max[3];
+  double bound_tolerance;
+};
+
+const std::vector<Expect>& Table() {
+  static const std::vector<Expect> rows = {
+      {"EngineMesh01", ShortCylinderSlanted, EngineMesh01,
+       {15, 0.764706f, 0.231373f, 0.705882f, 0.35f, 0.35f, 0.35f},
+       {99, 59, 55, 51, 47, 43, 39, 35, 31, 27, 23, 19, 15, 11, 7, 4, 4, 35, 30, 30},
+       624, 52, 288, 320, 355, 572, 858, 2,
+       {-1.62724f, -3.34868f, 1.4332f}, {-1.12158f, -2.84868f, 1.93321f}, 2e-5},
+      {"EngineMesh02", ShortCylinderPlain, EngineMesh02,
+       {15, 0.764706f, 0.231373f, 0.705882f, 0.35f, 0.35f, 0.35f},
+       {67, 62, 57, 53, 49, 45, 41, 37, 33, 29, 25, 21, 17, 13, 9, 4, 30, 30},
+       586, 46, 272, 304, 321, 540, 810, 2,
+       {-2.78156f, -3.35692f, 1.43323f}, {-2.38155f, -2.85692f, 1.93324f}, 2e-5},
+  };
+  return rows;
+}
+
+class EngineMesh : public ::testing::TestWithParam<Expect> {};
+
+TEST_P(EngineMesh, CountsBoundsAndMaterial) {
+  const Expect& e = GetParam();
+  const ModelMesh& m = e.mesh();
+  const MeshAnalysis a = Analyse(m);
+  EXPECT_TRUE(m.textured);
+  ASSERT_EQ(m.runs.size(), 1u);
+  const MeshMaterial& mat = m.runs[0].material;
+  EXPECT_EQ(mat.shininess, e.material.shininess);
+  EXPECT_EQ(mat.r, e.material.r);
+  EXPECT_EQ(mat.g, e.material.g);
+  EXPECT_EQ(mat.b, e.material.b);
+  EXPECT_EQ(mat.sr, e.material.sr);
+  EXPECT_EQ(mat.sg, e.material.sg);
+  EXPECT_EQ(mat.sb, e.material.sb);
+  std::vector<int> lengths;
+  for (const auto& b : a.blocks) {
+    EXPECT_EQ(b.mode, static_cast<GLenum>(GL_TRIANGLE_STRIP));
+    lengths.push_back(b.vertices);
+  }
+  EXPECT_EQ(lengths, e.strip_lengths);
+  int total = 0;
+  for (int n : e.strip_lengths) total += n;
+  EXPECT_EQ(a.vertices, total);
+  EXPECT_EQ(a.sent_triangles, e.sent_triangles);
+  EXPECT_EQ(a.zero_area, e.zero_area);
+  EXPECT_EQ(a.distinct_positions, e.positions);
+  EXPECT_EQ(a.distinct_position_normals, e.position_normals);
+  EXPECT_EQ(a.distinct_records, e.records);
+  EXPECT_EQ(static_cast<int>(a.drawn.size()), e.triangles);
+  EXPECT_EQ(a.edges, e.edges);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(a.min[k], e.min[k], e.bound_tolerance) << k;
+    EXPECT_NEAR(a.max[k], e.max[k], e.bound_tolerance) << k;
+  }
+}
+
+TEST_P(EngineMesh, ClosedConsistentlyWoundSurface) {
+  const MeshAnalysis a = Analyse(GetParam().mesh());
+  EXPECT_EQ(a.open_edges, 0);
+  EXPECT_EQ(a.unpaired_edges, 0);
+  EXPECT_EQ(a.winding_faults, 0);
+  EXPECT_EQ(a.duplicate_triangles, 0);
+  EXPECT_EQ(a.collinear, 0);
+  EXPECT_EQ(a.zero_area_not_repeat, 0);
+  EXPECT_EQ(a.euler, GetParam().euler);
+  EXPECT_LT(a.worst_normal_length_error, 2e-6);
+}
+
+TEST_P(EngineMesh, CallStreamIsItsRecord) {
+  const Expect& e = GetParam();
+  std::vector<testing::GlCall> first, second;
+  {
+    testing::GlRecorder rec;
+    e.entry();
+    first = rec.Calls();
+    rec.Clear();
+    e.entry();
+    second = rec.Calls();
+  }
+  EXPECT_EQ(first, testing::ConventionCalls(e.mesh()));
+  EXPECT_EQ(first, second);
+  ASSERT_GT(first.size(), 5u);
+  EXPECT_EQ(first[4].op, testing::GlCall::kNoOp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, EngineMesh, ::testing::ValuesIn(Table()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- telling vertices -------------------------------------------------------
+
+geom::Vec3 P(const MeshVertex& v) { return {v.pos[0], v.pos[1], v.pos[2]}; }
+
+// Every record of the mesh at a position close to p.
+std::vector<MeshVertex> At(const ModelMesh& m, geom::Vec3 p, double tol = 2e-5) {
+  std::vector<MeshVertex> out;
+  for (const auto& run : m.runs)
+    for (const auto& b : run.blocks)
+      for (const auto& v : b.vertices)
+        if (geom::Length(P(v) - p) < tol) out.push_back(v);
+  return out;
+}
+
+void ExpectNormal(const MeshVertex& v, geom::Vec3 n, double tol) {
+  EXPECT_NEAR(v.normal[0], n.x, tol);
+  EXPECT_NEAR(v.normal[1], n.y, tol);
+  EXPECT_NEAR(v.normal[2], n.z, tol);
+}
+
+TEST(ShortCylinders, StraightSideNormalsAreRadialAndSeamHasNoGap) {
+  const ModelMesh& m = ShortCylinderPlain();
+  const double d = geom::Radians(22.5);
+  for (int i = 0; i <= 16; ++i) {
+    const geom::Vec3 p{-2.78155 + 0.025 * 7, -3.10692 + 0.25 * std::cos(i * d),
+                       1.68324 + 0.25 * std::sin(i * d)};
+    const auto recs = At(m, p);
+    ASSERT_FALSE(recs.empty()) << i;
+    for (const auto& v : recs) {
+      ExpectNormal(v, {0, std::cos(i * d), std::sin(i * d)}, 2.4e-5);
+      EXPECT_EQ(v.tex[1], 7 / 16.0f);
+      EXPECT_TRUE(v.tex[0] == (i % 16) / 16.0f || (i % 16 == 0 && v.tex[0] == 1)) << v.tex[0];
+    }
+  }
+}
+
+TEST(ShortCylinders, EndsAreFansFromARimHubWithACrease) {
+  for (const ModelMesh* m : {&ShortCylinderPlain(), &ShortCylinderSlanted()}) {
+    const auto& blocks = m->runs[0].blocks;
+    const size_t n = blocks.size();
+    for (const MeshPrimitive* end : {&blocks[n - 2], &blocks[n - 1]}) {
+      ASSERT_EQ(end->vertices.size(), 30u);
+      for (size_t j = 0; j < 30; j += 2)
+        EXPECT_EQ(std::memcmp(&end->vertices[j], &end->vertices[0], sizeof(MeshVertex)), 0);
+      for (const auto& v : end->vertices) {
+        EXPECT_EQ(v.tex[0], 0);
+        EXPECT_EQ(v.tex[1], 0);
+      }
+    }
+    // The first end faces -x, from hub P(15, 0); its rim positions also
+    // carry the side normal.
+    const auto& hub = blocks[n - 1].vertices[0];
+    ExpectNormal(hub, {-1, 0, 0}, 1e-6);
+    const auto recs = At(*m, P(hub));
+    bool side = false;
+    for (const auto& v : recs) side |= std::abs(v.normal[0]) < 1e-3;
+    EXPECT_TRUE(side);
+  }
+  ExpectNormal(ShortCylinderPlain().runs[0].blocks[16].vertices[0], {1, 0, 0}, 1e-6);
+  ExpectNormal(ShortCylinderSlanted().runs[0].blocks[18].vertices[0], {0.906308, -0.422618, 0},
+               2e-6);
+}
+
+TEST(ShortCylinders, SlantedSegmentBendsTheNormalsAsStored) {
+  const ModelMesh& m = ShortCylinderSlanted();
+  const double s = std::sin(geom::Radians(25)), c = std::cos(geom::Radians(25));
+  const geom::Vec3 c16{-1.42724, -3.09868, 1.68321}, c17{-1.22724, -3.09868, 1.68321};
+  const geom::Vec3 u17 = 0.25 * geom::Vec3{s, c, 0};
+  struct Case {
+    geom::Vec3 pos, normal;
+  } cases[] = {
+      {c16 + geom::Vec3{0, 0.25, 0}, {0.0373, 0.9993, 0}},
+      {c16 + geom::Vec3{0, 0, 0.25}, {0.0024, -0.0005, 1.0}},
+      {c16 + geom::Vec3{0, -0.25, 0}, {0.1137, -0.9935, 0}},
+      {c17 + u17, {0.0745, 0.9972, 0}},
+      {c17 + geom::Vec3{0, 0, 0.25}, {0.0048, -0.0010, 1.0}},
+      {c17 - u17, {0.2233, -0.9748, 0}},
+  };
+  for (const Case& k : cases) {
+    const auto recs = At(m, k.pos);
+    ASSERT_FALSE(recs.empty());
+    int side = 0;
+    for (const auto& v : recs) {
+      if (std::abs(v.normal[0] - 0.906308f) < 1e-4) continue;  // the slanted end's
+      ++side;
+      ExpectNormal(v, k.normal, 1.3e-3);
+    }
+    EXPECT_GT(side, 0);
+  }
+  // The slanted end is a true circle of radius 0.25 in its plane.
+  for (const auto& v : m.runs[0].blocks[18].vertices) {
+    EXPECT_NEAR(geom::Length(P(v) - c17), 0.25, 2e-5);
+    EXPECT_NEAR(geom::Dot(P(v) - c17, {c, -s, 0}), 0, 2e-5);
+  }
+  // On ring 16 the slanted segment's s runs one quad ahead: at angle index
+  // 15 it has both 0 and 1.
+  const auto at15 = At(m, c16 + 0.25 * geom::Vec3{0, std::cos(geom::Radians(337.5)),
+                                                  std::sin(geom::Radians(337.5))});
+  std::set<std::pair<float, float>> tex;
+  for (const auto& v : at15) tex.insert({v.tex[0], v.tex[1]});
+  EXPECT_EQ(tex, (std::set<std::pair<float, float>>{{0, 0}, {1, 0}, {15 / 16.0f, 1}}));
+}
+
+}  // namespace
+}  // namespace orven::scenes
