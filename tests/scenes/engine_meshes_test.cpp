@@ -5,9 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
+#include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
+#include "scenes/engine/bell.h"
 #include "scenes/engine/short_cylinders.h"
 #include "scenes/geom/vec.h"
 #include "scenes/scene_assets.h"
@@ -19,6 +22,27 @@ namespace {
 
 using testing::Analyse;
 using testing::MeshAnalysis;
+
+// The bell's strips: its first 17 strips are drawn here as 22 strips of the
+// same cells (see the bell's module); the 108 staircase strips and the last
+// six are those of the drawn layout.
+std::vector<int> BellStripLengths() {
+  std::vector<int> v = {136, 4, 4, 135, 133, 68, 68, 63, 199, 196, 197,
+                        189, 192, 4, 4, 5, 68, 59, 59, 10, 8, 11};
+  for (int n = 0; n <= 26; ++n) v.insert(v.end(), {185 - 4 * n, 185 - 4 * n, 5, 5});
+  v.insert(v.end(), {77, 78, 5, 74, 4, 4});
+  return v;
+}
+// How far the own grouping of the first strips moves the sent triangles and
+// the zero-area ones from the layout's (1814 vertices in 17 strips, 42 of
+// them zero-area).
+int BellStripDifference() {
+  const auto v = BellStripLengths();
+  int own = 0;
+  for (int i = 0; i < 22; ++i) own += v[i] - 2;
+  return own - (1814 - 2 * 17);
+}
+int BellZeroAreaDifference() { return BellStripDifference(); }
 
 struct Expect {
   const char* name;
@@ -43,6 +67,12 @@ const std::vector<Expect>& Table() {
        {67, 62, 57, 53, 49, 45, 41, 37, 33, 29, 25, 21, 17, 13, 9, 4, 30, 30},
        586, 46, 272, 304, 321, 540, 810, 2,
        {-2.78156f, -3.35692f, 1.43323f}, {-2.38155f, -2.85692f, 1.93324f}, 2e-5},
+      {"EngineMesh04", BellBody, EngineMesh04,
+       {15, 0.301961f, 0.317647f, 0.301961f, 1, 1, 1},
+       BellStripLengths(),
+       9508 - 2 * 131 + BellStripDifference(), 158 + BellZeroAreaDifference(), 4544, 4768, 4946,
+       9088, 13632, 0,
+       {-2.25001f, -6.72124f, -0.977323f}, {2.213f, -0.113554f, 3.48568f}, 6e-5},
   };
   return rows;
 }
@@ -218,6 +248,73 @@ TEST(ShortCylinders, SlantedSegmentBendsTheNormalsAsStored) {
   std::set<std::pair<float, float>> tex;
   for (const auto& v : at15) tex.insert({v.tex[0], v.tex[1]});
   EXPECT_EQ(tex, (std::set<std::pair<float, float>>{{0, 0}, {1, 0}, {15 / 16.0f, 1}}));
+}
+
+TEST(Bell, RimStationAndTextureSeams) {
+  const ModelMesh& m = BellBody();
+  const double y0 = -0.174847;
+  struct Case {
+    double x, z;
+  } stored[] = {{-0.018474, 2.38454}, {-1.14887, 1.2542}, {-0.018524, 0.123809}, {1.11187, 1.25415}};
+  for (const Case& c : stored) EXPECT_FALSE(At(m, {c.x, y0, c.z}, 6e-5).empty()) << c.x;
+  // Station 0 on meridian 0: four texture coordinates, one normal.
+  const auto recs = At(m, {-0.018502, y0, 1.254177 + 1.13037});
+  std::set<std::pair<float, float>> tex;
+  for (const auto& v : recs) {
+    tex.insert({v.tex[0], v.tex[1]});
+    ExpectNormal(v, {0, 0.274356, 0.961628}, 2e-6);
+  }
+  EXPECT_EQ(tex, (std::set<std::pair<float, float>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+  // No triangle spans a seam.
+  for (const auto& t : Analyse(m).drawn) {
+    float tmin = 2, tmax = -1, smin = 2, smax = -1;
+    for (const MeshVertex* v : {&t.a, &t.b, &t.c}) {
+      tmin = std::min(tmin, v->tex[1]), tmax = std::max(tmax, v->tex[1]);
+      smin = std::min(smin, v->tex[0]), smax = std::max(smax, v->tex[0]);
+    }
+    EXPECT_LE(tmax - tmin, 1 / 32.0f + 1e-6f);
+    EXPECT_LT(smax - smin, 0.5f);
+  }
+}
+
+TEST(Bell, HardAndLeaningStationsCarryTheirNormals) {
+  const ModelMesh& m = BellBody();
+  // Station 3, the top of the body, on meridian 0 (radial is +z there).
+  std::set<std::array<float, 3>> normals;
+  for (const auto& v : At(m, {-0.018502, -0.113555, 1.254177 + 1.06734}))
+    normals.insert({v.normal[0], v.normal[1], v.normal[2]});
+  ASSERT_EQ(normals.size(), 2u);
+  EXPECT_TRUE(normals.count({0, 0.985335f, 0.170632f}));
+  EXPECT_TRUE(normals.count({0, 0.869152f, -0.494545f}));
+  // Station 76: four normals on meridian 8, two on meridian 0; every leaning
+  // normal unit and leaning toward the inside of its own cell.
+  const double r76 = 2.22464, y76 = -6.68188;
+  auto at76 = [&](int k) {
+    const double a = geom::Radians(k * 11.25);
+    std::set<std::array<float, 3>> out;
+    for (const auto& v : At(m, {-0.018502 - r76 * std::sin(a), y76, 1.254177 + r76 * std::cos(a)}))
+      out.insert({v.normal[0], v.normal[1], v.normal[2]});
+    return out;
+  };
+  EXPECT_EQ(at76(8).size(), 4u);
+  EXPECT_EQ(at76(0).size(), 4u);  // meridian 0 and its seam copy, two each
+  for (const auto& n : at76(8)) {
+    EXPECT_NEAR(geom::Length({n[0], n[1], n[2]}), 1, 2e-6);
+    EXPECT_NEAR(std::abs(n[2]), std::abs(n[1]) > 0.5 ? 0.033127 : 0.023679, 2e-6);
+  }
+}
+
+TEST(Bell, HighestLowestWidestAndNarrowest) {
+  const MeshAnalysis a = Analyse(BellBody());
+  EXPECT_FLOAT_EQ(a.max[1], -0.113555f);
+  EXPECT_FLOAT_EQ(a.min[1], -6.72124f);
+  EXPECT_NEAR(a.max[0] - (-0.018502), 2.23150, 2e-5);
+  // Nothing lies nearer the axis than the bore's narrowest radius.
+  double nearest = 1e9;
+  for (const auto& t : a.drawn)
+    for (const MeshVertex* v : {&t.a, &t.b, &t.c})
+      nearest = std::min(nearest, std::hypot(v->pos[0] + 0.018502, v->pos[2] - 1.254177));
+  EXPECT_NEAR(nearest, 0.60269, 2e-5);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST_F(Render, EngineSceneShowsItsMeshesOnBlack) {
   const auto rgb = gl_->ReadRgb();
   const Census c = Count(rgb);
   EXPECT_GT(c.magenta, 20);
+  EXPECT_GT(c.grey, 320 * 320 / 20);  // the bell
   EXPECT_GT(c.black, 320 * 320 / 2);
   // Corners stay background.
   for (size_t i : {size_t{0}, size_t{319 * 3}, rgb.size() - 3}) EXPECT_EQ(rgb[i], 0);

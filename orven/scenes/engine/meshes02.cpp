@@ -1,9 +1,10 @@
-// Engine scene meshes 2: mesh entry points. A mesh not built yet draws nothing.
+// Engine scene meshes 2: mesh entry points.
 
 #include "../scene_assets.h"
+#include "bell.h"
 
 namespace orven::scenes {
 
-void EngineMesh04() {}
+void EngineMesh04() { DrawMesh(BellBody()); }
 
 }  // namespace orven::scenes

@@ -84,10 +84,10 @@ MeshPrimitive Strip(const std::vector<Tri>& tris, StripShape shape) {
       const bool even = (v.size() - 2) % 2 == 0;
       Require(even ? SameWinding(tris[k], p, q, z) : SameWinding(tris[k], q, p, z),
               "triangle winding does not fit the strip");
-      if (k + 1 < tris.size() && Has(tris[k + 1], p) && Has(tris[k + 1], z) &&
-          !Has(tris[k + 1], q)) {
-        v.push_back(p);
-      }
+      const bool turn = k + 1 < tris.size() && Has(tris[k + 1], p) && Has(tris[k + 1], z) &&
+                        !Has(tris[k + 1], q);
+      // A repeat keeps the drawn triangle and only changes the strip's pivot.
+      if (turn || (shape.repeat_before_last && k + 1 == tris.size())) v.push_back(p);
       v.push_back(z);
     }
   }

@@ -22,6 +22,7 @@ inline Tri Flipped(const Tri& t) { return {t.a, t.c, t.b}; }
 struct StripShape {
   bool open_with_repeat = false;   // begin a, b, a even where not needed
   bool close_with_repeat = false;  // end with a repeat of the vertex two back
+  bool repeat_before_last = false; // a repeat between the last two triangles
 };
 
 // One strip drawing the triangles in the given order, each with its winding.

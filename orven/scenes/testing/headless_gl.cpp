@@ -22,7 +22,9 @@ std::unique_ptr<HeadlessGl> HeadlessGl::Open(int width, int height, std::string*
     if (why) *why = reason;
     return std::unique_ptr<HeadlessGl>();
   };
-  Display* display = XOpenDisplay(nullptr);
+  // One connection for the life of the process: closing it unloads the
+  // driver, whose remaining blocks would then count as leaks.
+  static Display* const display = XOpenDisplay(nullptr);
   if (!display) return fail("no X display");
   std::unique_ptr<HeadlessGl> gl(new HeadlessGl);
   gl->h_ = std::make_unique<Handles>();
@@ -50,7 +52,6 @@ HeadlessGl::~HeadlessGl() {
   glXMakeContextCurrent(h_->display, None, None, nullptr);
   if (h_->context) glXDestroyContext(h_->display, h_->context);
   if (h_->pbuffer) glXDestroyPbuffer(h_->display, h_->pbuffer);
-  XCloseDisplay(h_->display);
 }
 
 std::vector<std::uint8_t> HeadlessGl::ReadRgb() const {
