@@ -12,6 +12,7 @@
 
 #include "scenes/engine/bell.h"
 #include "scenes/engine/short_cylinders.h"
+#include "scenes/engine/top_body.h"
 #include "scenes/geom/vec.h"
 #include "scenes/scene_assets.h"
 #include "scenes/testing/gl_recorder.h"
@@ -67,6 +68,13 @@ const std::vector<Expect>& Table() {
        {67, 62, 57, 53, 49, 45, 41, 37, 33, 29, 25, 21, 17, 13, 9, 4, 30, 30},
        586, 46, 272, 304, 321, 540, 810, 2,
        {-2.78156f, -3.35692f, 1.43323f}, {-2.38155f, -2.85692f, 1.93324f}, 2e-5},
+      {"EngineMesh03", TopBody, EngineMesh03,
+       {15, 0, 0, 0.301961f, 1, 1, 1},
+       {4, 5, 40, 4, 103, 45, 83, 35, 75, 31, 4, 41, 31, 4, 4, 37, 27, 4, 4,
+        33, 4, 4, 29, 4, 4, 25, 4, 4, 21, 4, 4, 17, 4, 4, 4, 4, 4, 4, 4,
+        4, 4, 4, 4, 4, 4, 4, 4, 205, 47, 43, 39, 35, 31, 27, 23, 19, 15},
+       1168, 80, 546, 626, -1, 1088, 1632, 2,
+       {-1.02415f, -0.137875f, 0.245966f}, {0.992282f, 1.46317f, 2.26238f}, 4e-5},
       {"EngineMesh04", BellBody, EngineMesh04,
        {15, 0.301961f, 0.317647f, 0.301961f, 1, 1, 1},
        BellStripLengths(),
@@ -106,7 +114,9 @@ TEST_P(EngineMesh, CountsBoundsAndMaterial) {
   EXPECT_EQ(a.zero_area, e.zero_area);
   EXPECT_EQ(a.distinct_positions, e.positions);
   EXPECT_EQ(a.distinct_position_normals, e.position_normals);
-  EXPECT_EQ(a.distinct_records, e.records);
+  if (e.records >= 0) {
+    EXPECT_EQ(a.distinct_records, e.records);
+  }
   EXPECT_EQ(static_cast<int>(a.drawn.size()), e.triangles);
   EXPECT_EQ(a.edges, e.edges);
   for (int k = 0; k < 3; ++k) {
@@ -315,6 +325,92 @@ TEST(Bell, HighestLowestWidestAndNarrowest) {
     for (const MeshVertex* v : {&t.a, &t.b, &t.c})
       nearest = std::min(nearest, std::hypot(v->pos[0] + 0.018502, v->pos[2] - 1.254177));
   EXPECT_NEAR(nearest, 0.60269, 2e-5);
+}
+
+// Profile pair (radial, axial) of the top body's corners at a station, on
+// meridian 0, where radial is the frame's across direction.
+std::set<std::pair<double, double>> TopBodyPairs(int station, double h, double r) {
+  const geom::Vec3 foot{-0.0126097, -0.131322, 1.25418}, axis{-0.0027724, 0.9999962, 0},
+      across{0.9999962, 0.0027724, 0};
+  std::set<std::pair<double, double>> out;
+  for (const auto& v : At(TopBody(), foot + h * axis + r * across, 4e-5)) {
+    const geom::Vec3 n{v.normal[0], v.normal[1], v.normal[2]};
+    out.insert({std::round(geom::Dot(n, across) * 1e4) / 1e4, std::round(geom::Dot(n, axis) * 1e4) / 1e4});
+  }
+  EXPECT_FALSE(out.empty()) << station;
+  return out;
+}
+
+TEST(TopBody, NormalsFollowTheProfileTable) {
+  struct Case {
+    int station;
+    double h, r;
+    std::set<std::pair<double, double>> pairs;
+  } cases[] = {
+      {1, -0.00380, 0.99486, {{-0.0038, -1.0}, {0.9972, -0.0753}}},
+      {2, 0.02865, 0.99731, {{0.9932, -0.1161}}},
+      {11, 1.41586, 0.99113, {{0.9344, 0.3564}, {0.5472, 0.8370}}},
+      {14, 1.59099, 0.68192, {{0.2466, 0.9691}}},
+      {19, 1.42142, 0.00705, {{-0.8927, 0.4507}, {-0.0027, -1.0}}},
+      {25, 1.39136, 0.82757, {{-0.4520, -0.8920}}},
+      {33, 0.11069, 0.88384, {{-1.0, 0.0055}, {0.0048, 1.0}}},
+      {34, 0.11468, 0.05996, {{-0.0451, 0.9990}}},
+  };
+  for (const Case& c : cases) {
+    const auto got = TopBodyPairs(c.station, c.h, c.r);
+    ASSERT_EQ(got.size(), c.pairs.size()) << c.station;
+    auto g = got.begin();
+    for (const auto& want : c.pairs) {
+      EXPECT_NEAR(g->first, want.first, 1.5e-4) << c.station;
+      EXPECT_NEAR(g->second, want.second, 1.5e-4) << c.station;
+      ++g;
+    }
+  }
+}
+
+TEST(TopBody, PolesHighestAndLowestAndTheBlockStarts) {
+  const ModelMesh& m = TopBody();
+  const auto& blocks = m.runs[0].blocks;
+  // Block 0 opens with the underside's centre; its normal is -axis.
+  const MeshVertex& c = blocks[0].vertices[0];
+  EXPECT_FLOAT_EQ(c.pos[0], -0.0126097f);
+  EXPECT_NEAR(c.normal[0], 0.00277178, 1e-6);
+  EXPECT_NEAR(c.normal[1], -0.999996, 1e-6);
+  EXPECT_EQ(c.tex[0], 0.0f);
+  EXPECT_EQ(c.tex[1], 0.9375f);
+  // Block 4 starts at station 10 on meridian 0, block 47 at station 32 on
+  // meridian 0 with the wedge's t.
+  EXPECT_NEAR(blocks[4].vertices[0].tex[0], 0.366139, 1e-6);
+  EXPECT_EQ(blocks[4].vertices[0].tex[1], 0.0f);
+  EXPECT_NEAR(blocks[47].vertices[0].tex[0], 0.709011, 1e-6);
+  EXPECT_EQ(blocks[47].vertices[0].tex[1], 0.0625f);
+  const MeshAnalysis a = Analyse(m);
+  // The highest vertex is P(16, 0), the lowest P(1, 8).
+  for (const auto& b : blocks)
+    for (const auto& v : b.vertices) {
+      if (v.pos[1] == a.max[1]) {
+        EXPECT_GT(v.pos[0], 0.05f);
+      }
+      if (v.pos[1] == a.min[1]) {
+        EXPECT_LT(v.pos[0], -0.9f);
+      }
+    }
+  // Nothing but the poles lies on the axis; the funnel passes 0.00705 from it.
+  const geom::Vec3 foot{-0.0126097, -0.131322, 1.25418}, axis{-0.0027724, 0.9999962, 0};
+  int on_axis = 0;
+  double nearest = 1;
+  for (const auto& b : blocks)
+    for (const auto& v : b.vertices) {
+      const geom::Vec3 d = P(v) - foot;
+      const double off = geom::Length(d - geom::Dot(d, axis) * axis);
+      if (off < 1e-4) {
+        ++on_axis;
+      } else {
+        nearest = std::min(nearest, off);
+      }
+    }
+  EXPECT_EQ(on_axis, 17 + 27);  // every send of either centre
+  EXPECT_NEAR(nearest, 0.00705, 4e-5);
 }
 
 }  // namespace

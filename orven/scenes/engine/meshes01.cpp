@@ -2,12 +2,13 @@
 
 #include "../scene_assets.h"
 #include "short_cylinders.h"
+#include "top_body.h"
 
 namespace orven::scenes {
 
 void EngineMesh01() { DrawMesh(ShortCylinderSlanted()); }
 void EngineMesh02() { DrawMesh(ShortCylinderPlain()); }
-void EngineMesh03() {}
+void EngineMesh03() { DrawMesh(TopBody()); }
 void EngineMesh49() {}
 void EngineMesh50() {}
 void EngineMesh51() {}
