@@ -61,9 +61,8 @@ namespace {
 
 using namespace zufft_test;
 
-void skipWithoutCounting() {
-  if (!ZUFFT_COUNTING) GTEST_SKIP() << "the sanitizer owns malloc in this build";
-}
+#define SKIP_WITHOUT_COUNTING() \
+  if (!ZUFFT_COUNTING) GTEST_SKIP() << "the sanitizer owns malloc in this build"
 
 template <class T>
 void checkNoAllocation(int n) {
@@ -89,7 +88,7 @@ void checkNoAllocation(int n) {
 }
 
 TEST(Memory, NoAllocationInsideTheTransform) {
-  skipWithoutCounting();
+  SKIP_WITHOUT_COUNTING();
   for (int n : {128, 100, 1}) {
     checkNoAllocation<double>(n);
     checkNoAllocation<float>(n);
@@ -103,7 +102,7 @@ struct FailureCase {
 };
 
 TEST(Memory, FailedAllocationsGiveTheirCodeAndLeaveNothing) {
-  skipWithoutCounting();
+  SKIP_WITHOUT_COUNTING();
   float callers[100] = {};
   const FailureCase cases[] = {
       {"direct, generated window", 1, 100, 5, 0x0a, {5, 6, 7, 8}},
