@@ -56,6 +56,7 @@ struct Plan {
                                      // (cos, sin) from index 2(h-1)
   const uint32_t* swaps = nullptr;   // bit-reversal exchanges, pairs of indexes
   size_t swapCount = 0;
+  bool wide = false;                 // the AVX2 and FMA transform
   const double* roots = nullptr;     // direct transform: N pairs (cos, sin)
                                      // of 2 pi m / N
 };

@@ -12,33 +12,8 @@ namespace {
 constexpr long double kFastTwoPi = 6.28318530717959L;
 constexpr long double kDirectTwoPi = 6.283185307179586L;
 
-// Cache blocking of the fast transform: stages whose blocks fit in this many
-// complex values run chunk by chunk while the chunk is in the L1 cache.
-constexpr size_t kChunk = 2048;
-
-// Sums and butterflies are carried in double for both precisions; a float
-// array is widened on load and rounded on store.
-typedef double v2d __attribute__((vector_size(16)));
-typedef int64_t v2i __attribute__((vector_size(16)));
-
-inline v2d load(const double* p) {
-  v2d v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline v2d load(const float* p) { return v2d{p[0], p[1]}; }
-inline void store(double* p, v2d v) { std::memcpy(p, &v, sizeof v); }
-inline void store(float* p, v2d v) {
-  p[0] = static_cast<float>(v[0]);
-  p[1] = static_cast<float>(v[1]);
-}
-inline v2d splat(double x) { return v2d{x, x}; }
-
-// w * x for w = (cos, sin): (wr xr - wi xi, wr xi + wi xr).
-inline v2d cmul(const double* w, v2d x) {
-  const v2d swapped = __builtin_shuffle(x, v2i{1, 0});
-  return splat(w[0]) * x + v2d{-w[1], w[1]} * swapped;
-}
+// Sums of the direct transform are carried in double for both precisions.
+#include "vector_ops.h"
 
 size_t log2Exact(size_t n) {
   size_t k = 0;
@@ -59,96 +34,6 @@ size_t swapCount(size_t n) {
   return (n - (size_t{1} << ((bits + 1) / 2))) / 2;
 }
 
-// ---- fast transform ---------------------------------------------------------
-
-template <class T>
-void bitReverse(T* x, const Plan& plan) {
-  const uint32_t* s = plan.swaps;
-  for (size_t e = 0; e < plan.swapCount; ++e) {
-    T* a = x + 2 * size_t{s[2 * e]};
-    T* b = x + 2 * size_t{s[2 * e + 1]};
-    T ta[2] = {a[0], a[1]};
-    a[0] = b[0];
-    a[1] = b[1];
-    b[0] = ta[0];
-    b[1] = ta[1];
-  }
-}
-
-// The first stage alone (its only twiddle is 1).
-template <class T>
-void firstStage(T* x, size_t begin, size_t end) {
-  for (size_t b = begin; b < end; b += 2) {
-    const v2d a0 = load(x + 2 * b), a1 = load(x + 2 * b + 2);
-    store(x + 2 * b, a0 + a1);
-    store(x + 2 * b + 2, a0 - a1);
-  }
-}
-
-// The first two stages together (twiddles 1, 1 and that of index 1 of the
-// second stage).
-template <class T>
-void firstTwoStages(T* x, size_t begin, size_t end, const double* tw) {
-  const double* w = tw + 2 * (1 + 1);
-  for (size_t b = begin; b < end; b += 4) {
-    T* p = x + 2 * b;
-    const v2d a0 = load(p), a1 = load(p + 2), a2 = load(p + 4), a3 = load(p + 6);
-    const v2d b0 = a0 + a1, b1 = a0 - a1, b2 = a2 + a3, b3 = a2 - a3;
-    const v2d t = cmul(w, b3);
-    store(p, b0 + b2);
-    store(p + 4, b0 - b2);
-    store(p + 2, b1 + t);
-    store(p + 6, b1 - t);
-  }
-}
-
-// Stages of half length h and 2h in one sweep: the same butterflies in the
-// same order as two separate sweeps, without storing the values in between.
-template <class T>
-void twoStages(T* x, size_t begin, size_t end, size_t h, const double* tw) {
-  const double* w1 = tw + 2 * (h - 1);
-  const double* w2 = tw + 2 * (2 * h - 1);
-  for (size_t b = begin; b < end; b += 4 * h) {
-    T* x0 = x + 2 * b;
-    T* x1 = x0 + 2 * h;
-    T* x2 = x1 + 2 * h;
-    T* x3 = x2 + 2 * h;
-    for (size_t k = 0; k < h; ++k) {
-      const size_t o = 2 * k;
-      const v2d a0 = load(x0 + o), a1 = load(x1 + o), a2 = load(x2 + o), a3 = load(x3 + o);
-      v2d t = cmul(w1 + o, a1);
-      const v2d b0 = a0 + t, b1 = a0 - t;
-      t = cmul(w1 + o, a3);
-      const v2d b2 = a2 + t, b3 = a2 - t;
-      t = cmul(w2 + o, b2);
-      store(x0 + o, b0 + t);
-      store(x2 + o, b0 - t);
-      t = cmul(w2 + o + 2 * h, b3);
-      store(x1 + o, b1 + t);
-      store(x3 + o, b1 - t);
-    }
-  }
-}
-
-// In-place radix-2 transform of n complex values (n a power of two).
-template <class T>
-void fastTransform(T* x, const Plan& plan, size_t n) {
-  bitReverse(x, plan);
-  if (n < 2) return;
-  const double* tw = plan.twiddles;
-  const size_t chunk = n < kChunk ? n : kChunk;
-  const size_t firstH = (plan.log2n & 1) ? 2 : 4;
-  size_t h = firstH;
-  for (size_t c = 0; c < n; c += chunk) {
-    if (plan.log2n & 1)
-      firstStage(x, c, c + chunk);
-    else
-      firstTwoStages(x, c, c + chunk, tw);
-    for (h = firstH; 4 * h <= chunk; h *= 4) twoStages(x, c, c + chunk, h, tw);
-  }
-  for (; 4 * h <= n; h *= 4) twoStages(x, 0, n, h, tw);
-}
-
 // ---- direct transform --------------------------------------------------------
 
 // Bins 0..bins-1 of the n-point transform of a into out, each bin k computed
@@ -165,7 +50,7 @@ void directTransform(const T* a, T* out, size_t n, size_t bins, int direction,
     for (; i + 1 < n; i += 2) {
       const double* r0 = roots + 2 * m0;
       const double* r1 = roots + 2 * m1;
-      const v2d x0 = load(a + 2 * i), x1 = load(a + 2 * i + 2);
+      const v2d x0 = load1(a + 2 * i), x1 = load1(a + 2 * i + 2);
       c0 += splat(r0[0]) * x0;
       s0 += splat(r0[1]) * x0;
       c1 += splat(r1[0]) * x1;
@@ -177,7 +62,7 @@ void directTransform(const T* a, T* out, size_t n, size_t bins, int direction,
     }
     if (i < n) {
       const double* r0 = roots + 2 * m0;
-      const v2d x0 = load(a + 2 * i);
+      const v2d x0 = load1(a + 2 * i);
       c0 += splat(r0[0]) * x0;
       s0 += splat(r0[1]) * x0;
     }
@@ -185,8 +70,8 @@ void directTransform(const T* a, T* out, size_t n, size_t bins, int direction,
     const v2d s = s0 + s1;  // (sum sin re, sum sin im)
     const v2d minus = {c[0] + s[1], c[1] - s[0]};  // sum x e^(-i...)
     const v2d plus = {c[0] - s[1], c[1] + s[0]};   // sum x e^(+i...)
-    store(out + 2 * k, (forward ? minus : plus) * splat(scale));
-    if (k != 0 && n - k != k) store(out + 2 * (n - k), (forward ? plus : minus) * splat(scale));
+    store1(out + 2 * k, (forward ? minus : plus) * splat(scale));
+    if (k != 0 && n - k != k) store1(out + 2 * (n - k), (forward ? plus : minus) * splat(scale));
   }
 }
 
@@ -291,7 +176,10 @@ bool transform(const ZuFFTHandleRec& h, T* p, T* q) {
   if (in & kInDirect) {
     directTransform(a, o, n, bins, h.direction, h.plan.roots, factor);
   } else {
-    fastTransform(a, h.plan, n);
+    if (h.plan.wide)
+      fastTransform(Avx2Isa{}, a, h.plan, n);
+    else
+      fastTransform(GenericIsa{}, a, h.plan, n);
     // The caller's own array holds all N scaled bins afterwards; a work
     // buffer's bins are scaled as they are read out.
     if (a == p)
@@ -362,9 +250,19 @@ void buildPlan(Plan* plan, void* memory, int n, int direction, bool direct) {
     }
   }
   plan->log2n = static_cast<int>(bits);
+  plan->wide = processorHasAvx2();
   plan->twiddles = table;
   plan->swaps = swaps;
   plan->swapCount = count;
+}
+
+bool processorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+  return false;
+#endif
 }
 
 bool transformDouble(const ZuFFTHandleRec& h, double* first, double* second) {

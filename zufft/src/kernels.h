@@ -18,6 +18,18 @@ bool planBytes(int n, bool direct, size_t* bytes);
 // plan at them.
 void buildPlan(Plan* plan, void* memory, int n, int direction, bool direct);
 
+// The in-place radix-2 transform, for any processor and for one with AVX2
+// and FMA (Plan::wide says which a handle uses).
+struct GenericIsa {};
+struct Avx2Isa {};
+void fastTransform(GenericIsa, double* x, const Plan& plan, size_t n);
+void fastTransform(GenericIsa, float* x, const Plan& plan, size_t n);
+void fastTransform(Avx2Isa, double* x, const Plan& plan, size_t n);
+void fastTransform(Avx2Isa, float* x, const Plan& plan, size_t n);
+
+// True when this processor runs the AVX2 and FMA transform.
+bool processorHasAvx2();
+
 // One transform with the caller's arrays; false (nothing touched) when an
 // array the handle's layout needs is null.
 bool transformDouble(const ZuFFTHandleRec& h, double* first, double* second);
