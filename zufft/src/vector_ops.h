@@ -12,17 +12,23 @@ typedef double v2d __attribute__((vector_size(16)));
 typedef int64_t v2i __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
 typedef int64_t v4i __attribute__((vector_size(32)));
+typedef float v2f __attribute__((vector_size(8)));
+typedef float v4f __attribute__((vector_size(16)));
 
 inline v2d load1(const double* p) {
   v2d v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline v2d load1(const float* p) { return v2d{p[0], p[1]}; }
+inline v2d load1(const float* p) {
+  v2f v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, v2d);
+}
 inline void store1(double* p, v2d v) { std::memcpy(p, &v, sizeof v); }
 inline void store1(float* p, v2d v) {
-  p[0] = static_cast<float>(v[0]);
-  p[1] = static_cast<float>(v[1]);
+  const v2f f = __builtin_convertvector(v, v2f);
+  std::memcpy(p, &f, sizeof f);
 }
 
 // Two complex values at once.
@@ -31,10 +37,15 @@ inline v4d load2(const double* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline v4d load2(const float* p) { return v4d{p[0], p[1], p[2], p[3]}; }
+inline v4d load2(const float* p) {
+  v4f v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, v4d);
+}
 inline void store2(double* p, v4d v) { std::memcpy(p, &v, sizeof v); }
 inline void store2(float* p, v4d v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<float>(v[i]);
+  const v4f f = __builtin_convertvector(v, v4f);
+  std::memcpy(p, &f, sizeof f);
 }
 
 // w * x for w = (cos, sin): (wr xr - wi xi, wr xi + wi xr).
