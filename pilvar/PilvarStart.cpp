@@ -1,0 +1,167 @@
+// Pilvar's start-up: the model host, the first running model, the command
+// link to its terminal, the tracker that Noxel created, and the state file.
+#include "Pilvar.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using tamsel::Message;
+using tamsel::masterdebugflag;
+
+char hbserver[MODEL_HOST_TOKEN_MAX + 1];
+int hbport = 2525;
+int hbsd = -1;
+ModelTableEntry curmodel;
+int count;
+int vantorportnum;
+int VNTRPortK = -1;
+ShmTrackerEntry* shm_t;
+
+namespace {
+
+constexpr int kHubrinPort = 2525;
+constexpr const char* kClientWord = "Tamsel";
+constexpr const char* kStateFile = "PilvarState.dat";
+
+void Wait(int seconds) {
+    for (int i = 0; i < seconds; ++i) nsec_sleep(1000000000);
+}
+
+// A fatal start-up step: the console started us with standard input from
+// /dev/null, so this read returns at once there.
+[[noreturn]] void ReadLineAndEnd() {
+    char line[80];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) line[0] = '\0';
+    std::exit(0);
+}
+
+void PrintModelList(const ModelTableEntry* list, int n) {
+    Message("%10s %10s %10s %10s\n", "ShmID", "Model", "User", "Target");
+    for (int i = 0; i < n; ++i)
+        Message("%10d %10.64s %10.64s %10.64s\n", list[i].ShmID, list[i].Model, list[i].User,
+                list[i].Target);
+}
+
+}  // namespace
+
+int main_t3(int, char**) {
+    tamsel::DEBUG = 0;
+    curmodel.ShmID = -1;
+    choosehubrin();
+    hbsd = ConnectToHubrin(hbserver, hbport, kClientWord);
+    choosemodel();
+    InitCmdr();
+    EnableStream();
+}
+
+int choosehubrin() {
+    tamsel::socket_close(hbsd);
+    const int got = ReadModelHostToken(hbserver, sizeof hbserver);
+    if (got < 0) {
+        if (masterdebugflag) {
+            Message("Error opening modelserveraddress File\n");
+            Wait(4);
+        }
+        std::exit(0);
+    }
+    if (got == 0) {
+        if (masterdebugflag) {
+            Message("Cannot read the modelserveraddress file to retrieve IP address of host\n");
+            Wait(4);
+        }
+        std::exit(0);
+    }
+    if (masterdebugflag) Message("Model Server address = %s\n", hbserver);
+    hbport = kHubrinPort;
+    hbsd = ConnectToHubrin(hbserver, kHubrinPort, kClientWord);
+    return hbsd;
+}
+
+int choosemodel() {
+    tamsel::socket_close(hbsd);
+    ModelTableEntry* list = nullptr;
+    hbsd = GetRunningModels(hbserver, hbport, -1, &list, &count);
+    if (hbsd == -1) return -1;
+    if (count == 0) {
+        if (masterdebugflag) Message("No models running on %s port %d\n", hbserver, hbport);
+        curmodel.ShmID = -1;
+        free(list);
+        return 0;
+    }
+    if (masterdebugflag) PrintModelList(list, count);
+    curmodel = list[0];
+    free(list);
+    return count;
+}
+
+int InitCmdr() {
+    vantorportnum = curmodel.VantorPort;
+    if (masterdebugflag) Message("\n\nVanTor TCP/IP Port address is: %d\n\n", vantorportnum);
+    VNTRPortK = OpenVantorPort(hbserver, vantorportnum);
+    if (VNTRPortK == -1) {
+        Message("\n\n\nERROR.... OpenVantorPort Failed\n\n\n");
+        ReadLineAndEnd();
+    }
+    if (masterdebugflag) Message("Vantor Port found -- %d\n", VNTRPortK);
+
+    char name[kShmNameMax];
+    if (ShmFileGen(name, sizeof name, hbserver, kHubrinPort, 0, "T") == -1) {
+        Message("ConnectToModel: Can't construct tracker shm filename -- aborting\n");
+        ReadLineAndEnd();
+    }
+    if (masterdebugflag)
+        Message("Generated tracker shm filename [partial name] = %s_%d_%d\n", hbserver,
+                kHubrinPort, 0);
+
+    // The existing tracker only: Pilvar never creates it. A file too short
+    // to hold a tracker is no tracker.
+    shm_t = static_cast<ShmTrackerEntry*>(ShmAttachP(name, tamsel::LIB_O_RDWR, 0));
+    if (shm_t != nullptr) {
+        const shm_attached* view = GetShmFromList(shm_t);
+        if (view == nullptr || view->size < int(sizeof(ShmTrackerEntry))) {
+            ShmDetachP(shm_t);
+            shm_t = nullptr;
+            errno = EINVAL;
+        }
+    }
+    if (shm_t == nullptr) {
+        tamsel::SysError("ConnectToModel: ShmAttachP: Failed to create tracker");
+        ReadLineAndEnd();
+    }
+
+    using tamsel::SharedStore;
+    SharedStore(shm_t->ResponseFifoIn, 0u);
+    for (uint32_t& out : shm_t->ResponseFifoOut) SharedStore(out, 0u);
+    SharedStore(shm_t->ToModelFifoOut, 0u);
+    SharedStore(shm_t->ToModelFifoIn, 0u);
+    if (masterdebugflag) {
+        Message("\nConnected to Shared Memory Command and Response FIFOs. Counters initialized\n");
+        Message("total model names = %d\n", tamsel::SharedLoad(shm_t->tot_model_names));
+    }
+
+    // The name directory must be there; its name is copied out first, since
+    // an attach marks the name buffer it is given.
+    char rit[kSegmentNameSize];
+    std::memcpy(rit, shm_t->RealIndexTable, sizeof rit);
+    rit[sizeof rit - 1] = '\0';
+    void* dir = ShmAttachP(rit, 0, 0);
+    if (dir == nullptr) {
+        Message("SendCommandDirectToVantor: unable to attach RealIndexTable\n\n");
+        Wait(5);
+        return -1;
+    }
+    ShmDetachP(dir);
+
+    FILE* state = std::fopen(kStateFile, "w");
+    if (state == nullptr) {
+        Message("Error opening PilvarState.dat OUTPUT file!\n");
+        Message("Press ENTER to continue...\n");
+        (void)std::getchar();
+        std::exit(0);
+    }
+    std::fputs("PilvarUp", state);
+    std::fclose(state);
+    return 0;
+}
