@@ -11,7 +11,7 @@ using tamsel::Message;
 using tamsel::masterdebugflag;
 
 char hbserver[MODEL_HOST_TOKEN_MAX + 1];
-int hbport = 2525;
+int hbport = HUBRIN_PORT;
 int hbsd = -1;
 ModelTableEntry curmodel;
 int count;
@@ -21,8 +21,6 @@ ShmTrackerEntry* shm_t;
 
 namespace {
 
-constexpr int kHubrinPort = 2525;
-constexpr const char* kClientWord = "Tamsel";
 constexpr const char* kStateFile = "PilvarState.dat";
 
 void Wait(int seconds) {
@@ -50,7 +48,7 @@ int main_t3(int, char**) {
     tamsel::DEBUG = 0;
     curmodel.ShmID = -1;
     choosehubrin();
-    hbsd = ConnectToHubrin(hbserver, hbport, kClientWord);
+    hbsd = ConnectToHubrin(hbserver, hbport, HUBRIN_CLIENT_TAMSEL);
     choosemodel();
     InitCmdr();
     EnableStream();
@@ -74,8 +72,8 @@ int choosehubrin() {
         std::exit(0);
     }
     if (masterdebugflag) Message("Model Server address = %s\n", hbserver);
-    hbport = kHubrinPort;
-    hbsd = ConnectToHubrin(hbserver, kHubrinPort, kClientWord);
+    hbport = HUBRIN_PORT;
+    hbsd = ConnectToHubrin(hbserver, HUBRIN_PORT, HUBRIN_CLIENT_TAMSEL);
     return hbsd;
 }
 
@@ -107,13 +105,13 @@ int InitCmdr() {
     if (masterdebugflag) Message("Vantor Port found -- %d\n", VNTRPortK);
 
     char name[kShmNameMax];
-    if (ShmFileGen(name, sizeof name, hbserver, kHubrinPort, 0, "T") == -1) {
+    if (ShmFileGen(name, sizeof name, hbserver, HUBRIN_PORT, 0, "T") == -1) {
         Message("ConnectToModel: Can't construct tracker shm filename -- aborting\n");
         ReadLineAndEnd();
     }
     if (masterdebugflag)
         Message("Generated tracker shm filename [partial name] = %s_%d_%d\n", hbserver,
-                kHubrinPort, 0);
+                HUBRIN_PORT, 0);
 
     // The existing tracker only: Pilvar never creates it. A file too short
     // to hold a tracker is no tracker.

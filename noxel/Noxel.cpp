@@ -1,0 +1,112 @@
+// Noxel's start-up: the model host, the master connections, the first
+// running model and the removal of segment files left by an earlier run.
+#include "Noxel.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using tamsel::Message;
+using tamsel::masterdebugflag;
+
+int hbsd = -1;
+char hbserver[MODEL_HOST_TOKEN_MAX + 1];
+int hbport;
+char curhost[32];
+char curuser[32];
+ModelTableEntry curmodel;
+ShmTrackerEntry conmodel;
+int count;
+char namesfile[4096];
+char line[4096];
+
+namespace {
+
+
+[[noreturn]] void EndAfter(const char* text) {
+    Message("%s", text);
+    WaitSeconds(4);
+    std::exit(0);
+}
+
+// Cuts a text into a buffer of n bytes.
+void CopyCut(char* to, size_t n, const char* from) {
+    std::strncpy(to, from, n - 1);
+    to[n - 1] = '\0';
+}
+
+}  // namespace
+
+void WaitSeconds(int seconds) {
+    for (int i = 0; i < seconds; ++i) nsec_sleep(1000000000);
+}
+
+void main_t3(int, char**) {
+    tamsel::DEBUG = 0;
+    // The local host name serves until the address file names the model host.
+    if (gethostname(curhost, sizeof curhost) != 0) curhost[0] = '\0';
+    curhost[sizeof curhost - 1] = '\0';
+    char user[USER_NAME_SIZE] = "";
+    CopyCut(curuser, sizeof curuser, GetEffectiveUserName(user));
+    CopyCut(hbserver, sizeof hbserver, curhost);
+    if (const char* sim_port = std::getenv("SIM_PORT")) hbport = std::atoi(sim_port);
+    curmodel.ShmID = -1;
+    CopyCut(namesfile, sizeof namesfile, kNamesFile);
+
+    hbsd = ConnectToHubrin(hbserver, hbport, HUBRIN_CLIENT_TAMSEL);
+    choosehubrin();
+    choosemodel();
+    RemoveStaleSegments();
+    waitforchanges();
+    EndAfter("Noxel Terminating\n");
+}
+
+int choosehubrin() {
+    tamsel::socket_close(hbsd);
+    const int got = ReadModelHostToken(hbserver, sizeof hbserver);
+    if (got < 0) EndAfter("Error opening modelserveraddress File\n");
+    if (got == 0)
+        EndAfter("Cannot read the modelserveraddress file to retrieve IP address of host\n");
+    if (masterdebugflag) Message("Model Server address = %s\n", hbserver);
+    hbport = HUBRIN_PORT;
+    hbsd = ConnectToHubrin(hbserver, HUBRIN_PORT, HUBRIN_CLIENT_TAMSEL);
+    return hbsd;
+}
+
+void choosemodel() {
+    tamsel::socket_close(hbsd);
+    ModelTableEntry* list = nullptr;
+    hbsd = GetRunningModels(hbserver, hbport, -1, &list, &count);
+    if (hbsd == -1) return;
+    if (count == 0) {
+        Message("No models running on %s port %d\n", hbserver, hbport);
+        curmodel.ShmID = -1;
+        free(list);
+        return;
+    }
+    if (masterdebugflag) {
+        Message("%10s %10s %10s %10s\n", "ShmID", "Model", "User", "Target");
+        for (int i = 0; i < count; ++i)
+            Message("%10d %10.64s %10.64s %10.64s\n", list[i].ShmID, list[i].Model,
+                    list[i].User, list[i].Target);
+    }
+    curmodel = list[0];
+    free(list);
+}
+
+void RemoveStaleSegments() {
+    for (const char* suffix : {"T", "DIT", "RIT", "PT"}) {
+        char name[kShmNameMax];
+        if (ShmFileGen(name, sizeof name, hbserver, hbport, 0, suffix) != 0) continue;
+        // The request leaves a file that does not exist, or that another
+        // process still maps, in place; only a file that went away is told.
+        char file[kShmNameMax];
+        std::memcpy(file, name, sizeof file);
+        file[0] = 'X';
+        const bool existed = access(file, F_OK) == 0;
+        tamsel::shm_unlink2(name);
+        if (existed && access(file, F_OK) != 0 && masterdebugflag) Message("%s OK\n", name);
+    }
+}

@@ -1,0 +1,277 @@
+// Noxel as a process against an emulated model host: the happy path with
+// its exact state file, ready flag and registrations, the names file rules,
+// the removal of stale segment files, and the ends of its failure paths
+// (each with its 4 s wait, so each case runs as a test of its own).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "RelayTestKit.h"
+
+using namespace relaytest;
+using orven::testing::ModelHostProcess;
+
+namespace {
+
+constexpr int kUpMs = 15000;
+
+std::string SegmentFile(const std::string& address, const char* suffix) {
+    char name[kShmNameMax];
+    if (ShmFileGen(name, sizeof name, address.c_str(), 2525, 0, suffix) != 0) return "";
+    name[0] = 'X';
+    return name;
+}
+
+// The registration blocks the model terminal received: each as its kind
+// and its indexes.
+std::vector<std::string> Registrations(const ModelHostProcess& host) {
+    std::vector<std::string> out;
+    std::istringstream in(host.log());
+    std::string l;
+    while (std::getline(in, l)) {
+        if (l.rfind("IMAGUI ", 0) != 0) continue;
+        std::istringstream w(l.substr(7));
+        std::string link, kind, count, rest;
+        w >> link >> kind >> count;
+        std::getline(w, rest);
+        out.push_back(kind + ":" + rest);
+    }
+    return out;
+}
+
+bool NoxelUp(const WorkDir& dir) {
+    return ReadFile(dir.file("NoxelState.dat")) == "NoxelUp";
+}
+
+// A segment named in the tracker, attached read-only.
+template <class T>
+const T* AttachNamed(const char* stored) {
+    char name[kSegmentNameSize];
+    std::snprintf(name, sizeof name, "%s", stored);
+    return static_cast<const T*>(ShmAttachP(name, 0, 0));
+}
+
+double ValueAt(const DVSIndexTableEntry* dit, int index) {
+    return tamsel::SharedLoad(dit[index].Value);
+}
+
+TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
+    ModelHostProcess host("127.0.0.70", {"--period", "50"});
+    ASSERT_TRUE(host.ok()) << host.error();
+    WorkDir dir;
+    dir.writeAddress("127.0.0.70");
+    dir.write("ModelVariablesDataBase.dat",
+              "001 A A HOLD_FLAG\n"
+              "# a comment line between names\n"
+              "002\tB\tB\tet_lox_level\n"
+              "003 C C eclss:cabin_press trailing words\n"
+              " the list ends at a line beginning with a blank\n"
+              "004 D D GOX_VENT_HOOD\n");
+    dir.write("NoxelState.dat", "an older, longer state file");
+    // Files of an earlier run, nobody holding them.
+    for (const char* s : {"T", "DIT", "RIT", "PT"}) dir.write(SegmentFile("127.0.0.70", s), "stale");
+
+    RelayProcess noxel("Noxel", dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
+    EXPECT_EQ(ReadFile(dir.file("NoxelState.dat")), "NoxelUp");
+
+    ShmTrackerEntry* t = AttachTracker("127.0.0.70");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
+    EXPECT_EQ(tamsel::SharedLoad(t->num_threads_active), 1);
+    EXPECT_EQ(t->tot_model_names, 12);
+    EXPECT_EQ(t->RITCount, 12);
+    EXPECT_EQ(t->DITCount, 12);
+    EXPECT_STREQ(t->Local.Model, "SKYRANE");
+
+    // One block with the three names in file order (HOLD_FLAG 9,
+    // ET_LOX_LEVEL 5, ECLSS:CABIN_PRESS 7); the flush repeats the last.
+    ASSERT_TRUE(host.waitForLog("IMAGUI", 5000));
+    EXPECT_EQ(Registrations(host), std::vector<std::string>{"1: 9 5 7"});
+
+    // Values arrive in the value table and the from-model ring.
+    const auto* dit = AttachNamed<DVSIndexTableEntry>(t->DVSIndexTable);
+    ASSERT_NE(dit, nullptr);
+    ASSERT_EQ(host.control("set HOLD_FLAG 7.5"), "OK");
+    EXPECT_TRUE(WaitFor([&] { return ValueAt(dit, 9) == 7.5; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return tamsel::SharedLoad(t->FromModelFifoIn) >= 3u; }, 5000));
+    // The first record went into slot 1; every block ends with the clock
+    // record and the terminator.
+    EXPECT_NE(t->FromModel[1].dvsindex, 0);
+    bool terminator = false, clock = false;
+    for (uint32_t s = 1; s <= std::min<uint32_t>(t->FromModelFifoIn, 149u); ++s) {
+        terminator |= t->FromModel[s].dvsindex == -1;
+        clock |= t->FromModel[s].dvsindex == 12;
+        EXPECT_EQ(t->FromModel[s].type, 0);
+    }
+    EXPECT_TRUE(terminator);
+    EXPECT_TRUE(clock);
+    EXPECT_TRUE(WaitFor([&] {
+        for (uint32_t s = 0; s < 150; ++s)
+            if (t->FromModel[s].dvsindex == 9 && t->FromModel[s].value == 7.5f) return true;
+        return false;
+    }, 5000));
+
+    // The stale files are gone; the new ones are the new segments.
+    EXPECT_GE(std::filesystem::file_size(dir.file(SegmentFile("127.0.0.70", "T"))),
+              sizeof(ShmTrackerEntry));
+    // Without an argument the relay prints nothing.
+    EXPECT_EQ(noxel.output(), "");
+    EXPECT_TRUE(noxel.running());
+    ShmDetachP(const_cast<DVSIndexTableEntry*>(dit));
+    ShmDetachP(t);
+}
+
+TEST(Noxel, NamesFileRulesAndUnknownNames) {
+    ModelHostProcess host("127.0.0.71");
+    ASSERT_TRUE(host.ok()) << host.error();
+    WorkDir dir;
+    dir.writeAddress("127.0.0.71");
+    dir.write("ModelVariablesDataBase.dat",
+              "001 A A TORQ1_CHAMBER_PRESS\n"
+              "002 B B\n"                                  // three fields: 30 blanks
+              "003 C C " + std::string(70, 'N') + "\n"     // longer than any name
+              "004 D D WX_WIND_SPEED\n"
+              "005 E E NOT_IN_THE_MODEL\n"                 // the last counted line
+              "006 F F HOLD_FLAG");                        // no line end: not used
+    RelayProcess noxel("Noxel", dir.path(), {"diagnostics"});
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
+    ASSERT_TRUE(host.waitForLog("IMAGUI", 5000));
+    // The flush went with the last name the model knows, so the collected
+    // registrations reached the model.
+    EXPECT_EQ(Registrations(host), std::vector<std::string>{"1: 2 10"});
+    const std::string out = noxel.output();
+    EXPECT_NE(out.find("END OF FILE REACHED, total model names = 5"), std::string::npos) << out;
+    EXPECT_NE(out.find("RegisterName: Name not found: \"" + std::string(30, ' ') + "\""),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("RegisterName: Name too long"), std::string::npos) << out;
+    EXPECT_NE(out.find("RegisterName: Name not found: \"NOT_IN_THE_MODEL\""), std::string::npos);
+    EXPECT_EQ(out.find("HOLD_FLAG"), std::string::npos) << out;
+    EXPECT_NE(out.find("Model Server address = 127.0.0.71"), std::string::npos);
+}
+
+TEST(Noxel, ListWithoutNamesStillAnnouncesReadiness) {
+    ModelHostProcess host("127.0.0.72");
+    ASSERT_TRUE(host.ok()) << host.error();
+    WorkDir dir;
+    dir.writeAddress("127.0.0.72");
+    dir.write("ModelVariablesDataBase.dat", " blank first\n001 A A HOLD_FLAG\n");
+    RelayProcess noxel("Noxel", dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
+    EXPECT_EQ(noxel.output(), "Found no names in ModelVariablesDataBase.dat\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Registrations(host), std::vector<std::string>{});
+    EXPECT_TRUE(noxel.running());
+}
+
+// Every failure of the start-up ends with its lines, 4 s of waiting and
+// status 0, without a state file.
+void ExpectEnd(RelayProcess& p, const WorkDir& dir, const std::string& lines) {
+    EXPECT_EQ(p.wait(12000), 0);
+    EXPECT_EQ(p.output(), lines);
+    EXPECT_GE(p.runMs(), 3900);
+    EXPECT_LT(p.runMs(), 8000);
+    EXPECT_FALSE(Exists(dir.file("NoxelState.dat")));
+}
+
+TEST(Noxel, EndsWhenNoModelRuns) {
+    ModelHostProcess host("127.0.0.73", {"--models", "0"});
+    ASSERT_TRUE(host.ok()) << host.error();
+    WorkDir dir;
+    dir.writeAddress("127.0.0.73");
+    RelayProcess noxel("Noxel", dir.path());
+    ExpectEnd(noxel, dir,
+              "No models running on 127.0.0.73 port 2525\n"
+              "Choose a model first!\n"
+              "Noxel Terminating\n");
+}
+
+TEST(Noxel, EndsWithoutTheAddressFile) {
+    WorkDir dir;
+    RelayProcess noxel("Noxel", dir.path());
+    ExpectEnd(noxel, dir, "Error opening modelserveraddress File\n");
+}
+
+TEST(Noxel, EndsWithAnEmptyAddressFile) {
+    WorkDir dir;
+    dir.write("modelserveraddress", "  \n\n");
+    RelayProcess noxel("Noxel", dir.path());
+    ExpectEnd(noxel, dir, "Cannot read the modelserveraddress file to retrieve IP address of host\n");
+}
+
+TEST(Noxel, EndsWithoutTheNamesFile) {
+    ModelHostProcess host("127.0.0.74");
+    ASSERT_TRUE(host.ok()) << host.error();
+    WorkDir dir;
+    dir.writeAddress("127.0.0.74");
+    RelayProcess noxel("Noxel", dir.path());
+    ExpectEnd(noxel, dir,
+              "ModelVariablesDataBase.dat: fopen: No such file or directory\n"
+              "Noxel Terminating\n");
+}
+
+// A second Noxel finds the model served by the first: it ends without
+// touching the first one's tracker, and stale-file removal leaves the
+// files that the first one maps.
+TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
+    ModelHostProcess host("127.0.0.75");
+    ASSERT_TRUE(host.ok()) << host.error();
+    WorkDir dir;
+    dir.writeAddress("127.0.0.75");
+    dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    RelayProcess first("Noxel", dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << first.output();
+    ShmTrackerEntry* t = AttachTracker("127.0.0.75");
+    ASSERT_NE(t, nullptr);
+    const uint32_t in_before = tamsel::SharedLoad(t->FromModelFifoIn);
+    std::filesystem::remove(dir.file("NoxelState.dat"));
+
+    RelayProcess second("Noxel", dir.path(), {"d"});
+    EXPECT_EQ(second.wait(20000), 0);
+    const std::string out = second.output();
+    EXPECT_NE(out.find("waitforchanges: Model SKYRANE is already served by another data server\n"
+                       "Noxel Terminating\n"),
+              std::string::npos)
+        << out;
+    // No "OK" line: every segment file was still mapped by the first.
+    EXPECT_EQ(out.find(" OK\n"), std::string::npos) << out;
+    for (const char* s : {"T", "DIT", "RIT", "PT"})
+        EXPECT_TRUE(Exists(dir.file(SegmentFile("127.0.0.75", s)))) << s;
+    EXPECT_FALSE(Exists(dir.file("NoxelState.dat")));
+    EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
+    EXPECT_GE(tamsel::SharedLoad(t->FromModelFifoIn), in_before);
+    EXPECT_TRUE(first.running());
+    ShmDetachP(t);
+}
+
+// With the switch on, each stale file that goes away is named; one that
+// another process still maps stays.
+TEST(Noxel, StaleFileStillMappedStays) {
+    ModelHostProcess host("127.0.0.76");
+    ASSERT_TRUE(host.ok()) << host.error();
+    WorkDir dir;
+    dir.writeAddress("127.0.0.76");
+    dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    for (const char* s : {"T", "DIT", "PT"}) dir.write(SegmentFile("127.0.0.76", s), "stale");
+    char rit[kShmNameMax];
+    ASSERT_EQ(ShmFileGen(rit, sizeof rit, "127.0.0.76", 2525, 0, "RIT"), 0);
+    void* held = ShmAttachP(rit, tamsel::LIB_O_RDWR, 64);
+    ASSERT_NE(held, nullptr);
+
+    RelayProcess noxel("Noxel", dir.path(), {"-d"});
+    EXPECT_EQ(noxel.wait(20000), 0);
+    const std::string out = noxel.output();
+    for (const char* s : {"T", "DIT", "PT"})
+        EXPECT_NE(out.find(SegmentFile("127.0.0.76", s) + " OK\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find(SegmentFile("127.0.0.76", "RIT") + " OK"), std::string::npos) << out;
+    EXPECT_TRUE(Exists(dir.file(SegmentFile("127.0.0.76", "RIT"))));
+    // The held name directory keeps the new data server from building its
+    // tables, so this run ends without announcing itself.
+    EXPECT_NE(out.find("Noxel Terminating\n"), std::string::npos) << out;
+    EXPECT_FALSE(Exists(dir.file("NoxelState.dat")));
+    ShmDetachP(held);
+}
+
+}  // namespace
