@@ -4,6 +4,7 @@
 // (each with its 4 s wait, so each case runs as a test of its own).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -169,7 +170,7 @@ TEST(Noxel, ListWithoutNamesStillAnnouncesReadiness) {
 // Every failure of the start-up ends with its lines, 4 s of waiting and
 // status 0, without a state file.
 void ExpectEnd(RelayProcess& p, const WorkDir& dir, const std::string& lines) {
-    EXPECT_EQ(p.wait(12000), 0);
+    EXPECT_EQ(p.wait(12000), 0) << p.output();
     EXPECT_EQ(p.output(), lines);
     EXPECT_GE(p.runMs(), 3900);
     EXPECT_LT(p.runMs(), 8000);
@@ -229,7 +230,7 @@ TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
     std::filesystem::remove(dir.file("NoxelState.dat"));
 
     RelayProcess second("Noxel", dir.path(), {"d"});
-    EXPECT_EQ(second.wait(20000), 0);
+    EXPECT_EQ(second.wait(20000), 0) << second.output();
     const std::string out = second.output();
     EXPECT_NE(out.find("waitforchanges: Model SKYRANE is already served by another data server\n"
                        "Noxel Terminating\n"),
@@ -261,7 +262,7 @@ TEST(Noxel, StaleFileStillMappedStays) {
     ASSERT_NE(held, nullptr);
 
     RelayProcess noxel("Noxel", dir.path(), {"-d"});
-    EXPECT_EQ(noxel.wait(20000), 0);
+    EXPECT_EQ(noxel.wait(20000), 0) << noxel.output();
     const std::string out = noxel.output();
     for (const char* s : {"T", "DIT", "PT"})
         EXPECT_NE(out.find(SegmentFile("127.0.0.76", s) + " OK\n"), std::string::npos) << out;
