@@ -79,7 +79,7 @@ void RoundTrip() {
     std::vector<double> to_value, to_reply;
     for (int i = 1; i <= 40; ++i) {
         const double v = 100.0 + i;
-        char cmd[kCommandTextSize];
+        char cmd[64];
         std::snprintf(cmd, sizeof cmd, "APPLY %g TO WX_WIND_SPEED;", v);
         const double t0 = NowMs();
         uint32_t k = 0;

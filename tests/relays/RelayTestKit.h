@@ -38,6 +38,17 @@ private:
     std::string path_, old_;
 };
 
+// An emulated model host on `address` (at 2525) and a working folder whose
+// "modelserveraddress" names it.
+struct HostAndDir {
+    explicit HostAndDir(const std::string& address, std::vector<std::string> host_args = {})
+        : host(address, std::move(host_args)) {
+        dir.writeAddress(address);
+    }
+    orven::testing::ModelHostProcess host;
+    WorkDir dir;
+};
+
 // A relay program of the build (Noxel, Pilvar) started in `dir` with `args`;
 // SIM_PORT is removed from its environment unless `env` sets it. Standard
 // output and error go to a file beside the working folder's files.

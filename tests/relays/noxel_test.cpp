@@ -58,24 +58,22 @@ double ValueAt(const DVSIndexTableEntry* dit, int index) {
 }
 
 TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
-    ModelHostProcess host("127.0.0.70", {"--period", "50"});
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.70");
-    dir.write("ModelVariablesDataBase.dat",
+    HostAndDir hd("127.0.0.70", {"--period", "50"});
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat",
               "001 A A HOLD_FLAG\n"
               "# a comment line between names\n"
               "002\tB\tB\tet_lox_level\n"
               "003 C C eclss:cabin_press trailing words\n"
               " the list ends at a line beginning with a blank\n"
               "004 D D GOX_VENT_HOOD\n");
-    dir.write("NoxelState.dat", "an older, longer state file");
+    hd.dir.write("NoxelState.dat", "an older, longer state file");
     // Files of an earlier run, nobody holding them.
-    for (const char* s : {"T", "DIT", "RIT", "PT"}) dir.write(SegmentFile("127.0.0.70", s), "stale");
+    for (const char* s : {"T", "DIT", "RIT", "PT"}) hd.dir.write(SegmentFile("127.0.0.70", s), "stale");
 
-    RelayProcess noxel("Noxel", dir.path());
-    ASSERT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
-    EXPECT_EQ(ReadFile(dir.file("NoxelState.dat")), "NoxelUp");
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
+    EXPECT_EQ(ReadFile(hd.dir.file("NoxelState.dat")), "NoxelUp");
 
     ShmTrackerEntry* t = AttachTracker("127.0.0.70");
     ASSERT_NE(t, nullptr);
@@ -88,13 +86,13 @@ TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
 
     // One block with the three names in file order (HOLD_FLAG 9,
     // ET_LOX_LEVEL 5, ECLSS:CABIN_PRESS 7); the flush repeats the last.
-    ASSERT_TRUE(host.waitForLog("IMAGUI", 5000));
-    EXPECT_EQ(Registrations(host), std::vector<std::string>{"1: 9 5 7"});
+    ASSERT_TRUE(hd.host.waitForLog("IMAGUI", 5000));
+    EXPECT_EQ(Registrations(hd.host), std::vector<std::string>{"1: 9 5 7"});
 
     // Values arrive in the value table and the from-model ring.
     const auto* dit = AttachNamed<DVSIndexTableEntry>(t->DVSIndexTable);
     ASSERT_NE(dit, nullptr);
-    ASSERT_EQ(host.control("set HOLD_FLAG 7.5"), "OK");
+    ASSERT_EQ(hd.host.control("set HOLD_FLAG 7.5"), "OK");
     EXPECT_TRUE(WaitFor([&] { return ValueAt(dit, 9) == 7.5; }, 5000));
     ASSERT_TRUE(WaitFor([&] { return tamsel::SharedLoad(t->FromModelFifoIn) >= 3u; }, 5000));
     // The first record went into slot 1; every block ends with the clock
@@ -115,7 +113,7 @@ TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
     }, 5000));
 
     // The stale files are gone; the new ones are the new segments.
-    EXPECT_GE(std::filesystem::file_size(dir.file(SegmentFile("127.0.0.70", "T"))),
+    EXPECT_GE(std::filesystem::file_size(hd.dir.file(SegmentFile("127.0.0.70", "T"))),
               sizeof(ShmTrackerEntry));
     // Without an argument the relay prints nothing.
     EXPECT_EQ(noxel.output(), "");
@@ -125,23 +123,21 @@ TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
 }
 
 TEST(Noxel, NamesFileRulesAndUnknownNames) {
-    ModelHostProcess host("127.0.0.71");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.71");
-    dir.write("ModelVariablesDataBase.dat",
+    HostAndDir hd("127.0.0.71");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat",
               "001 A A TORQ1_CHAMBER_PRESS\n"
               "002 B B\n"                                  // three fields: 30 blanks
               "003 C C " + std::string(70, 'N') + "\n"     // longer than any name
               "004 D D WX_WIND_SPEED\n"
               "005 E E NOT_IN_THE_MODEL\n"                 // the last counted line
               "006 F F HOLD_FLAG");                        // no line end: not used
-    RelayProcess noxel("Noxel", dir.path(), {"diagnostics"});
-    ASSERT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
-    ASSERT_TRUE(host.waitForLog("IMAGUI", 5000));
+    RelayProcess noxel("Noxel", hd.dir.path(), {"diagnostics"});
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
+    ASSERT_TRUE(hd.host.waitForLog("IMAGUI", 5000));
     // The flush went with the last name the model knows, so the collected
     // registrations reached the model.
-    EXPECT_EQ(Registrations(host), std::vector<std::string>{"1: 2 10"});
+    EXPECT_EQ(Registrations(hd.host), std::vector<std::string>{"1: 2 10"});
     const std::string out = noxel.output();
     EXPECT_NE(out.find("END OF FILE REACHED, total model names = 5"), std::string::npos) << out;
     EXPECT_NE(out.find("RegisterName: Name not found: \"" + std::string(30, ' ') + "\""),
@@ -154,16 +150,14 @@ TEST(Noxel, NamesFileRulesAndUnknownNames) {
 }
 
 TEST(Noxel, ListWithoutNamesStillAnnouncesReadiness) {
-    ModelHostProcess host("127.0.0.72");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.72");
-    dir.write("ModelVariablesDataBase.dat", " blank first\n001 A A HOLD_FLAG\n");
-    RelayProcess noxel("Noxel", dir.path());
-    ASSERT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
+    HostAndDir hd("127.0.0.72");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat", " blank first\n001 A A HOLD_FLAG\n");
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
     EXPECT_EQ(noxel.output(), "Found no names in ModelVariablesDataBase.dat\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(Registrations(host), std::vector<std::string>{});
+    EXPECT_EQ(Registrations(hd.host), std::vector<std::string>{});
     EXPECT_TRUE(noxel.running());
 }
 
@@ -178,12 +172,10 @@ void ExpectEnd(RelayProcess& p, const WorkDir& dir, const std::string& lines) {
 }
 
 TEST(Noxel, EndsWhenNoModelRuns) {
-    ModelHostProcess host("127.0.0.73", {"--models", "0"});
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.73");
-    RelayProcess noxel("Noxel", dir.path());
-    ExpectEnd(noxel, dir,
+    HostAndDir hd("127.0.0.73", {"--models", "0"});
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ExpectEnd(noxel, hd.dir,
               "No models running on 127.0.0.73 port 2525\n"
               "Choose a model first!\n"
               "Noxel Terminating\n");
@@ -203,12 +195,10 @@ TEST(Noxel, EndsWithAnEmptyAddressFile) {
 }
 
 TEST(Noxel, EndsWithoutTheNamesFile) {
-    ModelHostProcess host("127.0.0.74");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.74");
-    RelayProcess noxel("Noxel", dir.path());
-    ExpectEnd(noxel, dir,
+    HostAndDir hd("127.0.0.74");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ExpectEnd(noxel, hd.dir,
               "ModelVariablesDataBase.dat: fopen: No such file or directory\n"
               "Noxel Terminating\n");
 }
@@ -217,19 +207,17 @@ TEST(Noxel, EndsWithoutTheNamesFile) {
 // touching the first one's tracker, and stale-file removal leaves the
 // files that the first one maps.
 TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
-    ModelHostProcess host("127.0.0.75");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.75");
-    dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
-    RelayProcess first("Noxel", dir.path());
-    ASSERT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << first.output();
+    HostAndDir hd("127.0.0.75");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    RelayProcess first("Noxel", hd.dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << first.output();
     ShmTrackerEntry* t = AttachTracker("127.0.0.75");
     ASSERT_NE(t, nullptr);
     const uint32_t in_before = tamsel::SharedLoad(t->FromModelFifoIn);
-    std::filesystem::remove(dir.file("NoxelState.dat"));
+    std::filesystem::remove(hd.dir.file("NoxelState.dat"));
 
-    RelayProcess second("Noxel", dir.path(), {"d"});
+    RelayProcess second("Noxel", hd.dir.path(), {"d"});
     EXPECT_EQ(second.wait(20000), 0) << second.output();
     const std::string out = second.output();
     EXPECT_NE(out.find("waitforchanges: Model SKYRANE is already served by another data server\n"
@@ -239,8 +227,8 @@ TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
     // No "OK" line: every segment file was still mapped by the first.
     EXPECT_EQ(out.find(" OK\n"), std::string::npos) << out;
     for (const char* s : {"T", "DIT", "RIT", "PT"})
-        EXPECT_TRUE(Exists(dir.file(SegmentFile("127.0.0.75", s)))) << s;
-    EXPECT_FALSE(Exists(dir.file("NoxelState.dat")));
+        EXPECT_TRUE(Exists(hd.dir.file(SegmentFile("127.0.0.75", s)))) << s;
+    EXPECT_FALSE(Exists(hd.dir.file("NoxelState.dat")));
     EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
     EXPECT_GE(tamsel::SharedLoad(t->FromModelFifoIn), in_before);
     EXPECT_TRUE(first.running());
@@ -250,28 +238,26 @@ TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
 // With the switch on, each stale file that goes away is named; one that
 // another process still maps stays.
 TEST(Noxel, StaleFileStillMappedStays) {
-    ModelHostProcess host("127.0.0.76");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.76");
-    dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
-    for (const char* s : {"T", "DIT", "PT"}) dir.write(SegmentFile("127.0.0.76", s), "stale");
+    HostAndDir hd("127.0.0.76");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    for (const char* s : {"T", "DIT", "PT"}) hd.dir.write(SegmentFile("127.0.0.76", s), "stale");
     char rit[kShmNameMax];
     ASSERT_EQ(ShmFileGen(rit, sizeof rit, "127.0.0.76", 2525, 0, "RIT"), 0);
     void* held = ShmAttachP(rit, tamsel::LIB_O_RDWR, 64);
     ASSERT_NE(held, nullptr);
 
-    RelayProcess noxel("Noxel", dir.path(), {"-d"});
+    RelayProcess noxel("Noxel", hd.dir.path(), {"-d"});
     EXPECT_EQ(noxel.wait(20000), 0) << noxel.output();
     const std::string out = noxel.output();
     for (const char* s : {"T", "DIT", "PT"})
         EXPECT_NE(out.find(SegmentFile("127.0.0.76", s) + " OK\n"), std::string::npos) << out;
     EXPECT_EQ(out.find(SegmentFile("127.0.0.76", "RIT") + " OK"), std::string::npos) << out;
-    EXPECT_TRUE(Exists(dir.file(SegmentFile("127.0.0.76", "RIT"))));
+    EXPECT_TRUE(Exists(hd.dir.file(SegmentFile("127.0.0.76", "RIT"))));
     // The held name directory keeps the new data server from building its
     // tables, so this run ends without announcing itself.
     EXPECT_NE(out.find("Noxel Terminating\n"), std::string::npos) << out;
-    EXPECT_FALSE(Exists(dir.file("NoxelState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file("NoxelState.dat")));
     ShmDetachP(held);
 }
 

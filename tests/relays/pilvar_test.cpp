@@ -222,50 +222,44 @@ TEST(Pilvar, RingsWrapAt150And8) {
 }
 
 TEST(Pilvar, EndsWhenTheTrackerIsMissing) {
-    ModelHostProcess host("127.0.0.66");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.66");
-    RelayProcess p("Pilvar", dir.path());
+    HostAndDir hd("127.0.0.66");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    RelayProcess p("Pilvar", hd.dir.path());
     EXPECT_EQ(p.wait(8000), 0) << p.output();
     EXPECT_NE(p.output().find("ConnectToModel: ShmAttachP: Failed to create tracker"),
               std::string::npos)
         << p.output();
-    EXPECT_FALSE(Exists(dir.file("PilvarState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file("PilvarState.dat")));
     // Pilvar never creates the tracker.
     char name[kShmNameMax];
     ASSERT_EQ(ShmFileGen(name, sizeof name, "127.0.0.66", 2525, 0, "T"), 0);
     name[0] = 'X';
-    EXPECT_FALSE(Exists(dir.file(name)));
+    EXPECT_FALSE(Exists(hd.dir.file(name)));
 }
 
 TEST(Pilvar, EndsWhenNoModelRuns) {
-    ModelHostProcess host("127.0.0.67", {"--models", "0"});
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.67");
+    HostAndDir hd("127.0.0.67", {"--models", "0"});
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     TestTracker t("127.0.0.67");
-    RelayProcess p("Pilvar", dir.path(), {"diag"});
+    RelayProcess p("Pilvar", hd.dir.path(), {"diag"});
     EXPECT_EQ(p.wait(8000), 0) << p.output();
     const std::string out = p.output();
     EXPECT_NE(out.find("No models running on 127.0.0.67 port 2525"), std::string::npos) << out;
     EXPECT_NE(out.find("Failed to connect to vantor: 127.0.0.67 0"), std::string::npos) << out;
     EXPECT_NE(out.find("ERROR.... OpenVantorPort Failed"), std::string::npos) << out;
-    EXPECT_FALSE(Exists(dir.file("PilvarState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file("PilvarState.dat")));
 }
 
 TEST(Pilvar, NameDirectoryMissingStillForwardsWithoutStateFile) {
-    ModelHostProcess host("127.0.0.68");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.68");
+    HostAndDir hd("127.0.0.68");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     TestTracker t("127.0.0.68", false);
     ASSERT_NE(t.get(), nullptr);
-    RelayProcess p("Pilvar", dir.path());
+    RelayProcess p("Pilvar", hd.dir.path());
     ASSERT_TRUE(p.waitForOutput("SendCommandDirectToVantor: unable to attach RealIndexTable", 8000))
         << p.output();
     EXPECT_EQ(PostAndWait(*t.get(), "SET HOLD_FLAG ON;", 12000), "OK\n");
-    EXPECT_FALSE(Exists(dir.file("PilvarState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file("PilvarState.dat")));
 }
 
 // Without the address file, or with one that holds no usable token, Pilvar

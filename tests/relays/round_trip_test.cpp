@@ -12,22 +12,20 @@ using orven::testing::ModelHostProcess;
 namespace {
 
 TEST(Relays, CommandsChangeTheValuesTheConsoleReads) {
-    ModelHostProcess host("127.0.0.78");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
-    dir.writeAddress("127.0.0.78");
-    dir.write("ModelVariablesDataBase.dat",
+    HostAndDir hd("127.0.0.78");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat",
               "009 H H HOLD_FLAG\n"
               "010 W W WX_WIND_SPEED\n"
               "008 G G GOX_VENT_HOOD\n");
 
     // Started as the console starts them: Noxel first, Pilvar once Noxel
     // has announced itself.
-    RelayProcess noxel("Noxel", dir.path());
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("NoxelState.dat")) == "NoxelUp"; }, 15000))
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(hd.dir.file("NoxelState.dat")) == "NoxelUp"; }, 15000))
         << noxel.output();
-    RelayProcess pilvar("Pilvar", dir.path());
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("PilvarState.dat")) == "PilvarUp"; }, 10000))
+    RelayProcess pilvar("Pilvar", hd.dir.path());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(hd.dir.file("PilvarState.dat")) == "PilvarUp"; }, 10000))
         << pilvar.output();
 
     ShmTrackerEntry* t = AttachTracker("127.0.0.78");
