@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,22 @@ WorkDir::~WorkDir() {
 
 void WorkDir::write(const std::string& name, const std::string& text) const {
     std::ofstream(file(name), std::ios::binary) << text;
+}
+
+// ---------------------------------------------------------------------------
+
+AddressLock::AddressLock(const std::string& address) {
+    const std::string path = "/tmp/orven-relays-" + address + ".lock";
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    if (!WaitFor([&] { return flock(fd_, LOCK_EX | LOCK_NB) == 0; }, 240000, 50)) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+AddressLock::~AddressLock() {
+    if (fd_ >= 0) close(fd_);
 }
 
 // ---------------------------------------------------------------------------

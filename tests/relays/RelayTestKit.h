@@ -38,13 +38,30 @@ private:
     std::string path_, old_;
 };
 
-// An emulated model host on `address` (at 2525) and a working folder whose
-// "modelserveraddress" names it.
+// The relays reach the master only at port 2525, so a test's host must take
+// that port on its address. Two runs of the suite on one machine would meet
+// there: each test holds a lock named after its address while its host runs
+// (waiting, bounded, for the other run's test to finish).
+class AddressLock {
+public:
+    explicit AddressLock(const std::string& address);
+    ~AddressLock();
+    AddressLock(const AddressLock&) = delete;
+    AddressLock& operator=(const AddressLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// An emulated model host on `address` at 2525 (under the address's lock) and
+// a working folder whose "modelserveraddress" names it.
 struct HostAndDir {
-    explicit HostAndDir(const std::string& address, std::vector<std::string> host_args = {})
-        : host(address, std::move(host_args)) {
+    explicit HostAndDir(const std::string& address, std::vector<std::string> host_args = {},
+                        const std::string& model_file = "")
+        : lock(address), host(address, std::move(host_args), model_file) {
         dir.writeAddress(address);
     }
+    AddressLock lock;
     orven::testing::ModelHostProcess host;
     WorkDir dir;
 };

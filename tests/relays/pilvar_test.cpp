@@ -20,12 +20,11 @@ constexpr int kStartMs = 10000;
 
 // A model host on `address`, a working folder naming it, a tracker as Noxel
 // would have made it, and Pilvar started there and announced.
-class PilvarRun {
+class PilvarRun : public HostAndDir {
 public:
     explicit PilvarRun(const std::string& address, std::vector<std::string> host_args = {},
                        std::vector<std::string> pilvar_args = {})
-        : host(address, std::move(host_args)), tracker(address) {
-        dir.writeAddress(address);
+        : HostAndDir(address, std::move(host_args)), tracker(address) {
         if (!host.ok() || tracker.get() == nullptr) return;
         pilvar = std::make_unique<RelayProcess>("Pilvar", dir.path(), pilvar_args);
     }
@@ -45,16 +44,14 @@ public:
         return out;
     }
 
-    WorkDir dir;
-    ModelHostProcess host;
     TestTracker tracker;
     std::unique_ptr<RelayProcess> pilvar;
 };
 
 TEST(Pilvar, StartResetsCountersAndWritesItsStateFile) {
-    ModelHostProcess host("127.0.0.60");
-    ASSERT_TRUE(host.ok()) << host.error();
-    WorkDir dir;
+    HostAndDir hd("127.0.0.60");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    const WorkDir& dir = hd.dir;
     dir.writeAddress("127.0.0.60 further words");
     dir.write("PilvarState.dat", "an older and longer state file");
     TestTracker t("127.0.0.60");
@@ -78,7 +75,7 @@ TEST(Pilvar, StartResetsCountersAndWritesItsStateFile) {
     // Without an argument nothing is printed.
     EXPECT_EQ(p.output(), "");
     // Two master connections stay open: the start-up's and the model list's.
-    EXPECT_TRUE(host.waitForLog("HUBRIN GetModelTable", 2000)) << host.log();
+    EXPECT_TRUE(hd.host.waitForLog("HUBRIN GetModelTable", 2000)) << hd.host.log();
 }
 
 TEST(Pilvar, ForwardsCommandsInRingOrderWithTheirThreadNumbers) {
