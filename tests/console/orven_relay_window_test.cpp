@@ -1,0 +1,69 @@
+// The real console program under Xvfb with the real relays against the
+// emulated model host serving the generated model: a full start-up, Model
+// Connect attaching the relays' segments, and closing the main window, which
+// stops both relays.
+#include "FindProcess.h"
+#include "ModelHostProcess.h"
+#include "OrvenRun.h"
+#include "RelayTestKit.h"
+#include "StartupLines.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace {
+
+const std::string kSample = ORVEN_SAMPLE_DIR;
+const char* kAddress = "127.0.0.91";
+
+TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
+    relaytest::AddressLock lock(kAddress);
+    orven::testing::ModelHostProcess host(kAddress, {}, kSample + "/SkyraneModel.def");
+    ASSERT_TRUE(host.ok()) << host.error();
+
+    OrvenRun run(1280, 1024, ORVEN_BIN_DIR);
+    std::filesystem::copy(kSample, run.work.Path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(orven::testing::WriteServerAddress(run.work.Path(), kAddress));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run.Output();
+    std::string missing;
+    EXPECT_TRUE(InOrder(run.Output(), kStartupLines, &missing)) << missing << "\n" << run.Output();
+
+    // The relays the console started; noted where the harness stops them
+    // should the test end early.
+    pid_t noxel = FindProcess("Noxel", run.work.Path());
+    pid_t pilvar = FindProcess("Pilvar", run.work.Path());
+    ASSERT_GT(noxel, 0);
+    ASSERT_GT(pilvar, 0);
+    run.work.Write("Noxel.pid", std::to_string(noxel));
+    run.work.Write("Pilvar.pid", std::to_string(pilvar));
+    // Noxel registered the model's variables with the model host.
+    EXPECT_TRUE(host.waitForLog("IMAGUI", 5000)) << host.log();
+
+    WindowGeometry main;
+    ASSERT_TRUE(run.FindWindow("", main));
+    run.Click(main.x + 30, main.y + 535);   // Model Connect TORQ 1
+    ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + std::string(kAddress), 20)) << run.Output();
+    // The attach waits for the server's ready flag; give it time to end.
+    harness::WaitFor([] { return false; }, std::chrono::seconds(3));
+    EXPECT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
+    EXPECT_EQ(run.Output().find("NOT READY"), std::string::npos) << run.Output();
+    EXPECT_TRUE(run.Screenshot("model_connected_with_relays"));
+    // Connecting leaves the relays running.
+    EXPECT_TRUE(harness::Alive(noxel));
+    EXPECT_TRUE(harness::Alive(pilvar));
+
+    run.Key(main.x + main.w / 2, main.y + 50, "Escape");
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    EXPECT_TRUE(InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
+    EXPECT_TRUE(harness::WaitFor([&] { return !harness::Alive(noxel) && !harness::Alive(pilvar); },
+                                 std::chrono::seconds(5)));
+    // The model host saw the data link go when Noxel ended.
+    EXPECT_NE(host.log().find("CLOSED"), std::string::npos) << host.log();
+}
+
+}  // namespace
