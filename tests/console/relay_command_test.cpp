@@ -96,20 +96,24 @@ protected:
 };
 
 TEST_F(ConsoleCommands, SetAndApplyReachTheModelAndTheirRepliesComeBack) {
+    struct Case {
+        std::string command, name, modelValue;
+        int index;
+        double value;
+    };
+    const Case cases[] = {
+        {std::string("SET ") + kDiscrete + " ON;", kDiscrete, "1", kDiscreteIndex, 1.0},
+        {std::string("APPLY 2.5 TO ") + kAnalog + ";", kAnalog, "2.5", kAnalogIndex, 2.5},
+    };
     uint32_t k = 0;
-    std::string set = std::string("SET ") + kDiscrete + " ON;";
-    ASSERT_EQ(Send(set, k), 0) << pilvar_->output();
-    EXPECT_EQ(Reply(k), "OK\n");
-    EXPECT_TRUE(env_.host.waitForLog(" " + set, 2000)) << env_.host.log();
-    EXPECT_EQ(env_.host.control(std::string("get ") + kDiscrete).rfind("OK 1 ", 0), 0u);
-    EXPECT_TRUE(ValueBecomes(kDiscreteIndex, 1.0)) << db_->ReadValue(kDiscreteIndex);
-
-    std::string apply = std::string("APPLY 2.5 TO ") + kAnalog + ";";
-    ASSERT_EQ(Send(apply, k), 0) << pilvar_->output();
-    EXPECT_EQ(Reply(k), "OK\n");
-    EXPECT_TRUE(env_.host.waitForLog(" " + apply, 2000)) << env_.host.log();
-    EXPECT_EQ(env_.host.control(std::string("get ") + kAnalog).rfind("OK 2.5 ", 0), 0u);
-    EXPECT_TRUE(ValueBecomes(kAnalogIndex, 2.5)) << db_->ReadValue(kAnalogIndex);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(Send(c.command, k), 0) << pilvar_->output();
+        EXPECT_EQ(Reply(k), "OK\n");
+        EXPECT_TRUE(env_.host.waitForLog(" " + c.command, 2000)) << env_.host.log();
+        EXPECT_EQ(env_.host.control("get " + c.name).rfind("OK " + c.modelValue + " ", 0), 0u);
+        EXPECT_TRUE(ValueBecomes(c.index, c.value)) << db_->ReadValue(c.index);
+    }
 
     // The model's own answer to a name it does not know comes back as it is.
     ASSERT_EQ(Send("SET NO_SUCH_VARIABLE ON;", k), 0);
