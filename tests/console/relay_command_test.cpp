@@ -19,6 +19,12 @@
 #include <memory>
 #include <string>
 
+// The status console's fonts are cached by the font library until the end;
+// that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
+}
+
 namespace {
 
 using relaytest::RelayProcess;
