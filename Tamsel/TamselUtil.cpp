@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -132,6 +134,18 @@ bool HostChar(int c) {
 }
 bool Space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 }  // namespace
+
+void WriteRelayState(const char *file, const char *token) {
+  FILE *state = std::fopen(file, "w");
+  if (state == nullptr) {
+    tamsel::Message("Error opening %s OUTPUT file!\n", file);
+    tamsel::Message("Press ENTER to continue...\n");
+    (void)std::getchar();
+    std::exit(0);
+  }
+  std::fputs(token, state);
+  std::fclose(state);
+}
 
 int ReadModelHostToken(char *host, size_t hostsize, const char *path) {
   if (host && hostsize > 0) host[0] = '\0';

@@ -265,15 +265,7 @@ void waitforchanges() {
     }
     if (masterdebugflag) Message("\nWaiting for Client. Initial buffer of model data loaded:\n");
 
-    FILE* state = std::fopen(kNoxelStateFile, "w");
-    if (state == nullptr) {
-        Message("Error opening NoxelState.dat OUTPUT file!\n");
-        Message("Press ENTER to continue...\n");
-        (void)std::getchar();
-        std::exit(0);
-    }
-    std::fputs("NoxelUp", state);
-    std::fclose(state);
+    WriteRelayState(kNoxelStateFile, "NoxelUp");
 
     for (uint32_t& ready : trk->ClientReady) SharedStore(ready, 0u);
     SharedStore(trk->num_threads_active, 1);

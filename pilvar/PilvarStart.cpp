@@ -152,14 +152,6 @@ int InitCmdr() {
     }
     ShmDetachP(dir);
 
-    FILE* state = std::fopen(kStateFile, "w");
-    if (state == nullptr) {
-        Message("Error opening PilvarState.dat OUTPUT file!\n");
-        Message("Press ENTER to continue...\n");
-        (void)std::getchar();
-        std::exit(0);
-    }
-    std::fputs("PilvarUp", state);
-    std::fclose(state);
+    WriteRelayState(kStateFile, "PilvarUp");
     return 0;
 }

@@ -40,3 +40,8 @@ constexpr int MODEL_HOST_TOKEN_MAX = 63;
 constexpr const char *MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";
 int ReadModelHostToken(char *host, size_t hostsize,
                        const char *path = MODEL_SERVER_ADDRESS_FILE);
+
+// A relay's readiness: token (no line end) written into its state file in the
+// working directory. When the file cannot be opened the relay says so, waits
+// for one character of standard input and ends with status 0.
+void WriteRelayState(const char *file, const char *token);
