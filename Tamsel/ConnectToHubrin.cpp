@@ -44,7 +44,8 @@ int AwaitPrompt(int sd) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(HUBRIN_PROMPT_WAIT_MS);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return 0;
         const int ready = WaitOnSocket(sd, static_cast<int>(left.count()));
         if (ready == 0) return 0;
@@ -52,7 +53,7 @@ int AwaitPrompt(int sd) {
         const int n = tamsel::socket_recvf(sd, seen, sizeof seen, MSG_PEEK);
         if (n <= 0) return -1;
         if (memmem(seen, static_cast<size_t>(n), kPrompt, sizeof kPrompt - 1) != nullptr) return 1;
-        if (n == static_cast<int>(sizeof seen)) return -1;   // full, and no prompt in it
+        if (n == static_cast<int>(sizeof seen)) return -1;  // full, and no prompt in it
         // Part of the prompt is there: give the rest a moment to follow.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -106,7 +107,8 @@ int ConnectToHubrin(const char* server, int port, const char* clientid) {
         if (masterdebugflag) Message("ConnectToHubrin: SockGetS: Failed to get prompt\n");
         return Drop(sd);
     }
-    if (std::strcmp(clientid, HUBRIN_CLIENT_CORVIN) != 0 && SockGetS(sd, reply, sizeof reply) == -1) {
+    if (std::strcmp(clientid, HUBRIN_CLIENT_CORVIN) != 0 &&
+        SockGetS(sd, reply, sizeof reply) == -1) {
         if (masterdebugflag) Message("ConnectToHubrin: SockGetS: Failed to consume prompt\n");
         return Drop(sd);
     }
@@ -119,12 +121,14 @@ int AuthenticateUser(int sd, const char* User, const char* Password) {
         return -1;
     }
     std::string cmd = std::string("user ") + User + " ";
-    if (tamsel::DEBUG > 5) Message("AuthenticateUser: cmd: \"%s%s\"\n", cmd.c_str(), Password ? "PASSWORD" : "");
+    if (tamsel::DEBUG > 5)
+        Message("AuthenticateUser: cmd: \"%s%s\"\n", cmd.c_str(), Password ? "PASSWORD" : "");
     if (Password != nullptr) cmd += Password;
 
     // Sent as the bytes of the string and its zero byte, without the string
     // trace of the framing layer, which would show the password.
-    if (SockPut(sd, cmd.c_str(), static_cast<int>(cmd.size()) + 1) != static_cast<int>(cmd.size()) + 1) {
+    if (SockPut(sd, cmd.c_str(), static_cast<int>(cmd.size()) + 1) !=
+        static_cast<int>(cmd.size()) + 1) {
         Message("AuthenticateUser: Failed to send command to model server\n");
         return Drop(sd);
     }
@@ -141,7 +145,8 @@ int AuthenticateUser(int sd, const char* User, const char* Password) {
         if (tamsel::DEBUG > 5) Message("AuthenticateUser: Password required\n");
         return 0;
     }
-    if (tamsel::DEBUG > 5 || (tamsel::DEBUG > 2 && result == 0)) Message("AuthenticateUser: %s\n", answer);
+    if (tamsel::DEBUG > 5 || (tamsel::DEBUG > 2 && result == 0))
+        Message("AuthenticateUser: %s\n", answer);
 
     char rest[kAnswerSize];
     if (SockGetS(sd, rest, sizeof rest) == -1) {

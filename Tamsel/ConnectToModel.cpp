@@ -72,8 +72,7 @@ int Handshake(int port) {
         return -1;
     }
     char text[64];
-    snprintf(text, sizeof text, "%u %d", static_cast<unsigned>(getpid()),
-             tamsel::DEBUG.load());
+    snprintf(text, sizeof text, "%u %d", static_cast<unsigned>(getpid()), tamsel::DEBUG.load());
     if (SockPutS(sd, text) != static_cast<int>(strlen(text)) + 1) {
         Message("ConnectToModel: Failed to send handshake(%s) to server\n", text);
         tamsel::socket_close(sd);
@@ -124,8 +123,8 @@ int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* M
         models = nullptr;
     };
     if (count != 1) {
-        Message("ConnectToModel: GetRunningModels: model not loaded (ShmID: %d %s:%d)\n",
-                shmid, serverip, port);
+        Message("ConnectToModel: GetRunningModels: model not loaded (ShmID: %d %s:%d)\n", shmid,
+                serverip, port);
         tamsel::socket_close(hsd);
         release();
         return -1;

@@ -17,8 +17,7 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
     auto* rit = static_cast<RealIndexTableEntry*>(ShmAttachP(RITshmfile, 0, 0));
     // The count must fit the directory that is actually there.
     shm_attached* node = rit != nullptr ? GetShmFromList(rit) : nullptr;
-    if (node != nullptr &&
-        (RITSize < 0 || size_t(RITSize) > size_t(node->size) / sizeof *rit)) {
+    if (node != nullptr && (RITSize < 0 || size_t(RITSize) > size_t(node->size) / sizeof *rit)) {
         Release(rit);
         rit = nullptr;
     }
@@ -28,8 +27,7 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
     }
     void* mem = nullptr;
     if (Entries > 0 && Entries <= INT_MAX / int(sizeof(DVSIndexTableEntry)))
-        mem = ShmAttachP(DITshmfile, tamsel::LIB_O_RDWR,
-                         Entries * int(sizeof(DVSIndexTableEntry)));
+        mem = ShmAttachP(DITshmfile, tamsel::LIB_O_RDWR, Entries * int(sizeof(DVSIndexTableEntry)));
     if (mem == nullptr) {
         tamsel::Message("CreateDVSITable: Failed to create shm for %d entries\n", Entries);
         Release(rit);
@@ -52,7 +50,7 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
         int o = rit[i].Offset;
         if (o < 0 || o >= Entries) {
             tamsel::Message("CreateDVSITable: Invalid DVS Index: %d (%.*s)\n", o,
-                     int(sizeof rit[i].ModelName), rit[i].ModelName);
+                            int(sizeof rit[i].ModelName), rit[i].ModelName);
             return fail();
         }
         dit[o].FirstRealIndex = i;

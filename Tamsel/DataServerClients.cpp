@@ -31,8 +31,7 @@ int newdebug = 0;
 int Debug() { return tamsel::DEBUG.load(); }
 
 bool IsClient(const DataServerState& s, int fd) {
-    return fd > 2 && fd < kMaxDescriptors && s.plist[fd].pid != -1 &&
-           !(s.handshaking & Bit(fd));
+    return fd > 2 && fd < kMaxDescriptors && s.plist[fd].pid != -1 && !(s.handshaking & Bit(fd));
 }
 
 bool IsCommandChannel(const DataServerState& s, int fd) {
@@ -83,8 +82,7 @@ int32_t AddUsers(DataServerState& s, int32_t n) {
 // Hands c's pending block to the model link; false ends the server.
 bool HandOver(DataServerState& s, int c, const char* what) {
     if (SendToVantor(s.ptsd, &s.rba[c]) < 0) {
-        Message("fd %d: Send error: %s: %d: %s\n", c, what, s.rba[c].ic,
-                s.model_clock_str);
+        Message("fd %d: Send error: %s: %d: %s\n", c, what, s.rba[c].ic, s.model_clock_str);
         return false;
     }
     return true;
@@ -112,8 +110,8 @@ void AnnounceChannel(DataServerState& s, int fd, unsigned pid) {
     // A process's first open channel is its data channel.
     int data = fd;
     for (int j = 3; j < s.maxnfds; ++j) {
-        if (j != fd && s.plist[j].pid == static_cast<int>(pid) &&
-            s.plist[j].datasd >= 0 && !(s.handshaking & Bit(j))) {
+        if (j != fd && s.plist[j].pid == static_cast<int>(pid) && s.plist[j].datasd >= 0 &&
+            !(s.handshaking & Bit(j))) {
             data = s.plist[j].datasd;
             break;
         }
@@ -121,9 +119,8 @@ void AnnounceChannel(DataServerState& s, int fd, unsigned pid) {
     s.plist[fd].pid = static_cast<int>(pid);
     s.plist[fd].datasd = data;
     if (Debug() > 5)
-        Message("fd %d: %s: PID %d DEBUG %d: new %s %s\n", fd, "client",
-                static_cast<int>(pid), newdebug,
-                data == fd ? "data channel" : "cmd channel", s.model_clock_str);
+        Message("fd %d: %s: PID %d DEBUG %d: new %s %s\n", fd, "client", static_cast<int>(pid),
+                newdebug, data == fd ? "data channel" : "cmd channel", s.model_clock_str);
     s.rba[fd].rdf = 0;
     s.rba[fd].ic = 0;
     const int users = AddUsers(s, 1);
@@ -131,8 +128,7 @@ void AnnounceChannel(DataServerState& s, int fd, unsigned pid) {
 
     char count[32];
     snprintf(count, sizeof count, "%d", users);
-    if (SockPutS(fd, count) <= 0)
-        Message("fd %d: SockPutS: Failed to send inuse counter\n", fd);
+    if (SockPutS(fd, count) <= 0) Message("fd %d: SockPutS: Failed to send inuse counter\n", fd);
     if (SockPutS(fd, kDataServerRevision) <= 0)
         Message("fd %d: SockPutS: Failed to send API rev\n", fd);
 }
@@ -345,8 +341,7 @@ void ClientInput(DataServerState& s, int c) {
     if (strncmp(s.buffer, "PCMD", 4) == 0) {
         const char* text = s.buffer[4] ? s.buffer + 5 : s.buffer + 4;
         if (SockPutS(s.ptsd, text) <= 0) {
-            Message("fd %d: Error sending to vantor: \"%s\": %s\n", c, text,
-                    s.model_clock_str);
+            Message("fd %d: Error sending to vantor: \"%s\": %s\n", c, text, s.model_clock_str);
             s.ending = true;
         }
         return;
@@ -374,8 +369,7 @@ const timeval* PassTimeout(const DataServerState& s, timeval& tv) {
     if (!s.handshaking) return limit;
     uint64_t first = UINT64_MAX;
     for (int fd = 3; fd < kMaxDescriptors; ++fd)
-        if ((s.handshaking & Bit(fd)) && s.hs[fd].deadline_ns < first)
-            first = s.hs[fd].deadline_ns;
+        if ((s.handshaking & Bit(fd)) && s.hs[fd].deadline_ns < first) first = s.hs[fd].deadline_ns;
     const uint64_t now = tamsel::gethrtime();
     const uint64_t left_us = first > now ? (first - now + 999) / 1000 : 0;
     if (limit) {
@@ -419,8 +413,8 @@ void FreeARIList(pid_list* ple, int csd) {
     ple[csd].ari_list = nullptr;
 }
 
-void SendARIToClient(pid_list* ple, int csd, const DVSIndexTableEntry* dite,
-                     int clock_index, const ShortChangedData* term) {
+void SendARIToClient(pid_list* ple, int csd, const DVSIndexTableEntry* dite, int clock_index,
+                     const ShortChangedData* term) {
     if (!ple[csd].ari_list) {
         if (tamsel::DEBUG.load() > 5)
             Message("SendARIToClient: fd %d: ARI list is empty\n", ple[csd].datasd);
@@ -428,8 +422,7 @@ void SendARIToClient(pid_list* ple, int csd, const DVSIndexTableEntry* dite,
     }
     const int d = ple[csd].datasd;
     if (d >= 3) {
-        if (SockPutS(d, "C") <= 0)
-            Message("SendARIToClient: fd %d: Error sending preamble\n", d);
+        if (SockPutS(d, "C") <= 0) Message("SendARIToClient: fd %d: Error sending preamble\n", d);
         for (ari* n = ple[csd].ari_list; n; n = n->next)
             if (SockPut(d, &n->data, sizeof n->data) != static_cast<int>(sizeof n->data))
                 Message("SendARIToClient: fd %d: Error sending inits\n", d);
@@ -459,8 +452,7 @@ void DeliverPreambles(DataServerState& s) {
     for (int j = 3; j < s.maxnfds; ++j) {
         if (!(s.wir & Bit(j)) || !IsCommandChannel(s, j) || !MarkDataChannel(s, j)) continue;
         if (SockPutS(s.plist[j].datasd, "C") <= 0)
-            Message("fd: %d: Error sending preamble: %s\n", s.plist[j].datasd,
-                    s.model_clock_str);
+            Message("fd: %d: Error sending preamble: %s\n", s.plist[j].datasd, s.model_clock_str);
     }
     ClearMarks(s);
 }
@@ -471,8 +463,7 @@ void DeliverChange(DataServerState& s, int index, double value) {
     for (int j = 3; j < s.maxnfds; ++j) {
         if (!(mask & Bit(j)) || !IsCommandChannel(s, j) || !MarkDataChannel(s, j)) continue;
         if (SockPut(s.plist[j].datasd, &rec, sizeof rec) < 0)
-            Message("fd: %d: Error sending changes: %s\n", s.plist[j].datasd,
-                    s.model_clock_str);
+            Message("fd: %d: Error sending changes: %s\n", s.plist[j].datasd, s.model_clock_str);
     }
     ClearMarks(s);
 }
@@ -534,15 +525,13 @@ int data_server(Server* p) {
     while (nfdc >= 0 && !s.ending) {
         s.readfds = s.validfds & (s.maxnfds >= 32 ? ~0u : (Bit(s.maxnfds) - 1));
         timeval tv{};
-        nfdc = tamsel::socket_select(s.maxnfds, &s.readfds, nullptr, nullptr,
-                                     PassTimeout(s, tv));
+        nfdc = tamsel::socket_select(s.maxnfds, &s.readfds, nullptr, nullptr, PassTimeout(s, tv));
         if (nfdc < 0) {
             if (errno == EINTR) {
                 nfdc = 0;
                 continue;
             }
-            if (Debug() > 4)
-                Message("Error selecting socket from %d descriptors.\n", s.maxnfds);
+            if (Debug() > 4) Message("Error selecting socket from %d descriptors.\n", s.maxnfds);
             if (Debug() > 5) tamsel::SysError("select");
             break;
         }

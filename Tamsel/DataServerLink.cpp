@@ -21,10 +21,10 @@ namespace {
 // One registration block waiting for the link.
 struct vantor_cmd {
     tamsel::hrtime_t received;
-    int         attempt;
-    char*       string_part;
-    int         binary_part_size;
-    int32_t*    binary_part;
+    int attempt;
+    char* string_part;
+    int binary_part_size;
+    int32_t* binary_part;
     vantor_cmd* next;
 };
 
@@ -123,18 +123,17 @@ int SendToVantor(int Psd, rbarray* RBA) {
             result = -1;
             break;
         }
-        if (n->binary_part_size > 0 &&
-            SockPut(Psd, n->binary_part, n->binary_part_size) <= 0) {
+        if (n->binary_part_size > 0 && SockPut(Psd, n->binary_part, n->binary_part_size) <= 0) {
             result = -1;
             break;
         }
         if (tamsel::DEBUG.load() > 4 && tamsel::masterdebugflag.load())
-            Message("SendToVantor: \"%s\" (Att: %d Begin: %p String: %s Binary: %p--%d "
-                    "Next: %p Held: %fs)\n",
-                    n->string_part, n->attempt, static_cast<void*>(n), n->string_part,
-                    static_cast<void*>(n->binary_part), n->binary_part_size,
-                    static_cast<void*>(n->next),
-                    (tamsel::gethrtime() - n->received) / 1e9);
+            Message(
+                "SendToVantor: \"%s\" (Att: %d Begin: %p String: %s Binary: %p--%d "
+                "Next: %p Held: %fs)\n",
+                n->string_part, n->attempt, static_cast<void*>(n), n->string_part,
+                static_cast<void*>(n->binary_part), n->binary_part_size,
+                static_cast<void*>(n->next), (tamsel::gethrtime() - n->received) / 1e9);
         begin = n->next;
         if (!begin) end = nullptr;
         FreeNode(n);
@@ -164,8 +163,8 @@ bool HandleModelInput(DataServerState& s) {
         return false;
     }
     if (tamsel::DEBUG.load() > 5)
-        Message("Vantor Data: dvs_count: %ld model_clock: %f\n",
-                static_cast<long>(hdr.dvs_count), hdr.model_clock);
+        Message("Vantor Data: dvs_count: %ld model_clock: %f\n", static_cast<long>(hdr.dvs_count),
+                hdr.model_clock);
 
     DeliverInitialValues(s);
 

@@ -56,21 +56,18 @@ int Search(const char* ModelName, const RealIndexTableEntry* rite, int ritsize) 
 
 }  // namespace
 
-int FindRealIndexByNameQuiet(const char* ModelName, const RealIndexTableEntry* rite,
-                             int ritsize) {
+int FindRealIndexByNameQuiet(const char* ModelName, const RealIndexTableEntry* rite, int ritsize) {
     return Search(ModelName, rite, ritsize);
 }
 
-int FindRealIndexByName(const char* ModelName, const RealIndexTableEntry* rite,
-                        int ritsize) {
+int FindRealIndexByName(const char* ModelName, const RealIndexTableEntry* rite, int ritsize) {
     int at = Search(ModelName, rite, ritsize);
     if (at < 0 && ModelName != nullptr && rite != nullptr)
         tamsel::Message("FindRealIndexByName: Name not found: \"%s\"\n", ModelName);
     return at;
 }
 
-int FindDVSIndexByName(const char* ModelName, const RealIndexTableEntry* rite,
-                       int ritsize) {
+int FindDVSIndexByName(const char* ModelName, const RealIndexTableEntry* rite, int ritsize) {
     int at = Search(ModelName, rite, ritsize);
     if (at < 0) {
         if (ModelName != nullptr && rite != nullptr)

@@ -40,11 +40,13 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
     return true;
 }
 
-void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count, int size) {
+void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count,
+                       int size) {
     void* seg = nullptr;
     // A count whose segment size does not fit an int is refused like a
     // segment that cannot be made.
-    if (count > 0 && count <= INT_MAX / size) seg = ShmAttachP(shmfile, tamsel::LIB_O_RDWR, count * size);
+    if (count > 0 && count <= INT_MAX / size)
+        seg = ShmAttachP(shmfile, tamsel::LIB_O_RDWR, count * size);
     if (seg == nullptr) {
         Message("%s: Failed to create shm for %d %s entries\n", who, count, noun);
         Close(sd);
@@ -85,8 +87,8 @@ int GetNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries
         !RecvTableCount(sd, "GetNameTable", "DVS", "DVSEntries", DVSEntries))
         return -1;
 
-    auto* rit = static_cast<RealIndexTableEntry*>(
-        ReadTableSegment(sd, "GetNameTable", "name", shmfile, *Entries, sizeof(RealIndexTableEntry)));
+    auto* rit = static_cast<RealIndexTableEntry*>(ReadTableSegment(
+        sd, "GetNameTable", "name", shmfile, *Entries, sizeof(RealIndexTableEntry)));
     if (rit == nullptr) return -1;
     for (int i = 0; i < *Entries; ++i) {
         RITSwap(&rit[i], 8);

@@ -26,7 +26,8 @@ ListFault ReadList(int sd, R** out, int* count) {
     if (n < 0) return ListFault::Negative;
     if (n == 0) return ListFault::None;
     R* list = nullptr;
-    if (n <= hubrin::kMaxListEntries) list = static_cast<R*>(std::malloc(sizeof(R) * static_cast<size_t>(n)));
+    if (n <= hubrin::kMaxListEntries)
+        list = static_cast<R*>(std::malloc(sizeof(R) * static_cast<size_t>(n)));
     if (list == nullptr) {
         if (errno == 0 || n > hubrin::kMaxListEntries) errno = ENOMEM;
         if (tamsel::DEBUG > 2) tamsel::SysError("malloc");
@@ -46,25 +47,29 @@ ListFault ReadList(int sd, R** out, int* count) {
 void MTESwap(ModelTableEntry* Entry, int flags) {
     (void)flags;
     if constexpr (!TAMSEL_LITTLE_ENDIAN) {
-        for (int32_t* f : {&Entry->ShmID, &Entry->LoadTime, &Entry->Mode, &Entry->Healthy, &Entry->VantorPort,
-                           &Entry->RasketPort, &Entry->QRXPort, &Entry->QRXTestPort})
+        for (int32_t* f :
+             {&Entry->ShmID, &Entry->LoadTime, &Entry->Mode, &Entry->Healthy, &Entry->VantorPort,
+              &Entry->RasketPort, &Entry->QRXPort, &Entry->QRXTestPort})
             bswap_int(reinterpret_cast<int*>(f));
         bswap_double(&Entry->Clock);
     }
 }
 
-int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry** Entry, int* Entries) {
+int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry** Entry,
+                     int* Entries) {
     using namespace hubrin;
     if (Entry == nullptr || Entries == nullptr) return -1;
     *Entry = nullptr;
     const int sd = ConnectToHubrin(ServerIP, Port, HUBRIN_CLIENT_TAMSEL);
     if (sd == -1) {
-        Message("GetRunningModels: Failed to open socket to %s port %d\n", ServerIP ? ServerIP : "(null)", Port);
+        Message("GetRunningModels: Failed to open socket to %s port %d\n",
+                ServerIP ? ServerIP : "(null)", Port);
         return -1;
     }
     const char* rev_cmd = "APIRevCheck";
     if (!SendText(sd, rev_cmd)) {
-        Message("GetRunningModels: Failed to send %s command to %s port %d\n", rev_cmd, ServerIP, Port);
+        Message("GetRunningModels: Failed to send %s command to %s port %d\n", rev_cmd, ServerIP,
+                Port);
         return Close(sd);
     }
     char rev[kAnswerSize];
@@ -79,23 +84,25 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
     std::string cmd = "GetModelTable";
     if (ShmID >= 0) cmd += " " + std::to_string(ShmID);
     if (!SendText(sd, cmd.c_str())) {
-        Message("GetRunningModels: Failed to send %s command to %s port %d\n", cmd.c_str(), ServerIP, Port);
+        Message("GetRunningModels: Failed to send %s command to %s port %d\n", cmd.c_str(),
+                ServerIP, Port);
         return Close(sd);
     }
     switch (ReadList(sd, Entry, Entries)) {
-    case ListFault::None: break;
-    case ListFault::Count:
-        Message("GetRunningModels: Failed to get model count from %s port %d\n", ServerIP, Port);
-        return Close(sd);
-    case ListFault::Negative:
-        Message("GetRunningModels: Hubrin error: Entries: %d\n", *Entries);
-        return Close(sd);
-    case ListFault::Alloc:
-        Message("GetRunningModels: Failed to malloc space for %d model entries\n", *Entries);
-        return Close(sd);
-    case ListFault::Records:
-        Message("GetRunningModels: Failed to read model entries\n");
-        return Close(sd);
+        case ListFault::None: break;
+        case ListFault::Count:
+            Message("GetRunningModels: Failed to get model count from %s port %d\n", ServerIP,
+                    Port);
+            return Close(sd);
+        case ListFault::Negative:
+            Message("GetRunningModels: Hubrin error: Entries: %d\n", *Entries);
+            return Close(sd);
+        case ListFault::Alloc:
+            Message("GetRunningModels: Failed to malloc space for %d model entries\n", *Entries);
+            return Close(sd);
+        case ListFault::Records:
+            Message("GetRunningModels: Failed to read model entries\n");
+            return Close(sd);
     }
     for (int i = 0; i < *Entries; ++i) MTESwap(&(*Entry)[i], 8);
     return sd;
@@ -111,13 +118,18 @@ int GetAvailableTargets(int sd, TargetTableEntry** Entry, int* Entries) {
         return Close(sd);
     }
     switch (ReadList(sd, Entry, Entries)) {
-    case ListFault::None: return sd;
-    case ListFault::Count: Message("GetAvailableTargets: Failed to get target count\n"); break;
-    case ListFault::Negative: Message("GetAvailableTargets: Hubrin error: Entries: %d\n", *Entries); break;
-    case ListFault::Alloc:
-        Message("GetAvailableTargets: Failed to malloc space for %d target entries\n", *Entries);
-        break;
-    case ListFault::Records: Message("GetAvailableTargets: Failed to read target entries\n"); break;
+        case ListFault::None: return sd;
+        case ListFault::Count: Message("GetAvailableTargets: Failed to get target count\n"); break;
+        case ListFault::Negative:
+            Message("GetAvailableTargets: Hubrin error: Entries: %d\n", *Entries);
+            break;
+        case ListFault::Alloc:
+            Message("GetAvailableTargets: Failed to malloc space for %d target entries\n",
+                    *Entries);
+            break;
+        case ListFault::Records:
+            Message("GetAvailableTargets: Failed to read target entries\n");
+            break;
     }
     return Close(sd);
 }
@@ -128,8 +140,8 @@ void PrintModelInfo(const ShmTrackerEntry* ModelInfo) {
     // The tracker is shared memory: every text is printed within its field.
     const ModelTableEntry& m = ModelInfo->Local;
     auto n = [](const auto& field) { return static_cast<int>(strnlen(field, sizeof field)); };
-    Message("  Model: %.*s ShmID: %d User: %.*s (Alias: %.*s) Target: %.*s\n", n(m.Model), m.Model, m.ShmID,
-            n(m.User), m.User, n(m.RAlias), m.RAlias, n(m.Target), m.Target);
+    Message("  Model: %.*s ShmID: %d User: %.*s (Alias: %.*s) Target: %.*s\n", n(m.Model), m.Model,
+            m.ShmID, n(m.User), m.User, n(m.RAlias), m.RAlias, n(m.Target), m.Target);
     const time_t load = m.LoadTime;
     char when[64] = "?\n";
     ctime_r(&load, when);
@@ -137,12 +149,12 @@ void PrintModelInfo(const ShmTrackerEntry* ModelInfo) {
     Message("  Clock: %f Mode: %d Healthy: %d\n", m.Clock, m.Mode, m.Healthy);
     Message("  VantorPort: %d RasketPort: %d QRXPort: %d\n", m.VantorPort, m.RasketPort, m.QRXPort);
     Message("\nTracker Info\n");
-    Message("  RealIndexTable: %.*s RITCount: %d\n", n(ModelInfo->RealIndexTable), ModelInfo->RealIndexTable,
-            ModelInfo->RITCount);
-    Message("  DVSIndexTable: %.*s DITCount: %d\n", n(ModelInfo->DVSIndexTable), ModelInfo->DVSIndexTable,
-            ModelInfo->DITCount);
-    Message("  ProcedureTable: %.*s PTCount: %d\n", n(ModelInfo->ProcedureTable), ModelInfo->ProcedureTable,
-            ModelInfo->PTCount);
-    Message("  ServerPID: %u ServerPort: %d InUse: %d\n\n", static_cast<unsigned>(ModelInfo->ServerPID),
-            ModelInfo->ServerPort, ModelInfo->InUse);
+    Message("  RealIndexTable: %.*s RITCount: %d\n", n(ModelInfo->RealIndexTable),
+            ModelInfo->RealIndexTable, ModelInfo->RITCount);
+    Message("  DVSIndexTable: %.*s DITCount: %d\n", n(ModelInfo->DVSIndexTable),
+            ModelInfo->DVSIndexTable, ModelInfo->DITCount);
+    Message("  ProcedureTable: %.*s PTCount: %d\n", n(ModelInfo->ProcedureTable),
+            ModelInfo->ProcedureTable, ModelInfo->PTCount);
+    Message("  ServerPID: %u ServerPort: %d InUse: %d\n\n",
+            static_cast<unsigned>(ModelInfo->ServerPID), ModelInfo->ServerPort, ModelInfo->InUse);
 }

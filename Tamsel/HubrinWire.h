@@ -31,7 +31,9 @@ inline int Close(int sd) {
 
 // Text fields from the peer end inside their fields, whatever was sent.
 template <std::size_t N>
-inline void Terminate(char (&field)[N]) { field[N - 1] = '\0'; }
+inline void Terminate(char (&field)[N]) {
+    field[N - 1] = '\0';
+}
 
 inline void Terminate(ModelTableEntry& e) {
     Terminate(e.Model);
@@ -63,6 +65,7 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
 // reads them straight into it. The view, or null after its line ("<who>:
 // Failed to create shm for %d <noun> entries" or "... Failed to read <noun>
 // entries"), the segment deleted and the connection closed.
-void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count, int size);
+void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count,
+                       int size);
 
 }  // namespace hubrin

@@ -11,7 +11,8 @@ namespace {
 
 // One answer line into `line`; false after the "<who>: Failed to get
 // response" line, the connection then closed.
-bool AnswerLine(int sd, char (&line)[hubrin::kAnswerSize], const char* who, const std::string& cmd) {
+bool AnswerLine(int sd, char (&line)[hubrin::kAnswerSize], const char* who,
+                const std::string& cmd) {
     if (SockGetS(sd, line, sizeof line) != -1) return true;
     Message("%s: Failed to get response from model server: %s\n", who, cmd.c_str());
     hubrin::Close(sd);
@@ -55,10 +56,11 @@ int KillModel(int sd, int shmid, FILE* responses) {
     }
 }
 
-int LoadModel(int sd, const char* ModelDir, const char* ModelName, const char* Params, FILE* responses,
-              ModelTableEntry* Entry) {
+int LoadModel(int sd, const char* ModelDir, const char* ModelName, const char* Params,
+              FILE* responses, ModelTableEntry* Entry) {
     using namespace hubrin;
-    if (ModelDir == nullptr || ModelName == nullptr || Params == nullptr || Entry == nullptr) return -1;
+    if (ModelDir == nullptr || ModelName == nullptr || Params == nullptr || Entry == nullptr)
+        return -1;
     const std::string cmd = std::string("load ") + ModelDir + " " + ModelName + " " + Params;
     if (!SendCommandText(sd, "LoadModel", cmd)) return -1;
     int result = 0;

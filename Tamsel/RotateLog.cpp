@@ -9,46 +9,46 @@
 
 namespace {
 
-std::string Numbered(const char *filename, int k) {
-  return std::string(filename) + "." + std::to_string(k);
+std::string Numbered(const char* filename, int k) {
+    return std::string(filename) + "." + std::to_string(k);
 }
 
-bool Exists(const std::string &name) {
-  FILE *f = std::fopen(name.c_str(), "r");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+bool Exists(const std::string& name) {
+    FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
 }
 
-bool Move(const std::string &from, const std::string &to) {
-  std::remove(to.c_str());
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  tamsel::Message("RotateLog: ERROR: rename(%s %s): %s\n", from.c_str(), to.c_str(),
-                  std::strerror(errno));
-  return false;
+bool Move(const std::string& from, const std::string& to) {
+    std::remove(to.c_str());
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    tamsel::Message("RotateLog: ERROR: rename(%s %s): %s\n", from.c_str(), to.c_str(),
+                    std::strerror(errno));
+    return false;
 }
 
 }  // namespace
 
-FILE *RotateLog(const char *filename, int max_ext) {
-  if (!filename) {
-    tamsel::Message("RotateLog: ERROR: Called with NULL parameter\n");
-    return nullptr;
-  }
-  if (max_ext < 0) {
-    tamsel::Message("RotateLog: ERROR: %s: Invalid max_ext: %d\n", filename, max_ext);
-    return nullptr;
-  }
-  // The existing chain: the log itself, then .1, .2, ... up to the first gap.
-  int n = 0;
-  while (n <= max_ext && Exists(n == 0 ? std::string(filename) : Numbered(filename, n))) ++n;
-  if (n > max_ext) n = max_ext;
+FILE* RotateLog(const char* filename, int max_ext) {
+    if (!filename) {
+        tamsel::Message("RotateLog: ERROR: Called with NULL parameter\n");
+        return nullptr;
+    }
+    if (max_ext < 0) {
+        tamsel::Message("RotateLog: ERROR: %s: Invalid max_ext: %d\n", filename, max_ext);
+        return nullptr;
+    }
+    // The existing chain: the log itself, then .1, .2, ... up to the first gap.
+    int n = 0;
+    while (n <= max_ext && Exists(n == 0 ? std::string(filename) : Numbered(filename, n))) ++n;
+    if (n > max_ext) n = max_ext;
 
-  for (int k = n; k >= 2; --k)
-    if (!Move(Numbered(filename, k - 1), Numbered(filename, k))) return nullptr;
-  if (n >= 1 && !Move(filename, Numbered(filename, 1))) return nullptr;
+    for (int k = n; k >= 2; --k)
+        if (!Move(Numbered(filename, k - 1), Numbered(filename, k))) return nullptr;
+    if (n >= 1 && !Move(filename, Numbered(filename, 1))) return nullptr;
 
-  FILE *f = std::fopen(filename, "w");
-  if (!f) tamsel::Message("RotateLog: ERROR: fopen(%s): %s\n", filename, std::strerror(errno));
-  return f;
+    FILE* f = std::fopen(filename, "w");
+    if (!f) tamsel::Message("RotateLog: ERROR: fopen(%s): %s\n", filename, std::strerror(errno));
+    return f;
 }

@@ -39,75 +39,65 @@ const char* OnOff(double value) {
 }
 
 // Builds the text of one command into buf; false after printing a refusal.
-bool BuildCommand(int Cmd, const char* Name, double Value, const Variable& v,
-                  char* buf, int size, int* len) {
+bool BuildCommand(int Cmd, const char* Name, double Value, const Variable& v, char* buf, int size,
+                  int* len) {
     const char* pcmd = "PCMD";
     switch (Cmd) {
-    case kCmdSet:
-        if (v.output) {
-            Message("SendCommand: Can't SET a model output: %s\n", Name);
-            return false;
+        case kCmdSet:
+            if (v.output) {
+                Message("SendCommand: Can't SET a model output: %s\n", Name);
+                return false;
+            }
+            if (!v.discrete) {
+                *len = snprintf(buf, size, "%s a %0.15fu %s;", pcmd, Value, Name);
+            } else if (const char* word = OnOff(Value)) {
+                *len = snprintf(buf, size, "%s s %s %s;", pcmd, Name, word);
+            } else {
+                Message("SendCommand: SET: Invalid value for a discrete: %s: %f\n", Name, Value);
+                return false;
+            }
+            return true;
+        case kCmdFail:
+            if (!v.discrete) {
+                *len = snprintf(buf, size, "%s f %s %0.15fu;", pcmd, Name, Value);
+            } else if (const char* word = OnOff(Value)) {
+                *len = snprintf(buf, size, "%s f %s %s;", pcmd, Name, word);
+            } else {
+                Message("SendCommand: FAIL: Invalid value for a discrete: %s: %f\n", Name, Value);
+                return false;
+            }
+            Message("SendCommand has built buffer = %s\n", buf);
+            return true;
+        case kCmdResetFail: *len = snprintf(buf, size, "%s r %s;", pcmd, Name); return true;
+        case kCmdResetAll: *len = snprintf(buf, size, "%s r f c;", pcmd); return true;
+        case kCmdStop: *len = snprintf(buf, size, "%s a %d msec brktim;", pcmd, 1); return true;
+        case kCmdStep: *len = snprintf(buf, size, "%s ;", pcmd); return true;
+        case kCmdResume:
+            if (Value == 0.0) {
+                *len = snprintf(buf, size, "%s a %d day brktim;", pcmd, 100);
+            } else if (Value > 0.0 && Value <= kResumeMaxSeconds) {
+                *len = snprintf(buf, size, "%s a %d msec brktim;", pcmd,
+                                static_cast<int>(Value * 1000.0));
+            } else {
+                Message("SendCommand: Invalid RESUME: %f seconds\n", Value);
+                return false;
+            }
+            return true;
+        case kCmdRaw: {
+            const int n = static_cast<int>(strlen(Name));
+            if (n == 0 || Name[n - 1] != ';') {
+                Message("SendCommand: Invalid ZEVA cmd: \"%s\"\n", Name);
+                return false;
+            }
+            if (n + 1 > kRawCommandMax) {
+                Message("SendCommand: ZEVA cmd string (%d) exceeds max (%d)\n", n + 1,
+                        kRawCommandMax);
+                return false;
+            }
+            *len = snprintf(buf, size, "%s %s", pcmd, Name);
+            return true;
         }
-        if (!v.discrete) {
-            *len = snprintf(buf, size, "%s a %0.15fu %s;", pcmd, Value, Name);
-        } else if (const char* word = OnOff(Value)) {
-            *len = snprintf(buf, size, "%s s %s %s;", pcmd, Name, word);
-        } else {
-            Message("SendCommand: SET: Invalid value for a discrete: %s: %f\n", Name, Value);
-            return false;
-        }
-        return true;
-    case kCmdFail:
-        if (!v.discrete) {
-            *len = snprintf(buf, size, "%s f %s %0.15fu;", pcmd, Name, Value);
-        } else if (const char* word = OnOff(Value)) {
-            *len = snprintf(buf, size, "%s f %s %s;", pcmd, Name, word);
-        } else {
-            Message("SendCommand: FAIL: Invalid value for a discrete: %s: %f\n", Name, Value);
-            return false;
-        }
-        Message("SendCommand has built buffer = %s\n", buf);
-        return true;
-    case kCmdResetFail:
-        *len = snprintf(buf, size, "%s r %s;", pcmd, Name);
-        return true;
-    case kCmdResetAll:
-        *len = snprintf(buf, size, "%s r f c;", pcmd);
-        return true;
-    case kCmdStop:
-        *len = snprintf(buf, size, "%s a %d msec brktim;", pcmd, 1);
-        return true;
-    case kCmdStep:
-        *len = snprintf(buf, size, "%s ;", pcmd);
-        return true;
-    case kCmdResume:
-        if (Value == 0.0) {
-            *len = snprintf(buf, size, "%s a %d day brktim;", pcmd, 100);
-        } else if (Value > 0.0 && Value <= kResumeMaxSeconds) {
-            *len = snprintf(buf, size, "%s a %d msec brktim;", pcmd,
-                            static_cast<int>(Value * 1000.0));
-        } else {
-            Message("SendCommand: Invalid RESUME: %f seconds\n", Value);
-            return false;
-        }
-        return true;
-    case kCmdRaw: {
-        const int n = static_cast<int>(strlen(Name));
-        if (n == 0 || Name[n - 1] != ';') {
-            Message("SendCommand: Invalid ZEVA cmd: \"%s\"\n", Name);
-            return false;
-        }
-        if (n + 1 > kRawCommandMax) {
-            Message("SendCommand: ZEVA cmd string (%d) exceeds max (%d)\n", n + 1,
-                    kRawCommandMax);
-            return false;
-        }
-        *len = snprintf(buf, size, "%s %s", pcmd, Name);
-        return true;
-    }
-    default:
-        Message("SendCommand: %d: Invalid API command\n", Cmd);
-        return false;
+        default: Message("SendCommand: %d: Invalid API command\n", Cmd); return false;
     }
 }
 
@@ -117,8 +107,7 @@ bool NeedsName(int Cmd) {
 
 }  // namespace
 
-int SendCommand(int Cmd, const char* Name, double Value, const ShmTrackerEntry* ModelInfo,
-                int sd) {
+int SendCommand(int Cmd, const char* Name, double Value, const ShmTrackerEntry* ModelInfo, int sd) {
     if (NeedsName(Cmd) && !Name) return -1;
     Variable v{false, false};
     if (Cmd == kCmdSet || Cmd == kCmdFail || Cmd == kCmdResetFail) {

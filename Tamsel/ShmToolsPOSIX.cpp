@@ -24,7 +24,7 @@ namespace {
 // One open segment: the file, and the length a view of it maps (0: no view
 // can be made, as for an empty file opened without a size).
 struct ShmRecord {
-    int    fh;
+    int fh;
     size_t length;
 };
 
@@ -32,14 +32,14 @@ struct ShmRecord {
 // the file's open description that keeps the shared lock for the view's life.
 struct ShmView {
     size_t length;
-    bool   writable;
-    int    lockfd;
+    bool writable;
+    int lockfd;
 };
 
-std::mutex                     g_mu;
-std::map<int, ShmRecord>       g_records;
+std::mutex g_mu;
+std::map<int, ShmRecord> g_records;
 std::map<const void*, ShmView> g_views;
-int                            g_nextId = 1;
+int g_nextId = 1;
 
 // A locked file may be between an unlink and its last close, or be replaced
 // meanwhile; a few retries ride over such a moment.
@@ -56,7 +56,8 @@ bool TryLock(int fd, short type) {
 
 // Whether the path still names the file that fd holds open.
 bool StillNamed(int fd, const char* path) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (fstat(fd, &a) != 0 || stat(path, &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -86,8 +87,7 @@ int OpenLocked(const char* path, bool create, off_t size) {
             continue;
         }
         if (create) {
-            if (ftruncate(fd, 0) != 0 || ftruncate(fd, size) != 0 ||
-                !TryLock(fd, F_RDLCK)) {
+            if (ftruncate(fd, 0) != 0 || ftruncate(fd, size) != 0 || !TryLock(fd, F_RDLCK)) {
                 int err = errno;
                 close(fd);
                 errno = err;
@@ -158,8 +158,7 @@ void* shm_mmap(void* addr, int /*size*/, int prot, int shared, int id, int offse
     }
     bool writable = (SystemProt(prot) & PROT_WRITE) != 0;
     size_t length = it->second.length;
-    void* view = mmap(nullptr, length, SystemProt(prot), SystemMapFlags(shared),
-                      it->second.fh, 0);
+    void* view = mmap(nullptr, length, SystemProt(prot), SystemMapFlags(shared), it->second.fh, 0);
     if (view == MAP_FAILED) return nullptr;
     int lockfd = fcntl(it->second.fh, F_DUPFD_CLOEXEC, 3);
     if (lockfd < 0) {
@@ -247,8 +246,7 @@ int AddShmToList(const char* name, void* shmaddr, int size) {
     free_node->shmaddr = shmaddr;
     free_node->size = size;
     free_node->useCount = 1;
-    snprintf(free_node->full_name, sizeof free_node->full_name, "%s",
-             name != nullptr ? name : "");
+    snprintf(free_node->full_name, sizeof free_node->full_name, "%s", name != nullptr ? name : "");
     return 0;
 }
 
@@ -284,24 +282,23 @@ static void SysErrorAbove(int level, const char* prefix) {
 
 static int DecimalWidth(int v) { return snprintf(nullptr, 0, "%d", v); }
 
-int ShmFileGen(char* shmfile, int shmfilelen, const char* server, int port,
-               int shmid, const char* extension) {
+int ShmFileGen(char* shmfile, int shmfilelen, const char* server, int port, int shmid,
+               const char* extension) {
     if (server == nullptr || extension == nullptr || shmfile == nullptr) return -1;
-    size_t needed = 6 + strlen(server) + DecimalWidth(port) + DecimalWidth(shmid) +
-                    strlen(extension);
+    size_t needed =
+        6 + strlen(server) + DecimalWidth(port) + DecimalWidth(shmid) + strlen(extension);
     int shown = needed > INT_MAX ? INT_MAX : int(needed);
     if (needed > size_t(kShmNameMax)) {
-        tamsel::Message("ShmFileGen: shmfile size (%d) is greater than defined max (%d)\n",
-                 shown, kShmNameMax);
+        tamsel::Message("ShmFileGen: shmfile size (%d) is greater than defined max (%d)\n", shown,
+                        kShmNameMax);
         return -1;
     }
     if (shmfilelen < shown) {
-        tamsel::Message("ShmFileGen: shmfilelen too small: %d (Min needed: %d)\n",
-                 shmfilelen, shown);
+        tamsel::Message("ShmFileGen: shmfilelen too small: %d (Min needed: %d)\n", shmfilelen,
+                        shown);
         return -1;
     }
-    snprintf(shmfile, size_t(shmfilelen), "/_%s_%d_%d_%s", server, port, shmid,
-             extension);
+    snprintf(shmfile, size_t(shmfilelen), "/_%s_%d_%d_%s", server, port, shmid, extension);
     return 0;
 }
 
@@ -380,7 +377,7 @@ int ShmRemoveP(char* shmfile) {
 void* ShmAttachEnv(int /*shmid*/, const char* extension, int flags, int size) {
     static char hostname[256];
     static bool have_host = false;
-    static int  port = -1;
+    static int port = -1;
     static char shmfile[kShmNameMax];
 
     if (!have_host) {
@@ -399,10 +396,8 @@ void* ShmAttachEnv(int /*shmid*/, const char* extension, int flags, int size) {
         }
         port = int(strtol(env, nullptr, 10));
     }
-    if (ShmFileGen(shmfile, sizeof shmfile, hostname, port, 0, extension) != 0)
-        return nullptr;
+    if (ShmFileGen(shmfile, sizeof shmfile, hostname, port, 0, extension) != 0) return nullptr;
     void* view = ShmAttachP(shmfile, flags, size);
-    if (view == nullptr)
-        tamsel::ErrorMessage("ShmAttachEnv: Failed to attach to %s\n", shmfile);
+    if (view == nullptr) tamsel::ErrorMessage("ShmAttachEnv: Failed to attach to %s\n", shmfile);
     return view;
 }

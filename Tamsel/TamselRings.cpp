@@ -18,8 +18,7 @@ void CopyOut(char* out, size_t outsize, const char* slot, size_t slotsize) {
 
 }  // namespace
 
-int RingPostCommand(ShmTrackerEntry& t, const char* text, uint32_t thrdnum,
-                    uint32_t* posted) {
+int RingPostCommand(ShmTrackerEntry& t, const char* text, uint32_t thrdnum, uint32_t* posted) {
     if (text == nullptr) return -1;
     size_t n = strnlen(text, kCommandTextSize);
     if (n >= size_t(kCommandTextSize)) return -1;
@@ -48,8 +47,7 @@ void RingStoreReply(ShmTrackerEntry& t, const char* reply, uint32_t thrdnum) {
     // being replaced must become visible before the new text.
     std::atomic_thread_fence(std::memory_order_release);
     ResponseEntry& e = t.ZEVA_Response[in % kResponseSlots];
-    CopyOut(e.response, sizeof e.response, reply != nullptr ? reply : "",
-            sizeof e.response);
+    CopyOut(e.response, sizeof e.response, reply != nullptr ? reply : "", sizeof e.response);
     e.thrdnum = thrdnum;
     SharedStore(t.ResponseFifoIn, in + 1);
 }
@@ -69,8 +67,7 @@ int RingScanReplies(ShmTrackerEntry& t, uint32_t thr, char* out, size_t outsize)
     return found;
 }
 
-int RingTakeReply(ShmTrackerEntry& t, uint32_t thr, uint32_t k, char* out,
-                  size_t outsize) {
+int RingTakeReply(ShmTrackerEntry& t, uint32_t thr, uint32_t k, char* out, size_t outsize) {
     if (thr >= uint32_t(kTrackerThreads)) return -1;
     if (!CounterBefore(k, SharedLoad(t.ResponseFifoIn))) return 0;
     const ResponseEntry& e = t.ZEVA_Response[k % kResponseSlots];
@@ -83,8 +80,7 @@ int RingTakeReply(ShmTrackerEntry& t, uint32_t thr, uint32_t k, char* out,
     int32_t replies_ahead = static_cast<int32_t>(SharedLoad(t.ResponseFifoIn) - k);
     int32_t commands_ahead = static_cast<int32_t>(SharedLoad(t.ToModelFifoIn) - k);
     const int32_t slots = static_cast<int32_t>(kResponseSlots);
-    bool overwritten = replies_ahead > slots ||
-                       (replies_ahead == slots && commands_ahead > slots);
+    bool overwritten = replies_ahead > slots || (replies_ahead == slots && commands_ahead > slots);
     SharedStore(t.ResponseFifoOut[thr], k + 1);
     if (overwritten) {
         if (out != nullptr && outsize > 0) out[0] = '\0';

@@ -24,7 +24,6 @@ char line[4096];
 
 namespace {
 
-
 [[noreturn]] void EndAfter(const char* text) {
     Message("%s", text);
     WaitSeconds(4);
@@ -89,8 +88,8 @@ void choosemodel() {
     if (masterdebugflag) {
         Message("%10s %10s %10s %10s\n", "ShmID", "Model", "User", "Target");
         for (int i = 0; i < count; ++i)
-            Message("%10d %10.64s %10.64s %10.64s\n", list[i].ShmID, list[i].Model,
-                    list[i].User, list[i].Target);
+            Message("%10d %10.64s %10.64s %10.64s\n", list[i].ShmID, list[i].Model, list[i].User,
+                    list[i].Target);
     }
     curmodel = list[0];
     free(list);

@@ -9,16 +9,16 @@
 #include "Tamsel.h"
 
 // Program-wide state of the main body.
-extern int hbsd;                                 // master connection, or -1
+extern int hbsd;  // master connection, or -1
 extern char hbserver[MODEL_HOST_TOKEN_MAX + 1];  // model host text
-extern int hbport;                               // master port
-extern char curhost[32];                         // local host name
-extern char curuser[32];                         // login name
-extern ModelTableEntry curmodel;                 // ShmID -1 while none is chosen
-extern ShmTrackerEntry conmodel;                 // filled by ConnectToModel
-extern int count;                                // running models reported
-extern char namesfile[4096];                     // the names file
-extern char line[4096];                          // input line buffer
+extern int hbport;  // master port
+extern char curhost[32];  // local host name
+extern char curuser[32];  // login name
+extern ModelTableEntry curmodel;  // ShmID -1 while none is chosen
+extern ShmTrackerEntry conmodel;  // filled by ConnectToModel
+extern int count;  // running models reported
+extern char namesfile[4096];  // the names file
+extern char line[4096];  // input line buffer
 
 constexpr const char* kNamesFile = "ModelVariablesDataBase.dat";
 constexpr const char* kNoxelStateFile = "NoxelState.dat";

@@ -13,10 +13,10 @@ using tamsel::SharedStore;
 
 namespace {
 
-constexpr int kChangeMax = 250;      // records the change buffer holds
-constexpr int kLineMax = 511;        // characters of a names file line
-constexpr int kNameMax = 64;         // characters of a variable name
-constexpr int kBlankName = 30;       // a line without a name registers this many blanks
+constexpr int kChangeMax = 250;  // records the change buffer holds
+constexpr int kLineMax = 511;  // characters of a names file line
+constexpr int kNameMax = 64;  // characters of a variable name
+constexpr int kBlankName = 30;  // a line without a name registers this many blanks
 
 // One line of the names file into `line`: 1 for a line, 0 at the end of the
 // list (end of the file, or a last line without a line end). Characters past
@@ -83,8 +83,10 @@ enum class Listing { Drain, Relay };
 void StoreBlock(const ShortChangedData* buffer, int n, const Naming& naming, Listing listing) {
     if (n > kChangeMax) n = kChangeMax;
     if (masterdebugflag) {
-        if (listing == Listing::Drain) Message("%-40s %12s %20s\n", "Name", "Index", "Value");
-        else Message("%-30s %12s %20s\n", "       Name", "Index", "Value");
+        if (listing == Listing::Drain)
+            Message("%-40s %12s %20s\n", "Name", "Index", "Value");
+        else
+            Message("%-30s %12s %20s\n", "       Name", "Index", "Value");
     }
     for (int i = 0; i < n; ++i) {
         const ShortChangedData& c = buffer[i];
@@ -242,7 +244,8 @@ void waitforchanges() {
     for (uint32_t& out : trk->FromModelFifoOut) SharedStore(out, 0u);
     SharedStore(trk->tot_model_names, int32_t(Total_Model_Names));
 
-    auto* buffer = static_cast<ShortChangedData*>(std::calloc(kChangeMax, sizeof(ShortChangedData)));
+    auto* buffer =
+        static_cast<ShortChangedData*>(std::calloc(kChangeMax, sizeof(ShortChangedData)));
     auto finish = [&] {
         ShmDetachP(const_cast<DVSIndexTableEntry*>(naming.dit));
         ShmDetachP(const_cast<RealIndexTableEntry*>(naming.rit));

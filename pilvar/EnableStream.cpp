@@ -12,8 +12,8 @@ using tamsel::masterdebugflag;
 
 namespace {
 
-constexpr int kReplyReadLimit = 120;   // a stored reply: 119 characters, '\n', '\0'
-constexpr int kLongReply = 20;         // a first line of 20 characters or more goes on
+constexpr int kReplyReadLimit = 120;  // a stored reply: 119 characters, '\n', '\0'
+constexpr int kLongReply = 20;  // a first line of 20 characters or more goes on
 
 // Input already waiting belongs to no command of ours (a reply that came
 // after its wait ended, or lines of a long reply): drop it before sending,

@@ -7,13 +7,13 @@
 
 // Program-wide state of Pilvar's one thread.
 extern char hbserver[MODEL_HOST_TOKEN_MAX + 1];  // model host text
-extern int hbport;                               // simulation master port, 2525
-extern int hbsd;                                 // current master connection, or -1
-extern ModelTableEntry curmodel;                 // ShmID -1 while none is chosen
-extern int count;                                // running models reported
-extern int vantorportnum;                        // the model terminal's port
-extern int VNTRPortK;                            // command link to the terminal
-extern ShmTrackerEntry* shm_t;                   // the attached tracker
+extern int hbport;  // simulation master port, 2525
+extern int hbsd;  // current master connection, or -1
+extern ModelTableEntry curmodel;  // ShmID -1 while none is chosen
+extern int count;  // running models reported
+extern int vantorportnum;  // the model terminal's port
+extern int VNTRPortK;  // command link to the terminal
+extern ShmTrackerEntry* shm_t;  // the attached tracker
 
 // Waits for a reply line and for each further line of a long reply.
 constexpr int kReplyWaitMs = 5000;

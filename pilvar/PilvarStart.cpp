@@ -110,8 +110,8 @@ int InitCmdr() {
         ReadLineAndEnd();
     }
     if (masterdebugflag)
-        Message("Generated tracker shm filename [partial name] = %s_%d_%d\n", hbserver,
-                HUBRIN_PORT, 0);
+        Message("Generated tracker shm filename [partial name] = %s_%d_%d\n", hbserver, HUBRIN_PORT,
+                0);
 
     // The existing tracker only: Pilvar never creates it. A file too short
     // to hold a tracker is no tracker.

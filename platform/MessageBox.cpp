@@ -21,8 +21,6 @@ void Show(const char* caption, const char* text) {
     (h ? h : ToolkitBox)(caption, text);
 }
 
-Handler SetHandler(Handler handler) {
-    return g_handler.exchange(handler);
-}
+Handler SetHandler(Handler handler) { return g_handler.exchange(handler); }
 
 }  // namespace msgbox

@@ -19,8 +19,7 @@ namespace {
 
 bool IsProgram(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 std::string OwnFolder() {
@@ -54,8 +53,7 @@ std::string FindProgram(const std::string& name) {
         std::string dir = dirs.substr(start, end - start);
         // An empty entry would mean the working directory, which is never
         // searched.
-        if (!dir.empty() && dir[0] == '/' && IsProgram(dir + "/" + name))
-            return dir + "/" + name;
+        if (!dir.empty() && dir[0] == '/' && IsProgram(dir + "/" + name)) return dir + "/" + name;
         start = end + 1;
     }
     return {};

@@ -13,7 +13,7 @@ namespace {
 
 std::mutex g_mutex;
 bool g_initialised = false;
-bool g_voice = false;     // the synthesizer is open and allowed to speak
+bool g_voice = false;  // the synthesizer is open and allowed to speak
 std::string g_logPath;
 
 void InitLocked() {
@@ -48,8 +48,8 @@ void Speak(int mode, const char* text) {
     if (!g_voice) return;
     // The library copies the text into its queue, so the caller's buffer
     // is free again when this returns.
-    espeak_Synth(text, std::strlen(text) + 1, 0, POS_CHARACTER, 0,
-                 espeakCHARS_AUTO | espeakSSML, nullptr, nullptr);
+    espeak_Synth(text, std::strlen(text) + 1, 0, POS_CHARACTER, 0, espeakCHARS_AUTO | espeakSSML,
+                 nullptr, nullptr);
 }
 
 }  // namespace speech

@@ -21,15 +21,15 @@ constexpr int kTrackerSize = static_cast<int>(sizeof(ShmTrackerEntry));
 // Start record of one data server thread (private to the process that runs
 // it; freed by the thread when it ends).
 struct Server {
-    int                 childpid;   // the thread's pthread_self, -1 until set
-    ShmTrackerEntry*    shm_t;      // the tracker
-    DVSIndexTableEntry* shm_dit;    // the value table, null until attached
-    ModelTableEntry*    mtptr;      // model list; its first entry is the model
-    int                 sd;         // the simulation master connection
-    int                 port;       // master port, used in segment names
-    int                 shmid;      // the model's segment id at the master
-    const char*         serverip;   // model host text; must outlive the server
-    char                sf_t[128];  // the tracker's segment name
+    int childpid;  // the thread's pthread_self, -1 until set
+    ShmTrackerEntry* shm_t;  // the tracker
+    DVSIndexTableEntry* shm_dit;  // the value table, null until attached
+    ModelTableEntry* mtptr;  // model list; its first entry is the model
+    int sd;  // the simulation master connection
+    int port;  // master port, used in segment names
+    int shmid;  // the model's segment id at the master
+    const char* serverip;  // model host text; must outlive the server
+    char sf_t[128];  // the tracker's segment name
 };
 
 // The tracker of the process that created it; null elsewhere.
@@ -39,70 +39,69 @@ extern int Total_Model_Names;
 
 // A connected descriptor, -1 on failure, or -2 when a dead server's
 // segment files were removed and the caller may try again.
-int   ConnectToModel(int shmid, const char* serverip, int port,
-                     ShmTrackerEntry* ModelInfo);
-int   serverfork(Server* p);
+int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* ModelInfo);
+int serverfork(Server* p);
 void* t_server(void* arg);
-int   server(Server* p);
-int   PIDAlive(int PID);
+int server(Server* p);
+int PIDAlive(int PID);
 
 // ---------------------------------------------------------------------------
 // The data server's loop and its bookkeeping.
 
-constexpr int kMaxDescriptors   = tamsel::SOCK_TABLE_SIZE;
-constexpr int kRegBlockMax      = 80;     // indexes per registration block
-constexpr int kLineMax          = 12000;  // a received line; also 500 records
-constexpr int kChangeSlice      = 500;    // change records read at once
-constexpr int kClockStrSize     = 20;
-constexpr int kHandshakeMax     = 64;     // handshake text kept, terminator included
-constexpr int kHandshakeWaitMs  = 2000;   // a client's handshake must arrive by then
+constexpr int kMaxDescriptors = tamsel::SOCK_TABLE_SIZE;
+constexpr int kRegBlockMax = 80;  // indexes per registration block
+constexpr int kLineMax = 12000;  // a received line; also 500 records
+constexpr int kChangeSlice = 500;  // change records read at once
+constexpr int kClockStrSize = 20;
+constexpr int kHandshakeMax = 64;  // handshake text kept, terminator included
+constexpr int kHandshakeWaitMs = 2000;  // a client's handshake must arrive by then
 
 // One initial value waiting for a client.
 struct ari {
     ShortChangedData data;
-    ari*             next;
+    ari* next;
 };
 
 struct pid_list {
-    int  pid;       // client process id; -1 = free
-    int  datasd;    // data channel: itself; command channel: its data channel
-    int  gtc;       // already served in the current delivery step
+    int pid;  // client process id; -1 = free
+    int datasd;  // data channel: itself; command channel: its data channel
+    int gtc;  // already served in the current delivery step
     ari* ari_list;  // initial values waiting (command channels)
 };
 
 // The pending registration block of one command channel.
 struct rbarray {
-    int rdf;                    // 1 registers, 0 deregisters
-    int ic;                     // indexes in the block
+    int rdf;  // 1 registers, 0 deregisters
+    int ic;  // indexes in the block
     int bptr[kRegBlockMax];
 };
 
 // A client whose handshake has not arrived yet.
 struct HandshakeWait {
-    uint64_t deadline_ns;       // gethrtime after which it is dropped
-    int      len;
-    char     text[kHandshakeMax];
+    uint64_t deadline_ns;  // gethrtime after which it is dropped
+    int len;
+    char text[kHandshakeMax];
 };
 
 // Everything the data server thread keeps for one run of its loop.
 struct DataServerState {
-    Server*  p = nullptr;
-    uint32_t validfds = 0;      // watched: model link, listener, channels
+    Server* p = nullptr;
+    uint32_t validfds = 0;  // watched: model link, listener, channels
     uint32_t readfds = 0;
-    uint32_t wir = 0;           // command channels that have registered
-    uint32_t wni = 0;           // command channels with initial values waiting
-    uint32_t handshaking = 0;   // accepted, handshake not in yet
-    int      maxnfds = 0;
-    int      ptsd = -1;         // model link
-    int      dssd = -1;         // listener
-    int      dsport = 0;
+    uint32_t wir = 0;  // command channels that have registered
+    uint32_t wni = 0;  // command channels with initial values waiting
+    uint32_t handshaking = 0;  // accepted, handshake not in yet
+    int maxnfds = 0;
+    int ptsd = -1;  // model link
+    int dssd = -1;  // listener
+    int dsport = 0;
     pid_list plist[kMaxDescriptors];
-    rbarray  rba[kMaxDescriptors];
+    rbarray rba[kMaxDescriptors];
     HandshakeWait hs[kMaxDescriptors];
     ShortChangedData term{};
-    char     buffer[kLineMax];
-    char     model_clock_str[kClockStrSize];
-    bool     ending = false;    // a handler asked the loop to end
+    char buffer[kLineMax];
+    char model_clock_str[kClockStrSize];
+    bool ending = false;  // a handler asked the loop to end
 };
 
 // Runs the loop for the server p until it ends: 0, or -1 when the model
@@ -111,13 +110,13 @@ int data_server(Server* p);
 
 void AddToARIList(pid_list* ple, int csd, const DVSIndexTableEntry* dite, int dvsi);
 void FreeARIList(pid_list* ple, int csd);
-void SendARIToClient(pid_list* ple, int csd, const DVSIndexTableEntry* dite,
-                     int clock_index, const ShortChangedData* term);
+void SendARIToClient(pid_list* ple, int csd, const DVSIndexTableEntry* dite, int clock_index,
+                     const ShortChangedData* term);
 
 // The model link (DataServerLink.cpp).
-int   SendToVantor(int Psd, rbarray* RBA);
+int SendToVantor(int Psd, rbarray* RBA);
 // Handles a readable model link; false when the server must end.
-bool  HandleModelInput(DataServerState& s);
+bool HandleModelInput(DataServerState& s);
 // The queued-block wait limit: null while nothing waits, else 1 s.
 const timeval* ModelLinkTimeout();
 char* ReturnClockStr(double seconds, char* clock_str);
@@ -133,29 +132,28 @@ void DeliverClosing(DataServerState& s, double model_clock);
 
 // Bits of RegisterName's flags.
 constexpr int kRegister = 1;
-constexpr int kFlush    = 2;
+constexpr int kFlush = 2;
 
 // Command codes of SendCommand.
 enum SendCommandCode {
-    kCmdSet       = 16,
-    kCmdFail      = 17,
+    kCmdSet = 16,
+    kCmdFail = 17,
     kCmdResetFail = 18,
-    kCmdResetAll  = 19,
-    kCmdStop      = 32,
-    kCmdStep      = 33,
-    kCmdResume    = 34,
-    kCmdRaw       = 153,
+    kCmdResetAll = 19,
+    kCmdStop = 32,
+    kCmdStep = 33,
+    kCmdResume = 34,
+    kCmdRaw = 153,
 };
-constexpr int kRawCommandMax = 256;   // raw text and its zero byte
-constexpr int kCommandBuffer = 261;   // "PCMD", a blank and the longest raw text
+constexpr int kRawCommandMax = 256;  // raw text and its zero byte
+constexpr int kCommandBuffer = 261;  // "PCMD", a blank and the longest raw text
 
 // Process-wide: 1 while a change block is only partly read.
 extern int partial;
 
 int RegisterName(const char* Name, int Flags, const ShmTrackerEntry* ModelInfo, int sd);
 int WaitForChanges(int sd, timeval* timeout, ShortChangedData* changes, int max_entries);
-int SendCommand(int Cmd, const char* Name, double Value,
-                const ShmTrackerEntry* ModelInfo, int sd);
+int SendCommand(int Cmd, const char* Name, double Value, const ShmTrackerEntry* ModelInfo, int sd);
 
 // The name directory named in ModelInfo, mapped once per process and kept;
 // null when it cannot be attached.

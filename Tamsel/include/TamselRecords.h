@@ -12,14 +12,14 @@
 
 // One running model.
 struct ModelTableEntry {
-    char    Model[64];
+    char Model[64];
     int32_t ShmID;
-    char    User[64];
-    char    RAlias[16];
-    char    Target[64];
-    char    TargetIP[32];
-    int32_t LoadTime;       // seconds since 1970-01-01
-    double  Clock;
+    char User[64];
+    char RAlias[16];
+    char Target[64];
+    char TargetIP[32];
+    int32_t LoadTime;  // seconds since 1970-01-01
+    double Clock;
     int32_t Mode;
     int32_t Healthy;
     int32_t VantorPort;
@@ -31,10 +31,10 @@ struct ModelTableEntry {
 // One model variable name; the name directory segment is an array of them,
 // sorted by name with ':' read as '_'.
 struct RealIndexTableEntry {
-    char    ModelName[65];
-    char    pad_[3];
-    int32_t Offset;         // value index in the value table
-    int32_t Continuous;     // its two low bits go into the value table entry
+    char ModelName[65];
+    char pad_[3];
+    int32_t Offset;  // value index in the value table
+    int32_t Continuous;  // its two low bits go into the value table entry
     int32_t IO;
     int32_t CalcSegment;
     int32_t Hardware;
@@ -46,7 +46,7 @@ struct ProcedureTableEntry {
 };
 
 struct TargetTableEntry {
-    char    Name[64];
+    char Name[64];
     int32_t MaxModels;
     int32_t Avail;
 };
@@ -56,48 +56,48 @@ struct TargetTableEntry {
 
 // Slots in use and slots present of each ring, and the number of thread
 // numbers that own a read counter.
-constexpr uint32_t kFromModelSlots     = 150;
-constexpr uint32_t kFromModelCapacity  = 160;
-constexpr uint32_t kToModelSlots       = 150;
-constexpr uint32_t kToModelCapacity    = 160;
-constexpr uint32_t kResponseSlots      = 8;
-constexpr uint32_t kResponseCapacity   = 10;
-constexpr int      kTrackerThreads     = 5;
-constexpr int      kCommandTextSize    = 32;   // 31 characters and the zero byte
-constexpr int      kResponseTextSize   = 128;
-constexpr int      kSegmentNameSize    = 128;  // including the zero byte
+constexpr uint32_t kFromModelSlots = 150;
+constexpr uint32_t kFromModelCapacity = 160;
+constexpr uint32_t kToModelSlots = 150;
+constexpr uint32_t kToModelCapacity = 160;
+constexpr uint32_t kResponseSlots = 8;
+constexpr uint32_t kResponseCapacity = 10;
+constexpr int kTrackerThreads = 5;
+constexpr int kCommandTextSize = 32;  // 31 characters and the zero byte
+constexpr int kResponseTextSize = 128;
+constexpr int kSegmentNameSize = 128;  // including the zero byte
 
 struct FromModelEntry {
-    int32_t dvsindex;       // value index, the clock index, or -1 (terminator)
-    float   value;
-    int32_t type;           // never written
+    int32_t dvsindex;  // value index, the clock index, or -1 (terminator)
+    float value;
+    int32_t type;  // never written
 };
 
 struct ToModelEntry {
     uint32_t thrdnum;
-    char     Command[kCommandTextSize];
+    char Command[kCommandTextSize];
 };
 
 struct ResponseEntry {
     uint32_t thrdnum;
-    char     response[kResponseTextSize];
+    char response[kResponseTextSize];
 };
 
 // The counters and flags are read and written only through std::atomic_ref
 // (TamselRings.h), never as plain fields, so they are declared plain here.
 struct ShmTrackerEntry {
     ModelTableEntry Local;
-    char     RealIndexTable[kSegmentNameSize];
-    int32_t  RITCount;
-    char     DVSIndexTable[kSegmentNameSize];
-    int32_t  DITCount;
-    char     ProcedureTable[kSegmentNameSize];
-    int32_t  PTCount;
-    int32_t  ServerPID;
-    int32_t  ServerPort;
-    int32_t  InUse;
-    int32_t  num_threads_active;
-    int32_t  tot_model_names;
+    char RealIndexTable[kSegmentNameSize];
+    int32_t RITCount;
+    char DVSIndexTable[kSegmentNameSize];
+    int32_t DITCount;
+    char ProcedureTable[kSegmentNameSize];
+    int32_t PTCount;
+    int32_t ServerPID;
+    int32_t ServerPort;
+    int32_t InUse;
+    int32_t num_threads_active;
+    int32_t tot_model_names;
     uint32_t FromModelFifoIn;
     uint32_t FromModelFifoOut[kTrackerThreads];
     uint32_t ToModelFifoIn;
@@ -107,25 +107,25 @@ struct ShmTrackerEntry {
     uint32_t ServerReady;
     uint32_t ClientReady[kTrackerThreads];
     FromModelEntry FromModel[kFromModelCapacity];
-    ToModelEntry   ToModel[kToModelCapacity];
-    ResponseEntry  ZEVA_Response[kResponseCapacity];
+    ToModelEntry ToModel[kToModelCapacity];
+    ResponseEntry ZEVA_Response[kResponseCapacity];
 };
 
 // ---------------------------------------------------------------------------
 // The value table: one entry per value index and one for the model clock.
 
 // Bits of DVSIndexTableEntry::State, least significant first: 0..27 unused.
-constexpr uint32_t kDvsInitialized     = 1u << 28;
-constexpr uint32_t kDvsFailed          = 1u << 29;
-constexpr int      kDvsContinuousShift = 30;
-constexpr uint32_t kDvsContinuousMask  = 3u << kDvsContinuousShift;
+constexpr uint32_t kDvsInitialized = 1u << 28;
+constexpr uint32_t kDvsFailed = 1u << 29;
+constexpr int kDvsContinuousShift = 30;
+constexpr uint32_t kDvsContinuousMask = 3u << kDvsContinuousShift;
 
 struct DVSIndexTableEntry {
-    double   Value;
-    double   SafeStore;
-    int32_t  FirstRealIndex;
-    uint32_t State;         // kDvs* bits
-    uint32_t RegMask;       // bit n: command channel n registered this index
+    double Value;
+    double SafeStore;
+    int32_t FirstRealIndex;
+    uint32_t State;  // kDvs* bits
+    uint32_t RegMask;  // bit n: command channel n registered this index
     uint32_t pad_;
 };
 
@@ -138,24 +138,24 @@ constexpr uint32_t DvsContinuous(uint32_t state) {
 
 // Head of a change block from the model terminal.
 struct ChangedDataHdr {
-    int32_t dvs_count;      // records that follow; -1: a block without records
+    int32_t dvs_count;  // records that follow; -1: a block without records
     int32_t pad_;
-    double  model_clock;    // seconds
+    double model_clock;  // seconds
 };
 
 // One change record from the model terminal.
 struct ChangedData {
     int32_t index;
-    int32_t failed;         // bit 0: the variable is failed
-    double  value;
-    double  safe_store;
+    int32_t failed;  // bit 0: the variable is failed
+    double value;
+    double safe_store;
 };
 
 // One change record on a data channel of the local data server.
 struct ShortChangedData {
-    int32_t index;          // value index, the clock index, or -1 (terminator)
+    int32_t index;  // value index, the clock index, or -1 (terminator)
     int32_t pad_;
-    double  value;
+    double value;
 };
 
 // ---------------------------------------------------------------------------

@@ -38,8 +38,7 @@ constexpr bool CounterBefore(uint32_t reader, uint32_t writer) {
 // (31 characters) is not posted: -1. Else 0, with the to-model count the
 // command was posted at in `*posted` (when given): its reply is reply number
 // *posted.
-int RingPostCommand(ShmTrackerEntry& t, const char* text, uint32_t thrdnum,
-                    uint32_t* posted);
+int RingPostCommand(ShmTrackerEntry& t, const char* text, uint32_t thrdnum, uint32_t* posted);
 
 // Takes the next command: 1 with its text (terminated, at most 31
 // characters, `out` of kCommandTextSize bytes) and thread number; 0 when the
@@ -58,8 +57,7 @@ int RingScanReplies(ShmTrackerEntry& t, uint32_t thr, char* out, size_t outsize)
 // k) for reader thread `thr`: 1 with its text, setting the thread's read
 // count to k + 1; 0 while it has not arrived; -1 when later replies have
 // overwritten it (or may be overwriting it) before it was taken.
-int RingTakeReply(ShmTrackerEntry& t, uint32_t thr, uint32_t k, char* out,
-                  size_t outsize);
+int RingTakeReply(ShmTrackerEntry& t, uint32_t thr, uint32_t k, char* out, size_t outsize);
 
 // Appends a value change to the from-model ring (first record after the
 // counter reset into slot 1).

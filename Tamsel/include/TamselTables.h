@@ -12,11 +12,8 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
 // `ritsize` is the index of the last entry (the entry count minus one).
 // The key is upper-cased with ':' turned into '_'. Position of the entry, or
 // -1 after the "Name not found" line.
-int FindRealIndexByName(const char* ModelName, const RealIndexTableEntry* rite,
-                        int ritsize);
+int FindRealIndexByName(const char* ModelName, const RealIndexTableEntry* rite, int ritsize);
 // The same search without any line, as the console program uses it.
-int FindRealIndexByNameQuiet(const char* ModelName, const RealIndexTableEntry* rite,
-                             int ritsize);
+int FindRealIndexByNameQuiet(const char* ModelName, const RealIndexTableEntry* rite, int ritsize);
 // The value index (`Offset`) of the matching entry, or -1 after its line.
-int FindDVSIndexByName(const char* ModelName, const RealIndexTableEntry* rite,
-                       int ritsize);
+int FindDVSIndexByName(const char* ModelName, const RealIndexTableEntry* rite, int ritsize);

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 // Upper-cases a text in place (C locale); null is ignored.
-void SToU(char *s);
+void SToU(char* s);
 // Turns every ':' of a text into '_' in place; null is ignored.
-void CToU(char *s);
+void CToU(char* s);
 
 // Sleeps the duration rounded to the nearest millisecond (a half rounds up);
 // below half a millisecond it only yields the processor.
@@ -17,7 +17,7 @@ void nsec_sleep(int nanoseconds);
 // The login name of the effective user into s (USER_NAME_SIZE bytes), cut to
 // fit; s keeps what it held when the system knows no name. Returns s.
 constexpr int USER_NAME_SIZE = 64;
-char *GetEffectiveUserName(char *s);
+char* GetEffectiveUserName(char* s);
 
 // Unmasks the floating-point traps other than invalid operation (division by
 // zero, overflow, underflow, inexact, denormal operand) and installs handler
@@ -27,7 +27,7 @@ int SetupSigHandler(int sig, void (*handler)(int));
 
 // Rotates filename -> filename.1 -> ... -> filename.max_ext (oldest dropped)
 // and opens a fresh, empty filename for writing: the open file, or null.
-FILE *RotateLog(const char *filename, int max_ext);
+FILE* RotateLog(const char* filename, int max_ext);
 
 // The model host token of the file "modelserveraddress": its first
 // whitespace-delimited token. A token longer than MODEL_HOST_TOKEN_MAX, or
@@ -37,11 +37,10 @@ FILE *RotateLog(const char *filename, int max_ext);
 // Returns 1 with the token in host, 0 when there is no token (host empty),
 // or -1 when the file cannot be opened.
 constexpr int MODEL_HOST_TOKEN_MAX = 63;
-constexpr const char *MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";
-int ReadModelHostToken(char *host, size_t hostsize,
-                       const char *path = MODEL_SERVER_ADDRESS_FILE);
+constexpr const char* MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";
+int ReadModelHostToken(char* host, size_t hostsize, const char* path = MODEL_SERVER_ADDRESS_FILE);
 
 // A relay's readiness: token (no line end) written into its state file in the
 // working directory. When the file cannot be opened the relay says so, waits
 // for one character of standard input and ends with status 0.
-void WriteRelayState(const char *file, const char *token);
+void WriteRelayState(const char* file, const char* token);

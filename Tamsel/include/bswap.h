@@ -8,8 +8,8 @@
 constexpr bool TAMSEL_LITTLE_ENDIAN = std::endian::native == std::endian::little;
 
 // The two bytes change places.
-void bswap_char(char *a, char *b);
+void bswap_char(char* a, char* b);
 // The four bytes of a 32-bit int are reversed in place.
-void bswap_int(int *x);
+void bswap_int(int* x);
 // The eight bytes of a double are reversed in place.
-void bswap_double(double *x);
+void bswap_double(double* x);

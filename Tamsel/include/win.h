@@ -17,12 +17,11 @@
 
 // A broken internal invariant ends the process, in every build type: no
 // outside input reaches one, so continuing would only hide the fault.
-#define TAMSEL_ASSERT(cond) \
-  ((cond) ? (void)0 : ::tamsel::AssertFailed(#cond, __FILE__, __LINE__))
+#define TAMSEL_ASSERT(cond) ((cond) ? (void)0 : ::tamsel::AssertFailed(#cond, __FILE__, __LINE__))
 
 namespace tamsel {
 
-[[noreturn]] void AssertFailed(const char *cond, const char *file, int line);
+[[noreturn]] void AssertFailed(const char* cond, const char* file, int line);
 
 // ---------------------------------------------------------------------------
 // Diagnostics shared by every file of the library.
@@ -39,19 +38,19 @@ void SetQuiet(bool quiet);
 bool Quiet();
 
 // One library line on standard output (flushed), suppressed in the quiet form.
-void Message(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void Message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The same on standard error.
-void ErrorMessage(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void ErrorMessage(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A failed system call: the prefix and the reason of errno through perror.
 // Printed in the quiet form too.
-void SysError(const char *prefix);
+void SysError(const char* prefix);
 
 // ---------------------------------------------------------------------------
 // Threads. Threads are created detached; the stored handle is the system's.
 
-int pthread_create(::pthread_t *thread, const ::pthread_attr_t *attr,
-                   void *(*start_routine)(void *), void *arg);
-[[noreturn]] void pthread_exit(void *value);
+int pthread_create(::pthread_t* thread, const ::pthread_attr_t* attr, void* (*start_routine)(void*),
+                   void* arg);
+[[noreturn]] void pthread_exit(void* value);
 // Kernel thread id of the caller (positive), or -1.
 int pthread_self();
 
@@ -62,10 +61,10 @@ int pthread_self();
 constexpr unsigned XSEM_MAX = 2;
 struct xsem_t;
 
-int xsem_init(xsem_t **s, int zero, unsigned val);
-int xsem_destroy(xsem_t **s);
-int xsem_post(xsem_t **s);
-int xsem_wait(xsem_t **s);
+int xsem_init(xsem_t** s, int zero, unsigned val);
+int xsem_destroy(xsem_t** s);
+int xsem_post(xsem_t** s);
+int xsem_wait(xsem_t** s);
 
 // ---------------------------------------------------------------------------
 // Time and system facts.
@@ -74,7 +73,7 @@ typedef uint64_t hrtime_t;
 
 // Time of the current day in UTC: tv_sec is seconds since midnight, tv_usec
 // milliseconds x 1000. tz, when given, gets the local zone's offset.
-int gettimeofday(struct ::timeval *t, struct ::timezone *tz);
+int gettimeofday(struct ::timeval* t, struct ::timezone* tz);
 // Nanoseconds of a monotonic clock.
 hrtime_t gethrtime();
 int getpagesize();
@@ -83,8 +82,8 @@ int getpagesize();
 // Option scanner: returns the letters of selectors in their order there, each
 // one that stands anywhere among the arguments, then -1 (and starts again).
 
-extern char *optarg;
-int getopt(int argc, char *const argv[], const char *selectors);
+extern char* optarg;
+int getopt(int argc, char* const argv[], const char* selectors);
 
 // Prints the text of the last system error when masterdebugflag is set.
 void DisplayError();
@@ -104,7 +103,7 @@ constexpr int LIB_PROT_WRITE = 0x10;
 constexpr int LIB_MAP_SHARED = 8;
 
 int SystemOpenFlags(int libflags);  // O_* of <fcntl.h>, with O_CLOEXEC
-int SystemProt(int libprot);        // PROT_* of <sys/mman.h>
+int SystemProt(int libprot);  // PROT_* of <sys/mman.h>
 int SystemMapFlags(int libshared);  // MAP_SHARED, or -1 for another value
 
 }  // namespace tamsel

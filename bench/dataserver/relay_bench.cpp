@@ -182,12 +182,16 @@ int main() {
     s.shm_t = t;
     s.shm_dit = dit;
     s.serverip = "127.0.0.1";
-    tamsel::pthread_create(nullptr, nullptr, [](void* p) -> void* {
-        data_server(static_cast<Server*>(p));
-        return nullptr;
-    }, &s);
+    tamsel::pthread_create(
+        nullptr, nullptr,
+        [](void* p) -> void* {
+            data_server(static_cast<Server*>(p));
+            return nullptr;
+        },
+        &s);
     term.AcceptAndDrain();
-    while (tamsel::SharedLoad(t->ServerPort) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (tamsel::SharedLoad(t->ServerPort) <= 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     // One client process: data channel and command channel.
     auto channel = [&] {
@@ -217,8 +221,8 @@ int main() {
         for (int rate : {10, 100}) {
             const int blocks = rate == 10 ? 60 : 300;
             const Result r = RunRate(term, dit, records, rate, blocks, sequence);
-            printf("%8d %8d %3d/%-3d %10.1f %10.1f %10.1f\n", records, rate, r.seen, r.sent,
-                   r.p50, r.p99, r.max);
+            printf("%8d %8d %3d/%-3d %10.1f %10.1f %10.1f\n", records, rate, r.seen, r.sent, r.p50,
+                   r.p99, r.max);
         }
     }
     for (int records : {1, 1200})

@@ -86,12 +86,14 @@ void RoundTrip() {
         tamsel::RingPostCommand(*r.t, cmd, 0, &k);
         char reply[kResponseTextSize];
         double replied = -1, seen = -1;
-        WaitFor([&] {
-            if (replied < 0 && tamsel::RingTakeReply(*r.t, 0, k, reply, sizeof reply) == 1)
-                replied = NowMs() - t0;
-            if (seen < 0 && tamsel::SharedLoad(r.dit[10].Value) == v) seen = NowMs() - t0;
-            return replied >= 0 && seen >= 0;
-        }, 10000, 1);
+        WaitFor(
+            [&] {
+                if (replied < 0 && tamsel::RingTakeReply(*r.t, 0, k, reply, sizeof reply) == 1)
+                    replied = NowMs() - t0;
+                if (seen < 0 && tamsel::SharedLoad(r.dit[10].Value) == v) seen = NowMs() - t0;
+                return replied >= 0 && seen >= 0;
+            },
+            10000, 1);
         if (replied >= 0) to_reply.push_back(replied);
         if (seen >= 0) to_value.push_back(seen);
         // Posts land at random points of Pilvar's 250 ms idle poll.
@@ -127,9 +129,10 @@ void Throughput(int variables, int period_ms) {
     const uint32_t in1 = tamsel::SharedLoad(r.t->FromModelFifoIn);
     const double secs = (NowMs() - t0) / 1000.0;
     const double offered = double(variables + 2) * 1000.0 / period_ms;
-    std::printf("relay throughput, %4d values every %3d ms: %9.0f records/s into the ring "
-                "(model offers %9.0f)\n",
-                variables, period_ms, double(in1 - in0) / secs, offered);
+    std::printf(
+        "relay throughput, %4d values every %3d ms: %9.0f records/s into the ring "
+        "(model offers %9.0f)\n",
+        variables, period_ms, double(in1 - in0) / secs, offered);
 }
 
 }  // namespace

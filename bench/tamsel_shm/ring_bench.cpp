@@ -73,8 +73,7 @@ double Throughput(ShmTrackerEntry& t, long pollus, double seconds) {
     long n = 0;
     while (Clock::now() < until) {
         for (int burst = 0; burst < 64; ++burst, ++n) {
-            while (SharedLoad(t.ToModelFifoIn) - SharedLoad(t.ToModelFifoOut) >=
-                   kToModelSlots)
+            while (SharedLoad(t.ToModelFifoIn) - SharedLoad(t.ToModelFifoOut) >= kToModelSlots)
                 std::this_thread::yield();
             RingPostCommand(t, "SET TORQ1_HOLD ON;", 0, nullptr);
         }
@@ -97,8 +96,7 @@ std::vector<double> Latencies(ShmTrackerEntry& t, long pollus, int samples) {
         uint32_t k = 0;
         auto begin = Clock::now();
         RingPostCommand(t, "APPLY 1.5 TO TORQ1_PC;", 0, &k);
-        while (RingTakeReply(t, 0, k, text, sizeof text) == 0) {
-        }
+        while (RingTakeReply(t, 0, k, text, sizeof text) == 0) {}
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
         // Post the next command at a random phase of the taker's poll.
         if (pollus > 0) usleep(useconds_t(rand() % pollus));
@@ -111,8 +109,8 @@ std::vector<double> Latencies(ShmTrackerEntry& t, long pollus, int samples) {
 void Report(const char* what, const std::vector<double>& us) {
     double sum = 0;
     for (double v : us) sum += v;
-    printf("%-44s n=%-5zu mean %10.1f us  median %10.1f us  p99 %10.1f us  max %10.1f us\n",
-           what, us.size(), sum / double(us.size()), us[us.size() / 2],
+    printf("%-44s n=%-5zu mean %10.1f us  median %10.1f us  p99 %10.1f us  max %10.1f us\n", what,
+           us.size(), sum / double(us.size()), us[us.size() / 2],
            us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back());
 }
 
@@ -131,8 +129,7 @@ int main(int argc, char** argv) {
     printf("command ring across two processes\n");
     printf("%-44s %12.0f posts/s\n", "posts, taker polling 250 ms when empty",
            Throughput(*t, 250000, 5.0));
-    printf("%-44s %12.0f posts/s\n", "posts, taker polling without sleep",
-           Throughput(*t, 0, 2.0));
+    printf("%-44s %12.0f posts/s\n", "posts, taker polling without sleep", Throughput(*t, 0, 2.0));
     Report("hand-off, taker polling 250 ms when empty", Latencies(*t, 250000, slow_samples));
     Report("hand-off, taker polling without sleep", Latencies(*t, 0, 20000));
 

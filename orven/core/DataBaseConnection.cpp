@@ -127,8 +127,8 @@ int ModelVariablesDataBase::AttachNameDirectory() {
     if (!directory) return -1;
     // The directory's file bounds the names that can be searched.
     struct stat st;
-    long long inFile = stat(name, &st) == 0
-                           ? st.st_size / static_cast<long long>(sizeof(RealIndexTableEntry)) : 0;
+    long long inFile =
+        stat(name, &st) == 0 ? st.st_size / static_cast<long long>(sizeof(RealIndexTableEntry)) : 0;
     if (count < 0) count = 0;
     if (count > inFile) count = static_cast<int>(inFile);
     UseNameDirectory(directory, count);
@@ -160,7 +160,8 @@ void ModelVariablesDataBase::RefreshRange(int first, int last) {
         int r = lineTable[inverseLineTable[v]];
         float now = ValueAsFloat(r);
         std::atomic_ref<float> value(records[r].value);
-        if (value.load(std::memory_order_relaxed) != now) value.store(now, std::memory_order_relaxed);
+        if (value.load(std::memory_order_relaxed) != now)
+            value.store(now, std::memory_order_relaxed);
     }
 }
 
@@ -172,7 +173,8 @@ void ModelVariablesDataBase::RefreshSubsystem(int subsystem) {
         if (!shows) continue;
         float now = ValueAsFloat(rec.index);
         std::atomic_ref<float> value(rec.value);
-        if (value.load(std::memory_order_relaxed) != now) value.store(now, std::memory_order_relaxed);
+        if (value.load(std::memory_order_relaxed) != now)
+            value.store(now, std::memory_order_relaxed);
     }
 }
 

@@ -27,10 +27,16 @@ inline float Float(const char* s) {
     const char* start = p;
     if (*p == '+' || *p == '-') ++p;
     bool digits = false;
-    while (std::isdigit(static_cast<unsigned char>(*p))) { ++p; digits = true; }
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        ++p;
+        digits = true;
+    }
     if (*p == '.') {
         ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p))) { ++p; digits = true; }
+        while (std::isdigit(static_cast<unsigned char>(*p))) {
+            ++p;
+            digits = true;
+        }
     }
     if (!digits) return 0.0f;
     if (*p == 'e' || *p == 'E') {

@@ -47,9 +47,18 @@ void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory,
         int end[kHintSteps] = {};
         // Steps the line does not give read as 0 and never play.
         for (int k = 0; k < kHintSteps; ++k) {
-            if (fieldsIn >> token) delay[k] = fields::Float(token.c_str()); else break;
-            if (fieldsIn >> token) start[k] = fields::Int(token.c_str()); else break;
-            if (fieldsIn >> token) end[k] = fields::Int(token.c_str()); else break;
+            if (fieldsIn >> token)
+                delay[k] = fields::Float(token.c_str());
+            else
+                break;
+            if (fieldsIn >> token)
+                start[k] = fields::Int(token.c_str());
+            else
+                break;
+            if (fieldsIn >> token)
+                end[k] = fields::Int(token.c_str());
+            else
+                break;
         }
         // The value index must fit the hint tables; it has nothing to do
         // with the number of names.
@@ -86,18 +95,25 @@ std::string ModelVariablesDataBase::HintStatement(int i) const {
 void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
     if (Truncated(ReadValue(kHintGateIndex)) != 1) return;
     switch (consoleId) {
-    case 1:
-        if (Truncated(ReadValue(229)) != 0) { StepHint(191); StepHint(192); }
-        break;
-    case 2:
-        if (Truncated(ReadValue(230)) != 0) { StepHint(202); StepHint(203); }
-        break;
-    case 5:
-        if (Truncated(ReadValue(370)) != 0) StepHint(370);
-        else if (Truncated(ReadValue(371)) != 0) StepHint(371);
-        break;
-    default:
-        break;
+        case 1:
+            if (Truncated(ReadValue(229)) != 0) {
+                StepHint(191);
+                StepHint(192);
+            }
+            break;
+        case 2:
+            if (Truncated(ReadValue(230)) != 0) {
+                StepHint(202);
+                StepHint(203);
+            }
+            break;
+        case 5:
+            if (Truncated(ReadValue(370)) != 0)
+                StepHint(370);
+            else if (Truncated(ReadValue(371)) != 0)
+                StepHint(371);
+            break;
+        default: break;
     }
 }
 

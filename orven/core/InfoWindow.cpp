@@ -47,8 +47,8 @@ SystemStatusConsole* SystemStatusConsole::Instance() {
 SystemStatusConsole::SystemStatusConsole() {
     ScreenScale* scale = ScreenScale::Instance();
     float sx = scale->ScaleX(), sy = scale->ScaleY();
-    window_ = new InfoWindow(ScaleBy(sx, 400), ScaleBy(sy, 850), ScaleBy(sx, 600),
-                             ScaleBy(sy, 120), 0, "System Status Console");
+    window_ = new InfoWindow(ScaleBy(sx, 400), ScaleBy(sy, 850), ScaleBy(sx, 600), ScaleBy(sy, 120),
+                             0, "System Status Console");
 }
 
 void SystemStatusConsole::AddLine(const char* text) {

@@ -12,22 +12,22 @@ class Fl_Box;
 class Fl_Browser;
 
 class InfoWindow : public Fl_Window {
-public:
+  public:
     // The rectangle is in screen pixels (already scaled); mode 0 is the
     // list, mode 1 the note. Showing the window is the caller's.
     InfoWindow(int x, int y, int w, int h, int mode, const char* label);
 
     Fl_Browser* messageList = nullptr;  // mode 0
-    Fl_Box* iconBox = nullptr;          // mode 1
-    Fl_Box* textBox = nullptr;          // mode 1; its label is the note's text
+    Fl_Box* iconBox = nullptr;  // mode 1
+    Fl_Box* textBox = nullptr;  // mode 1; its label is the note's text
 
-private:
+  private:
     float sx_;
     float sy_;
 };
 
 class SystemStatusConsole {
-public:
+  public:
     static SystemStatusConsole* Instance();
 
     // Appends a line and scrolls it to the bottom of the list. GUI thread
@@ -37,7 +37,7 @@ public:
     InfoWindow* Window() { return window_; }
     const std::vector<std::string>& Lines() const { return lines_; }
 
-private:
+  private:
     SystemStatusConsole();
     InfoWindow* window_;
     std::vector<std::string> lines_;

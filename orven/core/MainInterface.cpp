@@ -25,8 +25,8 @@ struct SubsystemRow {
 };
 
 constexpr SubsystemRow kRows[kSubsystems] = {
-    {"TORQ 1", 525, 1},   {"TORQ 2", 555, 2},  {"TORQ 3", 585, 3}, {"EXT TANK", 616, 4},
-    {"WEATHER", 646, 5},  {"BIOSYS", 677, 6},  {"ECLSS", 707, 7},  {"MASTER", 738, 99},
+    {"TORQ 1", 525, 1},  {"TORQ 2", 555, 2}, {"TORQ 3", 585, 3}, {"EXT TANK", 616, 4},
+    {"WEATHER", 646, 5}, {"BIOSYS", 677, 6}, {"ECLSS", 707, 7},  {"MASTER", 738, 99},
 };
 constexpr int kWeather = 4;
 
@@ -124,7 +124,8 @@ MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, 
 
 int MainInterface::handle(int event) {
     if (event == FL_HIDE) {
-        for (const char* line : {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}) AddStatus(line);
+        for (const char* line : {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "})
+            AddStatus(line);
     }
     return Fl_Window::handle(event);
 }
@@ -170,9 +171,9 @@ void MainInterface::Display(Fl_Button* button) {
     for (int i = 0; i < kSubsystems; ++i)
         if (display_[i] == button) index = i;
     if (index < 0 || states_[index] != 2 || !g_factory) return;
-    Fl_Window* console = g_factory->CreateConsole(
-        index, ScaleBy(sx_, 270 + 25 * index), ScaleBy(sy_, 110 + 25 * index), ScaleBy(sx_, 835),
-        ScaleBy(sy_, 670));
+    Fl_Window* console = g_factory->CreateConsole(index, ScaleBy(sx_, 270 + 25 * index),
+                                                  ScaleBy(sy_, 110 + 25 * index), ScaleBy(sx_, 835),
+                                                  ScaleBy(sy_, 670));
     if (!console) return;
     consoles_[index] = console;
     states_[index] = 3;
@@ -221,10 +222,11 @@ void MainInterface::PlayHint(int startFrame, int endFrame) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     // The widgets belong to the GUI thread: the statement and the player's
     // start go there as one request.
-    auto* req = new HintRequest{this, player_, nullptr,
-                                db ? db->HintStatement(hintIndex_) : std::string(),
-                                startFrame, endFrame, ++hintSerial_, &hintStarted_};
-    if (consoles_[kWeather] && g_factory) req->list = g_factory->HintStatementList(consoles_[kWeather]);
+    auto* req = new HintRequest{
+        this,       player_,  nullptr,       db ? db->HintStatement(hintIndex_) : std::string(),
+        startFrame, endFrame, ++hintSerial_, &hintStarted_};
+    if (consoles_[kWeather] && g_factory)
+        req->list = g_factory->HintStatementList(consoles_[kWeather]);
     int serial = req->serial;
     if (Fl::awake(StartHintOnGui, req) != 0) {
         delete req;
@@ -253,6 +255,4 @@ void Display_cb(Fl_Widget* w, void* mainWindow) {
     static_cast<MainInterface*>(mainWindow)->Display(static_cast<Fl_Button*>(w));
 }
 
-int CheckConsoleWindows() {
-    return g_main ? g_main->CheckConsoles() : 0;
-}
+int CheckConsoleWindows() { return g_main ? g_main->CheckConsoles() : 0; }

@@ -22,7 +22,7 @@ constexpr int kMaxConsoleThreads = 4;
 
 // Builds the console windows that Display opens and starts their threads.
 class ConsoleFactory {
-public:
+  public:
     virtual ~ConsoleFactory() = default;
     // Builds the console of subsystem index (0-7, in the main window's
     // order), sets it up and shows it, in the given screen rectangle; null
@@ -38,7 +38,7 @@ public:
 // The video player of the hint passages. Playing advances in the player's
 // drawing on the GUI thread; Playing may be asked from any thread.
 class HintPlayer {
-public:
+  public:
     virtual ~HintPlayer() = default;
     virtual Fl_Widget* Widget() = 0;
     virtual void Start() = 0;
@@ -51,7 +51,7 @@ public:
 using HintPlayerMaker = HintPlayer* (*)(int x, int y, int w, int h, const char* video);
 
 class MainInterface : public Fl_Window, public HintSink {
-public:
+  public:
     MainInterface(int w, int h, const char* label = nullptr);
     int handle(int event) override;
     void PlayHint(int startFrame, int endFrame) override;
@@ -73,7 +73,7 @@ public:
     bool DataBaseInitialised() const { return dbInitialised_; }
     int HintIndex() const { return hintIndex_; }
 
-private:
+  private:
     static void StartHintOnGui(void* request);
     static void RedrawPlayer(void* window);
 
@@ -95,8 +95,8 @@ private:
     float sx_;
     float sy_;
     int hintIndex_ = 0;
-    std::mutex hintMutex_;              // one passage plays at a time
-    std::atomic<int> hintStarted_{0};   // serial of the last passage started
+    std::mutex hintMutex_;  // one passage plays at a time
+    std::atomic<int> hintStarted_{0};  // serial of the last passage started
     int hintSerial_ = 0;
 };
 

@@ -14,8 +14,8 @@
 namespace {
 
 constexpr const char* kDataBaseFile = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
-constexpr int kLineChars = 274;     // characters of a line that count
-constexpr int kFieldChars = 31;     // characters of a field that count
+constexpr int kLineChars = 274;  // characters of a line that count
+constexpr int kFieldChars = 31;  // characters of a field that count
 constexpr int kFields = 26;
 
 void EmptyTable(CommandNameRow* rows, int count) {
@@ -69,49 +69,48 @@ void ModelVariablesDataBase::Clear() {
 void ModelVariablesDataBase::StoreField(int field, int line, const char* text) {
     ModelVariableRecord& r = records[lineTable[line]];
     switch (field) {
-    case 2: r.subsystem = fields::Int(text); break;
-    case 3: r.altView = fields::Int(text); break;
-    case 4: {
-        fields::Copy(r.name, sizeof r.name, text);
-        (std::strstr(r.name, "LCC") ? lccIndexes : otherIndexes).push_back(r.index);
-        if (nameDirectory && modelNameCount > 0) {
-            int pos = FindRealIndexByNameQuiet(r.name, nameDirectory,
-                                          modelNameCount - 1);
-            if (pos >= 0 && pos < modelNameCount) {
-                if (nameDirectory[pos].Continuous == 0) r.discrete = 1;
-                if (nameDirectory[pos].IO == 1) r.output = 1;
+        case 2: r.subsystem = fields::Int(text); break;
+        case 3: r.altView = fields::Int(text); break;
+        case 4: {
+            fields::Copy(r.name, sizeof r.name, text);
+            (std::strstr(r.name, "LCC") ? lccIndexes : otherIndexes).push_back(r.index);
+            if (nameDirectory && modelNameCount > 0) {
+                int pos = FindRealIndexByNameQuiet(r.name, nameDirectory, modelNameCount - 1);
+                if (pos >= 0 && pos < modelNameCount) {
+                    if (nameDirectory[pos].Continuous == 0) r.discrete = 1;
+                    if (nameDirectory[pos].IO == 1) r.output = 1;
+                }
             }
+            break;
         }
-        break;
-    }
-    case 5: r.masterX = fields::Int(text); break;
-    case 6: r.masterY = fields::Int(text); break;
-    case 7: r.masterW = fields::Int(text); break;
-    case 8: r.masterH = fields::Int(text); break;
-    case 9: r.masterHitX = fields::Int(text); break;
-    case 10: r.masterHitY = fields::Int(text); break;
-    case 11: fields::Copy(r.unit, sizeof r.unit, text); break;
-    case 12: r.labelX = fields::Float(text); break;
-    case 13: r.labelY = fields::Float(text); break;
-    case 14: r.hitX = fields::Int(text); break;
-    case 15: r.hitY = fields::Int(text); break;
-    case 16: r.format = fields::Float(text); break;
-    case 17: r.labelXAlt = fields::Float(text); break;
-    case 18: r.labelYAlt = fields::Float(text); break;
-    case 19: r.hitXAlt = fields::Int(text); break;
-    case 20: r.hitYAlt = fields::Int(text); break;
-    case 21: r.formatAlt = fields::Float(text); break;
-    case 22: r.failLow = fields::Float(text); break;
-    case 23: r.low = fields::Float(text); break;
-    case 24: r.high = fields::Float(text); break;
-    case 25: r.failHigh = fields::Float(text); break;
-    case 26: {
-        fields::Copy(r.spokenName, sizeof r.spokenName, text);
-        for (char* p = r.spokenName; *p; ++p)
-            if (*p == '-') *p = ' ';
-        break;
-    }
-    default: break;
+        case 5: r.masterX = fields::Int(text); break;
+        case 6: r.masterY = fields::Int(text); break;
+        case 7: r.masterW = fields::Int(text); break;
+        case 8: r.masterH = fields::Int(text); break;
+        case 9: r.masterHitX = fields::Int(text); break;
+        case 10: r.masterHitY = fields::Int(text); break;
+        case 11: fields::Copy(r.unit, sizeof r.unit, text); break;
+        case 12: r.labelX = fields::Float(text); break;
+        case 13: r.labelY = fields::Float(text); break;
+        case 14: r.hitX = fields::Int(text); break;
+        case 15: r.hitY = fields::Int(text); break;
+        case 16: r.format = fields::Float(text); break;
+        case 17: r.labelXAlt = fields::Float(text); break;
+        case 18: r.labelYAlt = fields::Float(text); break;
+        case 19: r.hitXAlt = fields::Int(text); break;
+        case 20: r.hitYAlt = fields::Int(text); break;
+        case 21: r.formatAlt = fields::Float(text); break;
+        case 22: r.failLow = fields::Float(text); break;
+        case 23: r.low = fields::Float(text); break;
+        case 24: r.high = fields::Float(text); break;
+        case 25: r.failHigh = fields::Float(text); break;
+        case 26: {
+            fields::Copy(r.spokenName, sizeof r.spokenName, text);
+            for (char* p = r.spokenName; *p; ++p)
+                if (*p == '-') *p = ' ';
+            break;
+        }
+        default: break;
     }
 }
 
@@ -119,13 +118,13 @@ void ModelVariablesDataBase::ReadDataBaseFile() {
     FILE* f = std::fopen(kDataBaseFile, "r");
     if (!f) AbortOrven(1);
 
-    int line = 0;               // data line being filled
-    bool separator = false;     // not reset per line: blanks after a blank are skipped
+    int line = 0;  // data line being filled
+    bool separator = false;  // not reset per line: blanks after a blank are skipped
     char field[kFieldChars + 1];
     int fieldLen = 0;
     int fieldNo = 1;
-    bool skipLine = false;      // a value index out of range: the line is dropped
-    bool cut = false;           // rest of the line after '#'
+    bool skipLine = false;  // a value index out of range: the line is dropped
+    bool cut = false;  // rest of the line after '#'
     int lineChars = 0;
 
     auto endField = [&]() {
@@ -195,6 +194,9 @@ int ModelVariablesDataBase::FindDVSIndex(const char* name, const RealIndexTableE
         int c = cmp(directory[mid]);
         if (c == 0) return directory[mid].Offset;
         if (low >= high) return -1;
-        if (c < 0) high = mid; else low = mid + 1;
+        if (c < 0)
+            high = mid;
+        else
+            low = mid + 1;
     }
 }

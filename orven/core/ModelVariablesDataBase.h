@@ -14,31 +14,31 @@
 
 class Fl_Menu_Item;
 
-constexpr int kModelRecords = 419;      // value indexes 0-418
-constexpr int kHintIndexes = 500;       // value indexes of the hint tables
+constexpr int kModelRecords = 419;  // value indexes 0-418
+constexpr int kHintIndexes = 500;  // value indexes of the hint tables
 constexpr int kHintSteps = 11;
 constexpr int kHintStatements = 25;
-constexpr int kSettingSlots = 11;       // subsystems 0-10, 10 = Master
+constexpr int kSettingSlots = 11;  // subsystems 0-10, 10 = Master
 constexpr int kCommandRowSize = 35;
 
 struct ModelVariableRecord {
-    int   index;            // value index, also the record's own position
-    int   subsystem;        // console that shows it, 9 = every console
-    int   altView;          // second console showing it (4 = External Tank)
-    char  name[36];
-    int   masterX, masterY, masterW, masterH;
-    int   masterHitX, masterHitY;
-    char  unit[12];         // "*" means none
+    int index;  // value index, also the record's own position
+    int subsystem;  // console that shows it, 9 = every console
+    int altView;  // second console showing it (4 = External Tank)
+    char name[36];
+    int masterX, masterY, masterW, masterH;
+    int masterHitX, masterHitY;
+    char unit[12];  // "*" means none
     float labelX, labelXAlt;
     float labelY, labelYAlt;
-    int   hitX, hitXAlt;
-    int   hitY, hitYAlt;
-    float format, formatAlt;   // width.precision
+    int hitX, hitXAlt;
+    int hitY, hitYAlt;
+    float format, formatAlt;  // width.precision
     float failLow, low, high, failHigh;
-    int   discrete;         // the name directory marks it not continuous
-    int   output;           // the name directory marks it an output
-    float value;            // copy of the value table's value
-    char  spokenName[96];
+    int discrete;  // the name directory marks it not continuous
+    int output;  // the name directory marks it an output
+    float value;  // copy of the value table's value
+    char spokenName[96];
 };
 
 // One row of a console's command name table: three digits of the value
@@ -53,26 +53,25 @@ struct AccessibilitySettings {
     int dataIndexesList[kSettingSlots];
     int dataIndexesSchematic[kSettingSlots];
     int speech[kSettingSlots];
-    int alertPeriod[kSettingSlots];     // seconds
+    int alertPeriod[kSettingSlots];  // seconds
 };
 
 // Plays one passage of the hint video with its statement.
 class HintSink {
-public:
+  public:
     virtual ~HintSink() = default;
     virtual void PlayHint(int startFrame, int endFrame) = 0;
 };
 
 class ModelVariablesDataBase {
-public:
+  public:
     static ModelVariablesDataBase* Instance();
     ModelVariablesDataBase();
 
     // --- data base file
     void Clear();
     void ReadDataBaseFile();
-    static int FindDVSIndex(const char* name, const RealIndexTableEntry* directory,
-                            int highest);
+    static int FindDVSIndex(const char* name, const RealIndexTableEntry* directory, int highest);
 
     // --- segments, values and commands
     int AttachModelServer();
@@ -93,8 +92,7 @@ public:
     int SendModelCommand(const char* text);
 
     // Uses segments mapped elsewhere (the attach calls end here too).
-    void UseSegments(ShmTrackerEntry* tracker, DVSIndexTableEntry* valueTable,
-                     int valueEntries);
+    void UseSegments(ShmTrackerEntry* tracker, DVSIndexTableEntry* valueTable, int valueEntries);
     void UseNameDirectory(const RealIndexTableEntry* directory, int count);
     ShmTrackerEntry* Tracker() { return tracker_; }
     DVSIndexTableEntry* ValueTable() { return valueTable_; }
@@ -145,12 +143,12 @@ public:
     int hintStartFrame[kHintIndexes][kHintSteps];
     int hintEndFrame[kHintIndexes][kHintSteps];
 
-    std::vector<int> lccIndexes;    // records whose name holds "LCC", file order
+    std::vector<int> lccIndexes;  // records whose name holds "LCC", file order
     std::vector<int> otherIndexes;  // all other records, file order
 
-    char modelHost[64] = {};        // token of "modelserveraddress"
+    char modelHost[64] = {};  // token of "modelserveraddress"
 
-private:
+  private:
     void StoreField(int field, int line, const char* text);
     float ValueAsFloat(int valueIndex) const;
 

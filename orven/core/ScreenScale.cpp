@@ -37,19 +37,19 @@ int ScreenScale::ModeOf(int width, int height) {
 
 float ScreenScale::FactorX(int width) {
     switch (width) {
-    case 1280: return 1.0f;
-    case 1024: return 0.8f;
-    case 800:  return 0.625f;
-    default:   return 0.0f;
+        case 1280: return 1.0f;
+        case 1024: return 0.8f;
+        case 800: return 0.625f;
+        default: return 0.0f;
     }
 }
 
 float ScreenScale::FactorY(int height) {
     switch (height) {
-    case 1024: return 1.0f;
-    case 768:  return 0.75f;
-    case 600:  return 0.5859375f;
-    default:   return 0.0f;
+        case 1024: return 1.0f;
+        case 768: return 0.75f;
+        case 600: return 0.5859375f;
+        default: return 0.0f;
     }
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 class ScreenScale {
-public:
+  public:
     static ScreenScale* Instance();
 
     // 0 (1280x1024), 1 (1024x768) or 2 (800x600); any other mode shows the
@@ -19,7 +19,7 @@ public:
     int Y(int design);
 
     // The rules themselves, for a given screen size.
-    static int ModeOf(int width, int height);   // -1 when unsupported
+    static int ModeOf(int width, int height);  // -1 when unsupported
     static float FactorX(int width);
     static float FactorY(int height);
 
@@ -28,7 +28,7 @@ public:
     using SizeSource = void (*)(int& width, int& height);
     static void SetSizeSource(SizeSource source);
 
-private:
+  private:
     ScreenScale() = default;
     static void ScreenSize(int& width, int& height);
 };

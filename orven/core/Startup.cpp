@@ -35,55 +35,54 @@ bool StartupSequence::PollStateFile(const Poll& poll) {
 bool StartupSequence::Tick() {
     if (done_ || aborted_) return false;
     switch (state_) {
-    case 0:
-        Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "});
-        break;
-    case 1:
-        Lines({" STARTING NOXEL... PLEASE WAIT", " "});
-        // A state file of an earlier run must not pass for this one's.
-        host_.RemoveFile(kNoxelState);
-        if (!host_.StartChild("Noxel", 0)) {
-            host_.AddLine(" UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!");
-            aborted_ = true;
-            host_.Abort(AbortWay::Pause);
+        case 0: Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "}); break;
+        case 1:
+            Lines({" STARTING NOXEL... PLEASE WAIT", " "});
+            // A state file of an earlier run must not pass for this one's.
+            host_.RemoveFile(kNoxelState);
+            if (!host_.StartChild("Noxel", 0)) {
+                host_.AddLine(" UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!");
+                aborted_ = true;
+                host_.Abort(AbortWay::Pause);
+                return false;
+            }
+            break;
+        case 15:
+            if (!PollStateFile(
+                    {kNoxelState, "NoxelUp", " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED",
+                     " WAITING FOR NOXEL STARTUP COMPLETION... ",
+                     " UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!"}))
+                return false;
+            break;
+        case 16:
+            Lines({" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " "});
+            host_.RemoveFile(kPilvarState);
+            if (!host_.StartChild("Pilvar", 1)) {
+                Lines({" UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!", " "});
+                aborted_ = true;
+                host_.Abort(AbortWay::ReadChar);
+                return false;
+            }
+            break;
+        case 18:
+            if (!PollStateFile(
+                    {kPilvarState, "PilvarUp", " SIM COMMANDING INITIALIZED",
+                     " WAITING FOR PILVAR STARTUP COMPLETION... ",
+                     " UNABLE TO VERIFY PILVAR STARTUP COMPLETION... ABORTING ORVEN STARTUP!"}))
+                return false;
+            break;
+        case 19:
+            Lines({" STARTING ORVEN MAIN INTERFACE...", " "});
+            host_.BuildMainWindow();
+            break;
+        case 21:
+            host_.Finish();
+            done_ = true;
+            Lines({" ", " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON", " "});
             return false;
-        }
-        break;
-    case 15:
-        if (!PollStateFile({kNoxelState, "NoxelUp",
-                            " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED",
-                            " WAITING FOR NOXEL STARTUP COMPLETION... ",
-                            " UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!"}))
-            return false;
-        break;
-    case 16:
-        Lines({" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " "});
-        host_.RemoveFile(kPilvarState);
-        if (!host_.StartChild("Pilvar", 1)) {
-            Lines({" UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!", " "});
-            aborted_ = true;
-            host_.Abort(AbortWay::ReadChar);
-            return false;
-        }
-        break;
-    case 18:
-        if (!PollStateFile({kPilvarState, "PilvarUp", " SIM COMMANDING INITIALIZED",
-                            " WAITING FOR PILVAR STARTUP COMPLETION... ",
-                            " UNABLE TO VERIFY PILVAR STARTUP COMPLETION... ABORTING ORVEN STARTUP!"}))
-            return false;
-        break;
-    case 19:
-        Lines({" STARTING ORVEN MAIN INTERFACE...", " "});
-        host_.BuildMainWindow();
-        break;
-    case 21:
-        host_.Finish();
-        done_ = true;
-        Lines({" ", " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON", " "});
-        return false;
-    default:
-        // 2-14, 17 and 20 are idle ticks.
-        break;
+        default:
+            // 2-14, 17 and 20 are idle ticks.
+            break;
     }
     ++state_;
     return true;

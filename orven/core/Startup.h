@@ -7,13 +7,13 @@
 #include <string>
 
 enum class AbortWay {
-    Pause,      // the operator gets 50 s to read the lines
-    ReadChar,   // one character is read from standard input first
+    Pause,  // the operator gets 50 s to read the lines
+    ReadChar,  // one character is read from standard input first
     Now,
 };
 
 class StartupHost {
-public:
+  public:
     virtual ~StartupHost() = default;
     virtual void AddLine(const char* text) = 0;
     virtual bool StartChild(const char* name, int slot) = 0;
@@ -29,7 +29,7 @@ public:
 };
 
 class StartupSequence {
-public:
+  public:
     explicit StartupSequence(StartupHost& host) : host_(host) {}
 
     // Runs the step of the current state; true when the next tick should
@@ -42,7 +42,7 @@ public:
 
     static constexpr int kMaxMisses = 15;
 
-private:
+  private:
     struct Poll {
         const char* file;
         const char* token;

@@ -19,7 +19,7 @@
 namespace {
 
 class ProgramHost : public StartupHost {
-public:
+  public:
     void AddLine(const char* text) override { SystemStatusConsole::Instance()->AddLine(text); }
     bool StartChild(const char* name, int slot) override { return StartChildProgram(name, slot); }
     void RemoveFile(const char* path) override { unlink(path); }

@@ -6,7 +6,7 @@ namespace {
 void NoOpMarker() {}
 
 const GlApi kOpenGl = {
-    glColorMaterial, glMaterialf, glMaterialfv, glColor3f, glBegin,
+    glColorMaterial, glMaterialf, glMaterialfv, glColor3f,  glBegin,
     glEnd,           glNormal3f,  glTexCoord2f, glVertex3f, NoOpMarker,
 };
 

@@ -7,17 +7,17 @@
 namespace orven::scenes {
 
 struct GlApi {
-  void (*ColorMaterial)(GLenum face, GLenum mode);
-  void (*Materialf)(GLenum face, GLenum pname, GLfloat value);
-  void (*Materialfv)(GLenum face, GLenum pname, const GLfloat* values);
-  void (*Color3f)(GLfloat r, GLfloat g, GLfloat b);
-  void (*Begin)(GLenum mode);
-  void (*End)();
-  void (*Normal3f)(GLfloat x, GLfloat y, GLfloat z);
-  void (*TexCoord2f)(GLfloat s, GLfloat t);
-  void (*Vertex3f)(GLfloat x, GLfloat y, GLfloat z);
-  // The mesh convention's empty marker call; the OpenGL table's does nothing.
-  void (*NoOp)();
+    void (*ColorMaterial)(GLenum face, GLenum mode);
+    void (*Materialf)(GLenum face, GLenum pname, GLfloat value);
+    void (*Materialfv)(GLenum face, GLenum pname, const GLfloat* values);
+    void (*Color3f)(GLfloat r, GLfloat g, GLfloat b);
+    void (*Begin)(GLenum mode);
+    void (*End)();
+    void (*Normal3f)(GLfloat x, GLfloat y, GLfloat z);
+    void (*TexCoord2f)(GLfloat s, GLfloat t);
+    void (*Vertex3f)(GLfloat x, GLfloat y, GLfloat z);
+    // The mesh convention's empty marker call; the OpenGL table's does nothing.
+    void (*NoOp)();
 };
 
 // The table in use; the OpenGL library's unless a stand-in was installed.

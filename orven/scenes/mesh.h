@@ -9,31 +9,31 @@
 namespace orven::scenes {
 
 struct MeshVertex {
-  float normal[3];
-  float tex[2];  // unused in an untextured mesh
-  float pos[3];
+    float normal[3];
+    float tex[2];  // unused in an untextured mesh
+    float pos[3];
 };
 
 struct MeshPrimitive {
-  GLenum mode;  // GL_TRIANGLES or GL_TRIANGLE_STRIP
-  std::vector<MeshVertex> vertices;
+    GLenum mode;  // GL_TRIANGLES or GL_TRIANGLE_STRIP
+    std::vector<MeshVertex> vertices;
 };
 
 // The seven floats of one SetMaterial call, in its argument order.
 struct MeshMaterial {
-  float shininess;
-  float r, g, b;
-  float sr, sg, sb;
+    float shininess;
+    float r, g, b;
+    float sr, sg, sb;
 };
 
 struct MaterialRun {
-  MeshMaterial material;
-  std::vector<MeshPrimitive> blocks;
+    MeshMaterial material;
+    std::vector<MeshPrimitive> blocks;
 };
 
 struct ModelMesh {
-  bool textured;
-  std::vector<MaterialRun> runs;
+    bool textured;
+    std::vector<MaterialRun> runs;
 };
 
 // Sends a mesh to OpenGL: the first material, NoOp, then every block;
@@ -44,8 +44,8 @@ using MeshEntry = void (*)();
 
 // The ordered list of the meshes of one scene.
 struct SceneModelAsset {
-  const MeshEntry* meshes;
-  int count;
+    const MeshEntry* meshes;
+    int count;
 };
 
 }  // namespace orven::scenes

@@ -54,7 +54,8 @@ bool OrvenRun::FindWindow(const std::string& title, WindowGeometry& g) const {
     std::string line;
     std::string want = title.empty() ? "(has no name)" : "\"" + title + "\"";
     while (std::getline(in, line)) {
-        if (line.find(want) == std::string::npos || line.find("FLTK") == std::string::npos) continue;
+        if (line.find(want) == std::string::npos || line.find("FLTK") == std::string::npos)
+            continue;
         size_t paren = line.rfind(')');
         if (paren == std::string::npos) continue;
         std::istringstream geo(line.substr(paren + 1));
@@ -113,7 +114,8 @@ std::string StandInBin(const TempDir& dir) {
     return bin;
 }
 
-bool InOrder(const std::string& output, const std::vector<std::string>& lines, std::string* missing) {
+bool InOrder(const std::string& output, const std::vector<std::string>& lines,
+             std::string* missing) {
     std::istringstream in(output);
     std::string line;
     size_t next = 0;

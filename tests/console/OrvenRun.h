@@ -14,7 +14,7 @@ struct WindowGeometry {
 };
 
 class OrvenRun {
-public:
+  public:
     // binDir holds ORVEN and the relays it starts.
     OrvenRun(int screenW, int screenH, const std::string& binDir,
              std::vector<std::string> env = {});
@@ -48,4 +48,5 @@ public:
 std::string StandInBin(const TempDir& dir);
 
 // Status lines in the order given appear in the output in that order.
-bool InOrder(const std::string& output, const std::vector<std::string>& lines, std::string* missing);
+bool InOrder(const std::string& output, const std::vector<std::string>& lines,
+             std::string* missing);

@@ -13,7 +13,7 @@ namespace harness {
 
 // An Xvfb of its own, on a display number it picks itself.
 class XServer {
-public:
+  public:
     XServer(int width, int height);
     ~XServer();
     XServer(const XServer&) = delete;
@@ -21,16 +21,16 @@ public:
     bool Ok() const { return pid_ > 0 && !display_.empty(); }
     const std::string& Display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };
 
 struct Program {
     std::vector<std::string> argv;
-    std::vector<std::string> env;   // NAME=value, added to this process's
+    std::vector<std::string> env;  // NAME=value, added to this process's
     std::string cwd;
-    std::string output;             // file taking standard output and error
+    std::string output;  // file taking standard output and error
 };
 
 pid_t Start(const Program& p);

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/orven_console_XXXXXX";
         path_ = mkdtemp(pattern);
@@ -35,7 +35,7 @@ public:
         std::ofstream(p, std::ios::binary) << text;
     }
 
-private:
+  private:
     std::string path_;
     std::filesystem::path old_;
     bool entered_ = false;

@@ -37,7 +37,8 @@ std::string Fixture() {
                "3.5 4.5 300 400 6.2 -10 0 90 100 Chamber-Pressure-One\n"
                "# a comment line is no data line\n"
                // data line 1: two blanks read as one separator
-               "5  9  4  LCC_WIND_SPEED 0 0 0 0 0 0 KTS 0 0 0 0 4.0 0 0 0 0 4.0 0 1 2 3 wind-speed\n"
+               "5  9  4  LCC_WIND_SPEED 0 0 0 0 0 0 KTS 0 0 0 0 4.0 0 0 0 0 4.0 0 1 2 3 "
+               "wind-speed\n"
                // data line 2: lower-case lcc is no LCC
                "7 2 0 lcc_lower_case\n"
                // data line 3, twice: a line ending in a blank does not advance
@@ -61,7 +62,7 @@ std::string Fixture() {
 }
 
 class DataBaseFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tamsel::SetQuiet(true);
         dir.Write("Data/ModelVariablesAll/ModelVariablesDataBase.dat", Fixture());
@@ -209,11 +210,9 @@ TEST(FindDVSIndex, ExactSearchOverTheGivenRange) {
         int expected;
     };
     const Case cases[] = {
-        {"A", 2, 10}, {"B:C", 2, 11}, {"C", 2, 12},
-        {"B_C", 2, -1},   // ':' is not read as '_'
-        {"D", 2, -1},  {"0", 2, -1},
-        {"C", 1, -1},     // beyond the range given
-        {"A", -1, -1},    // an empty directory is not read
+        {"A", 2, 10},  {"B:C", 2, 11}, {"C", 2, 12}, {"B_C", 2, -1},  // ':' is not read as '_'
+        {"D", 2, -1},  {"0", 2, -1},   {"C", 1, -1},  // beyond the range given
+        {"A", -1, -1},  // an empty directory is not read
     };
     for (const Case& c : cases)
         EXPECT_EQ(ModelVariablesDataBase::FindDVSIndex(c.name, three, c.highest), c.expected)

@@ -25,7 +25,7 @@ constexpr int kTime = 182;
 constexpr int kGate = 373;
 
 class RecordingSink : public HintSink {
-public:
+  public:
     std::vector<std::pair<int, int>> played;
     void PlayHint(int start, int end) override { played.emplace_back(start, end); }
 };
@@ -46,18 +46,18 @@ std::string Triples(std::vector<std::string> given) {
 }
 
 class Hints : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tamsel::SetQuiet(true);
         dir.Write("Data/ModelVariablesAll/Hint_Table.dat",
-                  std::string("NAME N DELAY START END ...\n") +
-                  "H191 0" + Triples({"5 10 20", "12 30 40", "0 0 0", "20 50 60"}) + "\n" +
-                  "H192 0" + Triples({"1.0 70 80", "3 90 100"}) + "\n" +
-                  "H370 0" + Triples({"2 1 2"}) + "\n" +
-                  "H371 0" + Triples({"2 3 4"}) + "\n" +
-                  "NOT_IN_DIRECTORY 0" + Triples({"2 5 6"}) + "\n" +
-                  "H202 0 7 111 222\n");  // fewer triples: the rest read as 0
-        dir.Write("Data/ModelVariablesAll/HintStatements.dat", "first statement\nsecond statement\nlast");
+                  std::string("NAME N DELAY START END ...\n") + "H191 0" +
+                      Triples({"5 10 20", "12 30 40", "0 0 0", "20 50 60"}) + "\n" + "H192 0" +
+                      Triples({"1.0 70 80", "3 90 100"}) + "\n" + "H370 0" + Triples({"2 1 2"}) +
+                      "\n" + "H371 0" + Triples({"2 3 4"}) + "\n" + "NOT_IN_DIRECTORY 0" +
+                      Triples({"2 5 6"}) + "\n" +
+                      "H202 0 7 111 222\n");  // fewer triples: the rest read as 0
+        dir.Write("Data/ModelVariablesAll/HintStatements.dat",
+                  "first statement\nsecond statement\nlast");
         dir.Enter();
         db = std::make_unique<ModelVariablesDataBase>();
         std::memset(values, 0, sizeof values);
@@ -94,15 +94,15 @@ TEST_F(Hints, TableLinesFillTheirVariablesSteps) {
 TEST_F(Hints, StepsPlayInOrderOnceTheirDelayHasPassed) {
     Set(229, 1);
     Set(191, 1);
-    Check(1, 100.0);   // the sequence starts; no delay has passed
+    Check(1, 100.0);  // the sequence starts; no delay has passed
     EXPECT_TRUE(sink.played.empty());
     EXPECT_FLOAT_EQ(db->hintStartTime[191], 100.0f);
     Check(1, 104.9);
     EXPECT_TRUE(sink.played.empty());
-    Check(1, 105.0);   // step 0 at 5 s
+    Check(1, 105.0);  // step 0 at 5 s
     Check(1, 111.0);
-    Check(1, 112.0);   // step 1 at 12 s
-    Check(1, 500.0);   // step 2 has delay 0: it never plays and blocks the rest
+    Check(1, 112.0);  // step 1 at 12 s
+    Check(1, 500.0);  // step 2 has delay 0: it never plays and blocks the rest
     EXPECT_EQ(sink.played, (std::vector<std::pair<int, int>>{{10, 20}, {30, 40}}));
     EXPECT_EQ(db->hintStep[191], 2);
 
@@ -130,7 +130,7 @@ TEST_F(Hints, GateAndTriggerDecideWhetherAnythingMoves) {
         Check(1, 200.0);
         EXPECT_FLOAT_EQ(db->hintStartTime[191], 0.0f) << gate;
     }
-    Set(kGate, 1.9);   // truncated toward zero: 1
+    Set(kGate, 1.9);  // truncated toward zero: 1
     Check(1, 200.0);
     EXPECT_FLOAT_EQ(db->hintStartTime[191], 200.0f);
 
@@ -179,7 +179,7 @@ TEST_F(Hints, StatementsKeepTheirLineEnds) {
 }
 
 TEST(HintFiles, MissingFilesAreReportedOnTheStatusConsole) {
-    ScreenScale::SetSizeSource(FullScreen);   // the status console needs no display
+    ScreenScale::SetSizeSource(FullScreen);  // the status console needs no display
     TempDir dir;
     dir.Enter();
     ModelVariablesDataBase db;
@@ -189,7 +189,8 @@ TEST(HintFiles, MissingFilesAreReportedOnTheStatusConsole) {
     const std::vector<std::string>& lines = SystemStatusConsole::Instance()->Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Can't open Hint_Table.dat file - No Hints will be played!");
-    EXPECT_EQ(lines.back(), "Can't open HintStatements.dat file - No Hint statements will be shown!");
+    EXPECT_EQ(lines.back(),
+              "Can't open HintStatements.dat file - No Hint statements will be shown!");
     EXPECT_EQ(db.HintStatement(0), "");
 }
 

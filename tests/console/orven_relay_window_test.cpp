@@ -46,8 +46,9 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
 
     WindowGeometry main;
     ASSERT_TRUE(run.FindWindow("", main));
-    run.Click(main.x + 30, main.y + 535);   // Model Connect TORQ 1
-    ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + std::string(kAddress), 20)) << run.Output();
+    run.Click(main.x + 30, main.y + 535);  // Model Connect TORQ 1
+    ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + std::string(kAddress), 20))
+        << run.Output();
     // The attach waits for the server's ready flag; give it time to end.
     harness::WaitFor([] { return false; }, std::chrono::seconds(3));
     EXPECT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
@@ -59,7 +60,8 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
 
     run.Key(main.x + main.w / 2, main.y + 50, "Escape");
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
-    EXPECT_TRUE(InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
+    EXPECT_TRUE(
+        InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
     EXPECT_TRUE(harness::WaitFor([&] { return !harness::Alive(noxel) && !harness::Alive(pilvar); },
                                  std::chrono::seconds(5)));
     // The model host saw the data link go when Noxel ended.

@@ -59,7 +59,8 @@ TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     // Escape closes the main window.
     run.Key(main.x + main.w / 2, main.y + 50, "Escape");
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
-    EXPECT_TRUE(InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
+    EXPECT_TRUE(
+        InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
     EXPECT_FALSE(harness::Alive(noxel));
     EXPECT_FALSE(harness::Alive(pilvar));
 }
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, OrvenWindow,
                                            Screen{1024, 768, 0.8f, 0.75f},
                                            Screen{800, 600, 0.625f, 0.5859375f}),
                          [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
                          });
 
 TEST(OrvenAbort, SilentRelayEndsStartUpAndIsStopped) {
@@ -79,13 +81,15 @@ TEST(OrvenAbort, SilentRelayEndsStartUpAndIsStopped) {
     EXPECT_EQ(run.WaitExit(90), 0) << run.Output();
     std::string out = run.Output();
     size_t waits = 0;
-    for (size_t at = out.find(" WAITING FOR NOXEL STARTUP COMPLETION... \n"); at != std::string::npos;
+    for (size_t at = out.find(" WAITING FOR NOXEL STARTUP COMPLETION... \n");
+         at != std::string::npos;
          at = out.find(" WAITING FOR NOXEL STARTUP COMPLETION... \n", at + 1))
         ++waits;
     EXPECT_EQ(waits, 15u) << out;
     std::string missing;
-    EXPECT_TRUE(InOrder(out, {" UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!", " "},
-                        &missing));
+    EXPECT_TRUE(
+        InOrder(out, {" UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!", " "},
+                &missing));
     EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos);
     EXPECT_FALSE(harness::Alive(run.RelayPid("Noxel")));
 }
@@ -98,7 +102,8 @@ TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
     // The toolkit's alert is the one untitled window: the main window is
     // never shown.
     WindowGeometry alert;
-    ASSERT_TRUE(harness::WaitFor([&] { return run.FindWindow("", alert); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        harness::WaitFor([&] { return run.FindWindow("", alert); }, std::chrono::seconds(20)));
     EXPECT_NE(alert.h, 588);
     EXPECT_TRUE(run.Screenshot("unsupported_mode_alert"));
     run.Key(alert.x + alert.w / 2, alert.y + alert.h / 2, "Return");

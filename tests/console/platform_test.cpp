@@ -44,8 +44,8 @@ TEST(Speech, OffIsSilentAndEveryCallIsLoggedWhole) {
     for (int t = 0; t < 4; ++t) {
         speakers.emplace_back([t] {
             for (int i = 0; i < 25; ++i) {
-                std::string text = "<pitch middle = '-10'/>T O R Q " + std::to_string(t) + " value " +
-                                   std::to_string(i);
+                std::string text = "<pitch middle = '-10'/>T O R Q " + std::to_string(t) +
+                                   " value " + std::to_string(i);
                 speech::Speak(1 + t % 2, text.c_str());
             }
         });
@@ -90,7 +90,7 @@ TEST(Process, StandardInputIsAtItsEndAndStatusIsKept) {
     unsetenv("STAND_IN_MODE");
 
     EXPECT_EQ(process::Spawn("/no/such/program", "x"), -1);
-    EXPECT_EQ(process::Stop(pid), -1);   // already collected
+    EXPECT_EQ(process::Stop(pid), -1);  // already collected
 }
 
 TEST(Process, StopTerminatesThenKillsAfterASecond) {
@@ -121,7 +121,9 @@ TEST(Process, StopTerminatesThenKillsAfterASecond) {
 }
 
 std::vector<std::string> g_shown;
-void Record(const char* caption, const char* text) { g_shown.push_back(std::string(caption) + "|" + text); }
+void Record(const char* caption, const char* text) {
+    g_shown.push_back(std::string(caption) + "|" + text);
+}
 
 TEST(MessageBox, ReplacedHandlerSeesCaptionAndText) {
     msgbox::Handler before = msgbox::SetHandler(Record);

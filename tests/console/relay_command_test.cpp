@@ -46,7 +46,7 @@ long ElapsedMs(std::chrono::steady_clock::time_point since) {
 }
 
 class ConsoleCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(env_.host.ok()) << env_.host.error();
         // The data base reports on the status console, a window of its own.
@@ -58,10 +58,12 @@ protected:
         env_.dir.writeAddress(kAddress);
 
         noxel_ = std::make_unique<RelayProcess>("Noxel", env_.dir.path());
-        ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env_.dir.file("NoxelState.dat")); }, 30000))
+        ASSERT_TRUE(
+            WaitFor([&] { return relaytest::Exists(env_.dir.file("NoxelState.dat")); }, 30000))
             << noxel_->output();
         pilvar_ = std::make_unique<RelayProcess>("Pilvar", env_.dir.path());
-        ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env_.dir.file("PilvarState.dat")); }, 30000))
+        ASSERT_TRUE(
+            WaitFor([&] { return relaytest::Exists(env_.dir.file("PilvarState.dat")); }, 30000))
             << pilvar_->output();
 
         db_ = std::make_unique<ModelVariablesDataBase>();
@@ -85,7 +87,8 @@ protected:
 
     // Posts a command as the consoles do and waits for its reply; gives the
     // wait's result and the command's count.
-    int Send(const std::string& text, uint32_t& k, int timeoutMs = ModelVariablesDataBase::kReplyTimeoutMs) {
+    int Send(const std::string& text, uint32_t& k,
+             int timeoutMs = ModelVariablesDataBase::kReplyTimeoutMs) {
         k = relaytest::NextCommand(*db_->Tracker());
         if (db_->PostCommand(text.c_str(), 0) != 0) return -2;
         return db_->WaitResponse(0, timeoutMs);

@@ -31,7 +31,7 @@ std::vector<Box> g_boxes;
 void RecordBox(const char* caption, const char* text) { g_boxes.push_back({caption, text}); }
 
 class Rings : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tamsel::SetQuiet(true);
         tracker = std::make_unique<ShmTrackerEntry>();
@@ -99,7 +99,7 @@ TEST_F(Rings, ReplyIsPairedByCount) {
     EXPECT_EQ(tracker->ResponseFifoOut[0], 1u);
 
     ASSERT_EQ(db->PostCommand("SET B ON;", 0), 0);
-    EXPECT_EQ(db->WaitResponse(0, 50), -1);   // no answer yet: times out
+    EXPECT_EQ(db->WaitResponse(0, 50), -1);  // no answer yet: times out
     ASSERT_EQ(db->PostCommand("SET C ON;", 0), 0);
     // The late answer to B comes first, then C's: C's wait takes reply 2.
     EXPECT_EQ(Answer("LATE B\n"), "SET B ON;");
@@ -131,7 +131,7 @@ TEST_F(Rings, WaitEndsWhenTheRelayAnswersLater) {
 }
 
 TEST_F(Rings, NoReplyIsNamedOnTheStatusConsole) {
-    ScreenScale::SetSizeSource(FullScreen);   // the status console needs no display
+    ScreenScale::SetSizeSource(FullScreen);  // the status console needs no display
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(db->SendModelCommand("SET QUIET ON;"), -2);
     auto waited = std::chrono::steady_clock::now() - t0;
@@ -160,22 +160,22 @@ TEST_F(Rings, ValuesAreCopiedIntoTheRecordsTheyBelongTo) {
     db->RefreshRange(404, 410);
     EXPECT_FLOAT_EQ(db->records[404].value, 404.5f);
     EXPECT_FLOAT_EQ(db->records[406].value, 406.5f);
-    EXPECT_FLOAT_EQ(db->records[405].value, 0.0f);   // not in the file: line 0's record instead
+    EXPECT_FLOAT_EQ(db->records[405].value, 0.0f);  // not in the file: line 0's record instead
 
     values[404].Value = -1.0;
     db->RefreshSubsystem(4);
-    EXPECT_FLOAT_EQ(db->records[9].value, 9.5f);     // shared
-    EXPECT_FLOAT_EQ(db->records[30].value, 30.5f);   // alternate view on the tank
-    EXPECT_FLOAT_EQ(db->records[31].value, 0.0f);    // subsystem 4, other alternate view
+    EXPECT_FLOAT_EQ(db->records[9].value, 9.5f);  // shared
+    EXPECT_FLOAT_EQ(db->records[30].value, 30.5f);  // alternate view on the tank
+    EXPECT_FLOAT_EQ(db->records[31].value, 0.0f);  // subsystem 4, other alternate view
     EXPECT_FLOAT_EQ(db->records[404].value, 404.5f);
 
     float v = 0;
     db->GetValue(31, v);
     EXPECT_FLOAT_EQ(v, 31.5f);
     EXPECT_FLOAT_EQ(db->records[31].value, 31.5f);
-    db->GetValue(kEntries + 5, v);   // outside the value table
+    db->GetValue(kEntries + 5, v);  // outside the value table
     EXPECT_FLOAT_EQ(v, 0.0f);
-    db->RefreshRange(-5, 1000);      // clamped to the records
+    db->RefreshRange(-5, 1000);  // clamped to the records
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ TEST(ScreenScale, SupportedModesGiveTheirNumberFactorsAndRectangles) {
     struct Case {
         int w, h, mode;
         float sx, sy;
-        Rect console;     // design (270, 110, 835, 670)
-        int mainHeight;   // design 785
+        Rect console;  // design (270, 110, 835, 670)
+        int mainHeight;  // design 785
     };
     const Case cases[] = {
         {1280, 1024, 0, 1.0f, 1.0f, {270, 110, 835, 670}, 785},
@@ -72,10 +72,10 @@ TEST(ScreenScale, FactorsComeFromEachSideAlone) {
 }
 
 TEST(ScreenScale, ScalingTruncatesTowardZero) {
-    EXPECT_EQ(ScaleBy(0.5859375f, 785), 459);   // 459.96
-    EXPECT_EQ(ScaleBy(0.8f, 13), 10);           // 10.4
-    EXPECT_EQ(ScaleBy(0.625f, 13), 8);          // 8.125
-    EXPECT_EQ(ScaleBy(0.8f, -7), -5);           // -5.6
+    EXPECT_EQ(ScaleBy(0.5859375f, 785), 459);  // 459.96
+    EXPECT_EQ(ScaleBy(0.8f, 13), 10);  // 10.4
+    EXPECT_EQ(ScaleBy(0.625f, 13), 8);  // 8.125
+    EXPECT_EQ(ScaleBy(0.8f, -7), -5);  // -5.6
 }
 
 }  // namespace

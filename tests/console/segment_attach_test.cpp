@@ -25,7 +25,7 @@ constexpr int kValues = 420;
 
 // The segments as the data relay leaves them once it is ready.
 class Segments : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tamsel::SetQuiet(true);
         ScreenScale::SetSizeSource(FullScreen);
@@ -34,8 +34,10 @@ protected:
         dir.Write("Data/ModelVariablesAll/ModelVariablesDataBase.dat",
                   "118 1 0 TORQ1_CHAMBER_PRESS\n5 9 0 LCC_VALVE_OPEN\n");
         tracker = static_cast<ShmTrackerEntry*>(Create("T", sizeof(ShmTrackerEntry)));
-        values = static_cast<DVSIndexTableEntry*>(Create("DIT", kValues * sizeof(DVSIndexTableEntry)));
-        directory = static_cast<RealIndexTableEntry*>(Create("RIT", 2 * sizeof(RealIndexTableEntry)));
+        values =
+            static_cast<DVSIndexTableEntry*>(Create("DIT", kValues * sizeof(DVSIndexTableEntry)));
+        directory =
+            static_cast<RealIndexTableEntry*>(Create("RIT", 2 * sizeof(RealIndexTableEntry)));
         ASSERT_TRUE(tracker && values && directory);
         std::strcpy(directory[0].ModelName, "LCC_VALVE_OPEN");
         directory[0].Offset = 5;
@@ -113,7 +115,8 @@ TEST_F(Segments, ReadyFlagIsAwaitedForThirtySecondsAtMost) {
     auto waited = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(waited, std::chrono::seconds(30));
     EXPECT_LT(waited, std::chrono::seconds(35));
-    EXPECT_EQ(SystemStatusConsole::Instance()->Lines().back(), " MODEL SERVER NOT READY AFTER 30 SECONDS...");
+    EXPECT_EQ(SystemStatusConsole::Instance()->Lines().back(),
+              " MODEL SERVER NOT READY AFTER 30 SECONDS...");
     EXPECT_EQ(db.Tracker(), nullptr);
 }
 
@@ -132,10 +135,10 @@ TEST(SegmentsMissing, NoAddressFileOrNoTrackerGivesUp) {
     dir.Enter();
     ModelVariablesDataBase db;
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(db.AttachModelServer(), -1);   // no "modelserveraddress": 2 s pause
+    EXPECT_EQ(db.AttachModelServer(), -1);  // no "modelserveraddress": 2 s pause
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     dir.Write("modelserveraddress", "127.0.0.82");
-    EXPECT_EQ(db.AttachModelServer(), -1);   // no tracker: no relay made it
+    EXPECT_EQ(db.AttachModelServer(), -1);  // no tracker: no relay made it
     EXPECT_FALSE(std::filesystem::exists("X_127.0.0.82_2525_0_T"));
 }
 

@@ -18,7 +18,7 @@ struct Event {
 };
 
 class RecordingHost : public StartupHost {
-public:
+  public:
     int tick = 0;
     std::vector<Event> events;
     std::vector<std::string> lines;
@@ -132,8 +132,8 @@ TEST(StartupSequence, StateFileTextIsComparedExactly) {
         bool pilvarLine;
     };
     const Case cases[] = {
-        {"NoxelUp\n", "PilvarUp", false, true},   // the line end is kept by the read
-        {"", "PilvarUp", false, true},             // empty file
+        {"NoxelUp\n", "PilvarUp", false, true},  // the line end is kept by the read
+        {"", "PilvarUp", false, true},  // empty file
         {"noxelup", "PilvarUp\n", false, false},  // case counts
         {"NoxelUp", "PilvarUp", true, true},
     };
@@ -224,7 +224,8 @@ TEST(StartupSequence, LaunchFailureAborts) {
         EXPECT_TRUE(host.aborted);
         EXPECT_EQ(host.abortWay, AbortWay::ReadChar);
         ASSERT_GE(host.lines.size(), 2u);
-        EXPECT_EQ(host.lines[host.lines.size() - 2], " UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!");
+        EXPECT_EQ(host.lines[host.lines.size() - 2],
+                  " UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!");
         EXPECT_EQ(host.lines.back(), " ");
         EXPECT_EQ(host.Count("poll:PilvarState.dat"), 0);
     }

@@ -38,7 +38,7 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
 }
 
 class ConsoleReadsSample : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tamsel::SetQuiet(true);
         ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
@@ -116,7 +116,7 @@ TEST_F(ConsoleReadsSample, EveryRecordAsTheTableSaysIt) {
 }
 
 TEST_F(ConsoleReadsSample, HintTableAndStatements) {
-    std::map<int, int> steps;   // value index -> steps read so far
+    std::map<int, int> steps;  // value index -> steps read so far
     for (const auto& c : ReadTable(kData + "/hint_table.tsv")) {
         ASSERT_EQ(c.size(), 4u);
         auto it = std::find_if(directory_.begin(), directory_.end(),
@@ -128,7 +128,8 @@ TEST_F(ConsoleReadsSample, HintTableAndStatements) {
         EXPECT_EQ(db_->hintStartFrame[v][k], std::stoi(c[2]));
         EXPECT_EQ(db_->hintEndFrame[v][k], std::stoi(c[3]));
     }
-    for (int v : {191, 192, 202, 203, 370, 371}) EXPECT_GT(steps[v], 0) << "no hints for value index " << v;
+    for (int v : {191, 192, 202, 203, 370, 371})
+        EXPECT_GT(steps[v], 0) << "no hints for value index " << v;
     std::ifstream in(kData + "/hint_statements.txt");
     std::string line;
     for (int i = 0; std::getline(in, line); ++i) {

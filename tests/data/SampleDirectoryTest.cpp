@@ -43,7 +43,8 @@ RunResult RunCommand(const std::string& command) {
 }
 
 RunResult Validate(const std::string& dir, bool decode) {
-    return RunCommand(kPython + " " + kDatagen + "/validate.py " + dir + (decode ? "" : " --no-decode"));
+    return RunCommand(kPython + " " + kDatagen + "/validate.py " + dir +
+                      (decode ? "" : " --no-decode"));
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -59,7 +60,7 @@ void WriteFile(const fs::path& p, const std::string& text) {
 }
 
 class TempCopy {
-public:
+  public:
     TempCopy() {
         std::string tmpl = (fs::temp_directory_path() / "orven-sample-XXXXXX").string();
         std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -72,7 +73,7 @@ public:
     }
     const std::string& dir() const { return dir_; }
 
-private:
+  private:
     std::string dir_;
 };
 
@@ -92,7 +93,8 @@ std::string Join(const std::vector<std::string>& lines) {
 }
 
 // Changes the first line that begins with `prefix` (nullopt-like: no change when none).
-bool EditLine(const fs::path& file, const std::string& prefix, const std::function<std::string(std::string)>& edit) {
+bool EditLine(const fs::path& file, const std::string& prefix,
+              const std::function<std::string(std::string)>& edit) {
     auto lines = Lines(ReadFile(file));
     for (auto& l : lines) {
         if (l.rfind(prefix, 0) == 0) {
@@ -119,8 +121,8 @@ std::string ReplaceWord(std::string line, const std::string& from, const std::st
 
 struct Breakage {
     const char* name;
-    std::function<bool(const fs::path&)> apply;   // false when the copy could not be changed
-    const char* expect;                           // text the validator must print
+    std::function<bool(const fs::path&)> apply;  // false when the copy could not be changed
+    const char* expect;  // text the validator must print
 };
 
 const std::vector<Breakage>& Breakages() {
@@ -135,7 +137,9 @@ const std::vector<Breakage>& Breakages() {
          },
          "value index 57 missing"},
         {"TwentySevenTokens",
-         [](const fs::path& d) { return EditLine(d / kDb, "10 ", [](std::string l) { return l + " EXTRA"; }); },
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "10 ", [](std::string l) { return l + " EXTRA"; });
+         },
          ":13: 27 fields, expected 26"},
         {"IndexTwice",
          [](const fs::path& d) {
@@ -143,7 +147,9 @@ const std::vector<Breakage>& Breakages() {
          },
          "value index 11 again"},
         {"LineEndsInBlank",
-         [](const fs::path& d) { return EditLine(d / kDb, "20 ", [](std::string l) { return l + " "; }); },
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "20 ", [](std::string l) { return l + " "; });
+         },
          "a blank at the start or end of a data line"},
         {"OverlongSetCommand",
          [](const fs::path& d) {
@@ -161,13 +167,16 @@ const std::vector<Breakage>& Breakages() {
          "command \"APPLY <8 characters> TO T1_MCC_PRESSURE;\" is longer than 31 characters"},
         {"ModelDisagrees",
          [](const fs::path& d) {
-             return EditLine(d / kModel, "var 5 ", [](std::string l) { return ReplaceWord(l, "T1_LPOT_RPM", "T1_LPOT_SPD"); });
+             return EditLine(d / kModel, "var 5 ", [](std::string l) {
+                 return ReplaceWord(l, "T1_LPOT_RPM", "T1_LPOT_SPD");
+             });
          },
          "index 5 is T1_LPOT_SPD in the model but T1_LPOT_RPM in the data base"},
         {"OutlineWithoutComment",
          [](const fs::path& d) {
              return EditLine(d / kTorqLabels, "P ", [](std::string l) {
-                 l.resize(std::min(l.size(), l.find(" #") + 1));   // keep the blank before the comment
+                 l.resize(
+                     std::min(l.size(), l.find(" #") + 1));  // keep the blank before the comment
                  return l;
              });
          },
@@ -193,7 +202,7 @@ const std::vector<Breakage>& Breakages() {
              std::string v = ReadFile(d / kWeather);
              auto at = v.rfind("idx1");
              if (at == std::string::npos) return false;
-             v[at + 8 + 16 * 10 + 4] = 0;   // flags of the eleventh index entry
+             v[at + 8 + 16 * 10 + 4] = 0;  // flags of the eleventh index entry
              WriteFile(d / kWeather, v);
              return true;
          },
@@ -212,7 +221,8 @@ const std::vector<Breakage>& Breakages() {
          "frame 5 does not show the number 5"},
         {"HintGateOff",
          [](const fs::path& d) {
-             return EditLine(d / kModel, "var 373 ", [](std::string l) { return ReplaceWord(l, " 1 const", " 0 const"); });
+             return EditLine(d / kModel, "var 373 ",
+                             [](std::string l) { return ReplaceWord(l, " 1 const", " 0 const"); });
          },
          "value index 373 must stay 1, or no hint ever plays"},
     };
@@ -233,7 +243,9 @@ TEST_P(BrokenCopy, ValidatorNamesTheBreach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Validator, BrokenCopy, ::testing::Range<size_t>(0, Breakages().size()),
-                         [](const ::testing::TestParamInfo<size_t>& i) { return Breakages()[i.param].name; });
+                         [](const ::testing::TestParamInfo<size_t>& i) {
+                             return Breakages()[i.param].name;
+                         });
 
 TEST(SampleDirectory, ValidatorAcceptsTheGeneratedDirectory) {
     RunResult r = Validate(kSample, true);
@@ -244,8 +256,9 @@ TEST(SampleDirectory, ValidatorAcceptsTheGeneratedDirectory) {
 TEST(SampleDirectory, GeneratorIsRepeatable) {
     TempCopy tmp;
     ASSERT_FALSE(tmp.dir().empty());
-    RunResult r = RunCommand(kPython + " " + kDatagen + "/generate.py --out " + tmp.dir() + " --cache " +
-                       ORVEN_DATACACHE + " --data " + ORVEN_SOURCE_DIR + "/data");
+    RunResult r =
+        RunCommand(kPython + " " + kDatagen + "/generate.py --out " + tmp.dir() + " --cache " +
+                   ORVEN_DATACACHE + " --data " + ORVEN_SOURCE_DIR + "/data");
     ASSERT_EQ(r.status, 0) << r.output;
     size_t files = 0;
     for (const auto& e : fs::recursive_directory_iterator(kSample)) {

@@ -30,7 +30,7 @@ const char* kAddress = "127.0.0.100";
 struct DbRecord {
     int index = -1;
     std::string name;
-    double limits[4] = {0, 0, 0, 0};   // fail low, low, high, fail high
+    double limits[4] = {0, 0, 0, 0};  // fail low, low, high, fail high
 };
 
 // The console's data base file: 26 blank-separated fields a line, '#' lines skipped.
@@ -68,13 +68,14 @@ std::map<int, int> ReadModelKinds() {
 }
 
 class SampleModelHost : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db_ = ReadDataBase();
         kinds_ = ReadModelKinds();
         ASSERT_EQ(db_.size(), 419u);
         // ports chosen by the system, so that test runs side by side never meet
-        host_ = std::make_unique<ModelHostProcess>(kAddress, std::vector<std::string>{"--period", "100"},
+        host_ = std::make_unique<ModelHostProcess>(kAddress,
+                                                   std::vector<std::string>{"--period", "100"},
                                                    kSample + "/SkyraneModel.def", 0);
         ASSERT_TRUE(host_->ok()) << host_->error() << host_->output();
     }
@@ -95,7 +96,8 @@ protected:
         int32_t id = 1, count = -1;
         std::string cmd("GetNameTable", 13);
         EXPECT_TRUE(SendAll(fd, cmd) && SendAll(fd, &id, sizeof id));
-        EXPECT_TRUE(RecvExact(fd, &count, sizeof count) && RecvExact(fd, &dvs_count, sizeof dvs_count));
+        EXPECT_TRUE(RecvExact(fd, &count, sizeof count) &&
+                    RecvExact(fd, &dvs_count, sizeof dvs_count));
         if (count > 0 && count < 100000) {
             out.resize(count);
             EXPECT_TRUE(RecvExact(fd, out.data(), out.size() * sizeof(WireNameEntry)));
@@ -115,17 +117,18 @@ TEST_F(SampleModelHost, NameTableHoldsTheDataBaseNamesAtTheirIndexes) {
     EXPECT_EQ(dvs, 419);
     ASSERT_EQ(names.size(), db_.size());
     std::map<std::string, const WireNameEntry*> by_name;
-    for (const auto& e : names) by_name[std::string(e.ModelName, strnlen(e.ModelName, sizeof e.ModelName))] = &e;
+    for (const auto& e : names)
+        by_name[std::string(e.ModelName, strnlen(e.ModelName, sizeof e.ModelName))] = &e;
     for (const auto& [index, rec] : db_) {
         auto it = by_name.find(rec.name);
-        ASSERT_NE(it, by_name.end()) << rec.name << " (index " << index << ") is not in the model's name table";
+        ASSERT_NE(it, by_name.end())
+            << rec.name << " (index " << index << ") is not in the model's name table";
         EXPECT_EQ(it->second->Offset, index) << rec.name;
         EXPECT_EQ(it->second->Continuous, kinds_[index]) << rec.name;
         // the console shows a variable with the on/off limits as ON/OFF only when the model calls it discrete
-        bool onoff = rec.limits[0] == -1 && rec.limits[1] == -0.5 && rec.limits[2] == 0.5 && rec.limits[3] == 0.9;
-        if (onoff) {
-            EXPECT_EQ(it->second->Continuous, 0) << rec.name;
-        }
+        bool onoff = rec.limits[0] == -1 && rec.limits[1] == -0.5 && rec.limits[2] == 0.5 &&
+                     rec.limits[3] == 0.9;
+        if (onoff) { EXPECT_EQ(it->second->Continuous, 0) << rec.name; }
     }
 }
 
@@ -157,9 +160,10 @@ TEST_F(SampleModelHost, ServedValuesStartInsideTheConsolesLimits) {
     for (const auto& [index, rec] : db_) {
         const double* l = rec.limits;
         double v = value[index];
-        if (l[0] == 0 && l[1] == 0 && l[2] == 0 && l[3] == 0) continue;   // always shown as normal
-        if (kinds_[index] == 0) continue;   // on/off indicators may start ON
-        EXPECT_TRUE(l[1] < v && v < l[2]) << rec.name << " starts at " << v << ", outside (" << l[1] << ", " << l[2] << ")";
+        if (l[0] == 0 && l[1] == 0 && l[2] == 0 && l[3] == 0) continue;  // always shown as normal
+        if (kinds_[index] == 0) continue;  // on/off indicators may start ON
+        EXPECT_TRUE(l[1] < v && v < l[2])
+            << rec.name << " starts at " << v << ", outside (" << l[1] << ", " << l[2] << ")";
     }
     EXPECT_NEAR(value[182], clock, 1.0) << "ELAPSED_TIME follows the model clock";
 }

@@ -18,13 +18,13 @@
 namespace dstest {
 
 // Value indexes of the test model.
-constexpr int kConstIndex = 0;       // CONST_A, 42.5, never moves
-constexpr int kSwitchIndex = 1;      // SWITCH_B, discrete
-constexpr int kFirstNoise = 2;       // N0000..N1199 change on every step
+constexpr int kConstIndex = 0;  // CONST_A, 42.5, never moves
+constexpr int kSwitchIndex = 1;  // SWITCH_B, discrete
+constexpr int kFirstNoise = 2;  // N0000..N1199 change on every step
 constexpr int kNoiseCount = 1200;
-constexpr int kFirstQuiet = kFirstNoise + kNoiseCount;   // Q0000..Q0099
+constexpr int kFirstQuiet = kFirstNoise + kNoiseCount;  // Q0000..Q0099
 constexpr int kQuietCount = 100;
-constexpr int kIndexCount = 1310;    // DITCount
+constexpr int kIndexCount = 1310;  // DITCount
 constexpr int kNameCount = 2 + kNoiseCount + kQuietCount;
 constexpr int kShmId = 1;
 
@@ -50,7 +50,7 @@ inline std::string WriteTestModel(const std::string& dir) {
 }
 
 class ModelHostCase : public ::testing::Test {
-protected:
+  protected:
     // address must be a literal: the data server keeps the pointer.
     // False when the host did not come up.
     bool StartHost(const char* address, int period_ms = 50) {
@@ -95,7 +95,8 @@ protected:
                                           int timeout_ms = 5000) const {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         std::vector<std::string> lines;
-        while ((lines = LogLines(prefix)).size() < count && std::chrono::steady_clock::now() < until)
+        while ((lines = LogLines(prefix)).size() < count &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return lines;
     }
@@ -130,7 +131,7 @@ protected:
     }
 
     const char* address_ = nullptr;
-    int port_ = 0;            // the master's
+    int port_ = 0;  // the master's
     std::string work_;
     std::unique_ptr<orven::testing::ModelHostProcess> host_;
     ShmTrackerEntry info_{};

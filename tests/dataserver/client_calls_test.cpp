@@ -12,7 +12,7 @@ namespace {
 using dstest::SocketPair;
 
 class ClientCalls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(dstest::EnterTempWorkDir("dsclient").empty());
         // Sorted by byte with ':' read as '_'.
@@ -91,7 +91,7 @@ TEST_F(ClientCalls, SendCommandTexts) {
         {kCmdSet, "SWITCH", 0.5, nullptr},
         {kCmdSet, "ZULU_OUT", 1.0, nullptr},
         {kCmdSet, "NOT_THERE", 1.0, nullptr},
-        {kCmdSet, "BETA_X", 1e300, nullptr},   // too long to print: no command
+        {kCmdSet, "BETA_X", 1e300, nullptr},  // too long to print: no command
         {kCmdFail, "BETA_X", 3.5, "PCMD f BETA_X 3.500000000000000u;"},
         {kCmdFail, "SWITCH", 1.0, "PCMD f SWITCH on;"},
         {kCmdFail, "SWITCH", 2.0, nullptr},
@@ -194,8 +194,8 @@ TEST(ClockText, Table) {
         double seconds;
         const char* text;
     } cases[] = {
-        {3725.5, "01:02:05.500"}, {59.9996, "00:01:00.000"}, {360000.25, "100:00:00.250"},
-        {0.0, "00:00:00.000"},    {-5.0, "00:00:00.000"},    {NAN, "00:00:00.000"},
+        {3725.5, "01:02:05.500"},      {59.9996, "00:01:00.000"}, {360000.25, "100:00:00.250"},
+        {0.0, "00:00:00.000"},         {-5.0, "00:00:00.000"},    {NAN, "00:00:00.000"},
         {1e300, "97222222:13:20.000"},
     };
     for (const auto& c : cases) {

@@ -59,7 +59,7 @@ TEST_F(ConnectTest, RefusedModels) {
     ASSERT_TRUE(StartHost("127.0.0.42"));
     ShmTrackerEntry info{};
     EXPECT_EQ(ConnectToModel(-1, address_, port_, &info), -1);
-    EXPECT_EQ(ConnectToModel(77, address_, port_, &info), -1);     // no such model
+    EXPECT_EQ(ConnectToModel(77, address_, port_, &info), -1);  // no such model
     ASSERT_EQ(host_->control("duplicate-model on"), "OK");
     EXPECT_EQ(Connect(&info), -1);
     ASSERT_EQ(host_->control("duplicate-model off"), "OK");

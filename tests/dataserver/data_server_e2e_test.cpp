@@ -46,7 +46,8 @@ TEST_F(DataServerTest, RegistrationsGoOutInBlocksOfEighty) {
     EXPECT_EQ(first.indexes, Range(kFirstQuiet, 80));
 
     // A flush sends the rest at once.
-    ASSERT_EQ(RegisterName(QuietName(81).c_str(), kRegister | kFlush, &info_, csd_), kFirstQuiet + 81);
+    ASSERT_EQ(RegisterName(QuietName(81).c_str(), kRegister | kFlush, &info_, csd_),
+              kFirstQuiet + 81);
     blocks = WaitLogLines("IMAGUI", 2);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(ParseBlock(blocks[1]).indexes, Range(kFirstQuiet + 80, 2));
@@ -69,7 +70,8 @@ TEST_F(DataServerTest, RegistrationsGoOutInBlocksOfEighty) {
     EXPECT_EQ(ParseBlock(blocks[2]).kind, 1);
     EXPECT_EQ(ParseBlock(blocks[2]).indexes, std::vector<int>{kFirstQuiet + 90});
     EXPECT_EQ(ParseBlock(blocks[3]).kind, 0);
-    EXPECT_EQ(ParseBlock(blocks[3]).indexes, (std::vector<int>{kFirstQuiet + 81, kFirstQuiet + 80}));
+    EXPECT_EQ(ParseBlock(blocks[3]).indexes,
+              (std::vector<int>{kFirstQuiet + 81, kFirstQuiet + 80}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(LogLines("IMAGUI").size(), 4u);
 }
@@ -147,7 +149,7 @@ TEST_F(DataServerTest, WaitForChangesSplitsABlockOf600) {
     RegisterNoise(info_, csd_, 600);
     ShortChangedData buf[250];
     timeval wait{2, 0};
-    std::vector<int> calls;   // results of the calls of one block
+    std::vector<int> calls;  // results of the calls of one block
     bool found = false;
     for (int i = 0; i < 200 && !found; ++i) {
         const int n = WaitForChanges(dsd_, &wait, buf, 250);
@@ -215,7 +217,7 @@ TEST_F(DataServerTest, ExitWhenTheLastChannelClosesThenRegisterAgain) {
     auto dereg = WaitLogLines("IMAGUI", 2);
     ASSERT_EQ(dereg.size(), 2u);
     EXPECT_EQ(ParseBlock(dereg[1]).kind, 0);
-    EXPECT_TRUE(WaitLogLines("EXIT", 1, 500).empty());   // the data channel is still open
+    EXPECT_TRUE(WaitLogLines("EXIT", 1, 500).empty());  // the data channel is still open
     tamsel::socket_close(dsd_);
     ASSERT_EQ(WaitLogLines("EXIT", 1).size(), 1u);
 
@@ -279,9 +281,9 @@ TEST_F(DataServerTest, IndexesOutsideTheTableAreRefused) {
     ASSERT_TRUE(StartHost("127.0.0.55"));
     ConnectBoth();
     const std::string beyond = "1 " + std::to_string(kIndexCount + 1);
-    for (const std::string& line : {beyond, std::string("3 -1"), std::string("1 99999999"),
-                                    std::string("4 1"), std::string("1x"), std::string("hello"),
-                                    std::string("1 ")})
+    for (const std::string& line :
+         {beyond, std::string("3 -1"), std::string("1 99999999"), std::string("4 1"),
+          std::string("1x"), std::string("hello"), std::string("1 ")})
         ASSERT_TRUE(SendLine(csd_, line)) << line;
     ASSERT_EQ(RegisterName("CONST_A", kRegister | kFlush, &info_, csd_), kConstIndex);
     auto blocks = WaitLogLines("IMAGUI", 1);

@@ -19,7 +19,8 @@ std::string Key(const char* name) {
 }
 
 TEST(ModelHostMaster, ServesListsAndTextAnswers) {
-    ModelHostProcess host("127.0.0.20", {"--models", "2", "--user", "bob:pw", "--user", "ann"}, "", kAnyPort);
+    ModelHostProcess host("127.0.0.20", {"--models", "2", "--user", "bob:pw", "--user", "ann"}, "",
+                          kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     int fd = GreetedMaster(host);
     ASSERT_GE(fd, 0);
@@ -30,8 +31,10 @@ TEST(ModelHostMaster, ServesListsAndTextAnswers) {
     EXPECT_EQ(rev, "21.0");
 
     // All models, one by id, none for an unknown id.
-    struct { const char* cmd; std::vector<int> ids; } lists[] = {
-        {"GetModelTable", {1, 2}}, {"GetModelTable 2", {2}}, {"GetModelTable 9", {}}};
+    struct {
+        const char* cmd;
+        std::vector<int> ids;
+    } lists[] = {{"GetModelTable", {1, 2}}, {"GetModelTable 2", {2}}, {"GetModelTable 9", {}}};
     for (auto& l : lists) {
         int32_t n = -9;
         ASSERT_TRUE(SendCommand(fd, l.cmd) && RecvInt(fd, n)) << l.cmd;
@@ -48,7 +51,8 @@ TEST(ModelHostMaster, ServesListsAndTextAnswers) {
 
     // The name table: upper case, sorted by byte with ':' read as '_'.
     int32_t id = 1, names = 0, dvs = 0;
-    ASSERT_TRUE(SendCommand(fd, "GetNameTable") && SendAll(fd, &id, 4) && RecvInt(fd, names) && RecvInt(fd, dvs));
+    ASSERT_TRUE(SendCommand(fd, "GetNameTable") && SendAll(fd, &id, 4) && RecvInt(fd, names) &&
+                RecvInt(fd, dvs));
     EXPECT_EQ(names, 12);
     EXPECT_EQ(dvs, 12);
     auto table = RecvRecords<WireNameEntry>(fd, names);
@@ -56,14 +60,13 @@ TEST(ModelHostMaster, ServesListsAndTextAnswers) {
     bool colon = false;
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_LT(table[i].Offset, dvs);
-        if (i > 0) {
-            EXPECT_LT(Key(table[i - 1].ModelName), Key(table[i].ModelName));
-        }
+        if (i > 0) { EXPECT_LT(Key(table[i - 1].ModelName), Key(table[i].ModelName)); }
         colon = colon || std::string(table[i].ModelName) == "ECLSS:CABIN_PRESS";
     }
     EXPECT_TRUE(colon);
     id = 9;
-    ASSERT_TRUE(SendCommand(fd, "GetNameTable") && SendAll(fd, &id, 4) && RecvInt(fd, names) && RecvInt(fd, dvs));
+    ASSERT_TRUE(SendCommand(fd, "GetNameTable") && SendAll(fd, &id, 4) && RecvInt(fd, names) &&
+                RecvInt(fd, dvs));
     EXPECT_EQ(names, -1);
     EXPECT_EQ(dvs, -1);
 
@@ -81,14 +84,18 @@ TEST(ModelHostMaster, ServesListsAndTextAnswers) {
     EXPECT_TRUE(host.waitForLog("HUBRIN GetProcedureTable 2", 2000));
 
     // Text answers: lines, each followed by the empty string, then the prompt.
-    struct { const char* cmd; std::vector<std::string> lines; } texts[] = {
+    struct {
+        const char* cmd;
+        std::vector<std::string> lines;
+    } texts[] = {
         {"user ann ", {"User ann authenticated as ann", ""}},
         {"user bob pw", {"User bob authenticated as bob", ""}},
         {"user bob wrong", {"Authentication failed for bob", ""}},
         {"user zed ", {"Unknown user zed", ""}},
         {"kill 99", {"kill: no model with ShmID 99", ""}},
         {"load onlydir", {"load: usage: load DIRECTORY MODEL PARAMETERS", ""}},
-        {"load /m SKYRANE x", {"Loading SKYRANE from /m", "", "load failed: SKYRANE is already running", ""}},
+        {"load /m SKYRANE x",
+         {"Loading SKYRANE from /m", "", "load failed: SKYRANE is already running", ""}},
         {"frobnicate", {"Unknown command: frobnicate", ""}},
     };
     for (auto& t : texts) {
@@ -110,7 +117,8 @@ TEST(ModelHostMaster, ServesListsAndTextAnswers) {
     ASSERT_TRUE(SendCommand(fd, "load /models NEWMODEL -fast"));
     std::vector<std::string> head;
     for (int i = 0; i < 3 && RecvString(fd, s); ++i) head.push_back(s);
-    EXPECT_EQ(head, (std::vector<std::string>{"Loading NEWMODEL from /models", "", "NEWMODEL load complete."}));
+    EXPECT_EQ(head, (std::vector<std::string>{"Loading NEWMODEL from /models", "",
+                                              "NEWMODEL load complete."}));
     char zero = 1;
     ASSERT_TRUE(RecvExact(fd, &zero, 1) && RecvInt(fd, n));
     EXPECT_EQ(zero, '\0');
@@ -124,7 +132,8 @@ TEST(ModelHostMaster, ServesListsAndTextAnswers) {
     EXPECT_EQ(RecvRecords<WireModelEntry>(fd, n).size(), 3u);
 
     ASSERT_TRUE(SendCommand(fd, "kill 3"));
-    EXPECT_EQ(TextAnswer(fd), (std::vector<std::string>{"NEWMODEL (ShmID 3) killed from EMULATOR", ""}));
+    EXPECT_EQ(TextAnswer(fd),
+              (std::vector<std::string>{"NEWMODEL (ShmID 3) killed from EMULATOR", ""}));
     ASSERT_TRUE(SendCommand(fd, "GetModelTable") && RecvInt(fd, n));
     EXPECT_EQ(RecvRecords<WireModelEntry>(fd, n).size(), 2u);
     CloseFd(fd);
@@ -134,13 +143,14 @@ TEST(ModelHostMaster, GreetingFaults) {
     ModelHostProcess host("127.0.0.21", {}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     using namespace std::string_literals;
-    struct { const char* mode; std::string bytes; bool closed; } cases[] = {
-        {"normal", "\x01\0sim> \0"s, false},
-        {"reject", "\0\n"s, true},
-        {"long", "\x01\x01\0sim> \0"s, false},
-        {"close", "\x01\0"s, true},
-        {"no-prompt", "\x01\0"s, false},
-        {"silent", ""s, false},
+    struct {
+        const char* mode;
+        std::string bytes;
+        bool closed;
+    } cases[] = {
+        {"normal", "\x01\0sim> \0"s, false},   {"reject", "\0\n"s, true},
+        {"long", "\x01\x01\0sim> \0"s, false}, {"close", "\x01\0"s, true},
+        {"no-prompt", "\x01\0"s, false},       {"silent", ""s, false},
         {"split", "\x01\0sim> \0"s, false},
     };
     for (auto& c : cases) {
@@ -163,7 +173,7 @@ TEST(ModelHostMaster, ListFaults) {
     struct Case {
         std::vector<std::string> faults;
         const char* request;
-        int id;                          // -1: no id follows the request
+        int id;  // -1: no id follows the request
         std::vector<int32_t> counts;
         std::size_t record_size;
         int records;
@@ -183,18 +193,17 @@ TEST(ModelHostMaster, ListFaults) {
         {{"count targets -1"}, "GetTargetTable", -1, {-1}, 72, 0, false},
         {{"truncate targets 0"}, "GetTargetTable", -1, {1}, 72, 0, true},
     };
-    const char* resets[] = {"count models auto", "count names auto", "count dvs auto", "count procs auto",
-                            "count targets auto", "truncate models off", "truncate names off",
-                            "truncate procs off", "truncate targets off", "duplicate-model off"};
+    const char* resets[] = {"count models auto",  "count names auto",   "count dvs auto",
+                            "count procs auto",   "count targets auto", "truncate models off",
+                            "truncate names off", "truncate procs off", "truncate targets off",
+                            "duplicate-model off"};
     for (auto& c : cases) {
         const std::string what = c.faults[0] + " / " + c.request;
         for (auto& f : c.faults) ASSERT_EQ(host.control(f), "OK") << f;
         int fd = GreetedMaster(host);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(SendCommand(fd, c.request));
-        if (c.id >= 0) {
-            ASSERT_TRUE(SendAll(fd, &c.id, 4));
-        }
+        if (c.id >= 0) { ASSERT_TRUE(SendAll(fd, &c.id, 4)); }
         for (int32_t want : c.counts) {
             int32_t got = 0;
             ASSERT_TRUE(RecvInt(fd, got)) << what;

@@ -26,8 +26,9 @@ constexpr int kAnyPort = 0;
 inline int GreetedMaster(const ModelHostProcess& host) {
     int fd = ConnectTo(host.address(), host.masterPort());
     std::string accept, prompt;
-    if (fd < 0 || !SendAll(fd, std::string("Tamsel testhost tester", 23)) || !RecvString(fd, accept) ||
-        accept != "\x01" || !RecvString(fd, prompt) || prompt != "sim> ") {
+    if (fd < 0 || !SendAll(fd, std::string("Tamsel testhost tester", 23)) ||
+        !RecvString(fd, accept) || accept != "\x01" || !RecvString(fd, prompt) ||
+        prompt != "sim> ") {
         CloseFd(fd);
         return -1;
     }
@@ -64,7 +65,7 @@ std::vector<R> RecvRecords(int fd, int count) {
 }
 
 struct Block {
-    std::string text;               // a text line other than GUIDATA, if that came
+    std::string text;  // a text line other than GUIDATA, if that came
     WireBlockHeader head{};
     std::vector<WireChange> recs;
 };
@@ -90,7 +91,8 @@ inline bool RecvBlock(int fd, Block& b, int ms = 3000) {
 // A registration block as the data server sends it.
 inline bool Register(int fd, int kind, const std::vector<int32_t>& idx) {
     std::string line = "IMAGUI " + std::to_string(kind) + " " + std::to_string(idx.size()) + "\n";
-    std::string bytes = line + std::string(reinterpret_cast<const char*>(idx.data()), idx.size() * 4);
+    std::string bytes =
+        line + std::string(reinterpret_cast<const char*>(idx.data()), idx.size() * 4);
     return SendAll(fd, bytes);
 }
 

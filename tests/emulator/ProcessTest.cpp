@@ -27,7 +27,8 @@ TEST(ModelHostProcess, TwoHostsSideBySideOnOnePort) {
     std::unique_ptr<ModelHostProcess> a, b;
     std::thread ta([&] { a = std::make_unique<ModelHostProcess>("127.0.0.26"); });
     std::thread tb([&] {
-        b = std::make_unique<ModelHostProcess>("127.0.0.27", std::vector<std::string>{"--models", "3"});
+        b = std::make_unique<ModelHostProcess>("127.0.0.27",
+                                               std::vector<std::string>{"--models", "3"});
     });
     ta.join();
     tb.join();
@@ -36,8 +37,12 @@ TEST(ModelHostProcess, TwoHostsSideBySideOnOnePort) {
     EXPECT_EQ(a->masterPort(), 2525);
     EXPECT_EQ(b->masterPort(), 2525);
     int na = 0, nb = 0;
-    std::thread qa([&] { for (int i = 0; i < 5; ++i) na += ModelCount(*a); });
-    std::thread qb([&] { for (int i = 0; i < 5; ++i) nb += ModelCount(*b); });
+    std::thread qa([&] {
+        for (int i = 0; i < 5; ++i) na += ModelCount(*a);
+    });
+    std::thread qb([&] {
+        for (int i = 0; i < 5; ++i) nb += ModelCount(*b);
+    });
     qa.join();
     qb.join();
     EXPECT_EQ(na, 5);
@@ -70,7 +75,8 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
     int fd = GreetedMaster(host);
     ASSERT_GE(fd, 0);
     int32_t id = 1, n = 0, dvs = 0;
-    ASSERT_TRUE(SendCommand(fd, "GetNameTable") && SendAll(fd, &id, 4) && RecvInt(fd, n) && RecvInt(fd, dvs));
+    ASSERT_TRUE(SendCommand(fd, "GetNameTable") && SendAll(fd, &id, 4) && RecvInt(fd, n) &&
+                RecvInt(fd, dvs));
     EXPECT_EQ(dvs, 100);
     auto names = RecvRecords<WireNameEntry>(fd, n);
     ASSERT_EQ(names.size(), 7u);
@@ -82,7 +88,9 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
     EXPECT_EQ(names.back().Offset, 99);
     CloseFd(fd);
 
-    auto value = [&](const char* v) { return std::atof(host.control(std::string("get ") + v).c_str() + 3); };
+    auto value = [&](const char* v) {
+        return std::atof(host.control(std::string("get ") + v).c_str() + 3);
+    };
     const double clock = std::atof(host.control("clock").c_str() + 3);
     EXPECT_GE(clock, 2.0);
     EXPECT_EQ(value("Z_LAST"), 5);
@@ -98,7 +106,8 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
     ModelHostProcess twin("127.0.0.28", {}, "", host.masterPort());
     EXPECT_FALSE(twin.ok());
     EXPECT_NE(twin.error().find("cannot listen on 127.0.0.28:" + std::to_string(host.masterPort())),
-              std::string::npos) << twin.error();
+              std::string::npos)
+        << twin.error();
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host.stop(), 0);
@@ -109,7 +118,10 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
 TEST(ModelHostProcess, RefusesBadModelFiles) {
     const std::string dir = MakeTempDir("badmodel");
     ASSERT_FALSE(dir.empty());
-    struct { const char* text; const char* error; } cases[] = {
+    struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
         {"var 0 lower 1 0 const\n", "line 1: bad name lower"},
         {"var 0 A 1 0 const\nvar 0 B 1 0 const\n", "line 2: index 0 defined twice"},
         {"var 0 A 1 0 const\nvar 1 A 1 0 const\n", "line 2: name A defined twice"},
@@ -120,7 +132,8 @@ TEST(ModelHostProcess, RefusesBadModelFiles) {
         {"indexes 2\nvar 5 A 1 0 const\n", "index 5 is not below the declared count"},
         {"model X\n", "the model defines no value index"},
         {"frob\n", "line 1: unknown statement frob"},
-        {"var 0 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA 1 0 const\n", "bad name"},
+        {"var 0 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA 1 0 const\n",
+         "bad name"},
     };
     int n = 0;
     for (auto& c : cases) {

@@ -49,7 +49,7 @@ TEST(ModelHostTerminal, RegistrationsAndCadence) {
     EXPECT_EQ(b.recs[0].index, kClock);
     EXPECT_EQ(b.recs[1].index, kVentHood);
     EXPECT_EQ(b.recs[2].index, 11);
-    EXPECT_DOUBLE_EQ(b.recs[0].value, b.head.clock);   // the clock motion equals model time
+    EXPECT_DOUBLE_EQ(b.recs[0].value, b.head.clock);  // the clock motion equals model time
     EXPECT_EQ(b.recs[1].value, 0.0);
     EXPECT_TRUE(host.waitForLog("IMAGUI 1 1 3 0 8 11", 2000));
 
@@ -93,7 +93,13 @@ TEST(ModelHostTerminal, CommandsChangeValues) {
     ASSERT_TRUE(host.ok()) << host.error();
     int fd = ConnectTo(host.address(), host.terminalPort());
     ASSERT_GE(fd, 0);
-    struct { const char* cmd; const char* reply; const char* name; double value; int failed; } cases[] = {
+    struct {
+        const char* cmd;
+        const char* reply;
+        const char* name;
+        double value;
+        int failed;
+    } cases[] = {
         {"SET HOLD_FLAG ON;", "OK", "HOLD_FLAG", 1, 0},
         {"SET HOLD_FLAG OFF;", "OK", "HOLD_FLAG", 0, 0},
         {"set hold_flag on;", "OK", "HOLD_FLAG", 1, 0},
@@ -134,16 +140,27 @@ TEST(ModelHostTerminal, CommandsChangeValues) {
     ASSERT_NE(Find(b, kWind), nullptr);
     EXPECT_EQ(Find(b, kWind)->value, 42.5);
     ASSERT_TRUE(SendCommand(fd, "APPLY 7.25 TO WX_WIND_SPEED;"));
-    EXPECT_TRUE(BlockWhere(data, b, [](const Block& x) { auto c = Find(x, kWind); return c && c->value == 7.25; }));
+    EXPECT_TRUE(BlockWhere(data, b, [](const Block& x) {
+        auto c = Find(x, kWind);
+        return c && c->value == 7.25;
+    }));
     ASSERT_TRUE(SendCommand(fd, "f ET_LOX_LEVEL on;"));
-    EXPECT_TRUE(BlockWhere(data, b, [](const Block& x) { auto c = Find(x, kLoxLevel); return c && c->failed == 1; }));
+    EXPECT_TRUE(BlockWhere(data, b, [](const Block& x) {
+        auto c = Find(x, kLoxLevel);
+        return c && c->failed == 1;
+    }));
 
     // Replies as a test chooses them; drain the two replies above first.
     std::string s;
     ASSERT_TRUE(RecvString(fd, s) && RecvString(fd, s));
-    struct { const char* control; const char* cmd; std::string bytes; } replies[] = {
+    struct {
+        const char* control;
+        const char* cmd;
+        std::string bytes;
+    } replies[] = {
         {"replies crlf", "SET HOLD_FLAG ON;", "OK\r\n"},
-        {"reply A first line of thirty chars\\nsecond line that is long too\\nshort\\n", "SET HOLD_FLAG ON;",
+        {"reply A first line of thirty chars\\nsecond line that is long too\\nshort\\n",
+         "SET HOLD_FLAG ON;",
          "A first line of thirty chars\nsecond line that is long too\nshort\n"},
         {"replies default", "SET HOLD_FLAG ON;", "OK\n"},
         {"replies none", "SET HOLD_FLAG OFF;", ""},
@@ -154,7 +171,7 @@ TEST(ModelHostTerminal, CommandsChangeValues) {
         ASSERT_TRUE(SendCommand(fd, r.cmd));
         EXPECT_EQ(RecvAll(fd, 400), r.bytes) << r.control;
     }
-    EXPECT_EQ(Value(host, "HOLD_FLAG"), 0);   // the unanswered command still acted
+    EXPECT_EQ(Value(host, "HOLD_FLAG"), 0);  // the unanswered command still acted
     EXPECT_TRUE(host.waitForLog("EXIT 1", 2000));
 
     // Break times: the clock stands, then runs again.
@@ -181,7 +198,7 @@ TEST(ModelHostTerminal, BlockFaultsAndLinkFaults) {
 
     ASSERT_EQ(host.control("next-block count-1"), "OK");
     ASSERT_TRUE(BlockWhere(fd, b, [](const Block& x) { return x.head.count == -1; }));
-    ASSERT_TRUE(RecvBlock(fd, b));                 // nothing followed the -1 header
+    ASSERT_TRUE(RecvBlock(fd, b));  // nothing followed the -1 header
     EXPECT_EQ(b.text, "");
     EXPECT_GE(b.head.count, 1);
 
@@ -199,7 +216,8 @@ TEST(ModelHostTerminal, BlockFaultsAndLinkFaults) {
         ASSERT_EQ(s, "GUIDATA");
         WireBlockHeader h{};
         ASSERT_TRUE(RecvExact(fd, &h, sizeof h));
-        std::string rest = RecvAll(fd, h.count > 1 ? 2000 : 300, static_cast<std::size_t>(h.count) * 24);
+        std::string rest =
+            RecvAll(fd, h.count > 1 ? 2000 : 300, static_cast<std::size_t>(h.count) * 24);
         if (rest.size() < static_cast<std::size_t>(h.count) * 24) {
             EXPECT_EQ(rest.size(), 24u);
             break;

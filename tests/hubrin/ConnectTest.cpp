@@ -32,19 +32,23 @@ TEST_F(HubrinConnect, FailedGreetings) {
     }
     struct Case {
         const char* what;
-        std::string answer;     // sent after the greeting arrived
-        int hold_ms;            // then the peer waits this long before closing
+        std::string answer;  // sent after the greeting arrived
+        int hold_ms;  // then the peer waits this long before closing
         bool debug;
         const char* line;
         int min_ms, max_ms;
     } cases[] = {
-        {"silent", "", 3000, false, "ConnectToHubrin: Timed out waiting for handshake\n", 1900, 2900},
+        {"silent", "", 3000, false, "ConnectToHubrin: Timed out waiting for handshake\n", 1900,
+         2900},
         {"rejected", "\0\n"s, 1000, false, "ConnectToHubrin: Rejected by Hubrin\n", 0, 900},
         {"two-byte accept", "\x01\x01\0"s, 1000, false, "", 0, 900},
-        {"two-byte accept, debug", "\x01\x01\0"s, 1000, true, "ConnectToHubrin: SockGetS: Failed to get handshake\n", 0, 900},
-        {"closes after accept", "\x01\0"s, 0, true, "ConnectToHubrin: SockGetS: Failed to get prompt\n", 0, 900},
+        {"two-byte accept, debug", "\x01\x01\0"s, 1000, true,
+         "ConnectToHubrin: SockGetS: Failed to get handshake\n", 0, 900},
+        {"closes after accept", "\x01\0"s, 0, true,
+         "ConnectToHubrin: SockGetS: Failed to get prompt\n", 0, 900},
         {"closes after accept, quiet", "\x01\0"s, 0, false, "", 0, 900},
-        {"silent after accept", "\x01\0"s, 6000, false, "ConnectToHubrin: Timed out waiting for prompt\n", 4900, 5900},
+        {"silent after accept", "\x01\0"s, 6000, false,
+         "ConnectToHubrin: Timed out waiting for prompt\n", 4900, 5900},
         {"64 bytes without prompt", "\x01\0"s + std::string(64, 'x'), 1000, true,
          "ConnectToHubrin: SockGetS: Failed to get prompt\n", 0, 900},
     };
@@ -60,7 +64,8 @@ TEST_F(HubrinConnect, FailedGreetings) {
         Capture out;
         const auto start = Clock::now();
         EXPECT_EQ(ConnectToHubrin(kFakeAddress, peer.port(), "Tamsel"), -1) << c.what;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_TRUE(Printed(out.take(), c.line)) << c.what;
         EXPECT_GE(ms, c.min_ms) << c.what;
         EXPECT_LE(ms, c.max_ms) << c.what;
@@ -83,7 +88,7 @@ TEST_F(HubrinConnect, GreetingAndPrompt) {
     struct Case {
         const char* client;
         std::string answer;
-        int pause_ms;            // the prompt's second half comes this much later
+        int pause_ms;  // the prompt's second half comes this much later
         std::string pending;
     } cases[] = {
         {"Tamsel", "\x01\0sim> \0"s, 0, ""},
@@ -116,7 +121,8 @@ TEST_F(HubrinConnect, GreetingAndPrompt) {
         peer.join();
         EXPECT_EQ(out.take(), "");
         // The greeting: client word, host name (cut to 62 characters), user.
-        EXPECT_EQ(greeting, std::string(c.client) + " " + std::string(host).substr(0, 62) + " " + user);
+        EXPECT_EQ(greeting,
+                  std::string(c.client) + " " + std::string(host).substr(0, 62) + " " + user);
     }
 }
 
@@ -125,8 +131,13 @@ TEST_F(HubrinConnect, AuthenticateAgainstTheEmulator) {
     ASSERT_TRUE(host.ok()) << host.error();
     const int sd = ConnectToHubrin("127.0.0.33", host.masterPort(), "Tamsel");
     ASSERT_GE(sd, 3);
-    struct { const char* user; const char* password; int result; } cases[] = {
-        {"ann", nullptr, 1}, {"bob", "pw", 1}, {"bob", "wrong", 0}, {"zed", nullptr, 0}, {"ann", "any", 1},
+    struct {
+        const char* user;
+        const char* password;
+        int result;
+    } cases[] = {
+        {"ann", nullptr, 1}, {"bob", "pw", 1},  {"bob", "wrong", 0},
+        {"zed", nullptr, 0}, {"ann", "any", 1},
     };
     for (auto& c : cases) {
         Capture out;
@@ -164,8 +175,10 @@ TEST_F(HubrinConnect, AuthenticateAnswersOfAFakeMaster) {
         {"authenticated", "abc authenticated as abc\n\0sim> \0"s, 1, ""},
         {"password wanted", "Password: \0"s, 0, ""},
         {"closed at once", "", -1, "AuthenticateUser: Failed to get response from model server\n"},
-        {"no empty line", "abc authenticated as abc\0"s, -1, "AuthenticateUser: No newline from model server\n"},
-        {"no prompt", "abc authenticated as abc\n\0"s, -1, "AuthenticateUser: No prompt from model server\n"},
+        {"no empty line", "abc authenticated as abc\0"s, -1,
+         "AuthenticateUser: No newline from model server\n"},
+        {"no prompt", "abc authenticated as abc\n\0"s, -1,
+         "AuthenticateUser: No prompt from model server\n"},
         {"refused", "who is abc?\n\0sim> \0"s, 0, ""},
     };
     for (auto& c : cases) {
@@ -202,8 +215,10 @@ TEST_F(HubrinConnect, AuthenticateAnswersOfAFakeMaster) {
     Capture out;
     EXPECT_EQ(AuthenticateUser(sd, "bob", "s3cret"), 0);
     const std::string text = out.take();
-    EXPECT_NE(text.find("AuthenticateUser: cmd: \"user bob PASSWORD\"\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("AuthenticateUser: Authentication failed for bob\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("AuthenticateUser: cmd: \"user bob PASSWORD\"\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("AuthenticateUser: Authentication failed for bob\n"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
     tamsel::socket_close(sd);
     peer.join();

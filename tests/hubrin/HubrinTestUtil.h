@@ -28,7 +28,7 @@ using namespace std::string_literals;
 constexpr const char* kFakeAddress = "127.0.0.30";
 
 class FakePeer {
-public:
+  public:
     FakePeer() { listener_ = ListenAt(kFakeAddress, port_); }
     int port() const { return port_; }
     ~FakePeer() {
@@ -54,7 +54,7 @@ public:
     }
     bool accepted() const { return accepted_; }
 
-private:
+  private:
     int port_ = 0;
     int listener_ = -1;
     std::thread thread_;
@@ -67,7 +67,7 @@ constexpr int kAnyPort = 0;
 
 // Every test starts with the socket table made and the library quiet.
 class HubrinTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tamsel::SocketsInit();
         tamsel::DEBUG = 0;
@@ -84,7 +84,7 @@ inline void Greet(int fd) {
 
 // Captures what the library prints on standard output.
 class Capture {
-public:
+  public:
     Capture() { testing::internal::CaptureStdout(); }
     std::string take() {
         if (!taken_) {
@@ -95,7 +95,7 @@ public:
     }
     ~Capture() { take(); }
 
-private:
+  private:
     bool taken_ = false;
     std::string text_;
 };
@@ -110,12 +110,13 @@ inline testing::AssertionResult Printed(const std::string& out, const std::strin
         ok = at != std::string::npos && (at == 0 || out[at - 1] == '\n');
     }
     if (ok) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "printed \"" << out << "\", wanted the line \"" << line << "\"";
+    return testing::AssertionFailure()
+           << "printed \"" << out << "\", wanted the line \"" << line << "\"";
 }
 
 // A temporary working folder for segment files, entered for the test.
 class WorkDir {
-public:
+  public:
     WorkDir() : old_(std::filesystem::current_path()), dir_(MakeTempDir("hubrin")) {
         std::filesystem::current_path(dir_);
     }
@@ -126,7 +127,7 @@ public:
     }
     const std::string& path() const { return dir_; }
 
-private:
+  private:
     std::filesystem::path old_;
     std::string dir_;
 };

@@ -37,7 +37,10 @@ TEST_F(HubrinLists, RunningModelsFromTheEmulator) {
     EXPECT_TRUE(host.waitForLog("HUBRIN GetModelTable\n", 2000));
 
     // One id; an id that no model has gives an empty list, not a failure.
-    struct { int id; int count; } ids[] = {{6, 1}, {7, 1}, {70, 0}};
+    struct {
+        int id;
+        int count;
+    } ids[] = {{6, 1}, {7, 1}, {70, 0}};
     for (auto& c : ids) {
         list = nullptr;
         sd = GetRunningModels("127.0.0.31", host.masterPort(), c.id, &list, &count);
@@ -67,17 +70,22 @@ TEST_F(HubrinLists, RunningModelsFailures) {
         {{"count models -2"}, "GetRunningModels: Hubrin error: Entries: -2\n"},
         {{"truncate models 2"}, "GetRunningModels: Failed to read model entries\n"},
         {{"truncate models 0"}, "GetRunningModels: Failed to read model entries\n"},
-        {{"count models 100000000"}, "GetRunningModels: Failed to malloc space for 100000000 model entries\n"},
-        {{"greeting reject"}, "GetRunningModels: Failed to open socket to 127.0.0.38 port " + port + "\n"},
-        {{"greeting close"}, "GetRunningModels: Failed to open socket to 127.0.0.38 port " + port + "\n"},
+        {{"count models 100000000"},
+         "GetRunningModels: Failed to malloc space for 100000000 model entries\n"},
+        {{"greeting reject"},
+         "GetRunningModels: Failed to open socket to 127.0.0.38 port " + port + "\n"},
+        {{"greeting close"},
+         "GetRunningModels: Failed to open socket to 127.0.0.38 port " + port + "\n"},
     };
-    const char* resets[] = {"revision 21.0", "count models auto", "truncate models off", "greeting normal"};
+    const char* resets[] = {"revision 21.0", "count models auto", "truncate models off",
+                            "greeting normal"};
     for (auto& c : cases) {
         for (auto& f : c.faults) ASSERT_EQ(host.control(f), "OK");
         ModelTableEntry* list = nullptr;
         int count = 0;
         Capture out;
-        EXPECT_EQ(GetRunningModels("127.0.0.38", host.masterPort(), -1, &list, &count), -1) << c.faults[0];
+        EXPECT_EQ(GetRunningModels("127.0.0.38", host.masterPort(), -1, &list, &count), -1)
+            << c.faults[0];
         EXPECT_TRUE(Printed(out.take(), c.line)) << c.faults[0];
         EXPECT_EQ(list, nullptr) << c.faults[0];
         for (auto& r : resets) ASSERT_EQ(host.control(r), "OK");
@@ -141,7 +149,8 @@ TEST_F(HubrinLists, RecordsOfAFakeMaster) {
     Capture out;
     list = nullptr;
     EXPECT_EQ(GetRunningModels(kFakeAddress, peer.port(), -1, &list, &count), -1);
-    EXPECT_TRUE(Printed(out.take(), "GetRunningModels: Failed to malloc space for 2147483647 model entries\n"));
+    EXPECT_TRUE(Printed(out.take(),
+                        "GetRunningModels: Failed to malloc space for 2147483647 model entries\n"));
     EXPECT_EQ(list, nullptr);
     peer.join();
 }
@@ -153,7 +162,7 @@ TEST_F(HubrinLists, TargetsFromTheEmulator) {
     ASSERT_GE(sd, 3);
     TargetTableEntry* targets = nullptr;
     int count = 0;
-    EXPECT_EQ(GetAvailableTargets(sd, nullptr, &count), -1);   // refused: the connection stays
+    EXPECT_EQ(GetAvailableTargets(sd, nullptr, &count), -1);  // refused: the connection stays
     EXPECT_EQ(GetAvailableTargets(sd, &targets, &count), sd);
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(targets[0].Name, "EMULATOR");
@@ -161,7 +170,10 @@ TEST_F(HubrinLists, TargetsFromTheEmulator) {
     EXPECT_EQ(targets[0].Avail, 7);
     std::free(targets);
 
-    struct { const char* fault; const char* line; } cases[] = {
+    struct {
+        const char* fault;
+        const char* line;
+    } cases[] = {
         {"count targets -1", "GetAvailableTargets: Hubrin error: Entries: -1\n"},
         {"count targets 0", ""},
         {"truncate targets 0", "GetAvailableTargets: Failed to read target entries\n"},

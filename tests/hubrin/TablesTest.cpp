@@ -19,7 +19,7 @@ constexpr const char* kHost = "127.0.0.32";
 constexpr const char* kFaultHost = "127.0.0.37";
 
 class HubrinTables : public HubrinTest {
-protected:
+  protected:
     // A segment name as the data server makes it.
     static std::string Name(const char* suffix, const char* host = kHost) {
         char name[kShmNameMax];
@@ -88,7 +88,7 @@ TEST_F(HubrinTables, TableFailures) {
     ASSERT_TRUE(host.ok()) << host.error();
     struct Case {
         std::vector<std::string> faults;
-        bool names;            // GetNameTable, else GetProcedureTable
+        bool names;  // GetNameTable, else GetProcedureTable
         int id;
         int result;
         const char* line;
@@ -98,16 +98,41 @@ TEST_F(HubrinTables, TableFailures) {
         {{"count names -3"}, true, 1, -1, "GetNameTable: Model server error: Entries: -3\n", 0},
         {{"count dvs -1"}, true, 1, -1, "GetNameTable: Model server error: DVSEntries: -1\n", 0},
         {{}, true, 9, -1, "GetNameTable: Model server error: Entries: -1\n", 0},
-        {{"count names 0"}, true, 1, -1, "GetNameTable: Failed to create shm for 0 name entries\n", 0},
-        {{"count names 30000000"}, true, 1, -1, "GetNameTable: Failed to create shm for 30000000 name entries\n", 0},
+        {{"count names 0"},
+         true,
+         1,
+         -1,
+         "GetNameTable: Failed to create shm for 0 name entries\n",
+         0},
+        {{"count names 30000000"},
+         true,
+         1,
+         -1,
+         "GetNameTable: Failed to create shm for 30000000 name entries\n",
+         0},
         {{"truncate names 1"}, true, 1, -1, "GetNameTable: Failed to read name entries\n", 0},
         {{"count procs 0"}, false, 1, 0, "", 0},
-        {{"count procs -2"}, false, 1, -1, "GetProcedureTable: Model server error: Entries: -2\n", 0},
-        {{"count procs 3", "truncate procs 2"}, false, 1, -1, "GetProcedureTable: Failed to read proc entries\n", 0},
-        {{"count procs 40000000"}, false, 1, -1, "GetProcedureTable: Failed to create shm for 40000000 proc entries\n", 0},
+        {{"count procs -2"},
+         false,
+         1,
+         -1,
+         "GetProcedureTable: Model server error: Entries: -2\n",
+         0},
+        {{"count procs 3", "truncate procs 2"},
+         false,
+         1,
+         -1,
+         "GetProcedureTable: Failed to read proc entries\n",
+         0},
+        {{"count procs 40000000"},
+         false,
+         1,
+         -1,
+         "GetProcedureTable: Failed to create shm for 40000000 proc entries\n",
+         0},
     };
-    const char* resets[] = {"count names auto", "count dvs auto", "count procs auto", "truncate names off",
-                            "truncate procs off"};
+    const char* resets[] = {"count names auto", "count dvs auto", "count procs auto",
+                            "truncate names off", "truncate procs off"};
     int n = 0;
     for (auto& c : cases) {
         const std::string what = (c.faults.empty() ? std::string("id 9") : c.faults[0]);

@@ -15,7 +15,7 @@ using HubrinText = HubrinTest;
 
 // A stream whose text the test reads back.
 class Stream {
-public:
+  public:
     Stream() : f_(std::tmpfile()) {}
     ~Stream() { std::fclose(f_); }
     FILE* get() { return f_; }
@@ -28,7 +28,7 @@ public:
         return s;
     }
 
-private:
+  private:
     FILE* f_;
 };
 
@@ -41,7 +41,9 @@ TEST_F(HubrinText, LoadAndKillOnTheEmulator) {
     ModelTableEntry entry{};
     Stream s;
     ASSERT_EQ(LoadModel(sd, "/models", "NEWMODEL", "-fast", s.get(), &entry), 1);
-    EXPECT_EQ(s.text(), "Loading NEWMODEL from /models\nNEWMODEL load complete.\nNEWMODEL running as ShmID 2\n");
+    EXPECT_EQ(
+        s.text(),
+        "Loading NEWMODEL from /models\nNEWMODEL load complete.\nNEWMODEL running as ShmID 2\n");
     EXPECT_STREQ(entry.Model, "NEWMODEL");
     EXPECT_EQ(entry.ShmID, 2);
     EXPECT_EQ(entry.VantorPort, host.terminalPort());
@@ -54,7 +56,7 @@ TEST_F(HubrinText, LoadAndKillOnTheEmulator) {
     EXPECT_EQ(LoadModel(sd, "/models", "SKYRANE", "", s2.get(), &untouched), 0);
     EXPECT_EQ(s2.text(), "Loading SKYRANE from /models\nload failed: SKYRANE is already running\n");
     EXPECT_EQ(untouched.ShmID, 77);
-    EXPECT_EQ(LoadModel(sd, "/m", "OTHER", "x", nullptr, &entry), 1);   // no stream: the same answer
+    EXPECT_EQ(LoadModel(sd, "/m", "OTHER", "x", nullptr, &entry), 1);  // no stream: the same answer
     EXPECT_EQ(entry.ShmID, 3);
 
     Stream s3;
@@ -92,16 +94,21 @@ TEST_F(HubrinText, AnswersOfAFakeMaster) {
         {"kill answered", false, "M killed from T\n\0sim> \0"s, 1, ""},
         {"kill closed before the prompt", false, "M killed from T\n\0"s, -1,
          "KillModel: Failed to get response from model server: kill 5\n"},
-        {"load of two models", true, "M load complete.\n\0"s + std::string(reinterpret_cast<char*>(&two), 4), -1,
+        {"load of two models", true,
+         "M load complete.\n\0"s + std::string(reinterpret_cast<char*>(&two), 4), -1,
          "LoadModel: Hubrin error: model count: 2\n"},
         {"load without count", true, "M load complete.\n\0"s, -1,
          "LoadModel: Failed to get model count from model server\n"},
         {"load cut in the record", true,
-         "M load complete.\n\0"s + std::string(reinterpret_cast<char*>(&one), 4) + record.substr(0, 100), -1,
-         "LoadModel: Failed to read model entry\n"},
+         "M load complete.\n\0"s + std::string(reinterpret_cast<char*>(&one), 4) +
+             record.substr(0, 100),
+         -1, "LoadModel: Failed to read model entry\n"},
         {"load complete", true,
-         "M load complete.\n\0"s + std::string(reinterpret_cast<char*>(&one), 4) + record + "sim> \0"s, 1, ""},
-        {"load closed at once", true, "", -1, "LoadModel: Failed to get response from model server: load d M p\n"},
+         "M load complete.\n\0"s + std::string(reinterpret_cast<char*>(&one), 4) + record +
+             "sim> \0"s,
+         1, ""},
+        {"load closed at once", true, "", -1,
+         "LoadModel: Failed to get response from model server: load d M p\n"},
     };
     for (auto& c : cases) {
         std::string command;
@@ -116,13 +123,12 @@ TEST_F(HubrinText, AnswersOfAFakeMaster) {
         ModelTableEntry entry{};
         Stream s;
         Capture out;
-        const int rc = c.load ? LoadModel(sd, "d", "M", "p", s.get(), &entry) : KillModel(sd, 5, s.get());
+        const int rc =
+            c.load ? LoadModel(sd, "d", "M", "p", s.get(), &entry) : KillModel(sd, 5, s.get());
         EXPECT_EQ(rc, c.result) << c.what;
         EXPECT_TRUE(Printed(out.take(), c.line)) << c.what;
         EXPECT_EQ(command, c.load ? "load d M p" : "kill 5") << c.what;
-        if (rc == 1 && c.load) {
-            EXPECT_EQ(entry.ShmID, 9);
-        }
+        if (rc == 1 && c.load) { EXPECT_EQ(entry.ShmID, 9); }
         if (rc != -1) tamsel::socket_close(sd);
         peer.join();
     }
@@ -140,7 +146,7 @@ TEST_F(HubrinText, PrintModelInfo) {
     t->Local.ShmID = 1;
     std::strcpy(t->Local.User, "trainer");
     std::strcpy(t->Local.RAlias, "trn");
-    std::memset(t->Local.Target, 'T', sizeof t->Local.Target);   // no terminator
+    std::memset(t->Local.Target, 'T', sizeof t->Local.Target);  // no terminator
     t->Local.LoadTime = 0;
     t->Local.Clock = 1.5;
     t->Local.Mode = 1;
@@ -155,12 +161,18 @@ TEST_F(HubrinText, PrintModelInfo) {
     PrintModelInfo(t.get());
     const std::string text = out.take();
     const std::string target(64, 'T');
-    EXPECT_NE(text.find("\nModel Info\n  Model: SKYRANE ShmID: 1 User: trainer (Alias: trn) Target: " + target + "\n"),
-              std::string::npos) << text;
+    EXPECT_NE(
+        text.find("\nModel Info\n  Model: SKYRANE ShmID: 1 User: trainer (Alias: trn) Target: " +
+                  target + "\n"),
+        std::string::npos)
+        << text;
     EXPECT_NE(text.find("  LoadTime: "), std::string::npos);
-    EXPECT_NE(text.find("  Clock: 1.500000 Mode: 1 Healthy: 1\n  VantorPort: 2526 RasketPort: 0 QRXPort: 0\n"),
+    EXPECT_NE(
+        text.find(
+            "  Clock: 1.500000 Mode: 1 Healthy: 1\n  VantorPort: 2526 RasketPort: 0 QRXPort: 0\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("\nTracker Info\n  RealIndexTable: X_h_2525_0_RIT RITCount: 12\n"),
               std::string::npos);
-    EXPECT_NE(text.find("\nTracker Info\n  RealIndexTable: X_h_2525_0_RIT RITCount: 12\n"), std::string::npos);
     EXPECT_NE(text.find("  ServerPID: 1234 ServerPort: 40000 InUse: 2\n\n"), std::string::npos);
 }
 

@@ -120,15 +120,17 @@ RelayProcess::~RelayProcess() { stop(); }
 int RelayProcess::wait(int ms) {
     if (ended_) return status_;
     if (pid_ <= 0) return -1;
-    WaitFor([&] {
-        int st = 0;
-        if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
-        ended_ = true;
-        run_ms_ = NowMs() - start_ms_;
-        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        pid_ = -1;
-        return true;
-    }, ms, 5);
+    WaitFor(
+        [&] {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
+            ended_ = true;
+            run_ms_ = NowMs() - start_ms_;
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            pid_ = -1;
+            return true;
+        },
+        ms, 5);
     return ended_ ? status_ : -1;
 }
 
@@ -160,8 +162,8 @@ std::string SegmentName(const std::string& address, const char* suffix) {
 
 TestTracker::TestTracker(const std::string& address, bool with_name_directory) {
     std::string tname = SegmentName(address, "T");
-    t_ = static_cast<ShmTrackerEntry*>(ShmAttachP(tname.data(), tamsel::LIB_O_RDWR,
-                                                  int(sizeof(ShmTrackerEntry))));
+    t_ = static_cast<ShmTrackerEntry*>(
+        ShmAttachP(tname.data(), tamsel::LIB_O_RDWR, int(sizeof(ShmTrackerEntry))));
     if (t_ == nullptr) return;
     ShmZeroP(t_);
     std::string rname = SegmentName(address, "RIT");

@@ -22,7 +22,7 @@ bool Exists(const std::string& path);
 // A fresh working folder, made the current directory while the object lives
 // (segment files are files of the current directory), removed afterwards.
 class WorkDir {
-public:
+  public:
     WorkDir();
     ~WorkDir();
     WorkDir(const WorkDir&) = delete;
@@ -32,9 +32,11 @@ public:
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     void write(const std::string& name, const std::string& text) const;
     // "modelserveraddress" holding `address`.
-    void writeAddress(const std::string& address) const { write("modelserveraddress", address + "\n"); }
+    void writeAddress(const std::string& address) const {
+        write("modelserveraddress", address + "\n");
+    }
 
-private:
+  private:
     std::string path_, old_;
 };
 
@@ -43,13 +45,13 @@ private:
 // there: each test holds a lock named after its address while its host runs
 // (waiting, bounded, for the other run's test to finish).
 class AddressLock {
-public:
+  public:
     explicit AddressLock(const std::string& address);
     ~AddressLock();
     AddressLock(const AddressLock&) = delete;
     AddressLock& operator=(const AddressLock&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -70,7 +72,7 @@ struct HostAndDir {
 // SIM_PORT is removed from its environment unless `env` sets it. Standard
 // output and error go to a file beside the working folder's files.
 class RelayProcess {
-public:
+  public:
     RelayProcess(const std::string& program, const std::string& dir,
                  const std::vector<std::string>& args = {},
                  const std::vector<std::string>& env = {});
@@ -90,7 +92,7 @@ public:
     // Milliseconds from the start to the end seen by wait().
     long runMs() const { return run_ms_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     bool ended_ = false;
     int status_ = -1;
@@ -102,7 +104,7 @@ private:
 // The tracker of `address` in the current directory, as Noxel would create
 // it, with a name directory segment it names (Pilvar checks for one).
 class TestTracker {
-public:
+  public:
     explicit TestTracker(const std::string& address, bool with_name_directory = true);
     ~TestTracker();
     TestTracker(const TestTracker&) = delete;
@@ -111,7 +113,7 @@ public:
     ShmTrackerEntry* get() const { return t_; }
     ShmTrackerEntry* operator->() const { return t_; }
 
-private:
+  private:
     ShmTrackerEntry* t_ = nullptr;
     void* rit_ = nullptr;
 };

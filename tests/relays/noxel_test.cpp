@@ -41,9 +41,7 @@ std::vector<std::string> Registrations(const ModelHostProcess& host) {
     return out;
 }
 
-bool NoxelUp(const WorkDir& dir) {
-    return ReadFile(dir.file("NoxelState.dat")) == "NoxelUp";
-}
+bool NoxelUp(const WorkDir& dir) { return ReadFile(dir.file("NoxelState.dat")) == "NoxelUp"; }
 
 // A segment named in the tracker, attached read-only.
 template <class T>
@@ -61,15 +59,16 @@ TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
     HostAndDir hd("127.0.0.70", {"--period", "50"});
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     hd.dir.write("ModelVariablesDataBase.dat",
-              "001 A A HOLD_FLAG\n"
-              "# a comment line between names\n"
-              "002\tB\tB\tet_lox_level\n"
-              "003 C C eclss:cabin_press trailing words\n"
-              " the list ends at a line beginning with a blank\n"
-              "004 D D GOX_VENT_HOOD\n");
+                 "001 A A HOLD_FLAG\n"
+                 "# a comment line between names\n"
+                 "002\tB\tB\tet_lox_level\n"
+                 "003 C C eclss:cabin_press trailing words\n"
+                 " the list ends at a line beginning with a blank\n"
+                 "004 D D GOX_VENT_HOOD\n");
     hd.dir.write("NoxelState.dat", "an older, longer state file");
     // Files of an earlier run, nobody holding them.
-    for (const char* s : {"T", "DIT", "RIT", "PT"}) hd.dir.write(SegmentFile("127.0.0.70", s), "stale");
+    for (const char* s : {"T", "DIT", "RIT", "PT"})
+        hd.dir.write(SegmentFile("127.0.0.70", s), "stale");
 
     RelayProcess noxel("Noxel", hd.dir.path());
     ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
@@ -106,11 +105,13 @@ TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
     }
     EXPECT_TRUE(terminator);
     EXPECT_TRUE(clock);
-    EXPECT_TRUE(WaitFor([&] {
-        for (uint32_t s = 0; s < 150; ++s)
-            if (t->FromModel[s].dvsindex == 9 && t->FromModel[s].value == 7.5f) return true;
-        return false;
-    }, 5000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (uint32_t s = 0; s < 150; ++s)
+                if (t->FromModel[s].dvsindex == 9 && t->FromModel[s].value == 7.5f) return true;
+            return false;
+        },
+        5000));
 
     // The stale files are gone; the new ones are the new segments.
     EXPECT_GE(std::filesystem::file_size(hd.dir.file(SegmentFile("127.0.0.70", "T"))),
@@ -126,12 +127,14 @@ TEST(Noxel, NamesFileRulesAndUnknownNames) {
     HostAndDir hd("127.0.0.71");
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     hd.dir.write("ModelVariablesDataBase.dat",
-              "001 A A TORQ1_CHAMBER_PRESS\n"
-              "002 B B\n"                                  // three fields: 30 blanks
-              "003 C C " + std::string(70, 'N') + "\n"     // longer than any name
-              "004 D D WX_WIND_SPEED\n"
-              "005 E E NOT_IN_THE_MODEL\n"                 // the last counted line
-              "006 F F HOLD_FLAG");                        // no line end: not used
+                 "001 A A TORQ1_CHAMBER_PRESS\n"
+                 "002 B B\n"  // three fields: 30 blanks
+                 "003 C C " +
+                     std::string(70, 'N') +
+                     "\n"  // longer than any name
+                     "004 D D WX_WIND_SPEED\n"
+                     "005 E E NOT_IN_THE_MODEL\n"  // the last counted line
+                     "006 F F HOLD_FLAG");  // no line end: not used
     RelayProcess noxel("Noxel", hd.dir.path(), {"diagnostics"});
     ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
     ASSERT_TRUE(hd.host.waitForLog("IMAGUI", 5000));
@@ -191,7 +194,8 @@ TEST(Noxel, EndsWithAnEmptyAddressFile) {
     WorkDir dir;
     dir.write("modelserveraddress", "  \n\n");
     RelayProcess noxel("Noxel", dir.path());
-    ExpectEnd(noxel, dir, "Cannot read the modelserveraddress file to retrieve IP address of host\n");
+    ExpectEnd(noxel, dir,
+              "Cannot read the modelserveraddress file to retrieve IP address of host\n");
 }
 
 TEST(Noxel, EndsWithoutTheNamesFile) {

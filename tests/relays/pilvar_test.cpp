@@ -21,7 +21,7 @@ constexpr int kStartMs = 10000;
 // A model host on `address`, a working folder naming it, a tracker as Noxel
 // would have made it, and Pilvar started there and announced.
 class PilvarRun : public HostAndDir {
-public:
+  public:
     explicit PilvarRun(const std::string& address, std::vector<std::string> host_args = {},
                        std::vector<std::string> pilvar_args = {})
         : HostAndDir(address, std::move(host_args)), tracker(address) {
@@ -62,9 +62,12 @@ TEST(Pilvar, StartResetsCountersAndWritesItsStateFile) {
     for (uint32_t& o : t->ResponseFifoOut) o = 12;
 
     RelayProcess p("Pilvar", dir.path());
-    ASSERT_TRUE(WaitFor([&] { return Exists(dir.file("PilvarState.dat")) &&
-                                     ReadFile(dir.file("PilvarState.dat")) == "PilvarUp"; },
-                        kStartMs))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Exists(dir.file("PilvarState.dat")) &&
+                   ReadFile(dir.file("PilvarState.dat")) == "PilvarUp";
+        },
+        kStartMs))
         << p.output();
     EXPECT_EQ(ReadFile(dir.file("PilvarState.dat")), "PilvarUp");
     EXPECT_EQ(t->ToModelFifoIn, 0u);
@@ -83,7 +86,8 @@ TEST(Pilvar, ForwardsCommandsInRingOrderWithTheirThreadNumbers) {
     ASSERT_TRUE(r.up()) << (r.pilvar ? r.pilvar->output() : r.host.error());
     ShmTrackerEntry& t = *r.tracker.get();
     // Three commands in one go, from three threads.
-    const char* texts[] = {"SET HOLD_FLAG ON;", "APPLY 2.5 TO WX_WIND_SPEED;", "SET NO_SUCH_VAR ON;"};
+    const char* texts[] = {"SET HOLD_FLAG ON;", "APPLY 2.5 TO WX_WIND_SPEED;",
+                           "SET NO_SUCH_VAR ON;"};
     const uint32_t thr[] = {0, 3, 1};
     for (int i = 0; i < 3; ++i) ASSERT_EQ(tamsel::RingPostCommand(t, texts[i], thr[i], nullptr), 0);
     ASSERT_TRUE(WaitFor([&] { return tamsel::SharedLoad(t.ResponseFifoIn) == 3u; }, 5000));
@@ -108,8 +112,8 @@ TEST(Pilvar, ShapesRepliesAndDrainsLongOnes) {
     const std::string l25(25, 'a'), l30(30, 'b'), l150(150, 'c');
     struct Case {
         const char* name;
-        std::string reply;      // what the terminal answers (control escapes)
-        std::string stored;     // what the response slot holds
+        std::string reply;  // what the terminal answers (control escapes)
+        std::string stored;  // what the response slot holds
     } cases[] = {
         {"carriage return dropped", "OK\\r\\n", "OK\n"},
         {"zero byte ends a line", "DONE\\0", "DONE\n"},
@@ -192,15 +196,15 @@ TEST(Pilvar, RingsWrapAt150And8) {
             const int n = batch * 8 + i;
             // Odd commands name no variable: the replies tell the slots apart.
             const std::string text = n % 2 ? "APPLY " + std::to_string(n) + " TO NOPE;"
-                                            : "APPLY " + std::to_string(n) + " TO HOLD_FLAG;";
+                                           : "APPLY " + std::to_string(n) + " TO HOLD_FLAG;";
             uint32_t k = 0;
             ASSERT_EQ(tamsel::RingPostCommand(t, text.c_str(), uint32_t(n % 5), &k), 0);
             ASSERT_EQ(k, uint32_t(n));
             sent.push_back(text);
             ks.push_back(k);
         }
-        ASSERT_TRUE(WaitFor([&] { return tamsel::SharedLoad(t.ResponseFifoIn) == ks.back() + 1; },
-                            8000))
+        ASSERT_TRUE(
+            WaitFor([&] { return tamsel::SharedLoad(t.ResponseFifoIn) == ks.back() + 1; }, 8000))
             << "batch " << batch;
         for (uint32_t k : ks) {
             const ResponseEntry& e = t.ZEVA_Response[k % 8];
@@ -264,7 +268,7 @@ TEST(Pilvar, NameDirectoryMissingStillForwardsWithoutStateFile) {
 TEST(Pilvar, AddressFileFailures) {
     struct Case {
         const char* name;
-        const char* content;   // null: no file
+        const char* content;  // null: no file
         bool diag;
         const char* line;
         long min_ms;

@@ -15,17 +15,19 @@ TEST(Relays, CommandsChangeTheValuesTheConsoleReads) {
     HostAndDir hd("127.0.0.78");
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     hd.dir.write("ModelVariablesDataBase.dat",
-              "009 H H HOLD_FLAG\n"
-              "010 W W WX_WIND_SPEED\n"
-              "008 G G GOX_VENT_HOOD\n");
+                 "009 H H HOLD_FLAG\n"
+                 "010 W W WX_WIND_SPEED\n"
+                 "008 G G GOX_VENT_HOOD\n");
 
     // Started as the console starts them: Noxel first, Pilvar once Noxel
     // has announced itself.
     RelayProcess noxel("Noxel", hd.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(hd.dir.file("NoxelState.dat")) == "NoxelUp"; }, 15000))
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(hd.dir.file("NoxelState.dat")) == "NoxelUp"; }, 15000))
         << noxel.output();
     RelayProcess pilvar("Pilvar", hd.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(hd.dir.file("PilvarState.dat")) == "PilvarUp"; }, 10000))
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(hd.dir.file("PilvarState.dat")) == "PilvarUp"; }, 10000))
         << pilvar.output();
 
     ShmTrackerEntry* t = AttachTracker("127.0.0.78");
@@ -36,8 +38,8 @@ TEST(Relays, CommandsChangeTheValuesTheConsoleReads) {
     const auto* dit = static_cast<const DVSIndexTableEntry*>(ShmAttachP(ditname, 0, 0));
     ASSERT_NE(dit, nullptr);
     auto value = [&](int i) { return tamsel::SharedLoad(dit[i].Value); };
-    ASSERT_TRUE(WaitFor([&] { return (tamsel::SharedLoad(dit[9].State) & kDvsInitialized) != 0; },
-                        5000));
+    ASSERT_TRUE(
+        WaitFor([&] { return (tamsel::SharedLoad(dit[9].State) & kDvsInitialized) != 0; }, 5000));
     EXPECT_EQ(value(9), 0.0);
 
     EXPECT_EQ(PostAndWait(*t, "SET HOLD_FLAG ON;"), "OK\n");

@@ -24,7 +24,7 @@ namespace shmtest {
 // Runs each test in a fresh temporary working directory, since segment files
 // live in the working directory.
 class ScratchDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/tamsel_shm_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -47,7 +47,7 @@ protected:
 };
 
 class Peer {
-public:
+  public:
     Peer() {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
@@ -83,12 +83,12 @@ public:
     // The next answer line without its "= " mark, "" after the time-out or
     // when the peer has gone. Other lines of the peer are passed over.
     std::string ReadLine(int timeout_ms) {
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(timeout_ms);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         std::string line;
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()).count();
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
             if (left <= 0) return "";
             pollfd p{from_, POLLIN, 0};
             if (poll(&p, 1, int(left)) <= 0) continue;
@@ -112,7 +112,7 @@ public:
         return Wait(timeout_ms);
     }
 
-private:
+  private:
     int Wait(int timeout_ms) {
         int status = 0;
         for (int waited = 0; waited <= timeout_ms; waited += 10) {

@@ -183,7 +183,7 @@ TEST(Rings, SharedFieldsOfTheValueTable) {
 // Across processes: the peer takes commands as the command relay does.
 
 class RingAcrossProcesses : public shmtest::ScratchDir {
-protected:
+  protected:
     void SetUp() override {
         shmtest::ScratchDir::SetUp();
         char name[kShmNameMax] = "/_ringhost_2525_0_T";
@@ -215,8 +215,7 @@ TEST_F(RingAcrossProcesses, EveryCommandOnceAndInOrder) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
     for (long i = 0; i < n; ++i) {
         // Stay within one ring of the reader.
-        while (SharedLoad(t_->ToModelFifoIn) - SharedLoad(t_->ToModelFifoOut) >=
-                   kToModelSlots &&
+        while (SharedLoad(t_->ToModelFifoIn) - SharedLoad(t_->ToModelFifoOut) >= kToModelSlots &&
                TimeLeft(deadline))
             std::this_thread::yield();
         ASSERT_TRUE(TimeLeft(deadline)) << "reader stalled at " << i;
@@ -242,12 +241,12 @@ TEST_F(RingAcrossProcesses, EveryReplyPairedWithItsCommand) {
     while (answered < n && TimeLeft(deadline)) {
         // At most eight replies outstanding, so none is overwritten.
         if (posted < n && posted - answered < long(kResponseSlots)) {
-            ASSERT_EQ(RingPostCommand(*t_, ("S" + std::to_string(posted)).c_str(), 0,
-                                      nullptr), 0);
+            ASSERT_EQ(RingPostCommand(*t_, ("S" + std::to_string(posted)).c_str(), 0, nullptr), 0);
             ++posted;
         }
         int r = RingTakeReply(*t_, 0, first + uint32_t(answered), text, sizeof text);
-        ASSERT_NE(r, -1) << "reply " << answered << " overwritten; in " << t_->ResponseFifoIn << " k " << (first + uint32_t(answered)) << " posted " << posted;
+        ASSERT_NE(r, -1) << "reply " << answered << " overwritten; in " << t_->ResponseFifoIn
+                         << " k " << (first + uint32_t(answered)) << " posted " << posted;
         if (r == 1) {
             ASSERT_EQ(std::string(text), "R" + std::to_string(answered));
             ++answered;

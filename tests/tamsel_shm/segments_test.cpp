@@ -274,8 +274,10 @@ TEST_F(Segments, LinesByDebugLevelAndQuietForm) {
     } cases[] = {
         {0, 0, false, "", ""},
         {0, 1, false, "", ""},
-        {3, 0, false, "ShmRemoveP: /_h_7_0_T\n", "ShmAttachP: shm_open2: No such file or directory\n"},
-        {6, 0, false, "ShmRemoveP: /_h_7_0_T\n", "ShmAttachP: shm_open2: No such file or directory\n"},
+        {3, 0, false, "ShmRemoveP: /_h_7_0_T\n",
+         "ShmAttachP: shm_open2: No such file or directory\n"},
+        {6, 0, false, "ShmRemoveP: /_h_7_0_T\n",
+         "ShmAttachP: shm_open2: No such file or directory\n"},
         {6, 1, false,
          "shm_open2-createfile: No such file or directory\nShmRemoveP: /_h_7_0_T\n"
          "ShmAttachP: X_h_7_0_C address: 0x",
@@ -300,9 +302,7 @@ TEST_F(Segments, LinesByDebugLevelAndQuietForm) {
         ASSERT_NE(v, nullptr);
         Release(v);
         EXPECT_EQ(out.substr(0, strlen(c.out)), c.out) << c.level << c.master << c.quiet;
-        if (strlen(c.out) == 0) {
-            EXPECT_EQ(out, "");
-        }
+        if (strlen(c.out) == 0) { EXPECT_EQ(out, ""); }
         EXPECT_EQ(err, c.err) << c.level << c.master << c.quiet;
     }
 }

@@ -87,8 +87,7 @@ int main() {
         } else if (op == "serve" && view != nullptr) {
             long count = 0, reply = 0, pollus = 0;
             in >> count >> reply >> pollus;
-            answer = Serve(*reinterpret_cast<ShmTrackerEntry*>(view), count, reply != 0,
-                           pollus);
+            answer = Serve(*reinterpret_cast<ShmTrackerEntry*>(view), count, reply != 0, pollus);
         }
         std::cout << "= " << answer << std::endl;
     }

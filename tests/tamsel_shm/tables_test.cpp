@@ -19,7 +19,7 @@ RealIndexTableEntry Entry(const std::string& name, int offset = 0, int continuou
 }
 
 class ValueTable : public shmtest::ScratchDir {
-protected:
+  protected:
     // Writes a name directory segment holding `entries`.
     void MakeDirectory(const std::vector<RealIndexTableEntry>& entries) {
         char name[kShmNameMax] = "/_h_2525_0_RIT";
@@ -84,14 +84,16 @@ TEST_F(ValueTable, OffsetMustLieInsideTheTable) {
     EXPECT_EQ(Create(2, 4, &printed), -1);
     // The value table is removed again (with the removal's trace at the
     // default debug level).
-    EXPECT_EQ(printed, "CreateDVSITable: Invalid DVS Index: 4 (TOO_FAR)\n"
-                       "ShmRemoveP: X_h_2525_0_DIT\n");
+    EXPECT_EQ(printed,
+              "CreateDVSITable: Invalid DVS Index: 4 (TOO_FAR)\n"
+              "ShmRemoveP: X_h_2525_0_DIT\n");
     EXPECT_FALSE(Exists("X_h_2525_0_DIT"));
 
     MakeDirectory({Entry("NEG", -1)});
     EXPECT_EQ(Create(1, 4, &printed), -1);
-    EXPECT_EQ(printed, "CreateDVSITable: Invalid DVS Index: -1 (NEG)\n"
-                       "ShmRemoveP: X_h_2525_0_DIT\n");
+    EXPECT_EQ(printed,
+              "CreateDVSITable: Invalid DVS Index: -1 (NEG)\n"
+              "ShmRemoveP: X_h_2525_0_DIT\n");
     EXPECT_FALSE(Exists("X_h_2525_0_DIT"));
 }
 
@@ -141,27 +143,23 @@ TEST(FindRealIndexByName, Cases) {
     const std::string unterminated(65, 'M');
     const std::string m64(64, 'M');
     const std::vector<std::vector<std::string>> dirs = {
-        {"ABC"},
-        {"A", "B", "C"},
-        {"ALPHA", "RCS_PWR", "ZULU"},
-        {"ALPHA", "RCS:PWR", "ZULU"},
-        {"ABC", "abc"},
-        {"A_B", "A_C"},
-        {"K", unterminated, "N"},
+        {"ABC"},        {"A", "B", "C"}, {"ALPHA", "RCS_PWR", "ZULU"}, {"ALPHA", "RCS:PWR", "ZULU"},
+        {"ABC", "abc"}, {"A_B", "A_C"},  {"K", unterminated, "N"},
     };
     struct Case {
         int dir;
         const char* key;
         int want;
-    } cases[] = {
-        {0, "abc", 0}, {0, "ABC", 0}, {0, "ABD", -1}, {0, "AB", -1}, {0, "ABCD", -1},
-        {1, "A", 0}, {1, "B", 1}, {1, "c", 2}, {1, "D", -1}, {1, "0", -1},
-        {2, "rcs:pwr", 1}, {2, "RCS_PWR", 1}, {2, "Alpha", 0}, {2, "zulu", 2},
-        {3, "rcs:pwr", 1}, {3, "rcs_pwr", 1},
-        {4, "abc", 0}, {4, "ABC", 0},  // the lower-case name is never found
-        {5, "a:b", 0}, {5, "A:C", 1}, {5, "a_d", -1},
-        {6, "K", 0}, {6, "N", 2}, {6, m64.c_str(), -1},
-    };
+    } cases[] =
+        {
+            {0, "abc", 0},   {0, "ABC", 0},        {0, "ABD", -1},    {0, "AB", -1},
+            {0, "ABCD", -1}, {1, "A", 0},          {1, "B", 1},       {1, "c", 2},
+            {1, "D", -1},    {1, "0", -1},         {2, "rcs:pwr", 1}, {2, "RCS_PWR", 1},
+            {2, "Alpha", 0}, {2, "zulu", 2},       {3, "rcs:pwr", 1}, {3, "rcs_pwr", 1},
+            {4, "abc", 0},   {4, "ABC", 0},  // the lower-case name is never found
+            {5, "a:b", 0},   {5, "A:C", 1},        {5, "a_d", -1},    {6, "K", 0},
+            {6, "N", 2},     {6, m64.c_str(), -1},
+        };
     for (const Case& c : cases) {
         std::vector<RealIndexTableEntry> dir;
         for (size_t i = 0; i < dirs[c.dir].size(); ++i)
@@ -179,8 +177,7 @@ TEST(FindRealIndexByName, Cases) {
         } else {
             EXPECT_EQ(dvs, -1);
             EXPECT_EQ(printed, std::string("FindRealIndexByName: Name not found: \"") + c.key +
-                                   "\"\nFindDVSIndexByName: Name not found: \"" + c.key +
-                                   "\"\n");
+                                   "\"\nFindDVSIndexByName: Name not found: \"" + c.key + "\"\n");
         }
     }
 }

@@ -21,11 +21,11 @@ std::string Unescape(const std::string& s) {
             continue;
         }
         switch (s[++i]) {
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case '0': out.push_back('\0'); break;
-        case 't': out.push_back('\t'); break;
-        default: out.push_back(s[i]); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case '0': out.push_back('\0'); break;
+            case 't': out.push_back('\t'); break;
+            default: out.push_back(s[i]); break;
         }
     }
     return out;
@@ -40,9 +40,12 @@ bool ToInt(const std::string& s, int& v) {
 }
 
 bool OnOff(const std::string& s, bool& v) {
-    if (s == "on") v = true;
-    else if (s == "off") v = false;
-    else return false;
+    if (s == "on")
+        v = true;
+    else if (s == "off")
+        v = false;
+    else
+        return false;
     return true;
 }
 
@@ -82,8 +85,8 @@ std::string Host::control(const std::string& line) {
     std::unique_lock<std::mutex> g(m_);
     if (cmd == "ping") return "OK";
     if (cmd == "greeting") {
-        static const std::set<std::string> modes = {"normal", "reject", "silent", "long",
-                                                    "close", "no-prompt", "split"};
+        static const std::set<std::string> modes = {"normal", "reject",    "silent", "long",
+                                                    "close",  "no-prompt", "split"};
         if (!modes.count(a)) return "ERR unknown greeting " + a;
         faults_.greeting = a;
         return "OK";
@@ -97,8 +100,10 @@ std::string Host::control(const std::string& line) {
         if (t < 0) return "ERR unknown table " + a;
         const bool reset = b == (cmd == "count" ? "auto" : "off");
         if (!reset && !ToInt(b, n)) return "ERR bad number " + b;
-        if (cmd == "count") faults_.count[t] = reset ? std::nullopt : std::optional<int>(n);
-        else faults_.truncate[t] = reset ? -1 : n;
+        if (cmd == "count")
+            faults_.count[t] = reset ? std::nullopt : std::optional<int>(n);
+        else
+            faults_.truncate[t] = reset ? -1 : n;
         return "OK";
     }
     if (cmd == "duplicate-model") {
@@ -144,10 +149,14 @@ std::string Host::control(const std::string& line) {
         return "OK";
     }
     if (cmd == "replies") {
-        if (a == "none") faults_.no_reply = true;
-        else if (a == "crlf") faults_.no_reply = false, faults_.crlf = true;
-        else if (a == "default") faults_.no_reply = false, faults_.crlf = false;
-        else return "ERR default, crlf or none";
+        if (a == "none")
+            faults_.no_reply = true;
+        else if (a == "crlf")
+            faults_.no_reply = false, faults_.crlf = true;
+        else if (a == "default")
+            faults_.no_reply = false, faults_.crlf = false;
+        else
+            return "ERR default, crlf or none";
         return "OK";
     }
     if (cmd == "text") {

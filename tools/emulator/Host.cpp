@@ -15,7 +15,7 @@ void EventLog::write(const std::string& line) {
     if (!f_) return;
     std::fputs(line.c_str(), f_);
     std::fputc('\n', f_);
-    std::fflush(f_);   // tests read the file while the host runs
+    std::fflush(f_);  // tests read the file while the host runs
 }
 
 namespace {
@@ -26,8 +26,7 @@ void Copy(char (&dst)[N], const std::string& s) {
 }
 }  // namespace
 
-Host::Host(Model model, HostConfig config)
-    : model_(std::move(model)), config_(std::move(config)) {
+Host::Host(Model model, HostConfig config) : model_(std::move(model)), config_(std::move(config)) {
     load_time_ = static_cast<int>(std::time(nullptr));
     for (int i = 0; i < config_.models; ++i) {
         std::string name = model_.name();

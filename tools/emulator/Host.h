@@ -24,13 +24,13 @@ enum Table { kModels, kNames, kDvs, kProcs, kTargets, kTableCount };
 
 // Faults a test switches on through the control connection or -c options.
 struct Faults {
-    std::string greeting = "normal";     // normal reject silent long close no-prompt split
+    std::string greeting = "normal";  // normal reject silent long close no-prompt split
     std::string revision = "21.0";
     std::optional<int> count[kTableCount];
     int truncate[kTableCount] = {-1, -1, -1, -1, -1};
     bool duplicate_model = false;
     int healthy = 1;
-    std::string next_block;              // one-shot: count-1 truncate truncate-header bad-index
+    std::string next_block;  // one-shot: count-1 truncate truncate-header bad-index
     int bad_index = 0;
     bool stop_reading = false;
     std::optional<std::string> reply_once;
@@ -40,10 +40,11 @@ struct Faults {
 
 // Lines of the event log through which tests see what the host received.
 class EventLog {
-public:
+  public:
     bool open(const std::string& path);
     void write(const std::string& line);
-private:
+
+  private:
     std::mutex m_;
     FILE* f_ = nullptr;
 };
@@ -53,11 +54,11 @@ struct Link {
     int fd = -1;
     int number = 0;
     std::atomic<bool> closing{false};
-    std::mutex m;                          // guards the rest and orders sends
+    std::mutex m;  // guards the rest and orders sends
     bool dead = false;
-    bool data = false;                     // registered at least once: gets change blocks
+    bool data = false;  // registered at least once: gets change blocks
     std::set<int> regs;
-    std::map<int, std::pair<double, int>> sent;   // last value and flag sent per index
+    std::map<int, std::pair<double, int>> sent;  // last value and flag sent per index
 };
 
 struct HostConfig {
@@ -65,11 +66,11 @@ struct HostConfig {
     int terminal_port = 0;
     int models = 1;
     int first_shmid = 1;
-    std::map<std::string, std::string> users;   // empty: every user is welcome
+    std::map<std::string, std::string> users;  // empty: every user is welcome
 };
 
 class Host {
-public:
+  public:
     Host(Model model, HostConfig config);
 
     void serveMaster(int fd);
@@ -82,7 +83,7 @@ public:
 
     EventLog log;
 
-private:
+  private:
     bool masterCommand(int fd, const std::string& cmd);
     bool sendModelTable(int fd, int id);
     bool sendNameTable(int fd);
@@ -99,7 +100,7 @@ private:
     void terminalCommand(Link& link, const std::string& text);
     std::vector<std::shared_ptr<Link>> dataLinks();
 
-    std::mutex m_;                          // guards everything below
+    std::mutex m_;  // guards everything below
     std::condition_variable cv_;
     bool kicked_ = false;
     Model model_;

@@ -88,8 +88,7 @@ void Host::serveMaster(int fd) {
         serve = WriteAll(fd, "\x01", 2) && Prompt(fd);
     }
     std::string cmd;
-    while (serve && ReadString(fd, cmd, kMaxCommand))
-        serve = masterCommand(fd, cmd);
+    while (serve && ReadString(fd, cmd, kMaxCommand)) serve = masterCommand(fd, cmd);
     shutdown(fd, SHUT_RDWR);
     close(fd);
 }
@@ -101,7 +100,8 @@ bool Host::masterCommand(int fd, const std::string& cmd) {
     // The table commands log themselves once their model id has come; a
     // password stays out of the log.
     if (verb != "GetNameTable" && verb != "GetProcedureTable")
-        log.write("HUBRIN " + (verb == "user" && w.size() > 2 ? "user " + w[1] + " PASSWORD" : cmd));
+        log.write("HUBRIN " +
+                  (verb == "user" && w.size() > 2 ? "user " + w[1] + " PASSWORD" : cmd));
     if (verb == "APIRevCheck") {
         std::lock_guard<std::mutex> g(m_);
         return WriteString(fd, faults_.revision);
@@ -218,7 +218,8 @@ bool Host::load(int fd, const std::string& cmd) {
         }
     }
     if (!Line(fd, "Loading " + name + " from " + dir)) return false;
-    if (entry.ShmID < 0) return Line(fd, "load failed: " + name + " is already running") && Prompt(fd);
+    if (entry.ShmID < 0)
+        return Line(fd, "load failed: " + name + " is already running") && Prompt(fd);
     return Line(fd, name + " load complete.") && Int(fd, 1) && WriteAll(fd, &entry, sizeof entry) &&
            Line(fd, name + " running as ShmID " + std::to_string(entry.ShmID)) && Prompt(fd);
 }
@@ -237,8 +238,10 @@ bool Host::kill(int fd, const std::string& cmd) {
                 break;
             }
     }
-    if (name.empty()) return Line(fd, "kill: no model with ShmID " + (w.size() > 1 ? w[1] : "")) && Prompt(fd);
-    return Line(fd, name + " (ShmID " + std::to_string(id) + ") killed from EMULATOR") && Prompt(fd);
+    if (name.empty())
+        return Line(fd, "kill: no model with ShmID " + (w.size() > 1 ? w[1] : "")) && Prompt(fd);
+    return Line(fd, name + " (ShmID " + std::to_string(id) + ") killed from EMULATOR") &&
+           Prompt(fd);
 }
 
 bool Host::user(int fd, const std::string& cmd) {
@@ -249,7 +252,7 @@ bool Host::user(int fd, const std::string& cmd) {
     const std::string name = rest.substr(0, blank);
     const bool has_password = blank != std::string::npos && blank + 1 < rest.size();
     std::string password = has_password ? rest.substr(blank + 1) : "";
-    std::optional<std::string> wanted;   // the user's password, when one is set
+    std::optional<std::string> wanted;  // the user's password, when one is set
     bool known;
     {
         std::lock_guard<std::mutex> g(m_);
@@ -263,7 +266,8 @@ bool Host::user(int fd, const std::string& cmd) {
         if (!ReadString(fd, password, 1024)) return false;
         log.write("HUBRIN password");
     }
-    if (wanted && password != *wanted) return Line(fd, "Authentication failed for " + name) && Prompt(fd);
+    if (wanted && password != *wanted)
+        return Line(fd, "Authentication failed for " + name) && Prompt(fd);
     return Line(fd, "User " + name + " authenticated as " + name) && Prompt(fd);
 }
 

@@ -47,9 +47,9 @@ bool ValidName(const std::string& n) {
 // Arguments each motion takes.
 bool MotionFrom(const std::string& word, Motion& m, std::size_t& args) {
     static const std::map<std::string, std::pair<Motion, std::size_t>> table = {
-        {"const", {Motion::Const, 0}},   {"sine", {Motion::Sine, 2}},
-        {"ramp", {Motion::Ramp, 3}},     {"noise", {Motion::Noise, 1}},
-        {"toggle", {Motion::Toggle, 1}}, {"clock", {Motion::Clock, 0}},
+        {"const", {Motion::Const, 0}},        {"sine", {Motion::Sine, 2}},
+        {"ramp", {Motion::Ramp, 3}},          {"noise", {Motion::Noise, 1}},
+        {"toggle", {Motion::Toggle, 1}},      {"clock", {Motion::Clock, 0}},
         {"countdown", {Motion::Countdown, 1}}};
     auto it = table.find(word);
     if (it == table.end()) return false;
@@ -84,7 +84,8 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
         for (std::string w; ls >> w;) t.push_back(w);
         if (t.empty() || t[0][0] == '#') continue;
         if (t[0] == "model") {
-            if (t.size() != 2 || t[1].size() > 63) return fail("model takes one name of at most 63 characters");
+            if (t.size() != 2 || t[1].size() > 63)
+                return fail("model takes one name of at most 63 characters");
             def.name = t[1];
         } else if (t[0] == "indexes") {
             if (t.size() != 2 || !ParseInt(t[1], 1, kMaxIndexes, declared))
@@ -99,7 +100,8 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             if (!ParseInt(t[3], -1000000, 1000000, v.kind)) return fail("bad kind " + t[3]);
             if (!ParseNumber(t[4], v.initial)) return fail("bad initial value " + t[4]);
             if (!MotionFrom(t[5], v.motion, args)) return fail("unknown motion " + t[5]);
-            if (t.size() != 6 + args) return fail(t[5] + " takes " + std::to_string(args) + " arguments");
+            if (t.size() != 6 + args)
+                return fail(t[5] + " takes " + std::to_string(args) + " arguments");
             double* dst[3] = {&v.a, &v.b, &v.c};
             for (std::size_t i = 0; i < args; ++i)
                 if (!ParseNumber(t[6 + i], *dst[i])) return fail("bad argument " + t[6 + i]);
@@ -181,7 +183,7 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
         std::string ka(a.ModelName), kb(b.ModelName);
         std::replace(ka.begin(), ka.end(), ':', '_');
         std::replace(kb.begin(), kb.end(), ':', '_');
-        return ka < kb;   // std::string compares bytes as unsigned char
+        return ka < kb;  // std::string compares bytes as unsigned char
     });
     advance(0);
 }
@@ -189,26 +191,26 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
 double Model::motionValue(const VarDef& v) {
     const double t = clock_;
     switch (v.motion) {
-    case Motion::Const: return v.initial;
-    case Motion::Sine: return v.initial + v.a * std::sin(2 * M_PI * t / v.b);
-    case Motion::Ramp: {
-        // Bounce between MIN and MAX: fold the straight path back into range.
-        const double span = v.c - v.b;
-        double p = std::fmod(v.initial - v.b + v.a * t, 2 * span);
-        if (p < 0) p += 2 * span;
-        return v.b + (p <= span ? p : 2 * span - p);
-    }
-    case Motion::Noise: {
-        std::uniform_real_distribution<double> d(-v.a, v.a);
-        return v.initial + d(rng_);
-    }
-    case Motion::Toggle: {
-        const bool flip = static_cast<long long>(std::floor(t / v.a)) % 2 != 0;
-        const bool on = (v.initial != 0) != flip;
-        return on ? 1.0 : 0.0;
-    }
-    case Motion::Clock: return t;
-    case Motion::Countdown: return v.a - t;
+        case Motion::Const: return v.initial;
+        case Motion::Sine: return v.initial + v.a * std::sin(2 * M_PI * t / v.b);
+        case Motion::Ramp: {
+            // Bounce between MIN and MAX: fold the straight path back into range.
+            const double span = v.c - v.b;
+            double p = std::fmod(v.initial - v.b + v.a * t, 2 * span);
+            if (p < 0) p += 2 * span;
+            return v.b + (p <= span ? p : 2 * span - p);
+        }
+        case Motion::Noise: {
+            std::uniform_real_distribution<double> d(-v.a, v.a);
+            return v.initial + d(rng_);
+        }
+        case Motion::Toggle: {
+            const bool flip = static_cast<long long>(std::floor(t / v.a)) % 2 != 0;
+            const bool on = (v.initial != 0) != flip;
+            return on ? 1.0 : 0.0;
+        }
+        case Motion::Clock: return t;
+        case Motion::Countdown: return v.a - t;
     }
     return v.initial;
 }
@@ -249,7 +251,7 @@ std::string Model::command(const std::string& raw, bool& changed) {
     std::vector<std::string> t;
     for (std::string w; ts >> w;) t.push_back(w);
 
-    if (t.empty()) {                       // step: run one step, then stand again
+    if (t.empty()) {  // step: run one step, then stand again
         break_at_ = clock_ + step_;
         return "OK";
     }
@@ -263,9 +265,12 @@ std::string Model::command(const std::string& raw, bool& changed) {
     };
     auto on_off = [](const std::string& w, double& v) {
         const std::string u = Upper(w);
-        if (u == "ON") v = 1;
-        else if (u == "OFF") v = 0;
-        else return false;
+        if (u == "ON")
+            v = 1;
+        else if (u == "OFF")
+            v = 0;
+        else
+            return false;
         return true;
     };
     // A library value carries a trailing 'u'.

@@ -18,15 +18,15 @@ enum class Motion { Const, Sine, Ramp, Noise, Toggle, Clock, Countdown };
 struct VarDef {
     int index = 0;
     std::string name;
-    int kind = 1;           // 1 continuous, 0 discrete
+    int kind = 1;  // 1 continuous, 0 discrete
     double initial = 0;
     Motion motion = Motion::Const;
-    double a = 0, b = 0, c = 0;   // the motion's arguments
+    double a = 0, b = 0, c = 0;  // the motion's arguments
 };
 
 struct ModelDef {
     std::string name = "SKYRANE";
-    int count = 0;                 // value indexes
+    int count = 0;  // value indexes
     std::vector<VarDef> vars;
 };
 
@@ -39,7 +39,7 @@ ModelDef BuiltinModel();
 std::string NameKey(const std::string& name);
 
 class Model {
-public:
+  public:
     Model(ModelDef def, uint32_t seed, double clock_start);
 
     int count() const { return def_.count; }
@@ -61,9 +61,9 @@ public:
 
     // Sets a value by name for a test, as a command would; false if unknown.
     bool set(const std::string& name, double v);
-    int find(const std::string& name) const;   // value index or -1
+    int find(const std::string& name) const;  // value index or -1
 
-private:
+  private:
     double motionValue(const VarDef& v);
     void hold(int index, double v);
 
@@ -71,11 +71,11 @@ private:
     std::vector<WireNameEntry> names_;
     std::vector<double> values_;
     std::vector<char> failed_;
-    std::vector<char> held_;          // per var: a command fixed its value
+    std::vector<char> held_;  // per var: a command fixed its value
     std::mt19937 rng_;
     double clock_ = 0;
-    double break_at_;                 // model time where the model stops
-    double step_;                     // model time one step command runs
+    double break_at_;  // model time where the model stops
+    double step_;  // model time one step command runs
 };
 
 }  // namespace modelhost

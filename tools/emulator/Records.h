@@ -9,15 +9,15 @@
 
 namespace modelhost {
 
-struct WireModelEntry {            // one running model
-    char    Model[64];
+struct WireModelEntry {  // one running model
+    char Model[64];
     int32_t ShmID;
-    char    User[64];
-    char    RAlias[16];
-    char    Target[64];
-    char    TargetIP[32];
+    char User[64];
+    char RAlias[16];
+    char Target[64];
+    char TargetIP[32];
     int32_t LoadTime;
-    double  Clock;
+    double Clock;
     int32_t Mode;
     int32_t Healthy;
     int32_t VantorPort;
@@ -40,9 +40,9 @@ static_assert(offsetof(WireModelEntry, RasketPort) == 268);
 static_assert(offsetof(WireModelEntry, QRXPort) == 272);
 static_assert(offsetof(WireModelEntry, QRXTestPort) == 276);
 
-struct WireNameEntry {             // one model variable name
-    char    ModelName[65];
-    char    pad[3];
+struct WireNameEntry {  // one model variable name
+    char ModelName[65];
+    char pad[3];
     int32_t Offset;
     int32_t Continuous;
     int32_t IO;
@@ -63,26 +63,26 @@ struct WireProcEntry {
 static_assert(sizeof(WireProcEntry) == 64);
 
 struct WireTargetEntry {
-    char    Name[64];
+    char Name[64];
     int32_t MaxModels;
     int32_t Avail;
 };
 static_assert(sizeof(WireTargetEntry) == 72);
 static_assert(offsetof(WireTargetEntry, MaxModels) == 64);
 
-struct WireBlockHeader {           // head of a change block
+struct WireBlockHeader {  // head of a change block
     int32_t count;
     int32_t pad;
-    double  clock;
+    double clock;
 };
 static_assert(sizeof(WireBlockHeader) == 16);
 static_assert(offsetof(WireBlockHeader, clock) == 8);
 
-struct WireChange {                // one change record
+struct WireChange {  // one change record
     int32_t index;
     int32_t failed;
-    double  value;
-    double  safe_store;
+    double value;
+    double safe_store;
 };
 static_assert(sizeof(WireChange) == 24);
 static_assert(offsetof(WireChange, value) == 8);

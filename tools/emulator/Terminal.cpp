@@ -14,7 +14,7 @@ namespace modelhost {
 namespace {
 
 constexpr std::size_t kMaxText = 4096;
-constexpr int kMaxBlock = 1 << 20;   // indexes in one registration block
+constexpr int kMaxBlock = 1 << 20;  // indexes in one registration block
 
 }  // namespace
 
@@ -78,7 +78,7 @@ void Host::registration(Link& link, const std::string& line) {
     if (std::sscanf(line.c_str(), "IMAGUI %d %d %c", &kind, &count, &extra) != 2 || kind < 0 ||
         kind > 1 || count < 0 || count > kMaxBlock) {
         log.write("BADBLOCK " + num + " " + line);
-        shutdown(link.fd, SHUT_RDWR);   // the stream is out of step from here on
+        shutdown(link.fd, SHUT_RDWR);  // the stream is out of step from here on
         return;
     }
     std::vector<int32_t> idx(static_cast<std::size_t>(count));
@@ -158,7 +158,7 @@ void Host::sendChanges(Link& link, const std::vector<int>* only) {
         hdr.count = -1;
         ok = ok && WriteAll(fd, &hdr, sizeof hdr);
         log.write("BLOCK " + std::to_string(link.number) + " -1");
-        return;   // the values stay unsent and go with the next block
+        return;  // the values stay unsent and go with the next block
     }
     if (fault == "truncate-header") {
         WriteAll(fd, &hdr, sizeof hdr / 2);
@@ -204,7 +204,7 @@ void Host::terminalCommand(Link& link, const std::string& text) {
             faults_.reply_once.reset();
         }
         if (changed) {
-            kicked_ = true;   // changed values go out without waiting for the cadence
+            kicked_ = true;  // changed values go out without waiting for the cadence
             cv_.notify_all();
         }
     }

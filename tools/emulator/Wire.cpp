@@ -81,9 +81,7 @@ bool WriteAll(int fd, const void* buf, std::size_t n) {
     return true;
 }
 
-bool WriteString(int fd, const std::string& s) {
-    return WriteAll(fd, s.c_str(), s.size() + 1);
-}
+bool WriteString(int fd, const std::string& s) { return WriteAll(fd, s.c_str(), s.size() + 1); }
 
 void SetSendTimeout(int fd, int ms) {
     timeval tv{ms / 1000, (ms % 1000) * 1000};

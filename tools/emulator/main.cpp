@@ -74,51 +74,82 @@ int main(int argc, char** argv) {
     std::string model_file, log_file, ready_file;
     std::vector<std::string> commands;
 
-    enum { kAddress = 256, kPort, kTerminal, kControlPort, kModel, kModels, kShmid, kPeriod,
-           kClock, kSeed, kUser, kRcvbuf, kLog, kReady, kHelp };
-    static const option opts[] = {
-        {"address", required_argument, nullptr, kAddress},
-        {"port", required_argument, nullptr, kPort},
-        {"terminal-port", required_argument, nullptr, kTerminal},
-        {"control-port", required_argument, nullptr, kControlPort},
-        {"model", required_argument, nullptr, kModel},
-        {"models", required_argument, nullptr, kModels},
-        {"shmid", required_argument, nullptr, kShmid},
-        {"period", required_argument, nullptr, kPeriod},
-        {"clock-start", required_argument, nullptr, kClock},
-        {"seed", required_argument, nullptr, kSeed},
-        {"user", required_argument, nullptr, kUser},
-        {"terminal-rcvbuf", required_argument, nullptr, kRcvbuf},
-        {"log", required_argument, nullptr, kLog},
-        {"ready-file", required_argument, nullptr, kReady},
-        {"control", required_argument, nullptr, 'c'},
-        {"help", no_argument, nullptr, kHelp},
-        {nullptr, 0, nullptr, 0}};
+    enum {
+        kAddress = 256,
+        kPort,
+        kTerminal,
+        kControlPort,
+        kModel,
+        kModels,
+        kShmid,
+        kPeriod,
+        kClock,
+        kSeed,
+        kUser,
+        kRcvbuf,
+        kLog,
+        kReady,
+        kHelp
+    };
+    static const option opts[] = {{"address", required_argument, nullptr, kAddress},
+                                  {"port", required_argument, nullptr, kPort},
+                                  {"terminal-port", required_argument, nullptr, kTerminal},
+                                  {"control-port", required_argument, nullptr, kControlPort},
+                                  {"model", required_argument, nullptr, kModel},
+                                  {"models", required_argument, nullptr, kModels},
+                                  {"shmid", required_argument, nullptr, kShmid},
+                                  {"period", required_argument, nullptr, kPeriod},
+                                  {"clock-start", required_argument, nullptr, kClock},
+                                  {"seed", required_argument, nullptr, kSeed},
+                                  {"user", required_argument, nullptr, kUser},
+                                  {"terminal-rcvbuf", required_argument, nullptr, kRcvbuf},
+                                  {"log", required_argument, nullptr, kLog},
+                                  {"ready-file", required_argument, nullptr, kReady},
+                                  {"control", required_argument, nullptr, 'c'},
+                                  {"help", no_argument, nullptr, kHelp},
+                                  {nullptr, 0, nullptr, 0}};
     for (int c; (c = getopt_long(argc, argv, "c:", opts, nullptr)) != -1;) {
         const char* v = optarg;
         switch (c) {
-        case kAddress: cfg.address = v; break;
-        case kPort: if (!ToInt(v, 0, 65535, port)) Die("bad --port"); break;
-        case kTerminal: if (!ToInt(v, 0, 65535, terminal_port)) Die("bad --terminal-port"); break;
-        case kControlPort: if (!ToInt(v, 0, 65535, control_port)) Die("bad --control-port"); break;
-        case kModel: model_file = v; break;
-        case kModels: if (!ToInt(v, 0, 8, cfg.models)) Die("--models takes 0 to 8"); break;
-        case kShmid: if (!ToInt(v, 0, 1000000, cfg.first_shmid)) Die("bad --shmid"); break;
-        case kPeriod: if (!ToInt(v, 10, 60000, period)) Die("--period takes 10 to 60000 ms"); break;
-        case kClock: clock_start = std::atof(v); break;
-        case kSeed: if (!ToInt(v, 0, 2147483647, seed)) Die("bad --seed"); break;
-        case kUser: {
-            std::string u = v;
-            auto colon = u.find(':');
-            cfg.users[u.substr(0, colon)] = colon == std::string::npos ? "" : u.substr(colon + 1);
-            break;
-        }
-        case kRcvbuf: if (!ToInt(v, 1, 1 << 24, rcvbuf)) Die("bad --terminal-rcvbuf"); break;
-        case kLog: log_file = v; break;
-        case kReady: ready_file = v; break;
-        case 'c': commands.push_back(v); break;
-        case kHelp: std::fputs(kUsage, stdout); return 0;
-        default: std::fputs(kUsage, stderr); return 2;
+            case kAddress: cfg.address = v; break;
+            case kPort:
+                if (!ToInt(v, 0, 65535, port)) Die("bad --port");
+                break;
+            case kTerminal:
+                if (!ToInt(v, 0, 65535, terminal_port)) Die("bad --terminal-port");
+                break;
+            case kControlPort:
+                if (!ToInt(v, 0, 65535, control_port)) Die("bad --control-port");
+                break;
+            case kModel: model_file = v; break;
+            case kModels:
+                if (!ToInt(v, 0, 8, cfg.models)) Die("--models takes 0 to 8");
+                break;
+            case kShmid:
+                if (!ToInt(v, 0, 1000000, cfg.first_shmid)) Die("bad --shmid");
+                break;
+            case kPeriod:
+                if (!ToInt(v, 10, 60000, period)) Die("--period takes 10 to 60000 ms");
+                break;
+            case kClock: clock_start = std::atof(v); break;
+            case kSeed:
+                if (!ToInt(v, 0, 2147483647, seed)) Die("bad --seed");
+                break;
+            case kUser: {
+                std::string u = v;
+                auto colon = u.find(':');
+                cfg.users[u.substr(0, colon)] =
+                    colon == std::string::npos ? "" : u.substr(colon + 1);
+                break;
+            }
+            case kRcvbuf:
+                if (!ToInt(v, 1, 1 << 24, rcvbuf)) Die("bad --terminal-rcvbuf");
+                break;
+            case kLog: log_file = v; break;
+            case kReady: ready_file = v; break;
+            case 'c': commands.push_back(v); break;
+            case kHelp: std::fputs(kUsage, stdout); return 0;
+            default: std::fputs(kUsage, stderr); return 2;
         }
     }
     if (optind < argc) Die(std::string("unexpected argument ") + argv[optind]);
@@ -136,14 +167,18 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     int master_fd = ListenOn(cfg.address, port, 0);
-    if (master_fd < 0) Die("cannot listen on " + cfg.address + ":" + std::to_string(port) + ": " + std::strerror(errno));
+    if (master_fd < 0)
+        Die("cannot listen on " + cfg.address + ":" + std::to_string(port) + ": " +
+            std::strerror(errno));
     if (terminal_port < 0) terminal_port = port == 0 ? 0 : port + 1;
     int terminal_fd = ListenOn(cfg.address, terminal_port, rcvbuf);
-    if (terminal_fd < 0) Die("cannot listen on terminal port: " + std::string(std::strerror(errno)));
+    if (terminal_fd < 0)
+        Die("cannot listen on terminal port: " + std::string(std::strerror(errno)));
     int control_fd = -1;
     if (control_port >= 0) {
         control_fd = ListenOn(cfg.address, control_port, 0);
-        if (control_fd < 0) Die("cannot listen on control port: " + std::string(std::strerror(errno)));
+        if (control_fd < 0)
+            Die("cannot listen on control port: " + std::string(std::strerror(errno)));
     }
     cfg.terminal_port = terminal_port;
 
@@ -159,8 +194,9 @@ int main(int argc, char** argv) {
     if (control_fd >= 0) AcceptLoop(control_fd, &host, &Host::serveControl);
     std::thread([&host, period] { host.tickLoop(period); }).detach();
 
-    std::string ports = "master " + std::to_string(port) + "\nterminal " + std::to_string(terminal_port) +
-                        "\ncontrol " + std::to_string(control_port < 0 ? -1 : control_port) + "\n";
+    std::string ports = "master " + std::to_string(port) + "\nterminal " +
+                        std::to_string(terminal_port) + "\ncontrol " +
+                        std::to_string(control_port < 0 ? -1 : control_port) + "\n";
     if (!ready_file.empty()) {
         // Written whole under another name first, so a reader never sees half.
         const std::string tmp = ready_file + ".tmp";
@@ -169,7 +205,8 @@ int main(int argc, char** argv) {
     }
     std::printf("orven-modelhost: %s model %s, %d names, %d indexes; master %s:%d terminal %d\n",
                 def.name.c_str(), model_file.empty() ? "(built in)" : model_file.c_str(),
-                static_cast<int>(def.vars.size()), def.count, cfg.address.c_str(), port, terminal_port);
+                static_cast<int>(def.vars.size()), def.count, cfg.address.c_str(), port,
+                terminal_port);
     std::fflush(stdout);
 
     int sig = 0;

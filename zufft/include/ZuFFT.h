@@ -53,33 +53,33 @@
 extern "C" {
 #endif
 
-typedef struct ZuFFTHandleRec *ZuFFTHandle;
+typedef struct ZuFFTHandleRec* ZuFFTHandle;
 
 /* Transforms the caller's arrays (of the handle's precision) as the handle
  * says. Returns 1 after a transform; 0 for a null handle, or a null array
  * where the handle's layout needs one (nothing is touched then). */
-int ZuFFT(ZuFFTHandle handle, void *first, void *second);
+int ZuFFT(ZuFFTHandle handle, void* first, void* second);
 
 /* Makes a handle, or returns null. windowParameter (may be null) is read by
  * window types 9, 10, 13 and 15; unused is not read; error (may be null)
  * receives the error code. */
-ZuFFTHandle ZuFFTInit(int precision, int n, int direction, int windowType,
-                      void *callerWindow, int inputFlags, int outputFlags,
-                      const double *windowParameter, int unused, int *error);
+ZuFFTHandle ZuFFTInit(int precision, int n, int direction, int windowType, void* callerWindow,
+                      int inputFlags, int outputFlags, const double* windowParameter, int unused,
+                      int* error);
 
 /* Frees the handle and every buffer the library made (never the caller's
  * window). A null handle is ignored. */
 void ZuFFTClose(ZuFFTHandle handle);
 
 /* The handle's window array (N values of its precision), or null. */
-void *ZuFFTGetWindowPtr(ZuFFTHandle handle);
+void* ZuFFTGetWindowPtr(ZuFFTHandle handle);
 
 /* N, or 0 for a null handle. */
 int ZuFFTGetSize(ZuFFTHandle handle);
 
 /* Copies the N window values into destination; does nothing when the
  * handle, the destination or the window is null. */
-void ZuFFTCopyWindowData(ZuFFTHandle handle, void *destination);
+void ZuFFTCopyWindowData(ZuFFTHandle handle, void* destination);
 
 #ifdef __cplusplus
 }

@@ -11,67 +11,68 @@ using geom::Vec3;
 constexpr MeshMaterial kMagenta = {15, 195 / 255.f, 59 / 255.f, 180 / 255.f, 0.35f, 0.35f, 0.35f};
 
 MeshMaterial Rounded(MeshMaterial m) {
-  for (float* f : {&m.shininess, &m.r, &m.g, &m.b, &m.sr, &m.sg, &m.sb}) *f = geom::Round6(*f);
-  return m;
+    for (float* f : {&m.shininess, &m.r, &m.g, &m.b, &m.sr, &m.sg, &m.sb}) *f = geom::Round6(*f);
+    return m;
 }
 
 constexpr double kRadius = 0.25;
 constexpr double kSlant = 25.0;  // degrees the far end turns about z
 
 ModelMesh BuildSlanted() {
-  using geom::ColumnQuads;
-  using geom::RowQuads;
-  using geom::StripShape;
-  using geom::Tri;
-  const Vec3 c0{-1.62724, -3.09868, 1.68321}, A{0.2, 0, 0};
-  const Vec3 U{0, kRadius, 0}, W{0, 0, kRadius};
-  std::vector<geom::TubeRing> rings;
-  for (int j = 0; j <= 16; ++j) rings.push_back({c0 + (j / 16.0) * A, U, W});
-  const double a = geom::Radians(kSlant);
-  rings.push_back({c0 + 2.0 * A, kRadius * Vec3{std::sin(a), std::cos(a), 0}, W});
-  std::vector<bool> cross(18, false);
-  cross[15] = cross[16] = true;
-  const geom::TubeGrid grid(rings, cross);
+    using geom::ColumnQuads;
+    using geom::RowQuads;
+    using geom::StripShape;
+    using geom::Tri;
+    const Vec3 c0{-1.62724, -3.09868, 1.68321}, A{0.2, 0, 0};
+    const Vec3 U{0, kRadius, 0}, W{0, 0, kRadius};
+    std::vector<geom::TubeRing> rings;
+    for (int j = 0; j <= 16; ++j) rings.push_back({c0 + (j / 16.0) * A, U, W});
+    const double a = geom::Radians(kSlant);
+    rings.push_back({c0 + 2.0 * A, kRadius * Vec3{std::sin(a), std::cos(a), 0}, W});
+    std::vector<bool> cross(18, false);
+    cross[15] = cross[16] = true;
+    const geom::TubeGrid grid(rings, cross);
 
-  // The slanted segment's s is shifted by one quad, its seam inside quad 15.
-  auto tex = [](int qi, int qj, int ci, int cj) -> std::pair<double, double> {
-    if (qj < 16) return geom::GridTex(qi, qj, ci, cj);
-    const double t = cj - 16;
-    if (qi == 15) return {(ci - 15) / 16.0, t};
-    return {(ci + 1) / 16.0, t};
-  };
-  std::vector<MeshPrimitive> blocks;
-  auto strip = [&](std::vector<std::vector<std::array<int, 2>>> runs, StripShape shape) {
-    std::vector<Tri> tris;
-    for (const auto& run : runs) grid.AddQuads(tris, run, tex);
-    blocks.push_back(geom::Strip(tris, shape));
-  };
-  strip({RowQuads(0, 0, 15), ColumnQuads(15, 1, 14), RowQuads(15, 15, 0)}, {false, true});
-  for (int m = 1; m <= 14; ++m) strip({ColumnQuads(m - 1, 1, 15 - m), RowQuads(15 - m, m, 14)}, {});
-  blocks.push_back(geom::Lone(grid.QuadTriangle(15, 16, 0, tex)));
-  blocks.push_back(geom::Lone(grid.QuadTriangle(15, 16, 1, tex)));
-  {
-    std::vector<Tri> tris;
-    grid.AddQuads(tris, RowQuads(16, 0, 14), tex, 1);
-    blocks.push_back(geom::Strip(tris, {true, true}));
-  }
-  blocks.push_back(geom::LastEndFan(grid));
-  blocks.push_back(geom::FirstEndFan(grid));
-  return {true, {{Rounded(kMagenta), std::move(blocks)}}};
+    // The slanted segment's s is shifted by one quad, its seam inside quad 15.
+    auto tex = [](int qi, int qj, int ci, int cj) -> std::pair<double, double> {
+        if (qj < 16) return geom::GridTex(qi, qj, ci, cj);
+        const double t = cj - 16;
+        if (qi == 15) return {(ci - 15) / 16.0, t};
+        return {(ci + 1) / 16.0, t};
+    };
+    std::vector<MeshPrimitive> blocks;
+    auto strip = [&](std::vector<std::vector<std::array<int, 2>>> runs, StripShape shape) {
+        std::vector<Tri> tris;
+        for (const auto& run : runs) grid.AddQuads(tris, run, tex);
+        blocks.push_back(geom::Strip(tris, shape));
+    };
+    strip({RowQuads(0, 0, 15), ColumnQuads(15, 1, 14), RowQuads(15, 15, 0)}, {false, true});
+    for (int m = 1; m <= 14; ++m)
+        strip({ColumnQuads(m - 1, 1, 15 - m), RowQuads(15 - m, m, 14)}, {});
+    blocks.push_back(geom::Lone(grid.QuadTriangle(15, 16, 0, tex)));
+    blocks.push_back(geom::Lone(grid.QuadTriangle(15, 16, 1, tex)));
+    {
+        std::vector<Tri> tris;
+        grid.AddQuads(tris, RowQuads(16, 0, 14), tex, 1);
+        blocks.push_back(geom::Strip(tris, {true, true}));
+    }
+    blocks.push_back(geom::LastEndFan(grid));
+    blocks.push_back(geom::FirstEndFan(grid));
+    return {true, {{Rounded(kMagenta), std::move(blocks)}}};
 }
 
 }  // namespace
 
 const ModelMesh& ShortCylinderSlanted() {
-  static const ModelMesh mesh = BuildSlanted();
-  return mesh;
+    static const ModelMesh mesh = BuildSlanted();
+    return mesh;
 }
 
 const ModelMesh& ShortCylinderPlain() {
-  static const ModelMesh mesh = geom::CappedTube16(
-      {{-2.78155, -3.10692, 1.68324}, {0.4, 0, 0}, {0, kRadius, 0}, {0, 0, kRadius}},
-      Rounded(kMagenta));
-  return mesh;
+    static const ModelMesh mesh = geom::CappedTube16(
+        {{-2.78155, -3.10692, 1.68324}, {0.4, 0, 0}, {0, kRadius, 0}, {0, 0, kRadius}},
+        Rounded(kMagenta));
+    return mesh;
 }
 
 }  // namespace orven::scenes

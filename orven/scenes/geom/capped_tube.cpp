@@ -13,123 +13,125 @@ int Wrap(int i) { return ((i % TubeGrid::kSides) + TubeGrid::kSides) % TubeGrid:
 
 TubeGrid::TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows)
     : rings_(std::move(rings)), cross_(std::move(cross_rows)) {
-  cross_.resize(rings_.size(), false);
-  for (const TubeRing& r : rings_) {
-    for (int i = 0; i < kSides; ++i) {
-      const double a = Radians(i * kStep);
-      stored_.push_back(Round6(r.centre + std::cos(a) * r.u + std::sin(a) * r.w));
+    cross_.resize(rings_.size(), false);
+    for (const TubeRing& r : rings_) {
+        for (int i = 0; i < kSides; ++i) {
+            const double a = Radians(i * kStep);
+            stored_.push_back(Round6(r.centre + std::cos(a) * r.u + std::sin(a) * r.w));
+        }
     }
-  }
-  for (int j = 0; j < static_cast<int>(rings_.size()); ++j) {
-    for (int i = 0; i < kSides; ++i) {
-      Vec3 sum;
-      for (int qj : {j - 1, j}) {
-        if (qj < 0 || qj >= Rows()) continue;
-        sum = sum + QuadNormal(i - 1, qj) + QuadNormal(i, qj);
-      }
-      normals_.push_back(Normalized(sum));
+    for (int j = 0; j < static_cast<int>(rings_.size()); ++j) {
+        for (int i = 0; i < kSides; ++i) {
+            Vec3 sum;
+            for (int qj : {j - 1, j}) {
+                if (qj < 0 || qj >= Rows()) continue;
+                sum = sum + QuadNormal(i - 1, qj) + QuadNormal(i, qj);
+            }
+            normals_.push_back(Normalized(sum));
+        }
     }
-  }
 }
 
 TubeGrid TubeGrid::Straight(const TubeFrame& f, int rows) {
-  std::vector<TubeRing> rings;
-  for (int j = 0; j <= rows; ++j) rings.push_back({f.c0 + (double(j) / rows) * f.A, f.U, f.W});
-  return TubeGrid(std::move(rings), {});
+    std::vector<TubeRing> rings;
+    for (int j = 0; j <= rows; ++j) rings.push_back({f.c0 + (double(j) / rows) * f.A, f.U, f.W});
+    return TubeGrid(std::move(rings), {});
 }
 
 Vec3 TubeGrid::Position(int i, int j) const {
-  const auto& p = stored_[j * kSides + Wrap(i)];
-  return {p[0], p[1], p[2]};
+    const auto& p = stored_[j * kSides + Wrap(i)];
+    return {p[0], p[1], p[2]};
 }
 
 Vec3 TubeGrid::QuadNormal(int i, int j) const {
-  return Normalized(Cross(Position(i + 1, j + 1) - Position(i, j),
-                          Position(i, j + 1) - Position(i + 1, j)));
+    return Normalized(
+        Cross(Position(i + 1, j + 1) - Position(i, j), Position(i, j + 1) - Position(i + 1, j)));
 }
 
 Vec3 TubeGrid::SideNormal(int i, int j) const { return normals_[j * kSides + Wrap(i)]; }
 
 Vec3 TubeGrid::FirstEndNormal() const {
-  return -Normalized(Cross(rings_.front().u, rings_.front().w));
+    return -Normalized(Cross(rings_.front().u, rings_.front().w));
 }
 
 Vec3 TubeGrid::LastEndNormal() const { return Normalized(Cross(rings_.back().u, rings_.back().w)); }
 
 MeshVertex TubeGrid::SideVertex(int i, int j, double s, double t) const {
-  return MakeVertex(SideNormal(i, j), s, t, Position(i, j));
+    return MakeVertex(SideNormal(i, j), s, t, Position(i, j));
 }
 
 MeshVertex TubeGrid::EndVertex(int i, bool last) const {
-  return MakeVertex(last ? LastEndNormal() : FirstEndNormal(), 0, 0, Position(i, last ? Rows() : 0));
+    return MakeVertex(last ? LastEndNormal() : FirstEndNormal(), 0, 0,
+                      Position(i, last ? Rows() : 0));
 }
 
 Tri TubeGrid::QuadTriangle(int i, int j, int half, const TexRule& tex) const {
-  auto corner = [&](int di, int dj) {
-    const auto [s, t] = tex(i, j, i + di, j + dj);
-    return SideVertex(i + di, j + dj, s, t);
-  };
-  if (cross_[j]) {
-    return half == 0 ? Tri{corner(0, 0), corner(1, 0), corner(1, 1)}
-                     : Tri{corner(0, 0), corner(1, 1), corner(0, 1)};
-  }
-  return half == 0 ? Tri{corner(0, 0), corner(1, 0), corner(0, 1)}
-                   : Tri{corner(1, 0), corner(1, 1), corner(0, 1)};
+    auto corner = [&](int di, int dj) {
+        const auto [s, t] = tex(i, j, i + di, j + dj);
+        return SideVertex(i + di, j + dj, s, t);
+    };
+    if (cross_[j]) {
+        return half == 0 ? Tri{corner(0, 0), corner(1, 0), corner(1, 1)}
+                         : Tri{corner(0, 0), corner(1, 1), corner(0, 1)};
+    }
+    return half == 0 ? Tri{corner(0, 0), corner(1, 0), corner(0, 1)}
+                     : Tri{corner(1, 0), corner(1, 1), corner(0, 1)};
 }
 
 void TubeGrid::AddQuads(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
                         const TexRule& tex, int first_half) const {
-  for (const auto& [i, j] : quads) {
-    out.push_back(QuadTriangle(i, j, first_half, tex));
-    out.push_back(QuadTriangle(i, j, 1 - first_half, tex));
-  }
+    for (const auto& [i, j] : quads) {
+        out.push_back(QuadTriangle(i, j, first_half, tex));
+        out.push_back(QuadTriangle(i, j, 1 - first_half, tex));
+    }
 }
 
 std::vector<std::array<int, 2>> RowQuads(int j, int from, int to) {
-  std::vector<std::array<int, 2>> q;
-  const int step = to >= from ? 1 : -1;
-  for (int i = from; i != to + step; i += step) q.push_back({i, j});
-  return q;
+    std::vector<std::array<int, 2>> q;
+    const int step = to >= from ? 1 : -1;
+    for (int i = from; i != to + step; i += step) q.push_back({i, j});
+    return q;
 }
 
 std::vector<std::array<int, 2>> ColumnQuads(int i, int from, int to) {
-  std::vector<std::array<int, 2>> q;
-  const int step = to >= from ? 1 : -1;
-  for (int j = from; j != to + step; j += step) q.push_back({i, j});
-  return q;
+    std::vector<std::array<int, 2>> q;
+    const int step = to >= from ? 1 : -1;
+    for (int j = from; j != to + step; j += step) q.push_back({i, j});
+    return q;
 }
 
 std::pair<double, double> GridTex(int, int, int ci, int cj) {
-  return {ci / double(TubeGrid::kSides), cj / double(TubeGrid::kSides)};
+    return {ci / double(TubeGrid::kSides), cj / double(TubeGrid::kSides)};
 }
 
 MeshPrimitive FirstEndFan(const TubeGrid& grid) {
-  std::vector<MeshVertex> rim;
-  for (int i = 14; i >= 0; --i) rim.push_back(grid.EndVertex(i, false));
-  return Fan(grid.EndVertex(15, false), rim);
+    std::vector<MeshVertex> rim;
+    for (int i = 14; i >= 0; --i) rim.push_back(grid.EndVertex(i, false));
+    return Fan(grid.EndVertex(15, false), rim);
 }
 
 MeshPrimitive LastEndFan(const TubeGrid& grid) {
-  std::vector<MeshVertex> rim;
-  for (int i = 1; i <= 15; ++i) rim.push_back(grid.EndVertex(i, true));
-  return Fan(grid.EndVertex(0, true), rim);
+    std::vector<MeshVertex> rim;
+    for (int i = 1; i <= 15; ++i) rim.push_back(grid.EndVertex(i, true));
+    return Fan(grid.EndVertex(0, true), rim);
 }
 
 ModelMesh CappedTube16(const TubeFrame& frame, const MeshMaterial& material) {
-  const TubeGrid grid = TubeGrid::Straight(frame, 16);
-  std::vector<MeshPrimitive> blocks;
-  auto strip = [&](std::vector<std::vector<std::array<int, 2>>> runs, StripShape shape) {
-    std::vector<Tri> tris;
-    for (const auto& run : runs) grid.AddQuads(tris, run, GridTex);
-    blocks.push_back(Strip(tris, shape));
-  };
-  strip({RowQuads(0, 0, 15), ColumnQuads(15, 1, 15)}, {false, true});
-  strip({ColumnQuads(0, 1, 15), RowQuads(15, 1, 14)}, {false, true});
-  for (int k = 2; k <= 14; ++k) strip({ColumnQuads(k - 1, 1, 16 - k), RowQuads(16 - k, k, 14)}, {});
-  strip({{{14, 1}}}, {});
-  blocks.push_back(LastEndFan(grid));
-  blocks.push_back(FirstEndFan(grid));
-  return {true, {{material, std::move(blocks)}}};
+    const TubeGrid grid = TubeGrid::Straight(frame, 16);
+    std::vector<MeshPrimitive> blocks;
+    auto strip = [&](std::vector<std::vector<std::array<int, 2>>> runs, StripShape shape) {
+        std::vector<Tri> tris;
+        for (const auto& run : runs) grid.AddQuads(tris, run, GridTex);
+        blocks.push_back(Strip(tris, shape));
+    };
+    strip({RowQuads(0, 0, 15), ColumnQuads(15, 1, 15)}, {false, true});
+    strip({ColumnQuads(0, 1, 15), RowQuads(15, 1, 14)}, {false, true});
+    for (int k = 2; k <= 14; ++k)
+        strip({ColumnQuads(k - 1, 1, 16 - k), RowQuads(16 - k, k, 14)}, {});
+    strip({{{14, 1}}}, {});
+    blocks.push_back(LastEndFan(grid));
+    blocks.push_back(FirstEndFan(grid));
+    return {true, {{material, std::move(blocks)}}};
 }
 
 }  // namespace orven::scenes::geom

@@ -16,53 +16,53 @@ namespace orven::scenes::geom {
 
 // Point at angle a of a ring: centre + cos(a) u + sin(a) w.
 struct TubeRing {
-  Vec3 centre, u, w;
+    Vec3 centre, u, w;
 };
 
 // A straight tube: first ring centre c0, axis vector A (to the last ring's
 // centre), radius vectors U and W with U x W along A.
 struct TubeFrame {
-  Vec3 c0, A, U, W;
+    Vec3 c0, A, U, W;
 };
 
 class TubeGrid {
- public:
-  static constexpr int kSides = 16;
+  public:
+    static constexpr int kSides = 16;
 
-  // Row j lies between ring j and ring j+1. Its quad (i, j) is split along
-  // (i+1, j)-(i, j+1), or along (i, j)-(i+1, j+1) where cross_rows[j] is set.
-  TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows);
+    // Row j lies between ring j and ring j+1. Its quad (i, j) is split along
+    // (i+1, j)-(i, j+1), or along (i, j)-(i+1, j+1) where cross_rows[j] is set.
+    TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows);
 
-  // 16 rings a row of a straight tube.
-  static TubeGrid Straight(const TubeFrame& frame, int rows);
+    // 16 rings a row of a straight tube.
+    static TubeGrid Straight(const TubeFrame& frame, int rows);
 
-  int Rows() const { return static_cast<int>(rings_.size()) - 1; }
-  Vec3 Position(int i, int j) const;  // angle index i taken modulo 16
-  // Normalised sum of the unit normals of the side quads at the corner.
-  Vec3 SideNormal(int i, int j) const;
-  Vec3 FirstEndNormal() const;
-  Vec3 LastEndNormal() const;
+    int Rows() const { return static_cast<int>(rings_.size()) - 1; }
+    Vec3 Position(int i, int j) const;  // angle index i taken modulo 16
+    // Normalised sum of the unit normals of the side quads at the corner.
+    Vec3 SideNormal(int i, int j) const;
+    Vec3 FirstEndNormal() const;
+    Vec3 LastEndNormal() const;
 
-  // Texture coordinate of corner (ci, cj) in quad (qi, qj).
-  using TexRule = std::function<std::pair<double, double>(int qi, int qj, int ci, int cj)>;
+    // Texture coordinate of corner (ci, cj) in quad (qi, qj).
+    using TexRule = std::function<std::pair<double, double>(int qi, int qj, int ci, int cj)>;
 
-  // Triangle `half` (0 or 1, in the order the split lists them) of quad (i, j).
-  Tri QuadTriangle(int i, int j, int half, const TexRule& tex) const;
-  // Both triangles of each quad, the one listed first (or second) first.
-  void AddQuads(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
-                const TexRule& tex, int first_half = 0) const;
+    // Triangle `half` (0 or 1, in the order the split lists them) of quad (i, j).
+    Tri QuadTriangle(int i, int j, int half, const TexRule& tex) const;
+    // Both triangles of each quad, the one listed first (or second) first.
+    void AddQuads(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
+                  const TexRule& tex, int first_half = 0) const;
 
-  MeshVertex SideVertex(int i, int j, double s, double t) const;
-  // A rim vertex of an end fan: the end's normal, texture (0, 0).
-  MeshVertex EndVertex(int i, bool last) const;
+    MeshVertex SideVertex(int i, int j, double s, double t) const;
+    // A rim vertex of an end fan: the end's normal, texture (0, 0).
+    MeshVertex EndVertex(int i, bool last) const;
 
- private:
-  Vec3 QuadNormal(int i, int j) const;
+  private:
+    Vec3 QuadNormal(int i, int j) const;
 
-  std::vector<TubeRing> rings_;
-  std::vector<bool> cross_;
-  std::vector<std::array<float, 3>> stored_;  // rounded positions, ring-major
-  std::vector<Vec3> normals_;
+    std::vector<TubeRing> rings_;
+    std::vector<bool> cross_;
+    std::vector<std::array<float, 3>> stored_;  // rounded positions, ring-major
+    std::vector<Vec3> normals_;
 };
 
 // Quads of a row i = from..to (either direction) or a column j = from..to.

@@ -13,16 +13,16 @@ namespace orven::scenes::geom {
 
 // A triangle with its corners counter-clockwise seen from its normals' side.
 struct Tri {
-  MeshVertex a, b, c;
+    MeshVertex a, b, c;
 };
 
 // The same triangle seen from the other side.
 inline Tri Flipped(const Tri& t) { return {t.a, t.c, t.b}; }
 
 struct StripShape {
-  bool open_with_repeat = false;   // begin a, b, a even where not needed
-  bool close_with_repeat = false;  // end with a repeat of the vertex two back
-  bool repeat_before_last = false; // a repeat between the last two triangles
+    bool open_with_repeat = false;  // begin a, b, a even where not needed
+    bool close_with_repeat = false;  // end with a repeat of the vertex two back
+    bool repeat_before_last = false;  // a repeat between the last two triangles
 };
 
 // One strip drawing the triangles in the given order, each with its winding.

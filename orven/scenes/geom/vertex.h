@@ -26,21 +26,21 @@ bool SamePosition(const MeshVertex& a, const MeshVertex& b);
 // Positions computed once per key and handed out as the same stored floats,
 // so that every corner at one place is bit-identical wherever it is used.
 class PositionPool {
- public:
-  template <class Make>
-  const std::array<float, 3>& At(std::uint64_t key, Make make) {
-    auto it = stored_.find(key);
-    if (it == stored_.end()) it = stored_.emplace(key, Round6(make())).first;
-    return it->second;
-  }
+  public:
+    template <class Make>
+    const std::array<float, 3>& At(std::uint64_t key, Make make) {
+        auto it = stored_.find(key);
+        if (it == stored_.end()) it = stored_.emplace(key, Round6(make())).first;
+        return it->second;
+    }
 
- private:
-  std::unordered_map<std::uint64_t, std::array<float, 3>> stored_;
+  private:
+    std::unordered_map<std::uint64_t, std::array<float, 3>> stored_;
 };
 
 inline std::uint64_t GridKey(int a, int b, int c = 0) {
-  return (std::uint64_t(std::uint32_t(a)) << 40) ^ (std::uint64_t(std::uint32_t(b)) << 20) ^
-         std::uint64_t(std::uint32_t(c));
+    return (std::uint64_t(std::uint32_t(a)) << 40) ^ (std::uint64_t(std::uint32_t(b)) << 20) ^
+           std::uint64_t(std::uint32_t(c));
 }
 
 }  // namespace orven::scenes::geom

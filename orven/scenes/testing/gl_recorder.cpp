@@ -9,14 +9,14 @@ namespace {
 std::vector<GlCall>* sink = nullptr;
 
 void Put(GlCall::Op op, GLenum e0, GLenum e1, float a, float b, float c) {
-  if (sink) sink->push_back({op, {e0, e1}, {a, b, c}});
+    if (sink) sink->push_back({op, {e0, e1}, {a, b, c}});
 }
 
 const GlApi kRecording = {
     [](GLenum face, GLenum mode) { Put(GlCall::kColorMaterial, face, mode, 0, 0, 0); },
     [](GLenum face, GLenum pname, GLfloat v) { Put(GlCall::kMaterialf, face, pname, v, 0, 0); },
     [](GLenum face, GLenum pname, const GLfloat* v) {
-      Put(GlCall::kMaterialfv, face, pname, v[0], v[1], v[2]);
+        Put(GlCall::kMaterialfv, face, pname, v[0], v[1], v[2]);
     },
     [](GLfloat r, GLfloat g, GLfloat b) { Put(GlCall::kColor3f, 0, 0, r, g, b); },
     [](GLenum mode) { Put(GlCall::kBegin, mode, 0, 0, 0, 0); },
@@ -32,54 +32,55 @@ std::vector<GlCall> recorded;
 }  // namespace
 
 bool GlCall::operator==(const GlCall& o) const {
-  return op == o.op && e[0] == o.e[0] && e[1] == o.e[1] && std::memcmp(f, o.f, sizeof f) == 0;
+    return op == o.op && e[0] == o.e[0] && e[1] == o.e[1] && std::memcmp(f, o.f, sizeof f) == 0;
 }
 
 std::string Describe(const GlCall& c) {
-  static const char* const kNames[] = {"ColorMaterial", "Materialf", "Materialfv", "Color3f",
-                                       "Begin",         "End",       "Normal3f",   "TexCoord2f",
-                                       "Vertex3f",      "NoOp"};
-  char text[160];
-  std::snprintf(text, sizeof text, "%s(0x%x, 0x%x; %.9g, %.9g, %.9g)", kNames[c.op], c.e[0],
-                c.e[1], c.f[0], c.f[1], c.f[2]);
-  return text;
+    static const char* const kNames[] = {"ColorMaterial", "Materialf", "Materialfv", "Color3f",
+                                         "Begin",         "End",       "Normal3f",   "TexCoord2f",
+                                         "Vertex3f",      "NoOp"};
+    char text[160];
+    std::snprintf(text, sizeof text, "%s(0x%x, 0x%x; %.9g, %.9g, %.9g)", kNames[c.op], c.e[0],
+                  c.e[1], c.f[0], c.f[1], c.f[2]);
+    return text;
 }
 
 GlRecorder::GlRecorder() {
-  recorded.clear();
-  sink = &recorded;
-  UseGlApi(kRecording);
+    recorded.clear();
+    sink = &recorded;
+    UseGlApi(kRecording);
 }
 
 GlRecorder::~GlRecorder() {
-  UseGlApi(OpenGlApi());
-  sink = nullptr;
+    UseGlApi(OpenGlApi());
+    sink = nullptr;
 }
 
 const std::vector<GlCall>& GlRecorder::Calls() const { return recorded; }
 void GlRecorder::Clear() { recorded.clear(); }
 
 std::vector<GlCall> ConventionCalls(const ModelMesh& mesh) {
-  std::vector<GlCall> out;
-  const GLenum both = GL_FRONT_AND_BACK;
-  for (size_t r = 0; r < mesh.runs.size(); ++r) {
-    const MeshMaterial& m = mesh.runs[r].material;
-    out.push_back({GlCall::kColorMaterial, {both, GL_AMBIENT_AND_DIFFUSE}, {0, 0, 0}});
-    out.push_back({GlCall::kMaterialf, {both, GL_SHININESS}, {m.shininess, 0, 0}});
-    out.push_back({GlCall::kMaterialfv, {both, GL_SPECULAR}, {m.sr, m.sg, m.sb}});
-    out.push_back({GlCall::kColor3f, {0, 0}, {m.r, m.g, m.b}});
-    if (r == 0) out.push_back({GlCall::kNoOp, {0, 0}, {0, 0, 0}});
-    for (const MeshPrimitive& block : mesh.runs[r].blocks) {
-      out.push_back({GlCall::kBegin, {block.mode, 0}, {0, 0, 0}});
-      for (const MeshVertex& v : block.vertices) {
-        out.push_back({GlCall::kNormal, {0, 0}, {v.normal[0], v.normal[1], v.normal[2]}});
-        if (mesh.textured) out.push_back({GlCall::kTexCoord, {0, 0}, {v.tex[0], v.tex[1], 0}});
-        out.push_back({GlCall::kVertex, {0, 0}, {v.pos[0], v.pos[1], v.pos[2]}});
-      }
-      out.push_back({GlCall::kEnd, {0, 0}, {0, 0, 0}});
+    std::vector<GlCall> out;
+    const GLenum both = GL_FRONT_AND_BACK;
+    for (size_t r = 0; r < mesh.runs.size(); ++r) {
+        const MeshMaterial& m = mesh.runs[r].material;
+        out.push_back({GlCall::kColorMaterial, {both, GL_AMBIENT_AND_DIFFUSE}, {0, 0, 0}});
+        out.push_back({GlCall::kMaterialf, {both, GL_SHININESS}, {m.shininess, 0, 0}});
+        out.push_back({GlCall::kMaterialfv, {both, GL_SPECULAR}, {m.sr, m.sg, m.sb}});
+        out.push_back({GlCall::kColor3f, {0, 0}, {m.r, m.g, m.b}});
+        if (r == 0) out.push_back({GlCall::kNoOp, {0, 0}, {0, 0, 0}});
+        for (const MeshPrimitive& block : mesh.runs[r].blocks) {
+            out.push_back({GlCall::kBegin, {block.mode, 0}, {0, 0, 0}});
+            for (const MeshVertex& v : block.vertices) {
+                out.push_back({GlCall::kNormal, {0, 0}, {v.normal[0], v.normal[1], v.normal[2]}});
+                if (mesh.textured)
+                    out.push_back({GlCall::kTexCoord, {0, 0}, {v.tex[0], v.tex[1], 0}});
+                out.push_back({GlCall::kVertex, {0, 0}, {v.pos[0], v.pos[1], v.pos[2]}});
+            }
+            out.push_back({GlCall::kEnd, {0, 0}, {0, 0, 0}});
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 }  // namespace orven::scenes::testing

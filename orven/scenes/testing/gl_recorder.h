@@ -13,27 +13,37 @@
 namespace orven::scenes::testing {
 
 struct GlCall {
-  enum Op { kColorMaterial, kMaterialf, kMaterialfv, kColor3f, kBegin, kEnd, kNormal, kTexCoord,
-            kVertex, kNoOp };
-  Op op;
-  GLenum e[2];  // enum arguments
-  float f[3];   // float arguments (the first three components of a vector)
+    enum Op {
+        kColorMaterial,
+        kMaterialf,
+        kMaterialfv,
+        kColor3f,
+        kBegin,
+        kEnd,
+        kNormal,
+        kTexCoord,
+        kVertex,
+        kNoOp
+    };
+    Op op;
+    GLenum e[2];  // enum arguments
+    float f[3];  // float arguments (the first three components of a vector)
 
-  bool operator==(const GlCall& o) const;
+    bool operator==(const GlCall& o) const;
 };
 
 std::string Describe(const GlCall& c);
 
 // Installs itself in place of OpenGL while it lives; one at a time.
 class GlRecorder {
- public:
-  GlRecorder();
-  ~GlRecorder();
-  GlRecorder(const GlRecorder&) = delete;
-  GlRecorder& operator=(const GlRecorder&) = delete;
+  public:
+    GlRecorder();
+    ~GlRecorder();
+    GlRecorder(const GlRecorder&) = delete;
+    GlRecorder& operator=(const GlRecorder&) = delete;
 
-  const std::vector<GlCall>& Calls() const;
-  void Clear();
+    const std::vector<GlCall>& Calls() const;
+    void Clear();
 };
 
 // The calls the mesh convention prescribes for a record, written out on its

@@ -10,23 +10,23 @@
 namespace orven::scenes::testing {
 
 class HeadlessGl {
- public:
-  // A current context drawing into a w x h buffer with depth; null when no
-  // display or no suitable visual is there (the reason in *why).
-  static std::unique_ptr<HeadlessGl> Open(int width, int height, std::string* why);
-  ~HeadlessGl();
+  public:
+    // A current context drawing into a w x h buffer with depth; null when no
+    // display or no suitable visual is there (the reason in *why).
+    static std::unique_ptr<HeadlessGl> Open(int width, int height, std::string* why);
+    ~HeadlessGl();
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  // Bottom-up RGB rows of the buffer.
-  std::vector<std::uint8_t> ReadRgb() const;
-  const char* Renderer() const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Bottom-up RGB rows of the buffer.
+    std::vector<std::uint8_t> ReadRgb() const;
+    const char* Renderer() const;
 
- private:
-  HeadlessGl() = default;
-  struct Handles;
-  std::unique_ptr<Handles> h_;
-  int width_ = 0, height_ = 0;
+  private:
+    HeadlessGl() = default;
+    struct Handles;
+    std::unique_ptr<Handles> h_;
+    int width_ = 0, height_ = 0;
 };
 
 // The model pane's state and view: light 0 white, colour material, depth
