@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake make pkg-config git
+  g++ cmake make pkg-config git clang-format
   # the trainer's libraries
   libfltk1.3-dev libgl1-mesa-dev libglu1-mesa-dev libopenal-dev libjpeg-dev libpng-dev
   zlib1g-dev libavcodec-dev libavformat-dev libswscale-dev libespeak-ng-dev

@@ -35,6 +35,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 rc=0
+echo "=== formatting ==="
+bash scripts/format.sh --check || rc=1
 echo "=== tests, sanitizer build ==="
 ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 || rc=1
 echo "=== tests, optimised build ==="
