@@ -1,5 +1,6 @@
 #include "top_body.h"
 
+#include "../geom/block_writer.h"
 #include "../geom/revolution.h"
 #include "../geom/vertex.h"
 
@@ -12,9 +13,27 @@ using geom::Tri;
 using geom::Vec3;
 
 constexpr int kMeridians = 16;
+constexpr int kSeam = kMeridians - 1;  // the texture seam's segment
 constexpr int kStations = 36;
-constexpr int kInnerPole = kStations - 1;
-constexpr int kFloorRing = kStations - 2;
+
+// Band i lies between station i and i+1. Station 0 is the pole of the
+// underside fan; then come the outer side, the shoulder and top, the funnel
+// down into the cavity, the cavity's rounded wall and its straight inner
+// wall down to the floor ring, whose fan closes at the inner pole.
+struct Part {
+    int first, last;  // bands
+};
+constexpr Part kSide{1, 10};
+constexpr Part kTop{11, 15};
+constexpr Part kFunnel{16, 18};
+constexpr Part kCavity{19, 32};
+constexpr int kCavityRings = 29;  // the cavity's bands from here on are walked as whole rings
+constexpr int kInnerWall = 33;
+constexpr int kFloorRing = 34;
+constexpr int kInnerPole = 35;
+static_assert(kInnerPole == kStations - 1);
+// The first cavity ring whose texture t is shifted on a wedge (see RingT).
+constexpr int kWedgeFirst = 23;
 
 // Height along the axis above the foot, radius, texture coordinate s.
 struct Station {
@@ -59,7 +78,10 @@ constexpr Station kProfile[kStations] = {{0, 0, 0},
 
 // Stations where the profile creases: their corners take the edge normal of
 // their own band.
-bool Crease(int i) { return i == 1 || i == 11 || i == 16 || i == 19 || i == 33; }
+bool Crease(int i) {
+    return i == kSide.first || i == kTop.first || i == kFunnel.first || i == kCavity.first ||
+           i == kInnerWall;
+}
 
 const Vec3 kFoot{-0.0126097, -0.131322, 1.25418};
 const Vec3 kAxis{-0.0027724, 0.9999962, 0};
@@ -74,11 +96,15 @@ Vec3 Radial(int k) {
 // (radial, axial) normal of band b: along its edge, or of its flat faces
 // taken through the middle of a segment.
 void BandNormals(int b, double edge[2], double face[2]) {
-    const double dr = kProfile[b + 1].r - kProfile[b].r, dh = kProfile[b + 1].h - kProfile[b].h;
+    const double dr = kProfile[b + 1].r - kProfile[b].r;
+    const double dh = kProfile[b + 1].h - kProfile[b].h;
     const double c = std::cos(geom::Radians(180.0 / kMeridians));
-    const double le = std::hypot(dh, dr), lf = std::hypot(dh, c * dr);
-    edge[0] = dh / le, edge[1] = -dr / le;
-    face[0] = dh / lf, face[1] = -c * dr / lf;
+    const double le = std::hypot(dh, dr);
+    const double lf = std::hypot(dh, c * dr);
+    edge[0] = dh / le;
+    edge[1] = -dr / le;
+    face[0] = dh / lf;
+    face[1] = -c * dr / lf;
 }
 
 Vec3 Normal(int i, int k, int band) {
@@ -87,14 +113,18 @@ Vec3 Normal(int i, int k, int band) {
     double e[2], f[2], pair[2];
     if (Crease(i)) {
         BandNormals(band, e, f);
-        pair[0] = e[0], pair[1] = e[1];
+        pair[0] = e[0];
+        pair[1] = e[1];
     } else {
         double e0[2], f0[2], e1[2], f1[2];
         BandNormals(i - 1, e0, f0);
         BandNormals(i, e1, f1);
         const double c = std::cos(geom::Radians(180.0 / kMeridians));
-        const double nr = c * (f0[0] + f1[0]), nh = f0[1] + f1[1], l = std::hypot(nr, nh);
-        pair[0] = nr / l, pair[1] = nh / l;
+        const double nr = c * (f0[0] + f1[0]);
+        const double nh = f0[1] + f1[1];
+        const double l = std::hypot(nr, nh);
+        pair[0] = nr / l;
+        pair[1] = nh / l;
     }
     return pair[0] * Radial(k) + pair[1] * kAxis;
 }
@@ -103,8 +133,9 @@ Vec3 Normal(int i, int k, int band) {
 // seam corners take 1, except on the wedge's rings, where direction 0 keeps
 // 1/16 on both sides of the seam so strips can run around those bands.
 double RingT(int i, int k) {
-    const bool wedge = (i >= 23 && i <= 28 && k >= 1 && k <= i - 22) ||
-                       (i >= 29 && i <= kFloorRing && k % kMeridians <= i - 22);
+    const int width = i - kWedgeFirst + 1;
+    const bool wedge = (i >= kWedgeFirst && i < kCavityRings && k >= 1 && k <= width) ||
+                       (i >= kCavityRings && i <= kFloorRing && k % kMeridians <= width);
     if (wedge) return (k % kMeridians + 1) / double(kMeridians);
     return k / double(kMeridians);
 }
@@ -117,9 +148,7 @@ class Body {
         const auto& p = pool_.At(geom::GridKey(i, k % kMeridians), [&] {
             return kFoot + kProfile[i].h * kAxis + kProfile[i].r * Radial(k);
         });
-        MeshVertex v = geom::MakeVertex(Normal(i, k, band), kProfile[i].s, RingT(i, k), {});
-        for (int c = 0; c < 3; ++c) v.pos[c] = p[c];
-        return v;
+        return geom::MakeVertexAt(Normal(i, k, band), kProfile[i].s, RingT(i, k), p);
     }
 
     MeshVertex Pole(int i, double s, double t) {
@@ -129,7 +158,7 @@ class Body {
     // Fan triangles: the underside (rim k, rim k+1, centre), the cavity floor
     // (centre, rim k+1, rim k).
     Tri Underside(int k, const MeshVertex& centre) {
-        return {Ring(1, k, 0), Ring(1, k + 1, 0), centre};
+        return {Ring(kSide.first, k, 0), Ring(kSide.first, k + 1, 0), centre};
     }
     Tri Floor(int k, const MeshVertex& centre) {
         return {centre, Ring(kFloorRing, k + 1, kFloorRing), Ring(kFloorRing, k, kFloorRing)};
@@ -148,73 +177,94 @@ ModelMesh Build() {
     constexpr auto A = RevolutionGrid::kA;
     constexpr auto B = RevolutionGrid::kB;
     const double s18 = kProfile[18].s;  // the centres' s in most blocks
-    std::vector<MeshPrimitive> blocks;
-    std::vector<Tri> t;
-    auto put = [&](StripShape shape = {}) {
-        blocks.push_back(geom::Strip(t, shape));
-        t.clear();
+    geom::BlockWriter out;
+    std::vector<Tri>& t = out.Pending();
+    auto underside = [&](int k) { out.Lone(body.Underside(k, body.Pole(0, s18, (k + 1) / 16.0))); };
+    auto floor = [&](int k) {
+        out.Lone(body.Floor(k, body.Pole(kInnerPole, s18, (k + 1) / 16.0)));
     };
-    auto lone = [&](const Tri& tri) { blocks.push_back(geom::Lone(tri)); };
-    auto underside = [&](int k) { lone(body.Underside(k, body.Pole(0, s18, (k + 1) / 16.0))); };
-    auto floor = [&](int k) { lone(body.Floor(k, body.Pole(kInnerPole, s18, (k + 1) / 16.0))); };
     const StripShape close{false, true};
 
-    // The fans around both poles, and the outer side, top and funnel, each a
-    // long block around its last band, down the seam and back around its first
-    // band, then a staircase of blocks.
+    // Each part's first blocks: down the seam from below band `top`, back
+    // around the part's first band and up segment 0; then up the segment
+    // before the seam and back around the band below `top`.
+    auto downSeamAndBack = [&](Part p, int top) {
+        g.Segment(t, kSeam, top - 1, p.first);
+        g.Band(t, p.first, kSeam - 1, 0);
+        g.Segment(t, 0, p.first + 1, top - 1);
+    };
+    auto upAndAround = [&](Part p, int top) {
+        g.Segment(t, kSeam - 1, p.first + 1, top - 1);
+        g.Band(t, top - 1, kSeam - 2, 1);
+        out.Strip();
+    };
+    // Step s of a part's staircase: down segment s to the part's band s and
+    // around it; the band two below `top` is only walked around.
+    auto stair = [&](Part p, int top, int s) {
+        const int band = p.first + s;
+        if (band < top - 2) {
+            g.Segment(t, s, top - 2, band);
+            g.Band(t, band, s + 1, kSeam - 2);
+            out.Strip();
+        } else if (band == top - 2) {
+            g.Band(t, band, s, kSeam - 2);
+            out.Strip();
+        }
+    };
+
+    // The fans around both poles, the floor's fans joined by the inner wall.
     {
-        const Tri last = body.Underside(15, body.Pole(0, 0, 15 / 16.0));
-        lone({last.c, last.a, last.b});
+        const Tri last = body.Underside(kSeam, body.Pole(0, 0, 15 / 16.0));
+        out.Lone({last.c, last.a, last.b});
     }
     {
         const MeshVertex centre = body.Pole(0, s18, 14 / 16.0);
         t = {body.Underside(14, centre), body.Underside(13, centre)};
-        put({false, false, true});
+        out.Strip({false, false, true});
     }
-    t.push_back(body.Floor(15, body.Pole(kInnerPole, 1, 15 / 16.0)));
-    g.Cell(t, 33, 15, B), g.Band(t, 33, 14, 0);
+    t.push_back(body.Floor(kSeam, body.Pole(kInnerPole, 1, 15 / 16.0)));
+    g.Cell(t, kInnerWall, kSeam, B);
+    g.Band(t, kInnerWall, kSeam - 1, 0);
     t.push_back(body.Floor(0, body.Pole(kInnerPole, s18, 1)));
-    put(close);
+    out.Strip(close);
     {
         const MeshVertex centre = body.Pole(kInnerPole, s18, 14 / 16.0);
         t = {body.Floor(14, centre), body.Floor(13, centre)};
-        put();
+        out.Strip();
     }
-    g.Band(t, 10, 0, 14), g.Add(t, 10, 15, A), g.Segment(t, 15, 9, 1), g.Band(t, 1, 14, 0),
-        g.Segment(t, 0, 2, 9), put(close);
-    g.Segment(t, 14, 2, 9), g.Band(t, 9, 13, 1), put();
-    g.Band(t, 15, 0, 14), g.Add(t, 15, 15, A), g.Segment(t, 15, 14, 11), g.Band(t, 11, 14, 0),
-        g.Segment(t, 0, 12, 14), put(close);
-    g.Segment(t, 14, 12, 14), g.Band(t, 14, 13, 1), put();
-    g.Band(t, 18, 0, 14), g.Add(t, 18, 15, A), g.Segment(t, 15, 17, 16), g.Band(t, 16, 14, 0),
-        g.Cell(t, 17, 0, B), put(close);
-    g.Band(t, 17, 14, 1), put();
-    lone(body.Underside(0, body.Pole(0, s18, 0)));
-    g.Segment(t, 1, 8, 2), g.Band(t, 2, 2, 13), put();
-    g.Segment(t, 1, 13, 12), g.Band(t, 12, 2, 13), put();
-    floor(1), underside(1);
-    g.Segment(t, 2, 8, 3), g.Band(t, 3, 3, 13), put();
-    g.Band(t, 13, 2, 13), put();
-    floor(2), underside(2);
-    for (int k = 3; k <= 6; ++k) {
-        g.Segment(t, k, 8, k + 1), g.Band(t, k + 1, k + 1, 13), put();
-        floor(k), underside(k);
+    // The outer side, top and funnel: each a long block around its last band
+    // (but for the seam cell's second half), down the seam and back around
+    // its first band; then a staircase of blocks.
+    for (const Part p : {kSide, kTop, kFunnel}) {
+        g.Band(t, p.last, 0, kSeam - 1);
+        g.Add(t, p.last, kSeam, A);
+        downSeamAndBack(p, p.last);
+        out.Strip(close);
+        upAndAround(p, p.last);
     }
-    g.Band(t, 8, 7, 13), put();
-    for (int k = 7; k <= 12; ++k) floor(k), underside(k);
+    out.Lone(body.Underside(0, body.Pole(0, s18, 0)));
+    // The fans of segments 13 to 15 are in the first blocks.
+    for (int s = 1; s < kSeam - 2; ++s) {
+        stair(kSide, kSide.last, s);
+        stair(kTop, kTop.last, s);
+        floor(s);
+        underside(s);
+    }
     // The seam cells' other halves.
-    for (int band : {10, 15, 18}) lone(g.Triangle(band, 15, B));
-    // The cavity: its last four bands all around, then the same pattern.
-    for (int band = 32; band >= 29; --band) {
-        g.Add(t, band, 15, B), g.Band(t, band, 0, 14), g.Add(t, band, 15, A);
+    for (const Part p : {kSide, kTop, kFunnel}) out.Lone(g.Triangle(p.last, kSeam, B));
+    // The cavity: its last bands all around, then the same pattern.
+    for (int band = kCavity.last; band >= kCavityRings; --band) {
+        g.Add(t, band, kSeam, B);
+        g.Band(t, band, 0, kSeam - 1);
+        g.Add(t, band, kSeam, A);
     }
-    g.Segment(t, 15, 28, 19), g.Band(t, 19, 14, 0), g.Segment(t, 0, 20, 28), put({true, true});
-    g.Segment(t, 14, 20, 28), g.Band(t, 28, 13, 1), put();
-    for (int s = 1; s <= 7; ++s) g.Segment(t, s, 27, 19 + s), g.Band(t, 19 + s, s + 1, 13), put();
-    g.Band(t, 27, 8, 13), put();
+    downSeamAndBack(kCavity, kCavityRings);
+    out.Strip({true, true});
+    upAndAround(kCavity, kCavityRings);
+    for (int s = 1; kCavity.first + s <= kCavityRings - 2; ++s) stair(kCavity, kCavityRings, s);
 
     const MeshMaterial blue{15, 0, 0, geom::Round6(77 / 255.0), 1, 1, 1};
-    return {true, {{blue, std::move(blocks)}}};
+    return {true, {{blue, out.Take()}}};
 }
 
 }  // namespace

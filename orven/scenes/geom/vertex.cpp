@@ -28,6 +28,12 @@ MeshVertex MakeVertex(Vec3 normal, double s, double t, Vec3 pos) {
 
 MeshVertex MakeVertex(Vec3 normal, Vec3 pos) { return MakeVertex(normal, 0, 0, pos); }
 
+MeshVertex MakeVertexAt(Vec3 normal, double s, double t, const std::array<float, 3>& pos) {
+    MeshVertex v = MakeVertex(normal, s, t, {});
+    for (int i = 0; i < 3; ++i) v.pos[i] = pos[i];
+    return v;
+}
+
 bool SameRecord(const MeshVertex& a, const MeshVertex& b) {
     return SamePosition(a, b) && a.normal[0] == b.normal[0] && a.normal[1] == b.normal[1] &&
            a.normal[2] == b.normal[2] && a.tex[0] == b.tex[0] && a.tex[1] == b.tex[1];

@@ -18,6 +18,8 @@ std::array<float, 3> Round6(Vec3 v);
 
 MeshVertex MakeVertex(Vec3 normal, double s, double t, Vec3 pos);
 MeshVertex MakeVertex(Vec3 normal, Vec3 pos);  // untextured
+// At a position already rounded and stored (see PositionPool).
+MeshVertex MakeVertexAt(Vec3 normal, double s, double t, const std::array<float, 3>& pos);
 
 // Same normal, texture coordinate and position.
 bool SameRecord(const MeshVertex& a, const MeshVertex& b);

@@ -1,0 +1,12 @@
+#include "block_writer.h"
+
+namespace orven::scenes::geom {
+
+void BlockWriter::Strip(StripShape shape) {
+    blocks_.push_back(geom::Strip(pending_, shape));
+    pending_.clear();
+}
+
+void BlockWriter::Lone(const Tri& t) { blocks_.push_back(geom::Lone(t)); }
+
+}  // namespace orven::scenes::geom
