@@ -1,6 +1,7 @@
 // Engine scene meshes 1: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "subassembly.h"
 #include "short_cylinders.h"
 #include "top_body.h"
 
@@ -9,11 +10,11 @@ namespace orven::scenes {
 void EngineMesh01() { DrawMesh(ShortCylinderSlanted()); }
 void EngineMesh02() { DrawMesh(ShortCylinderPlain()); }
 void EngineMesh03() { DrawMesh(TopBody()); }
-void EngineMesh49() {}
-void EngineMesh50() {}
-void EngineMesh51() {}
-void EngineMesh52() {}
-void EngineMesh53() {}
+void EngineMesh49() { DrawMesh(SubBlock(4)); }
+void EngineMesh50() { DrawMesh(SubCylinder(4, 2)); }
+void EngineMesh51() { DrawMesh(SubCylinder(4, 3)); }
+void EngineMesh52() { DrawMesh(SubCylinder(4, 4)); }
+void EngineMesh53() { DrawMesh(SubCylinder(4, 5)); }
 void EngineMesh54() {}
 void EngineMesh55() {}
 void EngineMesh56() {}

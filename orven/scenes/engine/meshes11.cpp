@@ -1,16 +1,17 @@
 // Engine scene meshes 11: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "subassembly.h"
 
 namespace orven::scenes {
 
 void EngineMesh14() {}
 void EngineMesh15() {}
-void EngineMesh57() {}
-void EngineMesh58() {}
-void EngineMesh59() {}
-void EngineMesh60() {}
-void EngineMesh61() {}
+void EngineMesh57() { DrawMesh(SubBlock(5)); }
+void EngineMesh58() { DrawMesh(SubCylinder(5, 2)); }
+void EngineMesh59() { DrawMesh(SubCylinder(5, 3)); }
+void EngineMesh60() { DrawMesh(SubCylinder(5, 4)); }
+void EngineMesh61() { DrawMesh(SubCylinder(5, 5)); }
 void EngineMesh62() {}
 void EngineMesh63() {}
 void EngineMesh64() {}

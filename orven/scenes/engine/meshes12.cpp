@@ -1,16 +1,17 @@
 // Engine scene meshes 12: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "subassembly.h"
 
 namespace orven::scenes {
 
 void EngineMesh16() {}
 void EngineMesh17() {}
-void EngineMesh25() {}
-void EngineMesh26() {}
-void EngineMesh27() {}
-void EngineMesh28() {}
-void EngineMesh29() {}
+void EngineMesh25() { DrawMesh(SubBlock(1)); }
+void EngineMesh26() { DrawMesh(SubCylinder(1, 2)); }
+void EngineMesh27() { DrawMesh(SubCylinder(1, 3)); }
+void EngineMesh28() { DrawMesh(SubCylinder(1, 4)); }
+void EngineMesh29() { DrawMesh(SubCylinder(1, 5)); }
 void EngineMesh30() {}
 void EngineMesh31() {}
 void EngineMesh32() {}

@@ -1,15 +1,16 @@
 // Engine scene meshes 13: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "subassembly.h"
 
 namespace orven::scenes {
 
 void EngineMesh18() {}
-void EngineMesh41() {}
-void EngineMesh42() {}
-void EngineMesh43() {}
-void EngineMesh44() {}
-void EngineMesh45() {}
+void EngineMesh41() { DrawMesh(SubBlock(3)); }
+void EngineMesh42() { DrawMesh(SubCylinder(3, 2)); }
+void EngineMesh43() { DrawMesh(SubCylinder(3, 3)); }
+void EngineMesh44() { DrawMesh(SubCylinder(3, 4)); }
+void EngineMesh45() { DrawMesh(SubCylinder(3, 5)); }
 void EngineMesh46() {}
 void EngineMesh47() {}
 void EngineMesh48() {}

@@ -17,7 +17,8 @@ TubeGrid::TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows)
     for (const TubeRing& r : rings_) {
         for (int i = 0; i < kSides; ++i) {
             const double a = Radians(i * kStep);
-            stored_.push_back(Round6(r.centre + std::cos(a) * r.u + std::sin(a) * r.w));
+            exact_.push_back(r.centre + std::cos(a) * r.u + std::sin(a) * r.w);
+            stored_.push_back(Round6(exact_.back()));
         }
     }
     for (int j = 0; j < static_cast<int>(rings_.size()); ++j) {
@@ -44,8 +45,10 @@ Vec3 TubeGrid::Position(int i, int j) const {
 }
 
 Vec3 TubeGrid::QuadNormal(int i, int j) const {
-    return Normalized(
-        Cross(Position(i + 1, j + 1) - Position(i, j), Position(i, j + 1) - Position(i + 1, j)));
+    // From the unrounded corners: on a small tube the six-digit positions
+    // would tilt the normals by up to a milliradian.
+    auto p = [&](int a, int b) { return exact_[b * kSides + Wrap(a)]; };
+    return Normalized(Cross(p(i + 1, j + 1) - p(i, j), p(i, j + 1) - p(i + 1, j)));
 }
 
 Vec3 TubeGrid::SideNormal(int i, int j) const { return normals_[j * kSides + Wrap(i)]; }
@@ -124,8 +127,8 @@ ModelMesh CappedTube16(const TubeFrame& frame, const MeshMaterial& material) {
         for (const auto& run : runs) grid.AddQuads(tris, run, GridTex);
         blocks.push_back(Strip(tris, shape));
     };
-    strip({RowQuads(0, 0, 15), ColumnQuads(15, 1, 15)}, {false, true});
-    strip({ColumnQuads(0, 1, 15), RowQuads(15, 1, 14)}, {false, true});
+    strip({RowQuads(0, 0, 15), ColumnQuads(15, 1, 15)}, {false, false, true});
+    strip({ColumnQuads(0, 1, 15), RowQuads(15, 1, 14)}, {false, false, true});
     for (int k = 2; k <= 14; ++k)
         strip({ColumnQuads(k - 1, 1, 16 - k), RowQuads(16 - k, k, 14)}, {});
     strip({{{14, 1}}}, {});

@@ -61,7 +61,8 @@ class TubeGrid {
 
     std::vector<TubeRing> rings_;
     std::vector<bool> cross_;
-    std::vector<std::array<float, 3>> stored_;  // rounded positions, ring-major
+    std::vector<Vec3> exact_;  // positions, ring-major
+    std::vector<std::array<float, 3>> stored_;  // the same rounded
     std::vector<Vec3> normals_;
 };
 

@@ -1,0 +1,28 @@
+// The engine scene's eight-part sub-assembly in its five copies: part k of
+// copy c is EngineMesh(16 + 8c + k). Copy 2 is the original, built from its
+// own frame; every other copy is its image under that copy's map.
+#pragma once
+
+#include "../geom/vec.h"
+#include "../mesh.h"
+
+namespace orven::scenes {
+
+// p' = s R p + t taking copy 2 onto copy `copy` (1 ... 5; copy 2 is the
+// identity). Copies 4 and 5 are 1.033388 times the size.
+geom::Affine SubAssemblyMap(int copy);
+
+// The materials of the sub-assembly, colours as channel values over 255.
+MeshMaterial SubDarkBlue();
+MeshMaterial SubYellow();
+MeshMaterial SubNearWhite();
+// The bead's red and the seat's grey; their specular differs between copies.
+MeshMaterial SubRed(int copy);
+MeshMaterial SubGrey(int copy);
+
+// Part 1, the block, and parts 2 to 5, the dark-blue and the three yellow
+// capped cylinders; built at first use.
+const ModelMesh& SubBlock(int copy);
+const ModelMesh& SubCylinder(int copy, int part);
+
+}  // namespace orven::scenes

@@ -1,0 +1,112 @@
+#include "subassembly_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scenes/testing/gl_recorder.h"
+
+namespace orven::scenes::subtest {
+
+std::vector<Block> Strips(std::initializer_list<int> n) {
+    std::vector<Block> out;
+    for (int k : n) out.push_back({false, k});
+    return out;
+}
+
+std::vector<Block> Join(std::initializer_list<std::vector<Block>> parts) {
+    std::vector<Block> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+geom::Vec3 P(const MeshVertex& v) { return {v.pos[0], v.pos[1], v.pos[2]}; }
+geom::Vec3 N(const MeshVertex& v) { return {v.normal[0], v.normal[1], v.normal[2]}; }
+
+std::vector<MeshVertex> At(const ModelMesh& m, geom::Vec3 p, double tol) {
+    std::vector<MeshVertex> out;
+    for (const auto& run : m.runs)
+        for (const auto& b : run.blocks)
+            for (const auto& v : b.vertices)
+                if (std::abs(v.pos[0] - p.x) <= tol && std::abs(v.pos[1] - p.y) <= tol &&
+                    std::abs(v.pos[2] - p.z) <= tol)
+                    out.push_back(v);
+    return out;
+}
+
+void ExpectTelling(const ModelMesh& m, const Telling& t) {
+    const auto recs = At(m, t.pos, t.pos_tol);
+    if (recs.empty()) {
+        double nearest = 1e9;
+        for (const auto& run : m.runs)
+            for (const auto& b : run.blocks)
+                for (const auto& v : b.vertices) {
+                    const geom::Vec3 d = P(v) - t.pos;
+                    nearest =
+                        std::min(nearest, std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)}));
+                }
+        ADD_FAILURE() << t.what << ": nearest vertex " << nearest << " away";
+        return;
+    }
+    double best = 1e9;
+    for (const auto& v : recs) {
+        double d = 0;
+        if (t.normal) d = geom::Length(N(v) - *t.normal);
+        if (t.tex &&
+            (std::abs(v.tex[0] - (*t.tex)[0]) > 1e-6f || std::abs(v.tex[1] - (*t.tex)[1]) > 1e-6f))
+            d = 1e9;
+        best = std::min(best, d);
+    }
+    EXPECT_LE(best, t.normal_tol) << t.what;
+}
+
+void ExpectRow(const Row& row) {
+    const ModelMesh& m = row.mesh();
+    EXPECT_EQ(m.textured, row.textured);
+    ASSERT_EQ(m.runs.size(), row.runs.size());
+    for (size_t r = 0; r < m.runs.size(); ++r) {
+        const MeshMaterial& got = m.runs[r].material;
+        const MeshMaterial& want = row.runs[r].material;
+        EXPECT_EQ(got.shininess, want.shininess) << r;
+        EXPECT_EQ(got.r, want.r) << r;
+        EXPECT_EQ(got.g, want.g) << r;
+        EXPECT_EQ(got.b, want.b) << r;
+        EXPECT_EQ(got.sr, want.sr) << r;
+        EXPECT_EQ(got.sg, want.sg) << r;
+        EXPECT_EQ(got.sb, want.sb) << r;
+        const auto& blocks = m.runs[r].blocks;
+        ASSERT_EQ(blocks.size(), row.runs[r].blocks.size()) << "run " << r;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const Block& want_b = row.runs[r].blocks[b];
+            EXPECT_EQ(blocks[b].mode,
+                      want_b.list ? GLenum(GL_TRIANGLES) : GLenum(GL_TRIANGLE_STRIP))
+                << "run " << r << " block " << b;
+            EXPECT_EQ(int(blocks[b].vertices.size()), want_b.n) << "run " << r << " block " << b;
+        }
+    }
+    const testing::MeshAnalysis a = testing::Analyse(m);
+    if (row.drawn >= 0) { EXPECT_EQ(int(a.drawn.size()), row.drawn); }
+    if (row.positions >= 0) { EXPECT_EQ(a.distinct_positions, row.positions); }
+    const double lo[3] = {row.min.x, row.min.y, row.min.z};
+    const double hi[3] = {row.max.x, row.max.y, row.max.z};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.min[k], lo[k], row.bound_tolerance) << "min " << k;
+        EXPECT_NEAR(a.max[k], hi[k], row.bound_tolerance) << "max " << k;
+    }
+    // Triangle level: winding against the normals, unit normals, no stray
+    // zero-area triangles.
+    EXPECT_EQ(a.winding_faults, 0);
+    EXPECT_EQ(a.duplicate_triangles, 0);
+    EXPECT_LT(a.worst_normal_length_error, 1.5e-6);
+    if (row.euler <= 2) {
+        EXPECT_EQ(a.unpaired_edges, 0);
+        EXPECT_EQ(a.euler, row.euler);
+    }
+    // The entry point sends exactly the record by the mesh convention.
+    testing::GlRecorder rec;
+    row.entry();
+    EXPECT_EQ(rec.Calls(), testing::ConventionCalls(m));
+}
+
+std::string Name(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }
+
+}  // namespace orven::scenes::subtest

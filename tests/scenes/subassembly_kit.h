@@ -1,0 +1,68 @@
+// Test kit for the sub-assembly meshes: the table row of a mesh (counts,
+// bounds, material, closure) and its telling vertices, each checked at the
+// tolerance of the description that states it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenes/geom/vec.h"
+#include "scenes/mesh.h"
+#include "scenes/scene_assets.h"
+#include "scenes/testing/mesh_analysis.h"
+
+namespace orven::scenes::subtest {
+
+// A block of the stated layout: a strip of n vertices, or a list (n = 3 k).
+struct Block {
+    bool list;
+    int n;
+};
+std::vector<Block> Strips(std::initializer_list<int> n);
+// Joins runs of blocks into one layout.
+std::vector<Block> Join(std::initializer_list<std::vector<Block>> parts);
+
+struct Run {
+    MeshMaterial material;
+    std::vector<Block> blocks;
+};
+
+struct Row {
+    std::string name;
+    std::function<const ModelMesh&()> mesh;
+    MeshEntry entry;
+    bool textured;
+    std::vector<Run> runs;
+    int drawn;  // triangles with area; -1 when not stated
+    int positions;  // distinct positions; -1 when not stated
+    geom::Vec3 min, max;
+    double bound_tolerance;
+    int euler;  // of a closed surface; anything else: not closed
+};
+
+// Every record of the mesh within tol of p (any run).
+std::vector<MeshVertex> At(const ModelMesh& m, geom::Vec3 p, double tol);
+
+struct Telling {
+    std::string what;
+    geom::Vec3 pos;
+    std::optional<geom::Vec3> normal;
+    std::optional<std::array<float, 2>> tex;
+    double pos_tol, normal_tol;
+};
+
+// Some record at the position carries the normal (and texture) stated.
+void ExpectTelling(const ModelMesh& m, const Telling& t);
+
+void ExpectRow(const Row& row);
+
+std::string Name(const ::testing::TestParamInfo<Row>& info);
+
+geom::Vec3 P(const MeshVertex& v);
+geom::Vec3 N(const MeshVertex& v);
+
+}  // namespace orven::scenes::subtest
