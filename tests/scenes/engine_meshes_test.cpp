@@ -144,15 +144,8 @@ TEST_P(EngineMesh, CountsBoundsAndMaterial) {
     EXPECT_EQ(mat.sr, e.material.sr);
     EXPECT_EQ(mat.sg, e.material.sg);
     EXPECT_EQ(mat.sb, e.material.sb);
-    std::vector<int> lengths;
-    for (const auto& b : a.blocks) {
-        EXPECT_EQ(b.mode, static_cast<GLenum>(GL_TRIANGLE_STRIP));
-        lengths.push_back(b.vertices);
-    }
-    EXPECT_EQ(lengths, e.strip_lengths);
-    int total = 0;
-    for (int n : e.strip_lengths) total += n;
-    EXPECT_EQ(a.vertices, total);
+    EXPECT_EQ(a.lists, 0);
+    EXPECT_EQ(a.lengths, e.strip_lengths);
     EXPECT_EQ(a.sent_triangles, e.sent_triangles);
     EXPECT_EQ(a.zero_area, e.zero_area);
     EXPECT_EQ(a.distinct_positions, e.positions);
@@ -179,20 +172,7 @@ TEST_P(EngineMesh, ClosedConsistentlyWoundSurface) {
 }
 
 TEST_P(EngineMesh, CallStreamIsItsRecord) {
-    const Expect& e = GetParam();
-    std::vector<testing::GlCall> first, second;
-    {
-        testing::GlRecorder rec;
-        e.entry();
-        first = rec.Calls();
-        rec.Clear();
-        e.entry();
-        second = rec.Calls();
-    }
-    EXPECT_EQ(first, testing::ConventionCalls(e.mesh()));
-    EXPECT_EQ(first, second);
-    ASSERT_GT(first.size(), 5u);
-    EXPECT_EQ(first[4].op, testing::GlCall::kNoOp);
+    EXPECT_EQ(testing::CallStreamFault(GetParam().entry, GetParam().mesh()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, EngineMesh, ::testing::ValuesIn(Table()),

@@ -1,11 +1,12 @@
 // Engine scene meshes 4: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "left_group.h"
 
 namespace orven::scenes {
 
 void EngineMesh40() {}
-void EngineMesh67() {}
+void EngineMesh67() { DrawMesh(FlangedCup()); }
 void EngineMesh68() {}
 void EngineMesh69() {}
 void EngineMesh70() {}

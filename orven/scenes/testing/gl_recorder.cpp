@@ -1,5 +1,6 @@
 #include "gl_recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -81,6 +82,24 @@ std::vector<GlCall> ConventionCalls(const ModelMesh& mesh) {
         }
     }
     return out;
+}
+
+std::string CallStreamFault(MeshEntry entry, const ModelMesh& mesh) {
+    const std::vector<GlCall> want = ConventionCalls(mesh);
+    GlRecorder rec;
+    for (const char* draw : {"first", "second"}) {
+        rec.Clear();
+        entry();
+        const std::vector<GlCall>& got = rec.Calls();
+        const size_t n = std::min(got.size(), want.size());
+        size_t at = 0;
+        while (at < n && got[at] == want[at]) ++at;
+        if (at == n && got.size() == want.size()) continue;
+        return std::string(draw) + " draw, call " + std::to_string(at) + ": " +
+               (at < got.size() ? Describe(got[at]) : "(none)") + " instead of " +
+               (at < want.size() ? Describe(want[at]) : "(none)");
+    }
+    return {};
 }
 
 }  // namespace orven::scenes::testing

@@ -50,4 +50,8 @@ class GlRecorder {
 // own so that the shared drawing routine can be held against it.
 std::vector<GlCall> ConventionCalls(const ModelMesh& mesh);
 
+// Draws a mesh entry point twice under a recorder: empty when both call
+// streams are the convention's calls for the mesh's record, else what differs.
+std::string CallStreamFault(MeshEntry entry, const ModelMesh& mesh);
+
 }  // namespace orven::scenes::testing

@@ -37,6 +37,7 @@ MeshAnalysis Analyse(const ModelMesh& mesh) {
         for (const MeshPrimitive& block : run.blocks) {
             const int n = static_cast<int>(block.vertices.size());
             a.blocks.push_back({block.mode, n});
+            a.lengths.push_back(n);
             a.vertices += n;
             (block.mode == GL_TRIANGLES ? a.lists : a.strips) += 1;
             for (const MeshVertex& v : block.vertices) {

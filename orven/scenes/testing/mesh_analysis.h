@@ -19,6 +19,7 @@ struct BlockInfo {
 
 struct MeshAnalysis {
     std::vector<BlockInfo> blocks;  // every block of every run, in order
+    std::vector<int> lengths;  // the vertices of each block, in order
     std::vector<int> blocks_per_run;
     int vertices = 0;  // vertices sent
     int strips = 0, lists = 0;

@@ -1,0 +1,185 @@
+#include "swept_grid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "vertex.h"
+
+namespace orven::scenes::geom {
+
+Affine TurnAbout(Vec3 point, Vec3 axis, double degrees) {
+    Affine a = Affine::Rotation(axis, degrees);
+    a.t = point - a.Linear(point);
+    return a;
+}
+
+std::vector<Vec3> SectionAboutVertical(Vec3 centre, const std::vector<std::array<double, 2>>& ry) {
+    std::vector<Vec3> out;
+    for (const auto& [r, y] : ry) out.push_back({centre.x + r, y, centre.z});
+    return out;
+}
+
+std::vector<Affine> AzimuthMeridians(Vec3 centre, double from, double step, int count) {
+    std::vector<Affine> out;
+    // A right-handed turn about +y carries +x toward -z, so azimuth a is a turn by -a.
+    for (int k = 0; k < count; ++k) out.push_back(TurnAbout(centre, {0, 1, 0}, -(from + k * step)));
+    return out;
+}
+
+SweptGrid::SweptGrid(Spec spec)
+    : points_(static_cast<int>(spec.section.size())),
+      meridians_(static_cast<int>(spec.meridians.size())),
+      smoothing_(spec.smoothing),
+      crease_(spec.section.size(), false) {
+    if (points_ < 2 || meridians_ < 2) {
+        std::fprintf(stderr, "swept grid: too few points or meridians\n");
+        std::abort();
+    }
+    for (int c : spec.creases) crease_.at(c) = true;
+    for (int i = 0; i < points_; ++i) {
+        for (int k = 0; k < meridians_; ++k) {
+            exact_.push_back(spec.meridians[k].Point(spec.section[i]));
+            stored_.push_back(Round6(exact_.back()));
+        }
+    }
+    // Cells face out where the section's own turning sense, seen along the
+    // sweep, is counter-clockwise.
+    outward_ = Dot(Newell(0), Centroid(1) - Centroid(0)) >= 0 ? 1 : -1;
+    for (int i = 0; i + 1 < points_; ++i) {
+        for (int k = 0; k + 1 < meridians_; ++k) {
+            const Vec3 d =
+                Cross(Exact(i + 1, k + 1) - Exact(i, k), Exact(i, k + 1) - Exact(i + 1, k));
+            cells_.push_back(Normalized(outward_ * d));
+        }
+    }
+}
+
+Vec3 SweptGrid::Normal(int i, int k, int band) const {
+    int bands[2] = {band, band};
+    if (!crease_[i]) bands[0] = i - 1, bands[1] = i;
+    Vec3 sum;
+    for (int b = bands[0]; b <= bands[1]; ++b) {
+        if (b < 0 || b + 1 >= points_) continue;
+        for (int c = k - 1; c <= k; ++c) {
+            if (c < 0 || c + 1 >= meridians_) continue;
+            if (smoothing_ == Smoothing::kCells) {
+                sum = sum + CellNormal(b, c);
+                continue;
+            }
+            // The cell's triangles (b,c)(b+1,c)(b+1,c+1) and (b,c)(b+1,c+1)(b,c+1)
+            // that hold the node, each by its doubled area.
+            const Vec3 p = Exact(b, c), q = Exact(b + 1, c), r = Exact(b + 1, c + 1),
+                       s = Exact(b, c + 1);
+            const bool in_first = !(i == b && k == c + 1);
+            const bool in_second = !(i == b + 1 && k == c);
+            if (in_first) sum = sum + outward_ * Cross(q - p, r - p);
+            if (in_second) sum = sum + outward_ * Cross(r - p, s - p);
+        }
+    }
+    return Normalized(sum);
+}
+
+Vec3 SweptGrid::Newell(int k) const {
+    Vec3 n;
+    for (int i = 0; i < points_; ++i) {
+        const Vec3 a = Exact(i, k), b = Exact((i + 1) % points_, k);
+        n = n + Cross(a, b);
+    }
+    return n;
+}
+
+Vec3 SweptGrid::Centroid(int k) const {
+    Vec3 c;
+    for (int i = 0; i < points_; ++i) c = c + Exact(i, k);
+    return (1.0 / points_) * c;
+}
+
+Vec3 SweptGrid::FaceNormal(int k) const {
+    const int next = k == 0 ? 1 : k - 1;
+    const Vec3 n = Normalized(Newell(k));
+    return Dot(n, Centroid(next) - Centroid(k)) > 0 ? -n : n;
+}
+
+MeshVertex SweptGrid::Vertex(int i, int k, int band, double s, double t) const {
+    MeshVertex v = MakeVertex(Normal(i, k, band), s, t, {});
+    std::copy(Stored(i, k).begin(), Stored(i, k).end(), v.pos);
+    return v;
+}
+
+MeshVertex SweptGrid::FaceVertex(int i, int k, double s, double t) const {
+    MeshVertex v = MakeVertex(FaceNormal(k), s, t, {});
+    std::copy(Stored(i, k).begin(), Stored(i, k).end(), v.pos);
+    return v;
+}
+
+// --- strip walks --------------------------------------------------------
+
+Walk FirstFrame(int f, int l) {
+    constexpr int n = kRunColumns;
+    Walk w = {{l - 1, 0}, {l, 0}, {l - 1, 0}};
+    for (int k = 1; k < n; ++k) w.insert(w.end(), {{l, k}, {l - 1, k}});
+    w.insert(w.end(), {{l, n}, {l - 1, n - 1}, {l - 1, n}});
+    if (l - f == 1) return w;
+    for (int i = l - 2; i > f; --i) w.insert(w.end(), {{i, n - 1}, {i, n}});
+    w.insert(w.end(), {{f, n - 1}, {f + 1, n}, {f, n}});
+    return w;
+}
+
+Walk SecondFrame(int f, int l) {
+    constexpr int n = kRunColumns;
+    Walk w;
+    for (int i = l - 1; i > f; --i) w.insert(w.end(), {{i, 0}, {i, 1}});
+    w.insert(w.end(), {{f, 0}, {f + 1, 1}, {f, 1}});
+    for (int k = 2; k < n - 1; ++k) w.insert(w.end(), {{f + 1, k}, {f, k}});
+    w.insert(w.end(), {{f + 1, n - 1}, {f, n - 2}, {f, n - 1}});
+    return w;
+}
+
+Walk Level(int f, int l, int m) {
+    constexpr int n = kRunColumns;
+    Walk w;
+    for (int i = l - 1; i > f + m; --i) w.insert(w.end(), {{i, m}, {i, m + 1}});
+    w.insert(w.end(), {{f + m, m}, {f + m + 1, m + 1}, {f + m, m + 1}});
+    for (int k = m + 2; k < n; ++k) w.insert(w.end(), {{f + m + 1, k}, {f + m, k}});
+    return w;
+}
+
+Walk Closing(int f, int l) {
+    const int a = f + kRunColumns - 2, b = a + 1, top = kRunColumns - 1;
+    Walk w = {{b, top}, {a, top}, {b, top}, {a, top - 1}, {b, top}, {b, top - 1}};
+    for (int i = b + 1; i < l; ++i) w.insert(w.end(), {{i, top}, {i, top - 1}});
+    return w;
+}
+
+Walk Mirrored(Walk walk, int first, int last, Mirror mirror) {
+    for (Node& v : walk) {
+        if (mirror != Mirror::kMeridians) v.i = first + last - v.i;
+        if (mirror != Mirror::kSection) v.k = kRunColumns - v.k;
+    }
+    return walk;
+}
+
+std::vector<RunWalk> NestedLevels(const std::vector<std::array<int, 2>>& runs) {
+    std::vector<RunWalk> out;
+    constexpr int kLevels = kRunColumns - 3;
+    for (int m = 1; m <= kLevels; ++m) {
+        for (int r = 0; r < static_cast<int>(runs.size()); ++r) {
+            const auto [f, l] = runs[r];
+            if (m <= l - f - 2) out.push_back({r, Level(f, l, m)});
+        }
+    }
+    for (int r = 0; r < static_cast<int>(runs.size()); ++r) {
+        const auto [f, l] = runs[r];
+        if (l - f - 2 > kLevels) out.push_back({r, Closing(f, l)});
+    }
+    return out;
+}
+
+Walk OnMeridian(const std::vector<int>& points, int k) {
+    Walk w;
+    for (int i : points) w.push_back({i, k});
+    return w;
+}
+
+}  // namespace orven::scenes::geom
