@@ -1,14 +1,15 @@
 // Tank scene meshes 3: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "column_bands.h"
 
 namespace orven::scenes {
 
-void TankMesh12() {}
-void TankMesh13() {}
-void TankMesh14() {}
-void TankMesh15() {}
-void TankMesh16() {}
+void TankMesh12() { DrawMesh(tank::ColumnBand(12)); }
+void TankMesh13() { DrawMesh(tank::ColumnBand(13)); }
+void TankMesh14() { DrawMesh(tank::ColumnBand(14)); }
+void TankMesh15() { DrawMesh(tank::ColumnBand(15)); }
+void TankMesh16() { DrawMesh(tank::ColumnBand(16)); }
 void TankMesh17() {}
 
 }  // namespace orven::scenes

@@ -1,11 +1,12 @@
 // Tank scene meshes 7: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "column_bands.h"
 
 namespace orven::scenes {
 
-void TankMesh33() {}
-void TankMesh34() {}
+void TankMesh33() { DrawMesh(tank::ColumnBand(33)); }
+void TankMesh34() { DrawMesh(tank::ColumnBand(34)); }
 void TankMesh35() {}
 
 }  // namespace orven::scenes

@@ -112,4 +112,9 @@ MeshAnalysis Analyse(const ModelMesh& mesh) {
     return a;
 }
 
+bool SameMaterial(const MeshMaterial& a, const MeshMaterial& b) {
+    return a.shininess == b.shininess && a.r == b.r && a.g == b.g && a.b == b.b && a.sr == b.sr &&
+           a.sg == b.sg && a.sb == b.sb;
+}
+
 }  // namespace orven::scenes::testing

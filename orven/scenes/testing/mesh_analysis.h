@@ -44,4 +44,7 @@ struct MeshAnalysis {
 
 MeshAnalysis Analyse(const ModelMesh& mesh);
 
+// Whether two materials hold the same seven floats.
+bool SameMaterial(const MeshMaterial& a, const MeshMaterial& b);
+
 }  // namespace orven::scenes::testing

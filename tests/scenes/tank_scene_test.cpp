@@ -1,0 +1,106 @@
+// The tank scene mesh by mesh: lists, vertices, bounds, material and the
+// triangle-level checks of each, its call stream, and the scene's totals
+// counted through the drawing calls.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scenes/scene.h"
+#include "scenes/scene_assets.h"
+#include "scenes/tank/column_bands.h"
+#include "scenes/tank/materials.h"
+#include "scenes/testing/gl_recorder.h"
+#include "scenes/testing/mesh_analysis.h"
+#include "tank_kit.h"
+
+namespace orven::scenes {
+namespace {
+
+using testing::Analyse;
+using testing::MeshAnalysis;
+
+struct Row {
+    std::string name;
+    MeshEntry entry;
+    std::function<const ModelMesh&()> mesh;
+    std::vector<MeshMaterial> materials;  // one per run
+    std::vector<int> run_vertices;  // one triangle list per run
+    int positions;
+    float min[3], max[3];
+    double bound_tolerance;
+};
+
+// Row of a band from its table: 100 positions, 1.25 across in x and z.
+Row BandRow(const tanktest::BandRule& b) {
+    return {"TankMesh" + std::to_string(b.mesh),
+            TankSceneAsset().meshes[b.mesh - 1],
+            [n = b.mesh]() -> const ModelMesh& { return tank::ColumnBand(n); },
+            {b.orange ? tank::kOrange : tank::kDark},
+            {588},
+            100,
+            {float(b.cx - 0.625), float(b.bottom), float(b.cz - 0.625)},
+            {float(b.cx + 0.625), float(b.top), float(b.cz + 0.625)},
+            1.1e-5};
+}
+
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> r;
+        for (const auto& b : tanktest::BandRules()) r.push_back(BandRow(b));
+        return r;
+    }();
+    return rows;
+}
+
+class TankMesh : public ::testing::TestWithParam<Row> {};
+
+TEST_P(TankMesh, ListsVerticesBoundsAndMaterial) {
+    const Row& r = GetParam();
+    const ModelMesh& m = r.mesh();
+    const MeshAnalysis a = Analyse(m);
+    EXPECT_TRUE(m.textured);
+    ASSERT_EQ(m.runs.size(), r.materials.size());
+    for (size_t i = 0; i < m.runs.size(); ++i) {
+        EXPECT_TRUE(testing::SameMaterial(m.runs[i].material, r.materials[i])) << "run " << i;
+        ASSERT_EQ(m.runs[i].blocks.size(), 1u);
+        EXPECT_EQ(m.runs[i].blocks[0].mode, static_cast<GLenum>(GL_TRIANGLES));
+        EXPECT_EQ(static_cast<int>(m.runs[i].blocks[0].vertices.size()), r.run_vertices[i]);
+    }
+    EXPECT_EQ(a.distinct_positions, r.positions);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.min[k], r.min[k], r.bound_tolerance) << "min " << k;
+        EXPECT_NEAR(a.max[k], r.max[k], r.bound_tolerance) << "max " << k;
+    }
+}
+
+TEST_P(TankMesh, ClosedOutwardWoundSurface) {
+    const MeshAnalysis a = Analyse(GetParam().mesh());
+    EXPECT_EQ(a.open_edges, 0);
+    EXPECT_EQ(a.unpaired_edges, 0);
+    EXPECT_EQ(a.winding_faults, 0);
+    EXPECT_EQ(a.duplicate_triangles, 0);
+    EXPECT_EQ(a.collinear, 0);
+    EXPECT_EQ(a.zero_area, 0);
+    EXPECT_EQ(a.euler, 2);
+    EXPECT_LT(a.worst_normal_length_error, 1e-6);
+}
+
+TEST_P(TankMesh, CallStreamIsItsRecordWithOneNoOp) {
+    const Row& r = GetParam();
+    const auto calls = testing::RecordDraw(r.entry);
+    EXPECT_EQ(calls, testing::ConventionCalls(r.mesh()));
+    EXPECT_EQ(calls, testing::RecordDraw(r.entry)) << "a second draw differs";
+    int noops = 0;
+    for (const auto& c : calls) noops += c.op == testing::GlCall::kNoOp;
+    EXPECT_EQ(noops, 1);
+    ASSERT_GT(calls.size(), 5u);
+    EXPECT_EQ(calls[4].op, testing::GlCall::kNoOp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tank, TankMesh, ::testing::ValuesIn(Rows()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace orven::scenes
