@@ -91,7 +91,8 @@ TEST(ColumnBand, EveryVertexFollowsTheBandRule) {
         std::vector<Want> want;
         for (int k = 0; k < 50; ++k) {
             want.insert(want.end(), {{k, true, false}, {k, false, false}, {k + 1, false, false}});
-            want.insert(want.end(), {{k, true, false}, {k + 1, false, false}, {k + 1, true, false}});
+            want.insert(want.end(),
+                        {{k, true, false}, {k + 1, false, false}, {k + 1, true, false}});
         }
         for (int k = 1; k <= 48; ++k)
             want.insert(want.end(), {{0, true, true}, {k, true, true}, {k + 1, true, true}});
@@ -163,9 +164,8 @@ TEST(ColumnBand, CopiesWithinAColumn) {
 }
 
 TEST(ColumnBand, RightColumnIsTheLeftMovedAlongX) {
-    const int pairs[][2] = {{3, 21},  {4, 22},  {5, 23},  {6, 24},  {7, 25},
-                            {8, 26},  {9, 27},  {10, 28}, {11, 29}, {12, 30},
-                            {13, 31}, {14, 32}, {15, 33}, {16, 34}};
+    const int pairs[][2] = {{3, 21},  {4, 22},  {5, 23},  {6, 24},  {7, 25},  {8, 26},  {9, 27},
+                            {10, 28}, {11, 29}, {12, 30}, {13, 31}, {14, 32}, {15, 33}, {16, 34}};
     for (const auto& p : pairs) {
         const auto g = Compare(tank::ColumnBand(p[0]), tank::ColumnBand(p[1]), {6.4, 0, 0});
         ASSERT_TRUE(g.same_shape) << p[0];

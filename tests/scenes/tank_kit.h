@@ -17,7 +17,8 @@ namespace orven::scenes::tanktest {
 inline std::vector<MeshVertex> Sent(const ModelMesh& m) {
     std::vector<MeshVertex> out;
     for (const auto& run : m.runs)
-        for (const auto& b : run.blocks) out.insert(out.end(), b.vertices.begin(), b.vertices.end());
+        for (const auto& b : run.blocks)
+            out.insert(out.end(), b.vertices.begin(), b.vertices.end());
     return out;
 }
 
@@ -70,8 +71,8 @@ inline TwinGap Compare(const ModelMesh& original, const ModelMesh& copy, geom::V
     g.same_shape = a.size() == b.size() && original.runs.size() == copy.runs.size();
     for (size_t r = 0; g.same_shape && r < original.runs.size(); ++r) {
         const auto &x = original.runs[r], &y = copy.runs[r];
-        g.same_shape = x.blocks.size() == y.blocks.size() &&
-                       testing::SameMaterial(x.material, y.material);
+        g.same_shape =
+            x.blocks.size() == y.blocks.size() && testing::SameMaterial(x.material, y.material);
     }
     if (!g.same_shape) return g;
     for (size_t i = 0; i < a.size(); ++i) {
