@@ -1,0 +1,264 @@
+// The life-support scene's meshes: a row per mesh (blocks, vertices, bounds,
+// material, zero-area triangles, surface checks), its call stream, and the
+// telling vertices and copy relations of each family.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "eclss_test_kit.h"
+#include "scenes/geom/vec.h"
+#include "scenes/scene_assets.h"
+#include "mesh_checks.h"
+
+namespace orven::scenes {
+namespace {
+
+using geom::Vec3;
+using testing::Analyse;
+using testing::MeshAnalysis;
+
+// Blocks as text: "T36" a triangle list, "S4" a strip, " |" between runs.
+std::string Layout(const ModelMesh& m) {
+    std::string s;
+    for (const MaterialRun& run : m.runs) {
+        if (!s.empty()) s += " |";
+        for (const MeshPrimitive& b : run.blocks)
+            s += (b.mode == GL_TRIANGLES ? " T" : " S") + std::to_string(b.vertices.size());
+    }
+    return s;
+}
+
+constexpr MeshMaterial Plain(float r, float g, float b) { return {15, r, g, b, 0.1f, 0.1f, 0.1f}; }
+constexpr MeshMaterial kWhite = Plain(0.9f, 0.9f, 0.9f);
+
+struct Row {
+    int n;
+    std::vector<MeshMaterial> materials;  // one per run
+    std::string layout;
+    bool textured;
+    int zero_area;
+    int euler;  // 2 for a closed body, 0 for one with a hole through it
+    float min[3], max[3];
+    double bound_tolerance;
+};
+
+// Bounds given to four decimals, or to three in the second half's table.
+constexpr double k4 = 7e-5, k3 = 6e-4;
+
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = {
+        {3,
+         {Plain(0.0705882f, 0.469412f, 0.543529f)},
+         " T36",
+         true,
+         0,
+         2,
+         {-7.0370f, 8.3050f, -7.5206f},
+         {-4.9472f, 11.8744f, -4.7888f},
+         k4},
+        {4,
+         {Plain(0.402353f, 0.875294f, 0.9f)},
+         " T36",
+         true,
+         0,
+         2,
+         {-8.9832f, 8.7755f, -6.4236f},
+         {-6.8403f, 9.9409f, -5.2062f},
+         k4},
+        {7,
+         {Plain(0.423529f, 0.9f, 0.875294f)},
+         " T36",
+         true,
+         0,
+         2,
+         {-3.0426f, 10.1967f, -7.3859f},
+         {-1.8447f, 11.9178f, -5.7844f},
+         k4},
+        {9,
+         {Plain(0.402353f, 0.875294f, 0.9f)},
+         " T36",
+         true,
+         0,
+         2,
+         {-8.7996f, 1.5387f, -3.1350f},
+         {-6.6567f, 2.7041f, -1.9176f},
+         k4},
+        {12,
+         {Plain(0.423529f, 0.9f, 0.875294f)},
+         " T36",
+         true,
+         0,
+         2,
+         {-3.1710f, 0.2957f, -2.8103f},
+         {-1.7995f, 1.8502f, -1.2857f},
+         k4},
+        {14,
+         {Plain(0.367059f, 0.0988235f, 0.109412f)},
+         " T36",
+         true,
+         0,
+         2,
+         {-3.3043f, 3.7291f, -5.6104f},
+         {-0.6193f, 7.7478f, -2.7531f},
+         k4},
+        {18,
+         {kWhite},
+         " T36",
+         true,
+         0,
+         2,
+         {9.4406f, 0.8387f, -2.3937f},
+         {9.8614f, 1.6113f, -1.6296f},
+         k4},
+        {21,
+         {Plain(0.592941f, 0.162353f, 0.504706f)},
+         " T36",
+         true,
+         0,
+         2,
+         {8.5609f, 6.2694f, -6.5907f},
+         {10.8769f, 9.8563f, -4.2952f},
+         k4},
+        {22,
+         {kWhite},
+         " T36",
+         true,
+         0,
+         2,
+         {9.4671f, 10.6732f, -6.9796f},
+         {9.8878f, 11.4458f, -6.2155f},
+         k4},
+        {23,
+         {kWhite},
+         " T36",
+         true,
+         0,
+         2,
+         {4.8385f, 10.7399f, -7.0107f},
+         {5.2592f, 11.5125f, -6.2466f},
+         k4},
+        {27,
+         {kWhite},
+         " T36",
+         true,
+         0,
+         2,
+         {4.790f, 0.814f, -2.382f},
+         {5.210f, 1.586f, -1.618f},
+         k3},
+        {28,
+         {Plain(0.194118f, 0.483529f, 0.155294f)},
+         " T36",
+         true,
+         0,
+         2,
+         {2.328f, 3.136f, -4.255f},
+         {4.680f, 5.067f, -2.740f},
+         k3},
+        {29,
+         {kWhite},
+         " T36",
+         true,
+         0,
+         2,
+         {3.908f, 10.601f, -7.263f},
+         {4.569f, 11.516f, -6.221f},
+         k3},
+        {30,
+         {kWhite},
+         " T36",
+         true,
+         0,
+         2,
+         {-1.357f, 10.617f, -7.270f},
+         {-0.696f, 11.533f, -6.228f},
+         k3},
+        {34,
+         {kWhite},
+         " T36",
+         true,
+         0,
+         2,
+         {-1.278f, 0.213f, -3.050f},
+         {-0.613f, 1.919f, -1.451f},
+         k3},
+        {37,
+         {kWhite},
+         " T36",
+         true,
+         0,
+         2,
+         {3.847f, 0.429f, -2.796f},
+         {4.513f, 1.981f, -1.526f},
+         k3},
+        {41,
+         {Plain(0.508235f, 0.9f, 0.490588f)},
+         " T84",
+         true,
+         0,
+         2,
+         {0.989f, 0.320f, -3.164f},
+         {2.242f, 1.964f, -1.195f},
+         k3},
+        {42,
+         {Plain(0.176471f, 0.218824f, 0.483529f)},
+         " T36",
+         true,
+         0,
+         2,
+         {3.649f, 6.270f, -6.673f},
+         {5.700f, 10.253f, -4.201f},
+         k3},
+    };
+    return rows;
+}
+
+using eclss_test::Mesh;
+
+class EclssMesh : public ::testing::TestWithParam<Row> {};
+
+TEST_P(EclssMesh, LayoutMaterialsAndBounds) {
+    const Row& r = GetParam();
+    const ModelMesh& m = Mesh(r.n);
+    EXPECT_EQ(Layout(m), r.layout);
+    EXPECT_EQ(m.textured, r.textured);
+    ASSERT_EQ(m.runs.size(), r.materials.size());
+    for (size_t k = 0; k < m.runs.size(); ++k) {
+        const MeshMaterial &got = m.runs[k].material, &want = r.materials[k];
+        EXPECT_EQ(got.shininess, want.shininess);
+        EXPECT_EQ(got.r, want.r);
+        EXPECT_EQ(got.g, want.g);
+        EXPECT_EQ(got.b, want.b);
+        EXPECT_EQ(got.sr, want.sr);
+        EXPECT_EQ(got.sg, want.sg);
+        EXPECT_EQ(got.sb, want.sb);
+    }
+    const MeshAnalysis a = Analyse(m);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.min[k], r.min[k], r.bound_tolerance) << k;
+        EXPECT_NEAR(a.max[k], r.max[k], r.bound_tolerance) << k;
+    }
+    EXPECT_EQ(a.zero_area, r.zero_area);
+}
+
+TEST_P(EclssMesh, ClosedSurfaceFacingItsNormals) {
+    testing::ExpectClosedSurface(Analyse(Mesh(GetParam().n)), GetParam().euler);
+}
+
+TEST_P(EclssMesh, CallStreamIsItsRecord) {
+    const int n = GetParam().n;
+    testing::ExpectDrawsItsRecord(LifeSupportSceneAsset().meshes[n - 1], Mesh(n));
+}
+
+INSTANTIATE_TEST_SUITE_P(LifeSupport, EclssMesh, ::testing::ValuesIn(Rows()), [](const auto& info) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Mesh%02d", info.param.n);
+    return std::string(name);
+});
+
+}  // namespace
+}  // namespace orven::scenes
