@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scenes/tank/column_bands.h"
+#include "scenes/tank/column_bodies.h"
 #include "scenes/testing/mesh_analysis.h"
 #include "tank_kit.h"
 
@@ -79,38 +80,49 @@ Vec3 BandNormal(int k) {
     return geom::Normalized({-std::cos(a), 0, std::cos(Radians(3.6)) * std::sin(a)});
 }
 
+// Corner of the capped frustum walk: column i, ring j; cap +1 top, -1 bottom.
+struct FrustumCorner {
+    int i, j, cap;
+};
+
+// Side quads band by band, then the top fan about column 0 and the bottom fan
+// about column n - 1.
+std::vector<FrustumCorner> FrustumOrder(int n, int rings) {
+    std::vector<FrustumCorner> w;
+    for (int j = 0; j < rings; ++j) {
+        for (int i = 0; i < n; ++i) {
+            w.insert(w.end(), {{i, j + 1, 0}, {i, j, 0}, {i + 1, j, 0}});
+            w.insert(w.end(), {{i, j + 1, 0}, {i + 1, j, 0}, {i + 1, j + 1, 0}});
+        }
+    }
+    for (int k = 0; k <= n - 3; ++k)
+        w.insert(w.end(), {{0, rings, 1}, {k + 1, rings, 1}, {k + 2, rings, 1}});
+    for (int k = 0; k <= n - 3; ++k)
+        w.insert(w.end(), {{n - 1, 0, -1}, {n - 2 - k, 0, -1}, {n - 3 - k, 0, -1}});
+    return w;
+}
+
+void ExpectCap(const MeshVertex& v, int cap) {
+    ExpectVec(v.normal, {0, double(cap), 0}, 0, "cap normal");
+    EXPECT_EQ(v.tex[0], 0);
+    EXPECT_EQ(v.tex[1], 0);
+}
+
 TEST(ColumnBand, EveryVertexFollowsTheBandRule) {
+    const auto order = FrustumOrder(50, 1);
     for (const BandRule& b : BandRules()) {
         const auto v = Sent(tank::ColumnBand(b.mesh));
-        ASSERT_EQ(v.size(), 588u) << b.mesh;
-        // Expected corners: side (k, top?) pairs, then the two fans.
-        struct Want {
-            int k;
-            bool top, cap;
-        };
-        std::vector<Want> want;
-        for (int k = 0; k < 50; ++k) {
-            want.insert(want.end(), {{k, true, false}, {k, false, false}, {k + 1, false, false}});
-            want.insert(want.end(),
-                        {{k, true, false}, {k + 1, false, false}, {k + 1, true, false}});
-        }
-        for (int k = 1; k <= 48; ++k)
-            want.insert(want.end(), {{0, true, true}, {k, true, true}, {k + 1, true, true}});
-        for (int k = 48; k >= 1; --k)
-            want.insert(want.end(), {{49, false, true}, {k, false, true}, {k - 1, false, true}});
-        for (size_t i = 0; i < v.size(); ++i) {
-            const Want& w = want[i];
-            const Vec3 p = BandPoint(b, w.k, w.top ? b.top : b.bottom);
-            ExpectVec(v[i].pos, p, 1e-5, "position");
-            if (w.cap) {
-                ExpectVec(v[i].normal, {0, w.top ? 1.0 : -1.0, 0}, 0, "cap normal");
-                EXPECT_EQ(v[i].tex[0], 0);
-                EXPECT_EQ(v[i].tex[1], 0);
+        ASSERT_EQ(v.size(), order.size()) << b.mesh;
+        for (size_t n = 0; n < v.size(); ++n) {
+            const FrustumCorner& c = order[n];
+            ExpectVec(v[n].pos, BandPoint(b, c.i, c.j ? b.top : b.bottom), 1e-5, "position");
+            if (c.cap) {
+                ExpectCap(v[n], c.cap);
             } else {
-                ExpectVec(v[i].normal, BandNormal(w.k), 1.14e-6, "side normal");
+                ExpectVec(v[n].normal, BandNormal(c.i), 1.14e-6, "side normal");
                 // The float nearest to k / 50, not k times the float 0.02.
-                EXPECT_EQ(v[i].tex[0], static_cast<float>(w.k / 50.0)) << w.k;
-                EXPECT_EQ(v[i].tex[1], w.top ? 1.0f : 0.0f);
+                EXPECT_EQ(v[n].tex[0], static_cast<float>(c.i / 50.0)) << c.i;
+                EXPECT_EQ(v[n].tex[1], float(c.j));
             }
         }
     }
@@ -184,6 +196,102 @@ TEST(ColumnBand, BandsStackWithoutOverlapInTheirStatedOrder) {
             const auto upper = testing::Analyse(tank::ColumnBand((*column)[i + 1]));
             EXPECT_GT(upper.min[1] - lower.max[1], 0.0099) << (*column)[i];
         }
+    }
+}
+
+// --- foot cones and body cylinders --------------------------------------------
+
+struct BodyRule {
+    const char* name;
+    const ModelMesh& (*mesh)(tank::Column);
+    tank::Column column;
+    int n, rings;
+    double cx, y0, y1, r0, r1, c, s;
+    double position_tolerance, normal_tolerance;
+};
+
+// Each member with its own Part's parameters and bounds.
+const BodyRule kBodies[] = {
+    {"TankMesh18", tank::FootCone, tank::Column::kLeft, 45, 6, -3.2, -10.6448, -9.69485, 0.65, 0.35,
+     0.953583, 0.301131, 1e-4, 2e-5},
+    {"TankMesh19", tank::BodyCylinder, tank::Column::kLeft, 40, 16, -3.2, -9.29438, 4.15558, 0.6,
+     0.6, 1, 0, 1e-4, 2e-5},
+    {"TankMesh36", tank::FootCone, tank::Column::kRight, 45, 6, 3.20001, -10.64485, -9.69485, 0.65,
+     0.35, 0.953583, 0.301131, 5.1e-5, 3e-6},
+    {"TankMesh37", tank::BodyCylinder, tank::Column::kRight, 40, 16, 3.20001, -9.29437, 4.15558,
+     0.6, 0.6, 1, 0, 2.2e-5, 3e-6},
+};
+
+TEST(ColumnBody, EveryVertexFollowsTheCappedFrustumRule) {
+    for (const BodyRule& b : kBodies) {
+        const auto v = Sent(b.mesh(b.column));
+        const auto order = FrustumOrder(b.n, b.rings);
+        ASSERT_EQ(v.size(), order.size()) << b.name;
+        for (size_t k = 0; k < v.size(); ++k) {
+            const FrustumCorner& c = order[k];
+            const double a = 2 * geom::kPi * c.i / b.n, f = double(c.j) / b.rings;
+            const double r = b.r0 + (b.r1 - b.r0) * f;
+            const Vec3 p{b.cx - r * std::cos(a), b.y0 + (b.y1 - b.y0) * f,
+                         2.67926 + r * std::sin(a)};
+            ExpectVec(v[k].pos, p, b.position_tolerance, b.name);
+            EXPECT_NEAR(v[k].pos[0], p.x, 1.1e-5);
+            EXPECT_NEAR(v[k].pos[2], p.z, 1.1e-5);
+            if (c.cap) {
+                ExpectCap(v[k], c.cap);
+            } else {
+                ExpectVec(v[k].normal, {-b.c * std::cos(a), b.s, b.c * std::sin(a)},
+                          b.normal_tolerance, b.name);
+                EXPECT_NEAR(v[k].tex[0], double(c.i) / b.n, 5e-7);
+                EXPECT_NEAR(v[k].tex[1], f, 5e-7);
+            }
+        }
+    }
+}
+
+TEST(ColumnBody, WorkedCornersOfTheRightCone) {
+    const auto cone = Sent(tank::FootCone(tank::Column::kRight));
+    struct Case {
+        int vertex;
+        Vec3 pos, normal;
+        float s, t;
+    } cases[] = {
+        {0, {2.60001, -10.4865, 2.67926}, {-0.953583, 0.301131, 0}, 0, 0.166667f},
+        {1, {2.55001, -10.6448, 2.67926}, {-0.953583, 0.301131, 0}, 0, 0},
+        {2, {2.55634, -10.6448, 2.76972}, {-0.944302, 0.301131, 0.132713}, 0.0222222f, 0},
+        {1875, {2.55634, -10.6448, 2.5888}, {0, -1, 0}, 0, 0},
+        {1877, {2.55001, -10.6448, 2.67926}, {0, -1, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ExpectVec(cone[c.vertex].pos, c.pos, 1e-5);
+        ExpectVec(cone[c.vertex].normal, c.normal, 1e-6);
+        EXPECT_EQ(cone[c.vertex].tex[0], c.s);
+        EXPECT_EQ(cone[c.vertex].tex[1], c.t);
+    }
+    // The top cap begins at vertex 1620 with (0, 1, 2) on the top ring.
+    EXPECT_FLOAT_EQ(cone[1620].pos[1], -9.69485f);
+    ExpectCap(cone[1620], 1);
+    const auto cylinder = Sent(tank::BodyCylinder(tank::Column::kRight));
+    ExpectVec(cylinder[2].normal, {-0.987688, 0, 0.156434}, 1e-6);
+    EXPECT_EQ(cylinder[0].tex[1], 0.0625f);
+    EXPECT_EQ(cylinder[2].tex[0], 0.025f);
+    ExpectCap(cylinder[3840], 1);
+}
+
+TEST(ColumnBody, LeftColumnIsTheRightMovedAlongX) {
+    for (auto mesh : {tank::FootCone, tank::BodyCylinder}) {
+        const auto g = Compare(mesh(tank::Column::kRight), mesh(tank::Column::kLeft), {-6.4, 0, 0});
+        ASSERT_TRUE(g.same_shape);
+        EXPECT_LE(g.position, 1.1e-5);
+        EXPECT_LE(g.normal, 2e-6);
+        EXPECT_EQ(g.texture_differences, 0);
+    }
+}
+
+TEST(ColumnBody, ConeAndCylinderStayApart) {
+    for (auto column : {tank::Column::kLeft, tank::Column::kRight}) {
+        const auto cone = testing::Analyse(tank::FootCone(column));
+        const auto cylinder = testing::Analyse(tank::BodyCylinder(column));
+        EXPECT_NEAR(cylinder.min[1] - cone.max[1], 0.40047, 2e-5);
     }
 }
 

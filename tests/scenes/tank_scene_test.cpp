@@ -10,6 +10,7 @@
 #include "scenes/scene.h"
 #include "scenes/scene_assets.h"
 #include "scenes/tank/column_bands.h"
+#include "scenes/tank/column_bodies.h"
 #include "scenes/tank/materials.h"
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/mesh_analysis.h"
@@ -18,6 +19,7 @@
 namespace orven::scenes {
 namespace {
 
+using geom::Vec3;
 using testing::Analyse;
 using testing::MeshAnalysis;
 
@@ -45,9 +47,33 @@ Row BandRow(const tanktest::BandRule& b) {
             1.1e-5};
 }
 
+Row BodyRow(int n, const ModelMesh& (*mesh)(tank::Column), tank::Column column,
+            const MeshMaterial& material, int vertices, int positions, Vec3 min, Vec3 max,
+            double tolerance) {
+    return {"TankMesh" + std::to_string(n),
+            TankSceneAsset().meshes[n - 1],
+            [mesh, column]() -> const ModelMesh& { return mesh(column); },
+            {material},
+            {vertices},
+            positions,
+            {float(min.x), float(min.y), float(min.z)},
+            {float(max.x), float(max.y), float(max.z)},
+            tolerance};
+}
+
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = [] {
-        std::vector<Row> r;
+        const auto left = tank::Column::kLeft, right = tank::Column::kRight;
+        std::vector<Row> r = {
+            BodyRow(18, tank::FootCone, left, tank::kConeGrey, 1878, 315,
+                    {-3.85, -10.6448, 2.02966}, {-2.55158, -9.69485, 3.32886}, 1e-4),
+            BodyRow(19, tank::BodyCylinder, left, tank::kWhite, 4068, 680,
+                    {-3.8, -9.29438, 2.07926}, {-2.6, 4.15558, 3.27926}, 1e-4),
+            BodyRow(36, tank::FootCone, right, tank::kConeGrey, 1878, 315,
+                    {2.55001, -10.6448, 2.02965}, {3.84843, -9.69485, 3.32886}, 5.1e-5),
+            BodyRow(37, tank::BodyCylinder, right, tank::kWhite, 4068, 680,
+                    {2.60001, -9.29437, 2.07924}, {3.80002, 4.15559, 3.27928}, 2.2e-5),
+        };
         for (const auto& b : tanktest::BandRules()) r.push_back(BandRow(b));
         return r;
     }();

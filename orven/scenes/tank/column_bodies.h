@@ -1,0 +1,14 @@
+// The foot cones and body cylinders of the two side columns.
+#pragma once
+
+#include "../mesh.h"
+
+namespace orven::scenes::tank {
+
+enum class Column { kLeft, kRight };
+
+// Built at first use, each from its own column's constants.
+const ModelMesh& FootCone(Column column);
+const ModelMesh& BodyCylinder(Column column);
+
+}  // namespace orven::scenes::tank
