@@ -12,7 +12,7 @@ ModelMesh Unbuilt() { return {false, {}}; }
 
 // Builders in call position order.
 constexpr Builder kBuilders[] = {
-    Unbuilt,  // 1
+    TorusRingMesh,  // 1
     Unbuilt,  // 2
     [] { return BoxMesh(3); },  // 3
     [] { return BoxMesh(4); },
@@ -51,7 +51,7 @@ constexpr Builder kBuilders[] = {
     [] { return BoxMesh(37); },
     Unbuilt,
     Unbuilt,
-    Unbuilt,  // 40
+    EllipticRingMesh,  // 40
     BlockMesh,
     [] { return BoxMesh(42); },
     Unbuilt,

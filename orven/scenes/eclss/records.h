@@ -17,5 +17,7 @@ constexpr MeshMaterial kBoreRed = Plain(0.9f, 0.06f, 0.102353f);
 // Builders by call position, one per module.
 ModelMesh BoxMesh(int n);
 ModelMesh BlockMesh();
+ModelMesh TorusRingMesh();
+ModelMesh EllipticRingMesh();
 
 }  // namespace orven::scenes::eclss
