@@ -60,7 +60,7 @@ const std::vector<BandRule>& BandRules();
 
 // How far a copy lies from its original moved by `offset`, vertex for vertex.
 struct TwinGap {
-    double position = 0, normal = 0;
+    double position = 0, normal = 0, texture = 0;
     int texture_differences = 0;
     bool same_shape = false;  // vertex counts, blocks and materials agree
 };
@@ -79,6 +79,8 @@ inline TwinGap Compare(const ModelMesh& original, const ModelMesh& copy, geom::V
         g.position = std::max(g.position, MaxAbs(P(a[i]) + offset - P(b[i])));
         g.normal = std::max(g.normal, MaxAbs(N(a[i]) - N(b[i])));
         if (a[i].tex[0] != b[i].tex[0] || a[i].tex[1] != b[i].tex[1]) ++g.texture_differences;
+        g.texture = std::max({g.texture, double(std::abs(a[i].tex[0] - b[i].tex[0])),
+                              double(std::abs(a[i].tex[1] - b[i].tex[1]))});
     }
     return g;
 }

@@ -12,6 +12,8 @@
 #include "scenes/tank/column_bands.h"
 #include "scenes/tank/column_bodies.h"
 #include "scenes/tank/materials.h"
+#include "scenes/tank/noses.h"
+#include "scenes/tank/skirts.h"
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/mesh_analysis.h"
 #include "tank_kit.h"
@@ -47,6 +49,7 @@ Row BandRow(const tanktest::BandRule& b) {
             1.1e-5};
 }
 
+// A one-list mesh of a column drawn by `mesh(column)`.
 Row BodyRow(int n, const ModelMesh& (*mesh)(tank::Column), tank::Column column,
             const MeshMaterial& material, int vertices, int positions, Vec3 min, Vec3 max,
             double tolerance) {
@@ -65,6 +68,14 @@ const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = [] {
         const auto left = tank::Column::kLeft, right = tank::Column::kRight;
         std::vector<Row> r = {
+            BodyRow(2, tank::Skirt, left, tank::kWhite, 8088, 1350, {-4.05077, -10.0698, 1.82926},
+                    {-2.35077, -8.86985, 3.52926}, 1.1e-5),
+            BodyRow(20, tank::Skirt, right, tank::kWhite, 8088, 1350, {2.34923, -10.0698, 1.82926},
+                    {4.04923, -8.86985, 3.52926}, 1.1e-5),
+            BodyRow(17, tank::Nose, left, tank::kWhite, 6744, 1126, {-3.80449, 4.11516, 2.07426},
+                    {-2.59449, 5.61516, 3.28426}, 1e-5),
+            BodyRow(35, tank::Nose, right, tank::kWhite, 6744, 1126, {2.59551, 4.11516, 2.07426},
+                    {3.80551, 5.61516, 3.28426}, 1e-5),
             BodyRow(18, tank::FootCone, left, tank::kConeGrey, 1878, 315,
                     {-3.85, -10.6448, 2.02966}, {-2.55158, -9.69485, 3.32886}, 1e-4),
             BodyRow(19, tank::BodyCylinder, left, tank::kWhite, 4068, 680,

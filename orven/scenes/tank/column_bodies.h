@@ -2,10 +2,9 @@
 #pragma once
 
 #include "../mesh.h"
+#include "column.h"
 
 namespace orven::scenes::tank {
-
-enum class Column { kLeft, kRight };
 
 // Built at first use, each from its own column's constants.
 const ModelMesh& FootCone(Column column);

@@ -1,10 +1,11 @@
 // Tank scene meshes 1: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "skirts.h"
 
 namespace orven::scenes {
 
 void TankMesh01() {}
-void TankMesh02() {}
+void TankMesh02() { DrawMesh(tank::Skirt(tank::Column::kLeft)); }
 
 }  // namespace orven::scenes

@@ -1,6 +1,7 @@
 // Tank scene meshes 3: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "noses.h"
 #include "column_bands.h"
 
 namespace orven::scenes {
@@ -10,6 +11,6 @@ void TankMesh13() { DrawMesh(tank::ColumnBand(13)); }
 void TankMesh14() { DrawMesh(tank::ColumnBand(14)); }
 void TankMesh15() { DrawMesh(tank::ColumnBand(15)); }
 void TankMesh16() { DrawMesh(tank::ColumnBand(16)); }
-void TankMesh17() {}
+void TankMesh17() { DrawMesh(tank::Nose(tank::Column::kLeft)); }
 
 }  // namespace orven::scenes

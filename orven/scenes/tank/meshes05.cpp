@@ -1,9 +1,10 @@
 // Tank scene meshes 5: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "skirts.h"
 
 namespace orven::scenes {
 
-void TankMesh20() {}
+void TankMesh20() { DrawMesh(tank::Skirt(tank::Column::kRight)); }
 
 }  // namespace orven::scenes

@@ -1,0 +1,12 @@
+// The white skirts at the foot of the two side columns.
+#pragma once
+
+#include "../mesh.h"
+#include "column.h"
+
+namespace orven::scenes::tank {
+
+// Built at first use from its own column's ring table.
+const ModelMesh& Skirt(Column column);
+
+}  // namespace orven::scenes::tank
