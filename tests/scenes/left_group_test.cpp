@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -43,16 +44,35 @@ struct Row {
     std::vector<int> blocks_per_run;
     std::vector<int> strip_lengths;
     int zero_area, positions, position_normals, triangles;
-    bool closed;  // else an open surface with a boundary
+    int boundary_edges, euler;  // 0 and 2 for a closed solid
     float min[3], max[3];
     double bound_tolerance;
 };
 
 const MeshMaterial kCupCyan{15, 0.0352941f, 0.894118f, 0.87451f, 0.35f, 0.35f, 0.35f};
 const MeshMaterial kWhite{15, 1, 1, 1, 0.35f, 0.35f, 0.35f};
+const MeshMaterial kRingFloor{15, 0.988235f, 1, 1, 0.35f, 0.35f, 0.35f};
+const MeshMaterial kCyan{15, 0.0117647f, 0.823529f, 1, 0.35f, 0.35f, 0.35f};
+const ModelMesh& Ring0() { return ChannelRing(0); }
+const ModelMesh& Ring1() { return ChannelRing(1); }
+const ModelMesh& Ring2() { return ChannelRing(2); }
 
-const std::vector<Row>& Table() {
-    static const std::vector<Row> rows = {
+const std::vector<int> kRingStrips = {36, 7,  18, 36, 36, 36, 39, 34, 43, 38,
+                                      4,  41, 36, 39, 34, 4,  21, 33, 31, 29};
+
+// A row for a copy moved by dy in y.
+Row Moved(Row r, const char* name, std::function<const ModelMesh&()> mesh, MeshEntry entry,
+          float dy) {
+    r.name = name;
+    r.mesh = std::move(mesh);
+    r.entry = entry;
+    r.min[1] += dy;
+    r.max[1] += dy;
+    return r;
+}
+
+std::vector<Row> Rows() {
+    std::vector<Row> rows = {
         {"EngineMesh67",
          FlangedCup,
          EngineMesh67,
@@ -65,13 +85,55 @@ const std::vector<Row>& Table() {
          425,
          611,
          846,
-         true,
+         0,
+         2,
          {-6.5625f, -2.5518f, 0.0807f},
          {-4.1459f, 0.0618f, 1.7726f},
          1e-4},
+        {"EngineMesh68",
+         Ring0,
+         EngineMesh68,
+         false,
+         {kRingFloor, kCyan},
+         {1, 19},
+         kRingStrips,
+         49,
+         255,
+         421,
+         506,
+         0,
+         2,
+         {-6.3796f, -0.9202f, 0.2691f},
+         {-4.3295f, -0.5192f, 1.7041f},
+         1e-4},
+        {"EngineMesh71",
+         FootRim,
+         EngineMesh71,
+         true,
+         {kCyan},
+         {16},
+         {99, 94, 89, 85, 81, 77, 73, 69, 65, 61, 57, 53, 49, 45, 41, 36},
+         18,
+         561,
+         561,
+         1024,
+         96,
+         1,
+         {-6.4176f, -2.7542f, 0.2358f},
+         {-4.3474f, -2.3553f, 1.6675f},
+         3e-4},
     };
+    rows.push_back(Moved(rows[1], "EngineMesh69", Ring1, EngineMesh69, -0.56913f));
+    rows.push_back(Moved(rows[1], "EngineMesh70", Ring2, EngineMesh70, -1.12496f));
     return rows;
 }
+
+const std::vector<Row>& Table() {
+    static const std::vector<Row> rows = Rows();
+    return rows;
+}
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
 class LeftGroup : public ::testing::TestWithParam<Row> {};
 
@@ -103,7 +165,7 @@ TEST_P(LeftGroup, CountsBoundsAndMaterials) {
     }
 }
 
-TEST_P(LeftGroup, WoundByItsNormalsAndClosedWhereSolid) {
+TEST_P(LeftGroup, WoundByItsNormalsAndClosedOrBounded) {
     const Row& e = GetParam();
     const MeshAnalysis a = Analyse(e.mesh());
     EXPECT_EQ(a.winding_faults, 0);
@@ -111,16 +173,70 @@ TEST_P(LeftGroup, WoundByItsNormalsAndClosedWhereSolid) {
     EXPECT_EQ(a.collinear, 0);
     EXPECT_EQ(a.zero_area_not_repeat, 0);
     EXPECT_LT(a.worst_normal_length_error, 2e-6);
-    if (e.closed) {
-        EXPECT_EQ(a.open_edges, 0);
-        EXPECT_EQ(a.unpaired_edges, 0);
-        EXPECT_EQ(a.euler, 2);
-    }
+    EXPECT_EQ(a.open_edges, e.boundary_edges);
+    EXPECT_EQ(a.unpaired_edges, e.boundary_edges);
+    EXPECT_EQ(a.euler, e.euler);
 }
 
 TEST_P(LeftGroup, CallStreamIsItsRecord) {
     EXPECT_EQ(testing::CallStreamFault(GetParam().entry, GetParam().mesh()), "");
 }
+
+// --- copies ------------------------------------------------------------
+
+// The copy sends the original's blocks from `first` on, vertex for vertex,
+// each position moved by `map`; textures equal, normals turned with it.
+struct Copy {
+    const char* name;
+    std::function<const ModelMesh&()> copy, original;
+    geom::Affine map;
+    int copy_first, original_first;  // the first block of the run compared
+    double pos_tolerance, normal_tolerance;
+};
+
+void PrintTo(const Copy& c, std::ostream* os) { *os << c.name; }
+
+std::vector<const MeshPrimitive*> Blocks(const ModelMesh& m) {
+    std::vector<const MeshPrimitive*> out;
+    for (const auto& run : m.runs)
+        for (const auto& b : run.blocks) out.push_back(&b);
+    return out;
+}
+
+class CopyOf : public ::testing::TestWithParam<Copy> {};
+
+TEST_P(CopyOf, EveryVertexIsTheOriginalsMoved) {
+    const Copy& c = GetParam();
+    const ModelMesh &copy = c.copy(), &original = c.original();
+    const auto cb = Blocks(copy), ob = Blocks(original);
+    ASSERT_EQ(cb.size() - c.copy_first, ob.size() - c.original_first);
+    double worst_pos = 0, worst_normal = 0;
+    for (size_t b = 0; b + c.copy_first < cb.size(); ++b) {
+        const auto& cv = cb[b + c.copy_first]->vertices;
+        const auto& ov = ob[b + c.original_first]->vertices;
+        ASSERT_EQ(cv.size(), ov.size()) << b;
+        for (size_t j = 0; j < cv.size(); ++j) {
+            const Vec3 p = c.map.Point({ov[j].pos[0], ov[j].pos[1], ov[j].pos[2]});
+            const Vec3 n = c.map.Normal({ov[j].normal[0], ov[j].normal[1], ov[j].normal[2]});
+            for (int a = 0; a < 3; ++a) {
+                worst_pos = std::max(worst_pos, std::abs(cv[j].pos[a] - (&p.x)[a]));
+                worst_normal = std::max(worst_normal, std::abs(cv[j].normal[a] - (&n.x)[a]));
+            }
+            EXPECT_EQ(cv[j].tex[0], ov[j].tex[0]);
+            EXPECT_EQ(cv[j].tex[1], ov[j].tex[1]);
+        }
+    }
+    EXPECT_LE(worst_pos, c.pos_tolerance);
+    EXPECT_LE(worst_normal, c.normal_tolerance);
+    EXPECT_EQ(copy.textured, original.textured);
+}
+
+geom::Affine Move(double dy) { return geom::Affine::Translation({0, dy, 0}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, CopyOf,
+    ::testing::Values(Copy{"second ring", Ring1, Ring0, Move(-0.56913), 0, 0, 1e-5, 2e-6},
+                      Copy{"third ring", Ring2, Ring0, Move(-1.12496), 0, 0, 1e-5, 2e-6}));
 
 // --- the open wedge ----------------------------------------------------
 
@@ -152,9 +268,10 @@ TEST_P(OpenWedge, HoldsNoVertexAndTheCutsStandOnItsEdges) {
     EXPECT_LT(nearest_to, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, OpenWedge,
-                         ::testing::Values(Opening{"cup", FlangedCup, -5.35557, 1.29486, 23.170,
-                                                   158.170}));
+INSTANTIATE_TEST_SUITE_P(
+    Engine, OpenWedge,
+    ::testing::Values(Opening{"cup", FlangedCup, -5.35557, 1.29486, 23.170, 158.170},
+                      Opening{"ring", Ring0, -5.35582, 1.29638, 23.30, 158.41}));
 
 // --- telling vertices -------------------------------------------------
 
@@ -240,6 +357,135 @@ const std::vector<Telling>& TellingTable() {
          {-4.65592, -0.465614, 1.40701},
          1e-4,
          2e-4},
+        // The top channel ring: positions within 2e-5 by the rule and our own last
+        // digit, normals within 0.01 degrees.
+        {"ring, first vertex, floor I0",
+         Ring0,
+         0,
+         0,
+         {-0.96007, 0.00694969, -0.279672},
+         {},
+         {-4.46426, -0.864679, 1.68034},
+         2.5e-5,
+         1.75e-4},
+        {"ring, block 1 first, start cap A0",
+         Ring0,
+         1,
+         0,
+         {-0.395535, 8.05894e-07, 0.918451},
+         {},
+         {-4.40914, -0.519237, 1.70408},
+         2.5e-5,
+         1.75e-4},
+        {"ring, block 4 first, outer wall A0",
+         Ring0,
+         4,
+         0,
+         {0.960094, -1.69894e-06, 0.279679},
+         {},
+         {-4.40914, -0.519237, 1.70408},
+         2.5e-5,
+         1.75e-4},
+        {"ring, block 8 first, under the flange E0",
+         Ring0,
+         8,
+         0,
+         {-0.0419571, -0.999045, -0.0122221},
+         {},
+         {-4.56205, -0.575565, 1.63822},
+         2.5e-5,
+         1.75e-4},
+        {"ring, block 3, bottom face O8",
+         Ring0,
+         3,
+         18,
+         {-5.71204e-05, -0.999993, 0.00384173},
+         {},
+         {-5.34291, -0.920154, 0.269146},
+         2.5e-5,
+         1.75e-4},
+        {"ring, block 4, outer wall O14",
+         Ring0,
+         4,
+         29,
+         {-0.993841, 1.90458e-06, -0.110816},
+         {},
+         {-6.37963, -0.920155, 1.17998},
+         2.5e-5,
+         1.75e-4},
+        {"ring, block 16 first, end cap N16",
+         Ring0,
+         16,
+         0,
+         {0.367944, -4.5095e-07, 0.929848},
+         {},
+         {-6.13777, -0.919434, 1.6058},
+         2.5e-5,
+         1.75e-4},
+        {"second ring, first vertex",
+         Ring1,
+         0,
+         0,
+         {-0.96007, 0.00694969, -0.279672},
+         {},
+         {-4.46426, -1.43381, 1.68034},
+         2.5e-5,
+         1.75e-4},
+        {"third ring, first vertex",
+         Ring2,
+         0,
+         0,
+         {-0.96007, 0.00694969, -0.279672},
+         {},
+         {-4.46426, -1.98964, 1.68034},
+         2.5e-5,
+         1.75e-4},
+        // The foot rim: positions within 3e-4, normals within 0.15 degrees.
+        {"rim, first vertex (31,0)",
+         FootRim,
+         0,
+         0,
+         {0.0720187, 0.997172, 0.0214702},
+         {0.96875, 0},
+         {-4.63411, -2.35533, 1.47834},
+         3e-4,
+         2.6e-3},
+        {"rim, outermost line at the u = 1 end (32,8)",
+         FootRim,
+         0,
+         17,
+         {0.944993, 0.0436638, 0.324165},
+         {1, 0.5},
+         {-4.42586, -2.55477, 1.66747},
+         3e-4,
+         2.6e-3},
+        {"rim, outermost point toward -z (16,8)",
+         FootRim,
+         8,
+         31,
+         {-2.36767e-05, -6.35974e-07, -1},
+         {0.5, 0.5},
+         {-5.38253, -2.55477, 0.235797},
+         3e-4,
+         2.6e-3},
+        {"rim, last of strip 0 (0,16)",
+         FootRim,
+         0,
+         -1,
+         {-0.0711764, -0.997164, 0.0244359},
+         {0, 1},
+         {-6.09997, -2.7542, 1.56845},
+         3e-4,
+         2.6e-3},
+        {"rim, last vertex (14,15)",
+         FootRim,
+         15,
+         -1,
+         {-0.0378574, -0.988716, -0.144943},
+         {0.4375, 0.9375},
+         {-5.58332, -2.75044, 0.469616},
+         3e-4,
+         2.6e-3},
     };
     return rows;
 }

@@ -42,13 +42,10 @@ ModelMesh Build() {
                                 kCreases});
     std::vector<MeshPrimitive> cyan, white;
     auto run = [&](std::vector<MeshPrimitive>& out, const Walk& w, int l) {
-        out.push_back(geom::WalkStrip(
-            w, [&](geom::Node n) { return grid.Vertex(n.i, n.k, geom::RunBand(n.i, l), 0, 0); }));
+        out.push_back(geom::RunStrip(grid, w, l));
     };
     auto face = [&](const std::vector<int>& points, int k) {
-        cyan.push_back(geom::WalkStrip(geom::OnMeridian(points, k), [&](geom::Node n) {
-            return grid.FaceVertex(n.i, n.k, 0, 0);
-        }));
+        cyan.push_back(geom::FaceStrip(grid, points, k));
     };
     // The runs' inner cells go level by level into the corner of the last
     // meridian and the run's first band.

@@ -7,10 +7,10 @@ namespace orven::scenes {
 
 void EngineMesh40() {}
 void EngineMesh67() { DrawMesh(FlangedCup()); }
-void EngineMesh68() {}
-void EngineMesh69() {}
-void EngineMesh70() {}
-void EngineMesh71() {}
+void EngineMesh68() { DrawMesh(ChannelRing(0)); }
+void EngineMesh69() { DrawMesh(ChannelRing(1)); }
+void EngineMesh70() { DrawMesh(ChannelRing(2)); }
+void EngineMesh71() { DrawMesh(FootRim()); }
 void EngineMesh72() {}
 
 }  // namespace orven::scenes

@@ -1,6 +1,5 @@
 #include "swept_grid.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,15 +101,11 @@ Vec3 SweptGrid::FaceNormal(int k) const {
 }
 
 MeshVertex SweptGrid::Vertex(int i, int k, int band, double s, double t) const {
-    MeshVertex v = MakeVertex(Normal(i, k, band), s, t, {});
-    std::copy(Stored(i, k).begin(), Stored(i, k).end(), v.pos);
-    return v;
+    return MakeVertexAt(Normal(i, k, band), s, t, Stored(i, k));
 }
 
 MeshVertex SweptGrid::FaceVertex(int i, int k, double s, double t) const {
-    MeshVertex v = MakeVertex(FaceNormal(k), s, t, {});
-    std::copy(Stored(i, k).begin(), Stored(i, k).end(), v.pos);
-    return v;
+    return MakeVertexAt(FaceNormal(k), s, t, Stored(i, k));
 }
 
 // --- strip walks --------------------------------------------------------
@@ -180,6 +175,15 @@ Walk OnMeridian(const std::vector<int>& points, int k) {
     Walk w;
     for (int i : points) w.push_back({i, k});
     return w;
+}
+
+MeshPrimitive RunStrip(const SweptGrid& grid, const Walk& walk, int last) {
+    return WalkStrip(walk, [&](Node n) { return grid.Vertex(n.i, n.k, RunBand(n.i, last), 0, 0); });
+}
+
+MeshPrimitive FaceStrip(const SweptGrid& grid, const std::vector<int>& points, int k) {
+    return WalkStrip(OnMeridian(points, k),
+                     [&](Node n) { return grid.FaceVertex(n.i, n.k, 0, 0); });
 }
 
 }  // namespace orven::scenes::geom

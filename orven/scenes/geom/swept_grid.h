@@ -138,4 +138,9 @@ MeshPrimitive WalkStrip(const Walk& walk, Record record) {
     return block;
 }
 
+// Untextured strips: a run walk with the normals of the run ending at point
+// `last`, and a cut face's points on meridian k with the face's normal.
+MeshPrimitive RunStrip(const SweptGrid& grid, const Walk& walk, int last);
+MeshPrimitive FaceStrip(const SweptGrid& grid, const std::vector<int>& points, int k);
+
 }  // namespace orven::scenes::geom
