@@ -17,6 +17,6 @@ void EngineMesh52() { DrawMesh(SubCylinder(4, 4)); }
 void EngineMesh53() { DrawMesh(SubCylinder(4, 5)); }
 void EngineMesh54() {}
 void EngineMesh55() {}
-void EngineMesh56() {}
+void EngineMesh56() { DrawMesh(SubCradle(4)); }
 
 }  // namespace orven::scenes

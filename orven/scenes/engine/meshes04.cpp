@@ -2,10 +2,11 @@
 
 #include "../scene_assets.h"
 #include "left_group.h"
+#include "subassembly.h"
 
 namespace orven::scenes {
 
-void EngineMesh40() {}
+void EngineMesh40() { DrawMesh(SubCradle(2)); }
 void EngineMesh67() { DrawMesh(FlangedCup()); }
 void EngineMesh68() { DrawMesh(ChannelRing(0)); }
 void EngineMesh69() { DrawMesh(ChannelRing(1)); }

@@ -14,6 +14,6 @@ void EngineMesh28() { DrawMesh(SubCylinder(1, 4)); }
 void EngineMesh29() { DrawMesh(SubCylinder(1, 5)); }
 void EngineMesh30() {}
 void EngineMesh31() {}
-void EngineMesh32() {}
+void EngineMesh32() { DrawMesh(SubCradle(1)); }
 
 }  // namespace orven::scenes

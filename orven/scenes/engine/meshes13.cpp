@@ -13,6 +13,6 @@ void EngineMesh44() { DrawMesh(SubCylinder(3, 4)); }
 void EngineMesh45() { DrawMesh(SubCylinder(3, 5)); }
 void EngineMesh46() {}
 void EngineMesh47() {}
-void EngineMesh48() {}
+void EngineMesh48() { DrawMesh(SubCradle(3)); }
 
 }  // namespace orven::scenes

@@ -112,6 +112,22 @@ geom::Affine SubAssemblyMap(int copy) {
     return a;
 }
 
+geom::Vec3 SubLong() { return kLong; }
+geom::Vec3 SubShort() { return kShort; }
+geom::Vec3 SubMiddle() { return kMiddle; }
+
+geom::Affine SubFrame(Vec3 origin) {
+    geom::Affine a;
+    const Vec3 axes[3] = {kLong, kShort, kMiddle};
+    for (int j = 0; j < 3; ++j) {
+        a.m[0][j] = axes[j].x;
+        a.m[1][j] = axes[j].y;
+        a.m[2][j] = axes[j].z;
+    }
+    a.t = origin;
+    return a;
+}
+
 MeshMaterial SubDarkBlue() { return Material(0, 0, 77 / 255.f, 0.35f); }
 MeshMaterial SubYellow() { return Material(1, 1, 0, 0.35f); }
 MeshMaterial SubNearWhite() { return Material(252 / 255.f, 1, 1, 0.35f); }

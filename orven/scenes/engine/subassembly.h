@@ -24,5 +24,14 @@ MeshMaterial SubGrey(int copy);
 // capped cylinders; built at first use.
 const ModelMesh& SubBlock(int copy);
 const ModelMesh& SubCylinder(int copy, int part);
+// Part 8, the cradle: a half shell lined in near-white, grey outside.
+const ModelMesh& SubCradle(int copy);
+
+// Copy 2's frame: its long, short and middle axes (long x short = -middle).
+geom::Vec3 SubLong();
+geom::Vec3 SubShort();
+geom::Vec3 SubMiddle();
+// Local (long, short, middle) coordinates about `origin` to the scene.
+geom::Affine SubFrame(geom::Vec3 origin);
 
 }  // namespace orven::scenes
