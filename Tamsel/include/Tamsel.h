@@ -33,3 +33,6 @@
 #if __has_include("DataServer.h")
 #include "DataServer.h"  // model connection, local data server, data-client calls
 #endif
+#if __has_include("QRXIF.h")
+#include "QRXIF.h"  // QRX message interface: records, framing, rendering
+#endif

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "RecordLayout.h"
+
 // ---------------------------------------------------------------------------
 // Records sent by the simulation master (host byte order, little-endian).
 
@@ -161,8 +163,6 @@ struct ShortChangedData {
 // ---------------------------------------------------------------------------
 // The byte layout, pinned.
 
-#define TAMSEL_AT(T, f, off) static_assert(offsetof(T, f) == (off), #T "::" #f)
-
 static_assert(sizeof(ModelTableEntry) == 280);
 TAMSEL_AT(ModelTableEntry, Model, 0);
 TAMSEL_AT(ModelTableEntry, ShmID, 64);
@@ -254,5 +254,3 @@ TAMSEL_AT(ChangedData, safe_store, 16);
 static_assert(sizeof(ShortChangedData) == 16);
 TAMSEL_AT(ShortChangedData, index, 0);
 TAMSEL_AT(ShortChangedData, value, 8);
-
-#undef TAMSEL_AT
