@@ -11,6 +11,7 @@
 #include "scenes/scene_assets.h"
 #include "scenes/tank/column_bands.h"
 #include "scenes/tank/column_bodies.h"
+#include "scenes/tank/inner_bodies.h"
 #include "scenes/tank/materials.h"
 #include "scenes/tank/noses.h"
 #include "scenes/tank/skirts.h"
@@ -85,6 +86,24 @@ const std::vector<Row>& Rows() {
             BodyRow(37, tank::BodyCylinder, right, tank::kWhite, 4068, 680,
                     {2.60001, -9.29437, 2.07924}, {3.80002, 4.15559, 3.27928}, 2.2e-5),
         };
+        r.push_back({"TankMesh38",
+                     TankMesh38,
+                     tank::LowerInnerBody,
+                     {tank::kWhite},
+                     {4620},
+                     772,
+                     {-2.15434f, -8.76984f, 0.42925f},
+                     {2.14566f, 1.23016f, 4.72925f},
+                     3e-5});
+        r.push_back({"TankMesh39",
+                     TankMesh39,
+                     tank::UpperInnerBody,
+                     {tank::kWhite},
+                     {4620},
+                     772,
+                     {-2.15434f, 2.48016f, 0.52926f},
+                     {2.14566f, 7.98016f, 4.82926f},
+                     3e-5});
         for (const auto& b : tanktest::BandRules()) r.push_back(BandRow(b));
         return r;
     }();

@@ -1,10 +1,11 @@
 // Tank scene meshes 9: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "inner_bodies.h"
 
 namespace orven::scenes {
 
-void TankMesh38() {}
-void TankMesh39() {}
+void TankMesh38() { DrawMesh(tank::LowerInnerBody()); }
+void TankMesh39() { DrawMesh(tank::UpperInnerBody()); }
 
 }  // namespace orven::scenes
