@@ -34,6 +34,7 @@ std::string Layout(const ModelMesh& m) {
 
 constexpr MeshMaterial Plain(float r, float g, float b) { return {15, r, g, b, 0.1f, 0.1f, 0.1f}; }
 constexpr MeshMaterial kWhite = Plain(0.9f, 0.9f, 0.9f);
+constexpr MeshMaterial kRed = Plain(0.9f, 0.06f, 0.102353f);
 
 std::string Strips(const std::vector<int>& counts) {
     std::string s;
@@ -66,6 +67,10 @@ struct Row {
     double bound_tolerance;
 };
 
+constexpr const char* kLong = " S131 | S4 S96 S68 S66 S131 S95";
+constexpr const char* kShort = " S131 | S4 S144 S16 S16 S131 S143";
+constexpr const char* kSection = " S131 | S4 S96 S66 S66 S131 S95";
+
 // Bounds given to four decimals, or to three in the second half's table.
 constexpr double k4 = 7e-5, k3 = 6e-4;
 
@@ -87,14 +92,26 @@ const std::vector<Row>& Rows() {
          {-3.1710f, 0.2957f, -2.8103f}, {-1.7995f, 1.8502f, -1.2857f}, k4},
         {14, {Plain(0.367059f, 0.0988235f, 0.109412f)}, " T36", true, 0, 2,
          {-3.3043f, 3.7291f, -5.6104f}, {-0.6193f, 7.7478f, -2.7531f}, k4},
+        {16, {kRed, kWhite}, kLong, false, 65, 0,
+         {4.8835f, 1.1363f, -4.7707f}, {5.1436f, 6.8958f, -1.9126f}, k4},
+        {17, {kRed, kWhite}, kShort, false, 59, 0,
+         {5.0342f, 1.0236f, -2.2488f}, {6.9105f, 1.2522f, -2.0301f}, k4},
         {18, {kWhite}, " T36", true, 0, 2,
          {9.4406f, 0.8387f, -2.3937f}, {9.8614f, 1.6113f, -1.6296f}, k4},
+        {19, {kRed, kWhite}, kLong, false, 65, 0,
+         {9.5429f, 1.3279f, -4.6058f}, {9.8029f, 6.7325f, -1.9131f}, k4},
         {21, {Plain(0.592941f, 0.162353f, 0.504706f)}, " T36", true, 0, 2,
          {8.5609f, 6.2694f, -6.5907f}, {10.8769f, 9.8563f, -4.2952f}, k4},
         {22, {kWhite}, " T36", true, 0, 2,
          {9.4671f, 10.6732f, -6.9796f}, {9.8878f, 11.4458f, -6.2155f}, k4},
         {23, {kWhite}, " T36", true, 0, 2,
          {4.8385f, 10.7399f, -7.0107f}, {5.2592f, 11.5125f, -6.2466f}, k4},
+        {24, {kRed, kWhite}, kLong, false, 65, 0,
+         {9.5447f, 7.8840f, -6.6502f}, {9.8042f, 10.9899f, -5.0296f}, k4},
+        {25, {kRed, kWhite}, kShort, false, 59, 0,
+         {4.9777f, 10.9115f, -6.6855f}, {9.7324f, 11.1467f, -6.4604f}, k4},
+        {26, {kRed, kWhite}, kLong, false, 65, 0,
+         {4.9298f, 7.9413f, -6.6769f}, {5.1894f, 11.0472f, -5.0563f}, k4},
         {27, {kWhite}, " T36", true, 0, 2,
          {4.790f, 0.814f, -2.382f}, {5.210f, 1.586f, -1.618f}, k3},
         {28, {Plain(0.194118f, 0.483529f, 0.155294f)}, " T36", true, 0, 2,
@@ -103,10 +120,24 @@ const std::vector<Row>& Rows() {
          {3.908f, 10.601f, -7.263f}, {4.569f, 11.516f, -6.221f}, k3},
         {30, {kWhite}, " T36", true, 0, 2,
          {-1.357f, 10.617f, -7.270f}, {-0.696f, 11.533f, -6.228f}, k3},
+        {31, {kRed, kWhite}, kSection, false, 63, 0,
+         {3.996f, 7.918f, -6.781f}, {4.449f, 11.112f, -4.971f}, k3},
+        {32, {kRed, kWhite}, " S131 | S4 S145 S16 S16 S131 S144", false, 61, 0,
+         {-1.033f, 10.854f, -6.909f}, {4.159f, 11.315f, -6.447f}, k3},
+        {33, {kRed, kWhite}, kSection, false, 63, 0,
+         {-1.227f, 6.724f, -6.960f}, {-0.774f, 11.496f, -4.414f}, k3},
         {34, {kWhite}, " T36", true, 0, 2,
          {-1.278f, 0.213f, -3.050f}, {-0.613f, 1.919f, -1.451f}, k3},
+        {35, {kRed, kWhite}, kSection, false, 63, 0,
+         {-1.164f, 1.468f, -4.003f}, {-0.711f, 4.833f, -2.114f}, k3},
+        {36, {kRed, kWhite}, " S131 | S4 S96 S66 S15 S131 S145", false, 62, 0,
+         {-0.814f, 0.736f, -2.751f}, {1.087f, 1.204f, -2.296f}, k3},
         {37, {kWhite}, " T36", true, 0, 2,
          {3.847f, 0.429f, -2.796f}, {4.513f, 1.981f, -1.526f}, k3},
+        {38, {kRed, kWhite}, " S131 | S4 S96 S66 S15 S131 S145", false, 62, 0,
+         {2.366f, 1.023f, -2.324f}, {4.267f, 1.491f, -1.869f}, k3},
+        {39, {kRed, kWhite}, kSection, false, 63, 0,
+         {4.053f, 1.439f, -4.926f}, {4.506f, 6.804f, -2.104f}, k3},
         {40, {Plain(0.352941f, 0.628235f, 0.338824f)}, Strips(EllipticRingStrips()),
          true, 66, 0,
          {0.6235f, 0.2559f, -2.7011f}, {2.6541f, 2.1930f, -1.4207f}, 1.5e-4},
@@ -114,6 +145,8 @@ const std::vector<Row>& Rows() {
          {0.989f, 0.320f, -3.164f}, {2.242f, 1.964f, -1.195f}, k3},
         {42, {Plain(0.176471f, 0.218824f, 0.483529f)}, " T36", true, 0, 2,
          {3.649f, 6.270f, -6.673f}, {5.700f, 10.253f, -4.201f}, k3},
+        {43, {kRed, kWhite}, kShort, false, 59, 0,
+         {7.758f, 1.132f, -2.016f}, {9.612f, 1.361f, -1.798f}, k3},
     };
     // clang-format on
     return rows;

@@ -27,34 +27,34 @@ constexpr Builder kBuilders[] = {
     Unbuilt,
     [] { return BoxMesh(14); },
     Unbuilt,  // 15
-    Unbuilt,
-    Unbuilt,
+    [] { return PipeMesh(16); },
+    [] { return PipeMesh(17); },
     [] { return BoxMesh(18); },
-    Unbuilt,
+    [] { return PipeMesh(19); },
     Unbuilt,  // 20
     [] { return BoxMesh(21); },
     [] { return BoxMesh(22); },
     [] { return BoxMesh(23); },
-    Unbuilt,
-    Unbuilt,  // 25
-    Unbuilt,
+    [] { return PipeMesh(24); },
+    [] { return PipeMesh(25); },  // 25
+    [] { return PipeMesh(26); },
     [] { return BoxMesh(27); },
     [] { return BoxMesh(28); },
     [] { return BoxMesh(29); },
     [] { return BoxMesh(30); },  // 30
-    Unbuilt,
-    Unbuilt,
-    Unbuilt,
+    [] { return TubeSectionMesh(31); },
+    [] { return TubeSectionMesh(32); },
+    [] { return TubeSectionMesh(33); },
     [] { return BoxMesh(34); },
-    Unbuilt,  // 35
-    Unbuilt,
+    [] { return TubeSectionMesh(35); },  // 35
+    [] { return TubeSectionMesh(36); },
     [] { return BoxMesh(37); },
-    Unbuilt,
-    Unbuilt,
+    [] { return TubeSectionMesh(38); },
+    [] { return TubeSectionMesh(39); },
     EllipticRingMesh,  // 40
     BlockMesh,
     [] { return BoxMesh(42); },
-    Unbuilt,
+    [] { return TubeSectionMesh(43); },
 };
 static_assert(std::size(kBuilders) == 43);
 

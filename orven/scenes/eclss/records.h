@@ -19,5 +19,7 @@ ModelMesh BoxMesh(int n);
 ModelMesh BlockMesh();
 ModelMesh TorusRingMesh();
 ModelMesh EllipticRingMesh();
+ModelMesh PipeMesh(int n);
+ModelMesh TubeSectionMesh(int n);
 
 }  // namespace orven::scenes::eclss

@@ -38,13 +38,10 @@ ModelMesh Ring(const geom::TorusGrid& grid, const std::vector<GridWalk>& walks,
 
 // Tube radius a third of the ring radius; the map is nearly orthogonal.
 ModelMesh TorusRingMesh() {
-    geom::Affine place;
-    const double rows[3][3] = {{-1.028294, -0.005556, -0.000777},
-                               {-0.004726, 0.997007, -0.798111},
-                               {0.002604, -0.453066, -1.756294}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) place.m[r][c] = rows[r][c];
-    place.t = {-6.294686, 1.432629, -2.200875};
+    const auto place = geom::Affine::FromRows({{-1.028294, -0.005556, -0.000777},
+                                               {-0.004726, 0.997007, -0.798111},
+                                               {0.002604, -0.453066, -1.756294}},
+                                              {-6.294686, 1.432629, -2.200875});
     const geom::TorusGrid grid(32, 1, 1.0 / 3, place);
 
     // The border: up column 31, back along row 31, down column 0, along row 0.
@@ -65,14 +62,8 @@ ModelMesh TorusRingMesh() {
 ModelMesh EllipticRingMesh() {
     const Vec3 x{0.999998, 0.001582, -0.000738}, y{-0.001745, 0.906306, -0.422618},
         z{0, 0.422618, 0.906308};
-    const Vec3 columns[3] = {-0.25382 * x, -0.25688 * y, 0.32601 * z};
-    geom::Affine place;
-    for (int c = 0; c < 3; ++c) {
-        place.m[0][c] = columns[c].x;
-        place.m[1][c] = columns[c].y;
-        place.m[2][c] = columns[c].z;
-    }
-    place.t = {1.63878, 1.22442, -2.06089};
+    const auto place = geom::Affine::FromColumns(-0.25382 * x, -0.25688 * y, 0.32601 * z,
+                                                 {1.63878, 1.22442, -2.06089});
     const geom::TorusGrid grid(32, 3, 1, place);
 
     // The border from row 7 of column 31 round to row 0; rows 0 to 6 of

@@ -42,6 +42,19 @@ struct Affine {
         a.m[2][2] = sz;
         return a;
     }
+    // The map given by the rows of its matrix, or by the columns (the images
+    // of the three axes), and its translation.
+    static Affine FromRows(const double (&rows)[3][3], Vec3 t) {
+        Affine a;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) a.m[r][c] = rows[r][c];
+        a.t = t;
+        return a;
+    }
+    static Affine FromColumns(Vec3 x, Vec3 y, Vec3 z, Vec3 t) {
+        const double rows[3][3] = {{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}};
+        return FromRows(rows, t);
+    }
     // Turn by `degrees` about the unit axis, right-handed.
     static Affine Rotation(Vec3 axis, double degrees);
 
