@@ -23,13 +23,13 @@ using geom::Vec3;
 using testing::Analyse;
 using testing::MeshAnalysis;
 
-[[maybe_unused]] std::vector<int> Repeat(std::vector<int> v, int times) {
+std::vector<int> Repeat(std::vector<int> v, int times) {
     std::vector<int> out;
     for (int n = 0; n < times; ++n) out.insert(out.end(), v.begin(), v.end());
     return out;
 }
 
-[[maybe_unused]] std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
     std::vector<int> out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
@@ -57,6 +57,10 @@ const ModelMesh& Ring0() { return ChannelRing(0); }
 const ModelMesh& Ring1() { return ChannelRing(1); }
 const ModelMesh& Ring2() { return ChannelRing(2); }
 
+const std::vector<int> kShellFrames = {36, 49, 44, 85, 80, 39, 34, 107, 102, 36, 36, 41, 36, 36};
+const std::vector<int> kShellInner = {39, 75, 97, 31, 35, 71, 93, 31, 67, 89, 27, 63,
+                                      85, 23, 59, 81, 55, 77, 51, 73, 47, 69, 43, 65,
+                                      39, 61, 35, 57, 31, 53, 27, 49, 24, 46};
 const std::vector<int> kRingStrips = {36, 7,  18, 36, 36, 36, 39, 34, 43, 38,
                                       4,  41, 36, 39, 34, 4,  21, 33, 31, 29};
 
@@ -122,6 +126,26 @@ std::vector<Row> Rows() {
          {-6.4176f, -2.7542f, 0.2358f},
          {-4.3474f, -2.3553f, 1.6675f},
          3e-4},
+        {"EngineMesh72",
+         DomedShell,
+         EngineMesh72,
+         true,
+         {{15, 0, 0, 0.301961f, 0.35f, 0.35f, 0.35f}},
+         {105},
+         Join({{27, 70, 7, 6},
+               kShellFrames,
+               {4, 56, 39, 7, 4},
+               kShellFrames,
+               Repeat(kShellInner, 2)}),
+         190,
+         2541,
+         -1,
+         5078,
+         0,
+         2,
+         {-6.054360f, -2.431210f, 0.590584f},
+         {-4.646160f, 1.425810f, 1.571730f},
+         2.5e-5},
     };
     rows.push_back(Moved(rows[1], "EngineMesh69", Ring1, EngineMesh69, -0.56913f));
     rows.push_back(Moved(rows[1], "EngineMesh70", Ring2, EngineMesh70, -1.12496f));
@@ -271,7 +295,9 @@ TEST_P(OpenWedge, HoldsNoVertexAndTheCutsStandOnItsEdges) {
 INSTANTIATE_TEST_SUITE_P(
     Engine, OpenWedge,
     ::testing::Values(Opening{"cup", FlangedCup, -5.35557, 1.29486, 23.170, 158.170},
-                      Opening{"ring", Ring0, -5.35582, 1.29638, 23.30, 158.41}));
+                      Opening{"ring", Ring0, -5.35582, 1.29638, 23.30, 158.41},
+                      Opening{"rim", FootRim, -5.382506, 1.271255, 22.5, 157.5},
+                      Opening{"shell", DomedShell, -5.350258, 1.294679, 23.170, 158.170}));
 
 // --- telling vertices -------------------------------------------------
 
@@ -512,6 +538,96 @@ INSTANTIATE_TEST_SUITE_P(Engine, TellingVertex, ::testing::ValuesIn(TellingTable
 
 INSTANTIATE_TEST_SUITE_P(Engine, LeftGroup, ::testing::ValuesIn(Table()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- the domed shell ----------------------------------------------------
+
+double Azimuth(double x, double z) {
+    return std::atan2(z - 1.294679, x + 5.350258) * 180 / geom::kPi;
+}
+
+// Each cut face is the profile polygon in 75 triangles on its meridian's
+// positions, every vertex with the face's normal.
+TEST(DomedShell, CutFacesFillTheProfileOnTheirMeridians) {
+    const auto blocks = Blocks(DomedShell());
+    struct Face {
+        int first, count;
+        double azimuth;
+        Vec3 normal;
+    } faces[] = {{0, 4, 23.170, {-0.393454, 0, 0.919344}},
+                 {18, 5, 158.170, {0.371857, 0, 0.928290}}};
+    for (const Face& f : faces) {
+        ModelMesh part{true, {{{}, {}}}};
+        for (int b = f.first; b < f.first + f.count; ++b) {
+            part.runs[0].blocks.push_back(*blocks[b]);
+            for (const auto& v : blocks[b]->vertices) {
+                // The quoted normals stand 0.0005 degrees off the stated angles.
+                EXPECT_NEAR(v.normal[0], f.normal.x, 1e-5);
+                EXPECT_NEAR(v.normal[1], 0, 1e-6);
+                EXPECT_NEAR(v.normal[2], f.normal.z, 1e-5);
+                const double a = geom::Radians(f.azimuth);
+                EXPECT_NEAR(
+                    -(v.pos[0] + 5.350258) * std::sin(a) + (v.pos[2] - 1.294679) * std::cos(a), 0,
+                    1e-5);
+                EXPECT_GT((v.pos[0] + 5.350258) * std::cos(a) + (v.pos[2] - 1.294679) * std::sin(a),
+                          0);
+                EXPECT_GE(v.tex[0], 0);
+                EXPECT_LE(v.tex[0], 1);
+                EXPECT_GE(v.tex[1], 0);
+                EXPECT_LE(v.tex[1], 1);
+            }
+        }
+        const MeshAnalysis a = Analyse(part);
+        ASSERT_EQ(a.drawn.size(), 75u) << f.azimuth;
+        double area = 0;
+        for (const auto& t : a.drawn)
+            area += 0.5 * geom::Length(geom::Cross(Vec3{t.b.pos[0], t.b.pos[1], t.b.pos[2]} -
+                                                       Vec3{t.a.pos[0], t.a.pos[1], t.a.pos[2]},
+                                                   Vec3{t.c.pos[0], t.c.pos[1], t.c.pos[2]} -
+                                                       Vec3{t.a.pos[0], t.a.pos[1], t.a.pos[2]}));
+        EXPECT_NEAR(area, 0.312419, 2e-5) << f.azimuth;
+        EXPECT_EQ(a.duplicate_triangles, 0);
+    }
+}
+
+// The outer lower wall's normals: smooth across the shared meridian, half a
+// step back at the cuts.
+TEST(DomedShell, WallLeansAtTheJunctionAndTheCuts) {
+    const auto blocks = Blocks(DomedShell());
+    std::vector<std::pair<double, double>> leans;  // (azimuth, lean) of each vertex
+    for (int b : {4, 23}) {  // run 1 in each sector
+        for (const auto& v : blocks[b]->vertices) {
+            const double a = Azimuth(v.pos[0], v.pos[2]);
+            double d = std::atan2(v.normal[2], v.normal[0]) * 180 / geom::kPi - a;
+            leans.push_back({a, d - 360 * std::round(d / 360)});
+        }
+    }
+    auto lean_at = [&](double azimuth) {
+        auto best = leans.front();
+        for (const auto& l : leans)
+            if (std::abs(l.first - azimuth) < std::abs(best.first - azimuth)) best = l;
+        EXPECT_NEAR(best.first, azimuth, 0.01);
+        return best.second;
+    };
+    EXPECT_NEAR(lean_at(-21.830), -2.109375, 0.01);  // the shared meridian, 338.170
+    EXPECT_NEAR(lean_at(23.170), -1.40625, 0.01);
+    EXPECT_NEAR(lean_at(158.170), 5.625, 0.01);
+    EXPECT_NEAR(lean_at(-111.830), 0, 0.01);  // inside the wide sector
+}
+
+// The narrow sector's inner strips walk the wide sector's nodes in the same
+// order with the same texture coordinates.
+TEST(DomedShell, InnerStripsRepeatAcrossTheSectors) {
+    const auto blocks = Blocks(DomedShell());
+    for (int n = 37; n < 71; ++n) {
+        const auto &wide = blocks[n]->vertices, &narrow = blocks[n + 34]->vertices;
+        ASSERT_EQ(wide.size(), narrow.size());
+        for (size_t j = 0; j < wide.size(); ++j) {
+            EXPECT_EQ(wide[j].tex[0], narrow[j].tex[0]);
+            EXPECT_EQ(wide[j].tex[1], narrow[j].tex[1]);
+            EXPECT_FLOAT_EQ(wide[j].pos[1], narrow[j].pos[1]);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace orven::scenes

@@ -12,6 +12,6 @@ void EngineMesh68() { DrawMesh(ChannelRing(0)); }
 void EngineMesh69() { DrawMesh(ChannelRing(1)); }
 void EngineMesh70() { DrawMesh(ChannelRing(2)); }
 void EngineMesh71() { DrawMesh(FootRim()); }
-void EngineMesh72() {}
+void EngineMesh72() { DrawMesh(DomedShell()); }
 
 }  // namespace orven::scenes
