@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
+#include "scenes/tank/centre_tank.h"
 #include "scenes/tank/inner_bodies.h"
 #include "scenes/testing/mesh_analysis.h"
 #include "tank_kit.h"
@@ -153,6 +155,242 @@ TEST(InnerBody, TellingCornersAndTheUpperBodysOwnNormals) {
     EXPECT_NEAR(a.max[0], 2.14566, 1e-5);
     EXPECT_NEAR(a.min[2], 0.42925, 1e-5);
     EXPECT_NEAR(a.max[2], 4.72925, 1e-5);
+}
+
+// --- centre tank ---------------------------------------------------------------
+
+// Where a corner of the centre tank lies: level (0 and 57 the poles) and
+// meridian, found from its position.
+struct Node {
+    int level, meridian;
+};
+
+const std::vector<double>& TankLevelHeights() {
+    static const std::vector<double> y = {
+        -9.23738, -9.09240, -9.05123, -9.00765, -8.96189, -8.91723, -8.87602, -8.83589, -8.79300,
+        -8.74685, -8.69794, -8.64393, -8.58298, -8.51692, -8.44902, -8.38313, -8.31539, -8.23738,
+        5.63612,  5.76262,  5.92153,  6.00839,  6.11416,  6.45569,  6.63591,  6.81259,  6.98926,
+        7.31409,  7.46224,  7.74106,  7.87173,  8.00240,  8.13951,  8.39992,  8.58225,  8.67322,
+        8.78167,  8.89683,  9.00687,  9.10756,  9.20312,  9.29435,  9.37546,  9.45223,  9.54280,
+        9.66335,  9.79770,  9.91548,  10.0011,  10.1391,  10.2965,  10.3627,  10.4342,  10.4931,
+        10.5432,  10.5909,  10.6299,  10.6448};
+    return y;
+}
+
+Node NodeOf(const MeshVertex& v) {
+    const auto& y = TankLevelHeights();
+    int level = 0;
+    while (std::abs(v.pos[1] - y[level]) > 1e-4) ++level;
+    if (level == 0 || level == 57) return {level, 0};
+    const double a = std::atan2(v.pos[0] - 0.000014, v.pos[2] - 2.67926) * 180 / geom::kPi;
+    return {level, (static_cast<int>(std::lround(a / 22.5)) + 16) % 16};
+}
+
+// The triangle order: kind (0 bottom fan, 1 a band's first triangle, 2 its
+// second, 3 top fan), column, band (the lower ring).
+struct TankTriangle {
+    int kind, column, band;
+};
+
+std::vector<TankTriangle> TankOrder() {
+    std::vector<TankTriangle> w;
+    auto bands = [&](int c) {
+        for (int b = 1; b <= 55; ++b) w.insert(w.end(), {{1, c, b}, {2, c, b}});
+    };
+    w.push_back({0, 1, 0});
+    w.push_back({3, 0, 56});
+    bands(1);
+    w.push_back({3, 1, 56});
+    w.push_back({0, 0, 0});
+    for (int c = 15; c >= 2; --c) {
+        w.push_back({0, c, 0});
+        bands(c);
+        w.push_back({3, c, 56});
+    }
+    bands(0);
+    return w;
+}
+
+// Corner orders by column shape (0: columns 2-15, 1: column 1, 2: column 0):
+// level step (0 lower, 1 upper, 9 pole) and meridian step.
+struct Step {
+    int dl, dk;
+};
+const Step kBottomFan[3][3] = {
+    {{1, 1}, {1, 0}, {9, 0}}, {{1, 0}, {9, 0}, {1, 1}}, {{9, 0}, {1, 1}, {1, 0}}};
+const Step kFirst[3][3] = {
+    {{0, 1}, {1, 1}, {1, 0}}, {{1, 0}, {0, 0}, {0, 1}}, {{0, 0}, {0, 1}, {1, 1}}};
+const Step kSecond[3][3] = {
+    {{0, 1}, {1, 0}, {0, 0}}, {{1, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 1}, {1, 0}}};
+const Step kTopFan[3][3] = {
+    {{0, 1}, {9, 0}, {0, 0}}, {{0, 0}, {0, 1}, {9, 0}}, {{9, 0}, {0, 0}, {0, 1}}};
+
+TEST(CentreTank, TrianglesAndCornersInTheStatedOrder) {
+    const auto v = Sent(tank::CentreTank());
+    const auto order = TankOrder();
+    ASSERT_EQ(v.size(), 3 * order.size());
+    ASSERT_EQ(order.size(), 1792u);
+    for (size_t t = 0; t < order.size(); ++t) {
+        const TankTriangle& tri = order[t];
+        const int shape = tri.column >= 2 ? 0 : tri.column == 1 ? 1 : 2;
+        const Step(*tables[4])[3] = {kBottomFan, kFirst, kSecond, kTopFan};
+        const Step* steps = tables[tri.kind][shape];
+        for (int c = 0; c < 3; ++c) {
+            const Node got = NodeOf(v[3 * t + c]);
+            // A fan's ring is 1 or 56; its pole 0 or 57.
+            const int pole = tri.kind == 0 ? 0 : 57;
+            const int lower = tri.kind == 0 ? 1 : tri.band;
+            const int level = steps[c].dl == 9 ? pole : tri.kind == 0 ? 1 : lower + steps[c].dl;
+            EXPECT_EQ(got.level, level) << "triangle " << t << " corner " << c;
+            if (level != 0 && level != 57) {
+                EXPECT_EQ(got.meridian, (tri.column + steps[c].dk) % 16)
+                    << "triangle " << t << " corner " << c;
+            }
+        }
+    }
+}
+
+TEST(CentreTank, TellingCornersAndCounts) {
+    const ModelMesh& m = tank::CentreTank();
+    const auto v = Sent(m);
+    struct Case {
+        int vertex;
+        Vec3 pos;
+        float s, t;
+    } cases[] = {
+        {0, {0.395566, -9.0924, 3.63421}, 0.0462627f, 0.9375f},
+        {1, {0.0000139775, -9.23738, 2.67926}, 0, 0.875f},
+        {2, {0.730898, -9.0924, 3.41014}, 0.0462627f, 0.875f},
+        {3, {0.0000139654, 10.6448, 2.67926}, 1, 0.9375f},
+        {4, {0.000014, 10.6299, 2.69471}, 0.999046f, 0.0625f},
+        {5, {0.00592654, 10.6299, 2.69353}, 0.999046f, 0.9375f},
+    };
+    for (const Case& c : cases) {
+        ExpectVec(v[c.vertex].pos, c.pos, 1e-4);
+        EXPECT_FLOAT_EQ(v[c.vertex].tex[0], c.s);
+        EXPECT_EQ(v[c.vertex].tex[1], c.t);
+    }
+    ExpectVec(v.back().normal, {0.00000026444, 0.691775, 0.722113}, 2e-6);
+    EXPECT_FLOAT_EQ(v.back().tex[0], 0.999046f);
+    EXPECT_EQ(v.back().tex[1], 0.0625f);
+    std::set<std::array<float, 3>> normals;
+    std::set<std::array<float, 2>> tex;
+    std::set<float> t_values;
+    for (const auto& x : v) {
+        normals.insert({x.normal[0], x.normal[1], x.normal[2]});
+        tex.insert({x.tex[0], x.tex[1]});
+        t_values.insert(x.tex[1]);
+        EXPECT_EQ(x.tex[1] * 16, std::round(x.tex[1] * 16));
+    }
+    EXPECT_EQ(normals.size(), 961u);
+    EXPECT_EQ(tex.size(), 964u);
+    EXPECT_EQ(t_values.size(), 17u);
+    const auto a = testing::Analyse(m);
+    EXPECT_EQ(a.distinct_records, 1025);
+    EXPECT_EQ(a.edges, 2688);
+    // Uses of the nodes of rings 1 and 56.
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& x : v) {
+        const Node n = NodeOf(x);
+        ++uses[{n.level, n.meridian}];
+    }
+    EXPECT_EQ((uses[{0, 0}]), 16);
+    EXPECT_EQ((uses[{57, 0}]), 16);
+    EXPECT_EQ((uses[{1, 0}]), 6);
+    EXPECT_EQ((uses[{1, 1}]), 4);
+    EXPECT_EQ((uses[{56, 0}]), 4);
+    EXPECT_EQ((uses[{56, 1}]), 6);
+    for (int k = 2; k < 16; ++k) {
+        EXPECT_EQ((uses[{1, k}]), 5);
+        EXPECT_EQ((uses[{56, k}]), 5);
+        EXPECT_EQ((uses[{30, k}]), 6);
+    }
+    // Surface area and enclosed volume.
+    double area = 0, volume = 0;
+    for (size_t i = 0; i < v.size(); i += 3) {
+        const Vec3 p0 = tanktest::P(v[i]), p1 = tanktest::P(v[i + 1]), p2 = tanktest::P(v[i + 2]);
+        area += geom::Length(geom::Cross(p1 - p0, p2 - p0)) / 2;
+        volume += geom::Dot(p0, geom::Cross(p1, p2)) / 6;
+    }
+    EXPECT_NEAR(area, 300.205, 2e-3);
+    EXPECT_NEAR(volume, 332.412, 2e-3);
+}
+
+TEST(CentreTank, TextureColumnsOfTheSeamAndTheShift) {
+    const auto v = Sent(tank::CentreTank());
+    // Texture t values each node carries.
+    std::map<std::pair<int, int>, std::set<float>> t;
+    for (const auto& x : v) {
+        const Node n = NodeOf(x);
+        if (n.level != 0 && n.level != 57) t[{n.level, n.meridian}].insert(x.tex[1]);
+    }
+    for (int ring = 1; ring <= 56; ++ring) {
+        for (int k = 0; k < 16; ++k) {
+            std::set<float> want;
+            const int m = ring - 43;
+            int j = k;
+            if (m >= 1 && k >= 16 - m) j = k - 1;
+            if (k == 0 && ring >= 50) j = 15;
+            want.insert((16 - j) / 16.0f);
+            if (k == 0 && ring <= 49) want = {0.0f, 1.0f};
+            EXPECT_EQ((t[{ring, k}]), want) << ring << " " << k;
+        }
+    }
+}
+
+// Face-sum normals of the 16-sided surface, equal weights, crease at ring 51.
+TEST(CentreTank, NormalsAreTheSmoothedSurfacesWithinItsTolerances) {
+    const auto v = Sent(tank::CentreTank());
+    std::map<std::pair<int, int>, Vec3> node;
+    for (const auto& x : v) {
+        const Node n = NodeOf(x);
+        node[{n.level, n.meridian}] = tanktest::P(x);
+    }
+    auto at = [&](int level, int k) {
+        return node.at({level, level == 0 || level == 57 ? 0 : (k + 16) % 16});
+    };
+    // Unit outward normal of the face of band b (0 and 56 the fans) in column c.
+    auto face = [&](int b, int c) {
+        const Vec3 a = at(b, c), bb = at(b, c + 1), ua = at(b + 1, c), ub = at(b + 1, c + 1);
+        if (b == 0) return geom::Normalized(geom::Cross(ub - a, ua - a));
+        if (b == 56) return geom::Normalized(geom::Cross(ua - bb, a - bb));
+        return geom::Normalized(geom::Cross(ub - a, ua - bb));  // a flat quad, by its diagonals
+    };
+    double worst[3] = {0, 0, 0};  // levels 0-46, 47-56, top pole (radians)
+    for (size_t i = 0; i < v.size(); ++i) {
+        const size_t t0 = i - i % 3;
+        std::set<int> merids;
+        int lo = 99;
+        for (size_t c = t0; c < t0 + 3; ++c) {
+            const Node n = NodeOf(v[c]);
+            if (n.level != 0 && n.level != 57) merids.insert(n.meridian);
+            lo = std::min(lo, n.level == 57 ? 99 : n.level);
+        }
+        const int column = merids.count(0) && merids.count(15) ? 15 : *merids.begin();
+        const Node n = NodeOf(v[i]);
+        int band = lo == 0 ? 0 : lo;
+        if (lo == 99 || (lo == 56 && n.level == 57)) band = 56;
+        Vec3 sum;
+        if (n.level == 0) {
+            for (int c = 0; c < 16; ++c) sum = sum + face(0, c);
+        } else if (n.level == 57) {
+            // Its own fan triangle and two on either side.
+            for (int c = column - 2; c <= column + 2; ++c) sum = sum + face(56, (c + 16) % 16);
+        } else if (n.level == 51) {
+            const int other = column == n.meridian ? n.meridian - 1 : n.meridian;
+            const int across = band == 50 ? 51 : 50;
+            sum = face(band, column) + face(band, (other + 16) % 16) + face(across, column);
+        } else {
+            for (int b : {n.level - 1, n.level})
+                for (int c : {n.meridian - 1, n.meridian}) sum = sum + face(b, (c + 16) % 16);
+        }
+        const double angle = tanktest::AngleDeg(sum, tanktest::N(v[i])) * geom::kPi / 180;
+        const int group = n.level == 57 ? 2 : n.level >= 47 ? 1 : 0;
+        worst[group] = std::max(worst[group], angle);
+    }
+    EXPECT_LE(worst[0], 7e-5);
+    EXPECT_LE(worst[1], 1e-3);
+    EXPECT_LE(worst[2], 3e-3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "scenes/scene.h"
 #include "scenes/scene_assets.h"
+#include "scenes/tank/centre_tank.h"
 #include "scenes/tank/column_bands.h"
 #include "scenes/tank/column_bodies.h"
 #include "scenes/tank/inner_bodies.h"
@@ -104,6 +105,15 @@ const std::vector<Row>& Rows() {
                      {-2.15434f, 2.48016f, 0.52926f},
                      {2.14566f, 7.98016f, 4.82926f},
                      3e-5});
+        r.push_back({"TankMesh40",
+                     TankMesh40,
+                     tank::CentreTank,
+                     {tank::kOrange},
+                     {5376},
+                     898,
+                     {-2.5f, -9.23738f, 0.179262f},
+                     {2.5f, 10.6448f, 5.17926f},
+                     1e-4});
         for (const auto& b : tanktest::BandRules()) r.push_back(BandRow(b));
         return r;
     }();

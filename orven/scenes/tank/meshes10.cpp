@@ -1,9 +1,10 @@
 // Tank scene meshes 10: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "centre_tank.h"
 
 namespace orven::scenes {
 
-void TankMesh40() {}
+void TankMesh40() { DrawMesh(tank::CentreTank()); }
 
 }  // namespace orven::scenes
