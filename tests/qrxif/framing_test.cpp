@@ -369,6 +369,9 @@ TEST_F(QrxSend, RefusalsWriteNothing) {
         {-1, none, nullptr, e + "Invalid message type: -1 (Undefined type)\n"},
         {100000, none, nullptr, e + "Invalid message type: 100000 (Undefined type)\n"},
     };
+    for (int t = QRXIF_UPLK_EQUIVALENT_DEU_CMD + 1; t < QRXIF_UPLK_PLD_MDM_MULTIPLE_SPC; ++t)
+        cases.push_back(
+            {t, none, nullptr, e + "Invalid message type: " + QRXIF_MSG_TYPE_STR[t] + "\n"});
     auto before = NewMsg();
     list->count = 0;
     for (const Case& c : cases) {

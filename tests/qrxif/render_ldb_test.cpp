@@ -1,4 +1,6 @@
 // Text rendering of the LDB commands and responses, byte for byte.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,6 +236,33 @@ TEST(QrxRenderLdb, LinesOfEachRecord) {
         auto m = NewMsg(c.type);
         c.fill(*m);
         EXPECT_EQ(Body(*m), c.lines);
+    }
+}
+
+// multiPortMask prints in decimal for the EIU command only.
+TEST(QrxRenderLdb, MultiPortMaskInHexadecimal) {
+    const struct {
+        int32_t type;
+        size_t offset;
+    } cases[] = {
+        {QRXIF_LDB_CMD_EIU_STATUS_OVERRIDE, offsetof(LDBCmdHdr_EIU_STATUS_OVERRIDE, multiPortMask)},
+        {QRXIF_LDB_CMD_EIU_MASTER_RESET, offsetof(LDBCmdHdr_EIU_MASTER_RESET, multiPortMask)},
+        {QRXIF_LDB_CMD_MEC_RETURN_WORD_SEND,
+         offsetof(LDBCmdHdr_MEC_CMD_RETURN_WORD, multiPortMask)},
+        {QRXIF_LDB_CMD_MEC_MASTER_RESET, offsetof(LDBCmdHdr_MEC_MASTER_RESET, multiPortMask)},
+        {QRXIF_LDB_CMD_MEC_SIM_PIC_CAP_VOLT, offsetof(LDBCmdHdr_SIM_PIC_CAP_VOLTS, multiPortMask)},
+        {QRXIF_LDB_CMD_MEC_SET_FD, offsetof(LDBCmdHdr_MEC_SET_COMMAND, multiPortMask)},
+        {QRXIF_LDB_CMD_MEC_ISSUE_FD, offsetof(LDBCmdHdr_MEC_ISSUE_COMMAND, multiPortMask)},
+        {QRXIF_LDB_CMD_EIU_COMMAND, offsetof(LDBCmdHdr_EIU_CMD, multiPortMask)},
+    };
+    for (const auto& c : cases) {
+        auto m = NewMsg(c.type);
+        const uint16_t mask = 255;
+        std::memcpy(reinterpret_cast<char*>(&m->body) + c.offset, &mask, sizeof mask);
+        const bool decimal = c.type == QRXIF_LDB_CMD_EIU_COMMAND;
+        EXPECT_NE(Body(*m).find(decimal ? "\tmultiPortMask: 255\n" : "\tmultiPortMask: 0XFF\n"),
+                  std::string::npos)
+            << c.type;
     }
 }
 
