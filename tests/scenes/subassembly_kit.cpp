@@ -1,6 +1,8 @@
 #include "subassembly_kit.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cmath>
 
 #include "scenes/testing/gl_recorder.h"
@@ -105,6 +107,43 @@ void ExpectRow(const Row& row) {
     testing::GlRecorder rec;
     row.entry();
     EXPECT_EQ(rec.Calls(), testing::ConventionCalls(m));
+}
+
+int UnpairedSplitEdges(const ModelMesh& m) {
+    const testing::MeshAnalysis a = testing::Analyse(m);
+    using Pos = std::array<float, 3>;
+    std::set<Pos> all;
+    for (const auto& run : m.runs)
+        for (const auto& b : run.blocks)
+            for (const auto& v : b.vertices) all.insert({v.pos[0], v.pos[1], v.pos[2]});
+    const std::vector<Pos> points(all.begin(), all.end());
+    auto vec = [](const Pos& p) { return geom::Vec3{p[0], p[1], p[2]}; };
+    std::map<std::pair<Pos, Pos>, int> use;  // forward minus backward
+    for (const auto& t : a.drawn) {
+        const Pos c[3] = {{t.a.pos[0], t.a.pos[1], t.a.pos[2]},
+                          {t.b.pos[0], t.b.pos[1], t.b.pos[2]},
+                          {t.c.pos[0], t.c.pos[1], t.c.pos[2]}};
+        for (int k = 0; k < 3; ++k) {
+            const geom::Vec3 p = vec(c[k]), q = vec(c[(k + 1) % 3]);
+            const double len = geom::Length(q - p);
+            std::vector<std::pair<double, Pos>> on = {{0, c[k]}, {1, c[(k + 1) % 3]}};
+            for (const Pos& x : points) {
+                const geom::Vec3 d = vec(x) - p;
+                const double f = geom::Dot(d, q - p) / (len * len);
+                if (f <= 1e-9 || f >= 1 - 1e-9) continue;
+                if (geom::Length(d - f * (q - p)) < 1.2e-5) on.push_back({f, x});
+            }
+            std::sort(on.begin(), on.end());
+            for (size_t i = 0; i + 1 < on.size(); ++i) {
+                const Pos& u = on[i].second;
+                const Pos& w = on[i + 1].second;
+                use[u < w ? std::make_pair(u, w) : std::make_pair(w, u)] += u < w ? 1 : -1;
+            }
+        }
+    }
+    int unpaired = 0;
+    for (const auto& [edge, n] : use) unpaired += n != 0;
+    return unpaired;
 }
 
 std::string Name(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }

@@ -60,6 +60,11 @@ void ExpectTelling(const ModelMesh& m, const Telling& t);
 
 void ExpectRow(const Row& row);
 
+// Closure with T-junctions: every edge of a triangle with area, split at
+// the mesh's positions that lie on it, is run once each way as often; the
+// count of sub-edges that are not.
+int UnpairedSplitEdges(const ModelMesh& m);
+
 std::string Name(const ::testing::TestParamInfo<Row>& info);
 
 geom::Vec3 P(const MeshVertex& v);

@@ -10,7 +10,7 @@ void EngineMesh34() { DrawMesh(SubCylinder(2, 2)); }
 void EngineMesh35() { DrawMesh(SubCylinder(2, 3)); }
 void EngineMesh36() { DrawMesh(SubCylinder(2, 4)); }
 void EngineMesh37() { DrawMesh(SubCylinder(2, 5)); }
-void EngineMesh38() {}
+void EngineMesh38() { DrawMesh(SubTrough(2)); }
 void EngineMesh39() {}
 
 }  // namespace orven::scenes

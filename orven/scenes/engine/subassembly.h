@@ -24,6 +24,8 @@ MeshMaterial SubGrey(int copy);
 // capped cylinders; built at first use.
 const ModelMesh& SubBlock(int copy);
 const ModelMesh& SubCylinder(int copy, int part);
+// Part 6, the trough: a half tube, dark blue.
+const ModelMesh& SubTrough(int copy);
 // Part 8, the cradle: a half shell lined in near-white, grey outside.
 const ModelMesh& SubCradle(int copy);
 

@@ -18,4 +18,19 @@ MeshPrimitive Padded(MeshPrimitive strip, int n);
 // Strip(tris, shape) padded to n vertices.
 MeshPrimitive StripOf(const std::vector<Tri>& tris, int n, StripShape shape = {});
 
+// A block of a stated layout: a strip of n vertices, or a list of n / 3
+// triangles.
+struct BlockSpec {
+    bool list;
+    int n;
+};
+
+// Lays runs of triangles (each run drawable as one strip) into blocks of
+// the stated layout, in that order: the longest strips take the longest
+// prefixes of the longest runs that fit, the lists single triangles from
+// the ends of runs, and each strip is padded to its count. Every triangle
+// must find a block; a layout that cannot hold them aborts.
+std::vector<MeshPrimitive> Pack(std::vector<std::vector<Tri>> runs,
+                                const std::vector<BlockSpec>& blocks);
+
 }  // namespace orven::scenes::geom
