@@ -1,4 +1,4 @@
-// Draws a scene off-screen under the model pane's state and writes a PNG:
+// Draws a scene off-screen as its console's pane does and writes a PNG:
 //   scenes_render OUT.png [type [width height [rotx roty [zoom]]]]
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no off-screen OpenGL: %s\n", why.c_str());
         return 1;
     }
-    DrawModelPaneView(w, h, type, rotx, roty, zoom);
+    DrawPaneView(w, h, type, rotx, roty, zoom);
     if (!WritePng(argv[1], w, h, gl->ReadRgb())) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

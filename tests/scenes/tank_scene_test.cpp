@@ -18,6 +18,7 @@
 #include "scenes/tank/skirts.h"
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/mesh_analysis.h"
+#include "mesh_checks.h"
 #include "tank_kit.h"
 
 namespace orven::scenes {
@@ -143,26 +144,12 @@ TEST_P(TankMesh, ListsVerticesBoundsAndMaterial) {
 
 TEST_P(TankMesh, ClosedOutwardWoundSurface) {
     const MeshAnalysis a = Analyse(GetParam().mesh());
-    EXPECT_EQ(a.open_edges, 0);
-    EXPECT_EQ(a.unpaired_edges, 0);
-    EXPECT_EQ(a.winding_faults, 0);
-    EXPECT_EQ(a.duplicate_triangles, 0);
-    EXPECT_EQ(a.collinear, 0);
-    EXPECT_EQ(a.zero_area, 0);
-    EXPECT_EQ(a.euler, 2);
-    EXPECT_LT(a.worst_normal_length_error, 1e-6);
+    testing::ExpectClosedSurface(a, 2);
+    EXPECT_EQ(a.zero_area, 0);  // triangle lists: no padding triangles either
 }
 
-TEST_P(TankMesh, CallStreamIsItsRecordWithOneNoOp) {
-    const Row& r = GetParam();
-    const auto calls = testing::RecordDraw(r.entry);
-    EXPECT_EQ(calls, testing::ConventionCalls(r.mesh()));
-    EXPECT_EQ(calls, testing::RecordDraw(r.entry)) << "a second draw differs";
-    int noops = 0;
-    for (const auto& c : calls) noops += c.op == testing::GlCall::kNoOp;
-    EXPECT_EQ(noops, 1);
-    ASSERT_GT(calls.size(), 5u);
-    EXPECT_EQ(calls[4].op, testing::GlCall::kNoOp);
+TEST_P(TankMesh, CallStreamIsItsRecord) {
+    testing::ExpectDrawsItsRecord(GetParam().entry, GetParam().mesh());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tank, TankMesh, ::testing::ValuesIn(Rows()),

@@ -60,12 +60,6 @@ GlRecorder::~GlRecorder() {
 const std::vector<GlCall>& GlRecorder::Calls() const { return recorded; }
 void GlRecorder::Clear() { recorded.clear(); }
 
-std::vector<GlCall> RecordDraw(void (*draw)()) {
-    GlRecorder rec;
-    draw();
-    return rec.Calls();
-}
-
 std::vector<GlCall> ConventionCalls(const ModelMesh& mesh) {
     std::vector<GlCall> out;
     const GLenum both = GL_FRONT_AND_BACK;

@@ -46,9 +46,6 @@ class GlRecorder {
     void Clear();
 };
 
-// The calls that one run of `draw` makes.
-std::vector<GlCall> RecordDraw(void (*draw)());
-
 // The calls the mesh convention prescribes for a record, written out on its
 // own so that the shared drawing routine can be held against it.
 std::vector<GlCall> ConventionCalls(const ModelMesh& mesh);

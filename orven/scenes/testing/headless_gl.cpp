@@ -75,7 +75,10 @@ const char* HeadlessGl::Renderer() const {
     return reinterpret_cast<const char*>(glGetString(GL_RENDERER));
 }
 
-void DrawModelPaneView(int width, int height, int model_type, float rotx, float roty, float zoom) {
+namespace {
+
+// The lit state both panes set before their scene; a height of 0 counts as 1.
+void SetUpLitScene(int width, int& height) {
     const GLfloat white[4] = {1, 1, 1, 1};
     glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
     glClearColor(0, 0, 0, 1);
@@ -91,10 +94,13 @@ void DrawModelPaneView(int width, int height, int model_type, float rotx, float 
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(2.0, double(width) / height, 10, 1000);
+}
+
+// The model-view of both panes: the translation, then the scene turned.
+void DrawTurnedScene(int model_type, float dy, float rotx, float roty, float zoom) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0, model_type == 7 ? -6.0f : 0.0f, zoom - 500);
+    glTranslatef(0, dy, zoom - 500);
     glPushMatrix();
     glRotatef(rotx, 1, 0, 0);
     glRotatef(roty, 0, 1, 0);
@@ -102,6 +108,30 @@ void DrawModelPaneView(int width, int height, int model_type, float rotx, float 
     scene.Draw(model_type);
     glPopMatrix();
     glFinish();
+}
+
+}  // namespace
+
+void DrawModelPaneView(int width, int height, int model_type, float rotx, float roty, float zoom) {
+    SetUpLitScene(width, height);
+    gluPerspective(2.0, double(width) / height, 10, 1000);
+    DrawTurnedScene(model_type, model_type == 7 ? -6.0f : 0.0f, rotx, roty, zoom);
+}
+
+void DrawAnimationPaneView(int width, int height, int model_type, float rotx, float roty,
+                           float zoom) {
+    SetUpLitScene(width, height);
+    gluPerspective(2.5, double(width) / height, 10, 1000);
+    gluLookAt(0, 0, 3, 0, 0, 0, 0, 1, 0);
+    DrawTurnedScene(model_type, 0, rotx, roty, zoom);
+}
+
+void DrawPaneView(int width, int height, int model_type, float rotx, float roty, float zoom) {
+    if (model_type == 4 || model_type == 5) {
+        DrawAnimationPaneView(width, height, model_type, rotx, roty, zoom);
+    } else {
+        DrawModelPaneView(width, height, model_type, rotx, roty, zoom);
+    }
 }
 
 bool WritePng(const std::string& path, int width, int height,

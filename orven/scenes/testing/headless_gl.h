@@ -1,5 +1,5 @@
 // An off-screen OpenGL context on the X display (Mesa's software renderer
-// under Xvfb) and the model pane's view, for render tests and timings.
+// under Xvfb) and the panes' views, for render tests and timings.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,15 @@ class HeadlessGl {
 // test, smooth shading, no culling, black clear; perspective of 2 degrees at
 // 500 units; then the scene of the model type turned by rotx and roty.
 void DrawModelPaneView(int width, int height, int model_type, float rotx, float roty, float zoom);
+
+// The animation pane's 3D view (External Tank, Weather): the same state,
+// perspective of 2.5 degrees with the eye at (0, 0, 3) on the projection
+// matrix, the scene at 500 units turned by rotx and roty.
+void DrawAnimationPaneView(int width, int height, int model_type, float rotx, float roty,
+                           float zoom);
+
+// The view of the pane that shows the model type on its console.
+void DrawPaneView(int width, int height, int model_type, float rotx, float roty, float zoom);
 
 // Writes bottom-up RGB rows as an 8-bit PNG; false on failure.
 bool WritePng(const std::string& path, int width, int height,
