@@ -9,12 +9,9 @@
 #include "scenes/geom/box_template.h"
 #include "scenes/testing/mesh_analysis.h"
 
-namespace orven::scenes {
+namespace orven::scenes::eclss_test {
 namespace {
 
-using eclss_test::Mesh;
-using eclss_test::N;
-using eclss_test::P;
 using geom::Vec3;
 
 struct Placement {
@@ -97,7 +94,7 @@ TEST(EclssBoxes, EachVertexIsItsTemplateCornerWithTheTemplatesTexture) {
                 const auto& ijk = f.corner[c];
                 const Vec3 want =
                     p.o + double(ijk[0]) * p.e1 + double(ijk[1]) * p.e2 + double(ijk[2]) * p.e3;
-                eclss_test::ExpectNear(P(v[k]), want, p.tolerance);
+                ExpectNear(P(v[k]), want, p.tolerance);
                 EXPECT_EQ(v[k].tex[0], float(f.tex[c][0]));
                 EXPECT_EQ(v[k].tex[1], float(f.tex[c][1]));
                 ++k;
@@ -116,12 +113,12 @@ TEST(EclssBoxes, FirstAndLastVertexAndTheNetsDecimals) {
         EXPECT_EQ(v.back().tex[0], 1.0f);
         EXPECT_EQ(v.back().tex[1], 0.333333f);
         EXPECT_NE(v.back().tex[1], 1.0f / 3);
-        eclss_test::ExpectNear(P(v.back()), p.o + p.e1 + p.e3, p.tolerance);
+        ExpectNear(P(v.back()), p.o + p.e1 + p.e3, p.tolerance);
         // Faces 1 and 6 carry the outward directions of -e2 and e1 in a
         // rectangular box (its edges square to within their five decimals).
         if (p.n != 21) {
-            eclss_test::ExpectNear(N(v.front()), -1.0 * geom::Normalized(p.e2), 3e-5);
-            eclss_test::ExpectNear(N(v.back()), geom::Normalized(p.e1), 3e-5);
+            ExpectNear(N(v.front()), -1.0 * geom::Normalized(p.e2), 3e-5);
+            ExpectNear(N(v.back()), geom::Normalized(p.e1), 3e-5);
         }
     }
 }
@@ -142,8 +139,8 @@ TEST(EclssBoxes, TextureBandClosesOnEdge100To101) {
 
 TEST(EclssBoxes, TheSkewedBoxHasPlaneNormals) {
     const auto& v = Mesh(21).runs[0].blocks[0].vertices;
-    eclss_test::ExpectNear(N(v[12]), {-1, 0, 0}, 1e-6);  // face 3
-    eclss_test::ExpectNear(N(v[30]), {1, 0, 0}, 1e-6);  // face 6
+    ExpectNear(N(v[12]), {-1, 0, 0}, 1e-6);  // face 3
+    ExpectNear(N(v[30]), {1, 0, 0}, 1e-6);  // face 6
     // Faces 1, 2, 4, 5 lean off -e2, e3, -e3, e2 by a few thousandths.
     const Vec3 e2 = geom::Normalized({0, -3.22208, 1.50958});
     const Vec3 e3 = geom::Normalized({0, -0.36476, -0.78593});
@@ -174,8 +171,8 @@ TEST(EclssBoxes, CopiesAreTheirBaseMovedWithItsColour) {
     };
     for (const Copy& c : copies) {
         const auto map = geom::Affine::Translation(c.t);
-        EXPECT_LT(eclss_test::CopyDeviation(Mesh(c.n), Mesh(c.base), map), 2.1e-5) << c.n;
-        EXPECT_LT(eclss_test::CopyNormalDeviation(Mesh(c.n), Mesh(c.base), map), 2.5e-5) << c.n;
+        EXPECT_LT(CopyDeviation(Mesh(c.n), Mesh(c.base), map), 2.1e-5) << c.n;
+        EXPECT_LT(CopyNormalDeviation(Mesh(c.n), Mesh(c.base), map), 2.5e-5) << c.n;
         const MeshMaterial &a = Mesh(c.n).runs[0].material, &b = Mesh(c.base).runs[0].material;
         EXPECT_EQ(std::make_tuple(a.r, a.g, a.b), std::make_tuple(b.r, b.g, b.b));
     }
@@ -200,10 +197,9 @@ TEST(EclssBoxes, FramedBoxesFollowTheTiltedFrame) {
     for (const Box& b : boxes) {
         const auto& v = Mesh(b.n).runs[0].blocks[0].vertices;
         for (int f = 0; f < 6; ++f)
-            for (int k = 0; k < 6; ++k) eclss_test::ExpectNear(N(v[6 * f + k]), normals[f], 1e-6);
+            for (int k = 0; k < 6; ++k) ExpectNear(N(v[6 * f + k]), normals[f], 1e-6);
         // q0 of the +y' face is corner (-, +, +).
-        eclss_test::ExpectNear(P(v[0]), b.c - (b.s.x / 2) * x + (b.s.y / 2) * y + (b.s.z / 2) * z,
-                               6e-5);
+        ExpectNear(P(v[0]), b.c - (b.s.x / 2) * x + (b.s.y / 2) * y + (b.s.z / 2) * z, 6e-5);
         // Every corner is on the box's faces: its local coordinates are +-half sizes.
         for (const auto& w : v) {
             const Vec3 d = P(w) - b.c;
@@ -225,7 +221,7 @@ TEST(EclssBlock, NarrowFacesAreThinBentAndCoverNoTexture) {
         // positions, which move a narrow face's normal by up to 3e-4).
         const Vec3 n = geom::Normalized(geom::Cross(P(*q[2]) - P(*q[0]), P(*q[3]) - P(*q[1])));
         const double tol = narrow.count(f) ? 3e-4 : 1e-5;
-        for (int k = 0; k < 6; ++k) eclss_test::ExpectNear(N(v[6 * f + k]), n, tol);
+        for (int k = 0; k < 6; ++k) ExpectNear(N(v[6 * f + k]), n, tol);
         double uv_area = 0;
         for (int k = 1; k + 1 < 4; ++k)
             uv_area += (q[k]->tex[0] - q[0]->tex[0]) * (q[k + 1]->tex[1] - q[0]->tex[1]) -
@@ -245,8 +241,8 @@ TEST(EclssBlock, NarrowFacesAreThinBentAndCoverNoTexture) {
     // Face 4, the displaced +c face, begins with point 12.
     const Vec3 centre{1.615669, 1.143895, -2.179610}, a{0.620024, 0.001390, -0.002550},
         b{0.005232, 0.273319, 0.657630}, c{0.001462, -0.545165, 0.324290};
-    eclss_test::ExpectNear(P(v[18]), centre + 0.98862 * a - 0.99150 * b + 1.01126 * c, 1e-5);
+    ExpectNear(P(v[18]), centre + 0.98862 * a - 0.99150 * b + 1.01126 * c, 1e-5);
 }
 
 }  // namespace
-}  // namespace orven::scenes
+}  // namespace orven::scenes::eclss_test

@@ -42,6 +42,12 @@ std::string Strips(const std::vector<int>& counts) {
     return s;
 }
 
+std::vector<int> CapsuleStrips() {
+    std::vector<int> v(16, 4);
+    v.resize(32, 19);
+    return v;
+}
+
 std::vector<int> TorusRingStrips() {
     std::vector<int> v = {4, 255};
     for (int k = 2; k <= 30; ++k) v.push_back(130 - 4 * k);
@@ -67,6 +73,10 @@ struct Row {
     double bound_tolerance;
 };
 
+constexpr const char* kCone = " T90";
+constexpr MeshMaterial kConeTeal = {15, 0.305882f, 0.65f, 0.632157f, 0.35f, 0.35f, 0.35f};
+constexpr const char* kSlab =
+    " S100 S31 S10 S8 T3 S11 S56 S17 S16 T3 S29 T3 S21 T3 S21 S10 T3 S15 S5 S9";
 constexpr const char* kLong = " S131 | S4 S96 S68 S66 S131 S95";
 constexpr const char* kShort = " S131 | S4 S144 S16 S16 S131 S143";
 constexpr const char* kSection = " S131 | S4 S96 S66 S66 S131 S95";
@@ -80,18 +90,27 @@ const std::vector<Row>& Rows() {
         {1, {{15, 0.267294f, 0.44549f, 0.71f, 0.29f, 0.29f, 0.29f}}, Strips(TorusRingStrips()),
          true, 65, 0,
          {-7.6657f, 0.0115f, -3.2576f}, {-4.9236f, 2.8538f, -1.1442f}, k4},
+        {2, {{15, 0.238431f, 0.95f, 0.227255f, 0.05f, 0.05f, 0.05f}}, Strips(CapsuleStrips()),
+         true, 48, 2,
+         {-7.2903f, 0.3568f, -3.2653f}, {-5.3479f, 2.5316f, -1.2353f}, k4},
         {3, {Plain(0.0705882f, 0.469412f, 0.543529f)}, " T36", true, 0, 2,
          {-7.0370f, 8.3050f, -7.5206f}, {-4.9472f, 11.8744f, -4.7888f}, k4},
         {4, {Plain(0.402353f, 0.875294f, 0.9f)}, " T36", true, 0, 2,
          {-8.9832f, 8.7755f, -6.4236f}, {-6.8403f, 9.9409f, -5.2062f}, k4},
         {7, {Plain(0.423529f, 0.9f, 0.875294f)}, " T36", true, 0, 2,
          {-3.0426f, 10.1967f, -7.3859f}, {-1.8447f, 11.9178f, -5.7844f}, k4},
+        {8, {kConeTeal}, kCone, true, 0, 2,
+         {-10.6040f, 8.3858f, -6.7085f}, {-7.8604f, 10.2598f, -4.8345f}, k4},
         {9, {Plain(0.402353f, 0.875294f, 0.9f)}, " T36", true, 0, 2,
          {-8.7996f, 1.5387f, -3.1350f}, {-6.6567f, 2.7041f, -1.9176f}, k4},
         {12, {Plain(0.423529f, 0.9f, 0.875294f)}, " T36", true, 0, 2,
          {-3.1710f, 0.2957f, -2.8103f}, {-1.7995f, 1.8502f, -1.2857f}, k4},
+        {13, {kConeTeal}, kCone, true, 0, 2,
+         {-10.4354f, 1.1388f, -3.4153f}, {-7.6918f, 3.0127f, -1.5413f}, k4},
         {14, {Plain(0.367059f, 0.0988235f, 0.109412f)}, " T36", true, 0, 2,
          {-3.3043f, 3.7291f, -5.6104f}, {-0.6193f, 7.7478f, -2.7531f}, k4},
+        {15, {Plain(0.261176f, 0.469412f, 0.483529f)}, kSlab, true, 42, 2,
+         {8.3856f, 2.7460f, -3.9639f}, {11.0731f, 5.1288f, -2.5123f}, k4},
         {16, {kRed, kWhite}, kLong, false, 65, 0,
          {4.8835f, 1.1363f, -4.7707f}, {5.1436f, 6.8958f, -1.9126f}, k4},
         {17, {kRed, kWhite}, kShort, false, 59, 0,
@@ -100,6 +119,8 @@ const std::vector<Row>& Rows() {
          {9.4406f, 0.8387f, -2.3937f}, {9.8614f, 1.6113f, -1.6296f}, k4},
         {19, {kRed, kWhite}, kLong, false, 65, 0,
          {9.5429f, 1.3279f, -4.6058f}, {9.8029f, 6.7325f, -1.9131f}, k4},
+        {20, {Plain(0.596471f, 0.638824f, 0.9f)}, Strips(CapsuleStrips()), true, 48, 2,
+         {6.7162f, 0.4502f, -2.9317f}, {7.9501f, 1.9966f, -1.1004f}, k4},
         {21, {Plain(0.592941f, 0.162353f, 0.504706f)}, " T36", true, 0, 2,
          {8.5609f, 6.2694f, -6.5907f}, {10.8769f, 9.8563f, -4.2952f}, k4},
         {22, {kWhite}, " T36", true, 0, 2,

@@ -9,12 +9,9 @@
 #include "eclss_test_kit.h"
 #include "scenes/geom/strip.h"
 
-namespace orven::scenes {
+namespace orven::scenes::eclss_test {
 namespace {
 
-using eclss_test::Mesh;
-using eclss_test::N;
-using eclss_test::P;
 using geom::Vec3;
 
 const std::vector<MeshVertex>& Strip(int n, int s) {
@@ -72,8 +69,7 @@ FaceCount CheckEndFace(int n, std::vector<int> strips) {
         }
         for (const geom::Tri& t : geom::Triangles({GL_TRIANGLE_STRIP, Strip(n, s)})) {
             const double a = geom::Dot(geom::Cross(P(t.b) - P(t.a), P(t.c) - P(t.a)), normal) / 2;
-            if (SamePosition(t.a, t.b) || SamePosition(t.b, t.c) || SamePosition(t.a, t.c))
-                continue;
+            if (RepeatsAPosition(t)) continue;
             EXPECT_GT(a, 0) << n << " strip " << s;
             area += a;
             ++c.with_area;
@@ -106,16 +102,7 @@ TEST(EclssPipes, EndFacesCoverTheirAnnulusOnce) {
 }
 
 TEST(EclssPipes, ZeroAreaTrianglesPerStrip) {
-    auto zero = [](int n) {
-        std::vector<int> out;
-        for (int s = 1; s <= 7; ++s) {
-            int z = 0;
-            for (const geom::Tri& t : geom::Triangles({GL_TRIANGLE_STRIP, Strip(n, s)}))
-                z += SamePosition(t.a, t.b) || SamePosition(t.b, t.c) || SamePosition(t.a, t.c);
-            out.push_back(z);
-        }
-        return out;
-    };
+    auto zero = [](int n) { return ZeroAreaPerBlock(Mesh(n)); };
     const std::vector<int> long_pipe = {1, 1, 18, 15, 13, 1, 16};
     const std::vector<int> short_pipe = {1, 1, 28, 1, 1, 1, 26};
     for (int n : {16, 19, 24, 26}) EXPECT_EQ(zero(n), long_pipe) << n;
@@ -131,17 +118,17 @@ TEST(EclssPipes, WallSeamsOfTheLongPipe) {
     const auto& bore = Strip(16, 1);
     // Positions from the rule within 6.2e-6 of the stored ones, which carry
     // six digits: one unit of the sixth digit apart at most.
-    eclss_test::ExpectNear(P(bore[0]), {4.91682, 6.847, -4.6565}, 1.5e-5);
-    eclss_test::ExpectNear(N(bore[0]), {0.999207, -0.0170766, -0.0359711}, 4e-5);
-    eclss_test::ExpectNear(P(bore[1]), {4.91529, 1.18807, -2.02576}, 1e-5);
-    eclss_test::ExpectNear(P(bore[127]), {4.91518, 1.19203, -2.01742}, 1e-5);
+    ExpectNear(P(bore[0]), {4.91682, 6.847, -4.6565}, 1.5e-5);
+    ExpectNear(N(bore[0]), {0.999207, -0.0170766, -0.0359711}, 4e-5);
+    ExpectNear(P(bore[1]), {4.91529, 1.18807, -2.02576}, 1e-5);
+    ExpectNear(P(bore[127]), {4.91518, 1.19203, -2.01742}, 1e-5);
     EXPECT_TRUE(SamePosition(bore[128], bore[0]));
     EXPECT_TRUE(SamePosition(bore[129], bore[127]));
     EXPECT_TRUE(SamePosition(bore[130], bore[1]));
-    eclss_test::ExpectNear(P(Strip(16, 6)[0]), {5.14117, 1.1786, -2.03951}, 1e-5);
-    eclss_test::ExpectNear(N(Strip(16, 6)[0]), {0.988324, -0.0646038, -0.137991}, 4e-5);
-    eclss_test::ExpectNear(P(Strip(17, 1)[0]), {6.87604, 1.09554, -2.21049}, 1e-5);
-    eclss_test::ExpectNear(N(Strip(17, 1)[0]), {0.00299336, 0.495021, 0.868876}, 4e-5);
+    ExpectNear(P(Strip(16, 6)[0]), {5.14117, 1.1786, -2.03951}, 1e-5);
+    ExpectNear(N(Strip(16, 6)[0]), {0.988324, -0.0646038, -0.137991}, 4e-5);
+    ExpectNear(P(Strip(17, 1)[0]), {6.87604, 1.09554, -2.21049}, 1e-5);
+    ExpectNear(N(Strip(17, 1)[0]), {0.00299336, 0.495021, 0.868876}, 4e-5);
     // Each ring vertex has one normal on both rings of its wall.
     for (int n : {16, 31}) {
         for (int s : {1, 6}) {
@@ -181,7 +168,7 @@ TEST(EclssPipes, TellingVerticesOfTheCopies) {
         const double want[3] = {c.pos.x, c.pos.y, c.pos.z};
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(got[k], want[k], std::abs(want[k]) >= 10 ? 1.1e-4 : 7e-5) << c.n;
-        eclss_test::ExpectNear(N(v), c.normal, 7e-5, "normal");
+        ExpectNear(N(v), c.normal, 7e-5, "normal");
     }
 }
 
@@ -202,7 +189,7 @@ TEST(EclssPipes, EndFacesCarryOneNormalEach) {
         for (int s : {2, 3, 4, 5, 7}) {
             const Vec3 want = s < 5 ? c.end2 : -1.0 * c.end2;
             for (const MeshVertex& v : Strip(c.n, s))
-                eclss_test::ExpectNear(N(v), want, c.tolerance, "end face");
+                ExpectNear(N(v), want, c.tolerance, "end face");
         }
     }
 }
@@ -240,7 +227,7 @@ TEST(EclssPipes, CopiesAreStretchedAlongTheirAxisAndMoved) {
     };
     for (const Case& c : cases) {
         EXPECT_GT(c.map.Determinant(), 0);  // keeps the winding
-        const auto copy = eclss_test::Sent(Mesh(c.n)), base = eclss_test::Sent(Mesh(c.base));
+        const auto copy = Sent(Mesh(c.n)), base = Sent(Mesh(c.base));
         ASSERT_EQ(copy.size(), base.size());
         int off_map = 0;
         for (size_t k = 0; k < copy.size(); ++k) {
@@ -250,7 +237,7 @@ TEST(EclssPipes, CopiesAreStretchedAlongTheirAxisAndMoved) {
                 ++off_map;
                 continue;
             }
-            eclss_test::ExpectNear(N(copy[k]), c.map.Normal(N(base[k])), 3e-5);
+            ExpectNear(N(copy[k]), c.map.Normal(N(base[k])), 3e-5);
         }
         // The relabelled risers leave the map at strip 3 place 48 and strip 4
         // place 41, each then the same as the vertex two places on or back.
@@ -262,11 +249,11 @@ TEST(EclssPipes, CopiesAreStretchedAlongTheirAxisAndMoved) {
         }
     }
     // The riser over the long pipe is the other riser moved.
-    EXPECT_LT(eclss_test::CopyDeviation(
-                  Mesh(26), Mesh(24), geom::Affine::Translation({-4.614862, 0.057264, -0.026703})),
+    EXPECT_LT(CopyDeviation(Mesh(26), Mesh(24),
+                            geom::Affine::Translation({-4.614862, 0.057264, -0.026703})),
               6.5e-5);
-    EXPECT_LT(eclss_test::CopyNormalDeviation(
-                  Mesh(26), Mesh(24), geom::Affine::Translation({-4.614862, 0.057264, -0.026703})),
+    EXPECT_LT(CopyNormalDeviation(Mesh(26), Mesh(24),
+                                  geom::Affine::Translation({-4.614862, 0.057264, -0.026703})),
               1.4e-5);
 }
 
@@ -338,16 +325,16 @@ TEST(EclssTubeSections, VerticesAreMappedBasePointsAndWallsStartWhereStated) {
         for (int k = 0; k < 64; ++k)
             for (int e = 0; e < 2; ++e)
                 base.insert(base.end(), {at(BaseOuter(k, e)), at(BaseInner(k, e))});
-        for (const MeshVertex& v : eclss_test::Sent(Mesh(m.n))) {
+        for (const MeshVertex& v : Sent(Mesh(m.n))) {
             double nearest = 1;
             for (const Vec3& q : base) nearest = std::min(nearest, geom::Length(P(v) - q));
             EXPECT_LT(nearest, 1e-4) << m.n;
         }
         // The bore begins with I_B(53), I_A(54); the outer wall with O_A(20), O_B(21).
-        eclss_test::ExpectNear(P(Strip(m.n, 1)[0]), at(BaseInner(53, 1)), 1e-4);
-        eclss_test::ExpectNear(P(Strip(m.n, 1)[1]), at(BaseInner(54, 0)), 1e-4);
-        eclss_test::ExpectNear(P(Strip(m.n, 6)[0]), at(BaseOuter(20, 0)), 1e-4);
-        eclss_test::ExpectNear(P(Strip(m.n, 6)[1]), at(BaseOuter(21, 1)), 1e-4);
+        ExpectNear(P(Strip(m.n, 1)[0]), at(BaseInner(53, 1)), 1e-4);
+        ExpectNear(P(Strip(m.n, 1)[1]), at(BaseInner(54, 0)), 1e-4);
+        ExpectNear(P(Strip(m.n, 6)[0]), at(BaseOuter(20, 0)), 1e-4);
+        ExpectNear(P(Strip(m.n, 6)[1]), at(BaseOuter(21, 1)), 1e-4);
         // Outer-wall normals square to D.
         for (const MeshVertex& v : Strip(m.n, 6))
             EXPECT_NEAR(geom::Dot(N(v), geom::Normalized(m.d)), 0, 1e-5);
@@ -383,23 +370,23 @@ TEST(EclssTubeSections, EndFacesBeginAsTheBasePipesTurnedOntoTheTube) {
     };
     for (const Case& c : cases)
         for (int k = 0; k < 4; ++k)
-            eclss_test::ExpectNear(P(Strip(c.n, 2)[k]), outer_a(c.n, c.strip2[k]), 1e-4);
+            ExpectNear(P(Strip(c.n, 2)[k]), outer_a(c.n, c.strip2[k]), 1e-4);
     // Strip 5 of 32 and 43: a zigzag over outer vertices 57 to 7 of end B.
     const int zigzag[] = {0, 63, 1, 62, 2, 61, 3, 60, 4, 59, 5, 58, 6, 57, 6, 7};
     for (int n : {32, 43}) {
         const Section& m = n == 32 ? kSectionMaps[1] : kSectionMaps[7];
         for (int k = 0; k < 16; ++k) {
             const Vec3 q = BaseOuter(zigzag[k], 1);
-            eclss_test::ExpectNear(P(Strip(n, 5)[k]), m.t + q.x * m.u + q.y * m.v + m.d, 1e-4);
+            ExpectNear(P(Strip(n, 5)[k]), m.t + q.x * m.u + q.y * m.v + m.d, 1e-4);
         }
     }
 }
 
 TEST(EclssTubeSections, SameStripsMoved) {
-    EXPECT_LT(eclss_test::CopyDeviation(Mesh(38), Mesh(36),
-                                        geom::Affine::Translation({3.17997, 0.28688, 0.42689})),
-              1e-4);
-    EXPECT_LT(eclss_test::CopyNormalDeviation(Mesh(38), Mesh(36), geom::Affine()), 1e-5);
+    EXPECT_LT(
+        CopyDeviation(Mesh(38), Mesh(36), geom::Affine::Translation({3.17997, 0.28688, 0.42689})),
+        1e-4);
+    EXPECT_LT(CopyNormalDeviation(Mesh(38), Mesh(36), geom::Affine()), 1e-5);
     // 31, 33 and 35 share their end-face strips label for label: the same
     // base points in the same order.
     for (int s : {2, 3, 4, 5, 7}) {
@@ -409,4 +396,4 @@ TEST(EclssTubeSections, SameStripsMoved) {
 }
 
 }  // namespace
-}  // namespace orven::scenes
+}  // namespace orven::scenes::eclss_test

@@ -10,12 +10,9 @@
 #include "scenes/geom/strip.h"
 #include "scenes/testing/mesh_analysis.h"
 
-namespace orven::scenes {
+namespace orven::scenes::eclss_test {
 namespace {
 
-using eclss_test::Mesh;
-using eclss_test::N;
-using eclss_test::P;
 using geom::Vec3;
 
 using Grid = std::array<int, 2>;
@@ -27,7 +24,7 @@ Grid GridOf(const MeshVertex& v) {
 // The record of grid point (i, j), the same wherever it is sent.
 std::map<Grid, MeshVertex> GridRecords(int n) {
     std::map<Grid, MeshVertex> out;
-    for (const MeshVertex& v : eclss_test::Sent(Mesh(n))) {
+    for (const MeshVertex& v : Sent(Mesh(n))) {
         const Grid g = GridOf(v);
         EXPECT_EQ(v.tex[0], g[0] / 32.0f);
         EXPECT_EQ(v.tex[1], g[1] / 32.0f);
@@ -58,18 +55,6 @@ TEST(EclssRings, EveryQuadSplitAlongItsRisingDiagonalOnce) {
 }
 
 TEST(EclssRings, ZeroAreaTrianglesOfEachStrip) {
-    auto per_strip = [](int n) {
-        std::vector<int> out;
-        for (const MeshPrimitive& b : Mesh(n).runs[0].blocks) {
-            int zero = 0;
-            for (const geom::Tri& t : geom::Triangles(b)) {
-                const Vec3 a = P(t.a), bb = P(t.b), c = P(t.c);
-                zero += geom::Length(geom::Cross(bb - a, c - a)) == 0;
-            }
-            out.push_back(zero);
-        }
-        return out;
-    };
     std::vector<int> torus = {1, 6}, ellipse = {1, 6};
     for (int s = 3; s <= 31; ++s) {
         torus.push_back(2);
@@ -77,8 +62,8 @@ TEST(EclssRings, ZeroAreaTrianglesOfEachStrip) {
     }
     torus.push_back(0);
     ellipse.push_back(0);
-    EXPECT_EQ(per_strip(1), torus);
-    EXPECT_EQ(per_strip(40), ellipse);
+    EXPECT_EQ(ZeroAreaPerBlock(Mesh(1)), torus);
+    EXPECT_EQ(ZeroAreaPerBlock(Mesh(40)), ellipse);
 }
 
 TEST(EclssRings, SeamsRepeatPositionAndNormalWithTheirOwnTexture) {
@@ -110,8 +95,8 @@ TEST(EclssRings, TorusRingTellingPoints) {
         {{32, 32}, {0.000404, 0.413715, 0.910406}, {-7.32272, 1.69394, -1.61284}},
     };
     for (const Case& c : cases) {
-        eclss_test::ExpectNear(P(g.at(c.ij)), c.pos, 1e-5);
-        eclss_test::ExpectNear(N(g.at(c.ij)), c.normal, 5e-5);
+        ExpectNear(P(g.at(c.ij)), c.pos, 1e-5);
+        ExpectNear(N(g.at(c.ij)), c.normal, 5e-5);
     }
     const auto& sent = Mesh(1).runs[0].blocks;
     EXPECT_EQ(GridOf(sent.front().vertices.front()), (Grid{0, 31}));
@@ -130,21 +115,21 @@ TEST(EclssRings, EllipticRingNormalsAtThePolesAndRims) {
     const auto g = GridRecords(40);
     const Vec3 z{0, 0.422618, 0.906308};
     for (int i = 0; i <= 32; ++i) {
-        eclss_test::ExpectNear(N(g.at({i, 16})), z, 1e-6);
-        eclss_test::ExpectNear(N(g.at({i, 0})), -1.0 * z, 1e-6);
+        ExpectNear(N(g.at({i, 16})), z, 1e-6);
+        ExpectNear(N(g.at({i, 0})), -1.0 * z, 1e-6);
         EXPECT_NEAR(geom::Dot(N(g.at({i, 8})), z), 0, 1e-6);
         EXPECT_NEAR(geom::Dot(N(g.at({i, 24})), z), 0, 1e-6);
     }
     // Position rule at a few points: centre O, scales along x'', y'', z''.
     const Vec3 o{1.63878, 1.22442, -2.06089}, x{0.999998, 0.001582, -0.000738},
         y{-0.001745, 0.906306, -0.422618};
-    eclss_test::ExpectNear(P(g.at({0, 8})), o - 0.25382 * 4 * x, 1e-5);  // outer rim, -x''
-    eclss_test::ExpectNear(P(g.at({8, 24})), o - 0.25688 * 2 * y, 1e-5);  // inner rim, -y''
-    eclss_test::ExpectNear(P(g.at({16, 16})), o + 0.25382 * 3 * x + 0.32601 * z, 1e-5);
+    ExpectNear(P(g.at({0, 8})), o - 0.25382 * 4 * x, 1e-5);  // outer rim, -x''
+    ExpectNear(P(g.at({8, 24})), o - 0.25688 * 2 * y, 1e-5);  // inner rim, -y''
+    ExpectNear(P(g.at({16, 16})), o + 0.25382 * 3 * x + 0.32601 * z, 1e-5);
     // On the rims the normal lies along the radius only at i = 0, 8, 16, 24.
     const Vec3 radial = geom::Normalized(P(g.at({4, 8})) - o);
     EXPECT_GT(geom::Length(N(g.at({4, 8})) - radial), 1e-3);
 }
 
 }  // namespace
-}  // namespace orven::scenes
+}  // namespace orven::scenes::eclss_test

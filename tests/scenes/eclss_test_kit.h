@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scenes/eclss/records.h"
+#include "scenes/geom/strip.h"
 #include "scenes/geom/vec.h"
 #include "scenes/mesh.h"
 
@@ -29,6 +30,26 @@ inline std::vector<MeshVertex> Sent(const ModelMesh& m) {
     for (const MaterialRun& run : m.runs)
         for (const MeshPrimitive& b : run.blocks)
             out.insert(out.end(), b.vertices.begin(), b.vertices.end());
+    return out;
+}
+
+inline bool RepeatsAPosition(const geom::Tri& t) {
+    const auto same = [](const MeshVertex& a, const MeshVertex& b) {
+        return a.pos[0] == b.pos[0] && a.pos[1] == b.pos[1] && a.pos[2] == b.pos[2];
+    };
+    return same(t.a, t.b) || same(t.b, t.c) || same(t.a, t.c);
+}
+
+// The zero-area triangles (a position repeated) of each block, in order.
+inline std::vector<int> ZeroAreaPerBlock(const ModelMesh& m) {
+    std::vector<int> out;
+    for (const MaterialRun& run : m.runs) {
+        for (const MeshPrimitive& b : run.blocks) {
+            int zero = 0;
+            for (const geom::Tri& t : geom::Triangles(b)) zero += RepeatsAPosition(t);
+            out.push_back(zero);
+        }
+    }
     return out;
 }
 

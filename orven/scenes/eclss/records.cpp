@@ -13,25 +13,25 @@ ModelMesh Unbuilt() { return {false, {}}; }
 // Builders in call position order.
 constexpr Builder kBuilders[] = {
     TorusRingMesh,  // 1
-    Unbuilt,  // 2
+    [] { return CapsuleMesh(2); },
     [] { return BoxMesh(3); },  // 3
     [] { return BoxMesh(4); },
     Unbuilt,  // 5
     Unbuilt,
     [] { return BoxMesh(7); },
-    Unbuilt,
+    [] { return ConeMesh(8); },
     [] { return BoxMesh(9); },
     Unbuilt,  // 10
     Unbuilt,
     [] { return BoxMesh(12); },
-    Unbuilt,
+    [] { return ConeMesh(13); },
     [] { return BoxMesh(14); },
-    Unbuilt,  // 15
+    SlabMesh,  // 15
     [] { return PipeMesh(16); },
     [] { return PipeMesh(17); },
     [] { return BoxMesh(18); },
     [] { return PipeMesh(19); },
-    Unbuilt,  // 20
+    [] { return CapsuleMesh(20); },  // 20
     [] { return BoxMesh(21); },
     [] { return BoxMesh(22); },
     [] { return BoxMesh(23); },

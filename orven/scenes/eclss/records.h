@@ -21,5 +21,8 @@ ModelMesh TorusRingMesh();
 ModelMesh EllipticRingMesh();
 ModelMesh PipeMesh(int n);
 ModelMesh TubeSectionMesh(int n);
+ModelMesh CapsuleMesh(int n);
+ModelMesh ConeMesh(int n);
+ModelMesh SlabMesh();
 
 }  // namespace orven::scenes::eclss
