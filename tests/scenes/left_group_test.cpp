@@ -47,6 +47,7 @@ struct Row {
     int boundary_edges, euler;  // 0 and 2 for a closed solid
     float min[3], max[3];
     double bound_tolerance;
+    double tex_allowance = 0;  // how far texture coordinates may stand outside [0, 1]
 };
 
 const MeshMaterial kCupCyan{15, 0.0352941f, 0.894118f, 0.87451f, 0.35f, 0.35f, 0.35f};
@@ -61,6 +62,18 @@ const std::vector<int> kShellFrames = {36, 49, 44, 85, 80, 39, 34, 107, 102, 36,
 const std::vector<int> kShellInner = {39, 75, 97, 31, 35, 71, 93, 31, 67, 89, 27, 63,
                                       85, 23, 59, 81, 55, 77, 51, 73, 47, 69, 43, 65,
                                       39, 61, 35, 57, 31, 53, 27, 49, 24, 46};
+const MeshMaterial kSlate{15, 0.101961f, 0.176471f, 0.215686f, 0.35f, 0.35f, 0.35f};
+const MeshMaterial kStackWhite = kRingFloor;
+const ModelMesh& Upper0() { return StackedUpper(0); }
+const ModelMesh& Upper1() { return StackedUpper(1); }
+const ModelMesh& Upper2() { return StackedUpper(2); }
+const ModelMesh& Lower0() { return StackedLower(0); }
+const ModelMesh& Lower1() { return StackedLower(1); }
+const ModelMesh& Lower2() { return StackedLower(2); }
+// Framing and column strips of one sweep, and the nested strips.
+const std::vector<int> kPieceFrames = {65, 60, 36, 36, 45, 40, 36};
+const std::vector<int> kPieceNested = {55, 35, 51, 31, 47, 27, 43, 39,
+                                       35, 31, 27, 23, 19, 15, 11, 7};
 const std::vector<int> kRingStrips = {36, 7,  18, 36, 36, 36, 39, 34, 43, 38,
                                       4,  41, 36, 39, 34, 4,  21, 33, 31, 29};
 
@@ -146,9 +159,48 @@ std::vector<Row> Rows() {
          {-6.054360f, -2.431210f, 0.590584f},
          {-4.646160f, 1.425810f, 1.571730f},
          2.5e-5},
+        {"EngineMesh73",
+         Upper0,
+         EngineMesh73,
+         true,
+         {kSlate},
+         {51},
+         Join({{4, 29, 4, 8}, kPieceFrames, {44}, kPieceFrames, Repeat(kPieceNested, 2)}),
+         101,
+         759,
+         -1,
+         1514,
+         0,
+         2,
+         {-6.07437f, -0.72171f, 0.492771f},
+         {-4.6282f, -0.426096f, 1.50152f},
+         3.5e-5,
+         1e-6},
+        {"EngineMesh74",
+         Lower0,
+         EngineMesh74,
+         true,
+         {kStackWhite},
+         {49},
+         Join({{10, 31}, kPieceFrames, {44}, kPieceFrames, Repeat(kPieceNested, 2)}),
+         101,
+         759,
+         -1,
+         1514,
+         0,
+         2,
+         {-6.06888f, -1.00575f, 0.49233f},
+         {-4.62268f, -0.710132f, 1.49906f},
+         3.5e-5,
+         1e-6},
     };
     rows.push_back(Moved(rows[1], "EngineMesh69", Ring1, EngineMesh69, -0.56913f));
     rows.push_back(Moved(rows[1], "EngineMesh70", Ring2, EngineMesh70, -1.12496f));
+    const Row upper = rows[4], lower = rows[5];  // copies: the pushes below move rows
+    rows.push_back(Moved(upper, "EngineMesh75", Upper1, EngineMesh75, -0.553174f));
+    rows.push_back(Moved(lower, "EngineMesh76", Lower1, EngineMesh76, -0.553174f));
+    rows.push_back(Moved(upper, "EngineMesh77", Upper2, EngineMesh77, -1.106344f));
+    rows.push_back(Moved(lower, "EngineMesh78", Lower2, EngineMesh78, -1.106344f));
     return rows;
 }
 
@@ -187,6 +239,13 @@ TEST_P(LeftGroup, CountsBoundsAndMaterials) {
         EXPECT_NEAR(a.min[k], e.min[k], e.bound_tolerance) << k;
         EXPECT_NEAR(a.max[k], e.max[k], e.bound_tolerance) << k;
     }
+    for (const auto& run : m.runs)
+        for (const auto& b : run.blocks)
+            for (const auto& v : b.vertices)
+                for (float t : v.tex) {
+                    EXPECT_GE(t, -e.tex_allowance);
+                    EXPECT_LE(t, 1 + e.tex_allowance);
+                }
 }
 
 TEST_P(LeftGroup, WoundByItsNormalsAndClosedOrBounded) {
@@ -257,10 +316,34 @@ TEST_P(CopyOf, EveryVertexIsTheOriginalsMoved) {
 
 geom::Affine Move(double dy) { return geom::Affine::Translation({0, dy, 0}); }
 
+// x' = a x + b z + t.x, y' = -y + t.y, z' = b x + c z + t.z.
+geom::Affine TurnOver(double a, double b, double c, Vec3 t) {
+    geom::Affine m;
+    m.m[0][0] = a, m.m[0][2] = b, m.m[1][1] = -1, m.m[2][0] = b, m.m[2][2] = c;
+    m.t = t;
+    return m;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, CopyOf,
-    ::testing::Values(Copy{"second ring", Ring1, Ring0, Move(-0.56913), 0, 0, 1e-5, 2e-6},
-                      Copy{"third ring", Ring2, Ring0, Move(-1.12496), 0, 0, 1e-5, 2e-6}));
+    ::testing::Values(
+        Copy{"second ring", Ring1, Ring0, Move(-0.56913), 0, 0, 1e-5, 2e-6},
+        Copy{"third ring", Ring2, Ring0, Move(-1.12496), 0, 0, 1e-5, 2e-6},
+        // The lower piece is the upper one turned over, but for its end cap.
+        Copy{"lower piece", Lower0, Upper0,
+             TurnOver(-0.999727, -0.023373, 0.999727, {-10.66719, -1.431843, -0.125152}), 2, 4,
+             1.89e-5, 6.26e-6},
+        Copy{"second upper piece", Upper1, Upper0, Move(-0.553174), 0, 0, 1e-5, 5e-6},
+        Copy{"second lower piece", Lower1, Lower0, Move(-0.553174), 0, 0, 1e-5, 2e-6},
+        Copy{"third upper piece", Upper2, Upper0, Move(-1.106344), 0, 0, 1e-5, 4.1e-6},
+        Copy{"third lower piece", Lower2, Lower0, Move(-1.106344), 0, 0, 1e-5, 2.1e-6},
+        // The turn-over slides along its axis, so it is not its own
+        // inverse: the lower piece turns back by the inverse constants.
+        // The two turn-overs' constants differ by 1.7e-5 in y, so this holds
+        // within 3e-5 rather than the 2.1e-5 the third pair's Part measures.
+        Copy{"third upper piece from its lower one", Upper2, Lower2,
+             TurnOver(-0.999726, -0.023374, 0.999727, {-10.667205, -3.644548, -0.124204}), 4, 2,
+             3e-5, 2e-4}));
 
 // --- the open wedge ----------------------------------------------------
 
@@ -512,6 +595,272 @@ const std::vector<Telling>& TellingTable() {
          {-5.58332, -2.75044, 0.469616},
          3e-4,
          2.6e-3},
+        // The upper piece: positions within 3e-5 by the rule and our own last
+        // digit, normals within 1e-3.
+        {"upper piece, block 0 first, end cap U16",
+         Upper0,
+         0,
+         0,
+         {-0.393457, 2.19082e-06, 0.919343},
+         {5.96046e-08, -3.57628e-07},
+         {-4.68948, -0.426096, 1.50033},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 0 vertex 1, end cap U14",
+         Upper0,
+         0,
+         1,
+         {-0.393457, 2.19082e-06, 0.919343},
+         {0.0406789, 0.623038},
+         {-4.71077, -0.599584, 1.49122},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 0 last, end cap U15",
+         Upper0,
+         0,
+         3,
+         {-0.393457, 2.19082e-06, 0.919343},
+         {0, 0.624234},
+         {-4.6867, -0.599459, 1.50152},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 11 first, start cap U21",
+         Upper0,
+         11,
+         0,
+         {0.371866, 2.42764e-08, 0.928287},
+         {1, 0.373767},
+         {-5.4236, -0.543858, 1.24387},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 11 last, start cap U22",
+         Upper0,
+         11,
+         -1,
+         {0.371866, 2.42764e-08, 0.928287},
+         {0.998206, 1},
+         {-5.42186, -0.717796, 1.24317},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 6, junction U16 outer edge",
+         Upper0,
+         6,
+         -1,
+         {0.91387, 0.0174382, -0.405631},
+         {0.366309, 0},
+         {-4.683, -0.426096, 0.947192},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 14, junction U16 outer edge",
+         Upper0,
+         14,
+         33,
+         {0.91387, 0.0174382, -0.405631},
+         {0.366309, 1},
+         {-4.683, -0.426096, 0.947192},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 7, junction U16 top face",
+         Upper0,
+         7,
+         33,
+         {-0.0167658, 0.999838, 0.00651853},
+         {0.366309, 0},
+         {-4.683, -0.426096, 0.947192},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 15, junction U16 top face",
+         Upper0,
+         15,
+         -1,
+         {-0.0167658, 0.999838, 0.00651853},
+         {0.366309, 1},
+         {-4.683, -0.426096, 0.947192},
+         3.5e-5,
+         1e-3},
+        {"upper piece, block 18 last, junction U22",
+         Upper0,
+         18,
+         -1,
+         {0.0162886, -0.999848, -0.00627528},
+         {0.875654, 1},
+         {-5.27481, -0.715031, 1.18427},
+         3.5e-5,
+         1e-3},
+        {"upper piece, last vertex",
+         Upper0,
+         50,
+         -1,
+         {NAN, NAN, NAN},
+         {0.240764, 0.9375},
+         {-4.72315, -0.600066, 1.45001},
+         3.5e-5,
+         0},
+        // The lower piece.
+        {"lower piece, first vertex, end cap U0",
+         Lower0,
+         0,
+         0,
+         {0.371861, -1.83173e-06, 0.928288},
+         {0.649855, 1},
+         {-5.63036, -0.720724, 1.33067},
+         3.5e-5,
+         1e-3},
+        {"lower piece, end cap U16",
+         Lower0,
+         1,
+         28,
+         {0.371861, -1.83173e-06, 0.928288},
+         {5.96046e-08, -3.57628e-07},
+         {-6.01407, -1.00575, 1.48438},
+         3.5e-5,
+         1e-3},
+        {"lower piece, start cap U16",
+         Lower0,
+         9,
+         9,
+         {-0.393458, 1.44174e-07, 0.919343},
+         {5.96046e-08, -3.57628e-07},
+         {-4.68085, -0.980554, 1.49906},
+         3.5e-5,
+         1e-3},
+        {"lower piece, last vertex",
+         Lower0,
+         48,
+         -1,
+         {NAN, NAN, NAN},
+         {0.240764, 0.9375},
+         {-5.97923, -0.831776, 1.43486},
+         3.5e-5,
+         0},
+        // The second pair.
+        {"second upper piece, first vertex",
+         Upper1,
+         0,
+         0,
+         {-0.393457, 2.00177e-06, 0.919343},
+         {5.96046e-08, -3.57628e-07},
+         {-4.68947, -0.97927, 1.50034},
+         3.5e-5,
+         1e-3},
+        {"second upper piece, last vertex",
+         Upper1,
+         50,
+         -1,
+         {NAN, NAN, NAN},
+         {0.240764, 0.9375},
+         {-4.72315, -1.15324, 1.45001},
+         3.5e-5,
+         0},
+        {"second lower piece, first vertex",
+         Lower1,
+         0,
+         0,
+         {0.371861, -1.83173e-06, 0.928288},
+         {0.649855, 1},
+         {-5.63036, -1.2739, 1.33068},
+         3.5e-5,
+         1e-3},
+        {"second lower piece, last vertex",
+         Lower1,
+         48,
+         -1,
+         {NAN, NAN, NAN},
+         {0.240764, 0.9375},
+         {-5.97923, -1.38495, 1.43486},
+         3.5e-5,
+         0},
+        // The third pair, as its own Parts count the blocks from 1.
+        {"third upper piece, block 1 first",
+         Upper2,
+         0,
+         0,
+         {-0.393457, 2.1844e-06, 0.919343},
+         {5.96046e-08, -3.57628e-07},
+         {-4.68948, -1.53244, 1.50033},
+         3.5e-5,
+         1e-3},
+        {"third upper piece, block 5 first",
+         Upper2,
+         4,
+         0,
+         {0.92872, 0.00207111, 0.370776},
+         {0.0123203, 1},
+         {-5.07035, -1.79527, 1.33733},
+         3.5e-5,
+         1e-3},
+        {"third upper piece, block 12 first",
+         Upper2,
+         11,
+         0,
+         {0.371862, 1.24593e-07, 0.928288},
+         {1, 0.373767},
+         {-5.42361, -1.6502, 1.24387},
+         3.5e-5,
+         1e-3},
+        {"third upper piece, block 13 first",
+         Upper2,
+         12,
+         0,
+         {0.0220712, -0.999723, -0.00819563},
+         {0.255626, 0},
+         {-5.99557, -1.73021, 1.47299},
+         3.5e-5,
+         1e-3},
+        {"third upper piece, block 36 first",
+         Upper2,
+         35,
+         0,
+         {0.0107512, -0.999935, -0.00370556},
+         {0.255626, 0.0625},
+         {-4.69252, -1.70593, 0.987984},
+         3.5e-5,
+         1e-3},
+        {"third lower piece, block 1 first",
+         Lower2,
+         0,
+         0,
+         {0.371861, -1.75608e-06, 0.928288},
+         {0.649855, 1},
+         {-5.63037, -1.82707, 1.33067},
+         5e-5,
+         1e-3},
+        {"third lower piece, block 3 first",
+         Lower2,
+         2,
+         0,
+         {-0.937133, -0.00207103, 0.348965},
+         {0.0123203, 1},
+         {-5.62949, -1.84926, 1.33032},
+         5e-5,
+         1e-3},
+        {"third lower piece, block 10 first",
+         Lower2,
+         9,
+         0,
+         {-0.393458, 3.56325e-07, 0.919342},
+         {1, 0.373767},
+         {-5.27415, -1.99433, 1.24515},
+         5e-5,
+         1e-3},
+        {"third lower piece, block 11 first",
+         Lower2,
+         10,
+         0,
+         {-0.0218736, 0.999723, -0.00871081},
+         {0.255626, 0},
+         {-4.7077, -1.91432, 1.48757},
+         5e-5,
+         1e-3},
+        {"third lower piece, block 34 first",
+         Lower2,
+         33,
+         0,
+         {-0.0106617, 0.999935, -0.00395737},
+         {0.255626, 0.0625},
+         {-5.99905, -1.9386, 0.972243},
+         5e-5,
+         1e-3},
     };
     return rows;
 }
@@ -525,9 +874,11 @@ TEST_P(TellingVertex, AsTheMeshHoldsIt) {
     EXPECT_NEAR(v.pos[0], t.pos.x, t.pos_tolerance);
     EXPECT_NEAR(v.pos[1], t.pos.y, t.pos_tolerance);
     EXPECT_NEAR(v.pos[2], t.pos.z, t.pos_tolerance);
-    EXPECT_NEAR(v.normal[0], t.normal.x, t.normal_tolerance);
-    EXPECT_NEAR(v.normal[1], t.normal.y, t.normal_tolerance);
-    EXPECT_NEAR(v.normal[2], t.normal.z, t.normal_tolerance);
+    if (!std::isnan(t.normal.x)) {  // else the Part quotes no normal
+        EXPECT_NEAR(v.normal[0], t.normal.x, t.normal_tolerance);
+        EXPECT_NEAR(v.normal[1], t.normal.y, t.normal_tolerance);
+        EXPECT_NEAR(v.normal[2], t.normal.z, t.normal_tolerance);
+    }
     if (m.textured) {
         EXPECT_NEAR(v.tex[0], t.tex[0], 2e-5);
         EXPECT_NEAR(v.tex[1], t.tex[1], 2e-5);
@@ -627,6 +978,34 @@ TEST(DomedShell, InnerStripsRepeatAcrossTheSectors) {
             EXPECT_FLOAT_EQ(wide[j].pos[1], narrow[j].pos[1]);
         }
     }
+}
+
+// --- the stacked pieces --------------------------------------------------
+
+TEST(StackedPieces, SeamsKeepTheirOwnRecords) {
+    for (int pair = 0; pair < 3; ++pair) {
+        for (const ModelMesh* m : {&StackedUpper(pair), &StackedLower(pair)}) {
+            EXPECT_EQ(Analyse(*m).distinct_records, 998) << pair;
+        }
+    }
+    // U0 of the span a strips has u 0 and, as U23, u 1 in the boss bottom
+    // face's (blocks 10 and 18); the junction carries v 0 on sweep B and 1 on
+    // sweep A.
+    const auto blocks = Blocks(StackedUpper(0));
+    for (int b : {10, 18}) {
+        for (const auto& v : blocks[b]->vertices) {
+            EXPECT_TRUE(v.tex[0] == 1 || v.tex[0] == 0.875654f) << b << " " << v.tex[0];
+        }
+    }
+    EXPECT_EQ(blocks[4]->vertices[1].tex[0], 0);  // (U0, 16) of sweep B
+    // The lowest point is U0 of the start cap.
+    const MeshAnalysis a = Analyse(StackedUpper(0));
+    bool found = false;
+    for (const auto& v : blocks[11]->vertices)
+        found |= v.pos[1] == a.min[1] && std::abs(v.pos[0] + 5.62995) < 3.5e-5 &&
+                 std::abs(v.pos[2] - 1.32653) < 3.5e-5;
+    EXPECT_TRUE(found);
+    EXPECT_NEAR(a.min[1], -0.72171, 3.5e-5);
 }
 
 }  // namespace

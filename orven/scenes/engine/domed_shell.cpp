@@ -7,16 +7,11 @@
 namespace orven::scenes {
 namespace {
 
-using geom::Mirror;
-using geom::Walk;
-
 const geom::Vec3 kAxis{-5.350258, 0, 1.294679};
 constexpr int kColumns = geom::kRunColumns;
 // The 180-degree sector is meridians 0 to 16 of the grid, the 45-degree one
 // meridians 16 to 32.
 constexpr double kWideFrom = 158.170, kWideStep = 11.25, kNarrowStep = 2.8125;
-constexpr int kNarrow = kColumns;  // the grid meridian where the narrow sector starts
-constexpr int kLastMeridian = 2 * kColumns;
 
 // Profile points: radius, height, texture s on the swept wall. Point 77
 // lies on point 0.
@@ -64,14 +59,13 @@ constexpr ProfilePoint kProfile[] = {
     {0.014307, -2.386350, 0.921438}, {0.013994, -2.407800, 0.923574},
     {0.014948, -2.429440, 0.925731}, {0.703400, -2.431210, 1}};
 const std::vector<int> kCorners = {0, 1, 8, 33, 35, 71, 72, 73, 76, 77};
-// The smooth runs between the corners, and those with inner cells.
+// The smooth runs between the corners.
 const std::vector<std::array<int, 2>> kRuns = {{0, 1},   {1, 8},   {8, 33},  {33, 35}, {35, 71},
                                                {71, 72}, {72, 73}, {73, 76}, {76, 77}};
-const std::vector<std::array<int, 2>> kInnerRuns = {{1, 8}, {8, 33}, {35, 71}, {73, 76}};
 
 // Profile points of the cut faces' strips: at 23.170 degrees (the narrow
 // sector's last meridian), then at 158.170 degrees (the wide sector's first).
-const std::vector<int> kNarrowEndFace[] = {
+const std::vector<std::vector<int>> kNarrowEndFace = {
     {1,  2, 0,  3,  71, 4,  70, 5,  70, 6,  69, 7,  69, 8,
      68, 9, 68, 10, 67, 11, 15, 11, 14, 11, 13, 11, 12},
     {67, 15, 67, 16, 66, 17, 65, 18, 64, 18, 63, 18, 62, 18, 61, 18, 60, 18, 59, 18, 58, 18, 57, 18,
@@ -79,7 +73,7 @@ const std::vector<int> kNarrowEndFace[] = {
      44, 27, 43, 28, 42, 29, 41, 29, 40, 30, 39, 31, 38, 32, 37, 32, 36, 32, 35, 33, 35, 34},
     {72, 73, 72, 74, 76, 74, 75},
     {72, 76, 72, 0, 72, 71}};
-const std::vector<int> kWideEndFace[] = {
+const std::vector<std::vector<int>> kWideEndFace = {
     {33, 35, 33, 34},
     {36, 35, 36, 33, 37, 32, 38, 31, 39, 30, 40, 30, 41, 29, 42, 28, 43, 27, 44,
      26, 45, 26, 46, 25, 47, 24, 48, 23, 49, 22, 50, 22, 51, 21, 52, 20, 53, 20,
@@ -99,43 +93,17 @@ ModelMesh Build() {
     meridians.insert(meridians.end(), narrow.begin(), narrow.end());
     const geom::SweptGrid grid({geom::SectionAboutVertical(kAxis, ry), meridians, kCorners});
 
-    std::vector<MeshPrimitive> blocks;
-    // A walk of one sector (its meridians 0 to 16) over the run ending at `last`.
-    auto run = [&](const Walk& w, int sector, int last) {
-        blocks.push_back(geom::WalkStrip(w, [&](geom::Node n) {
-            return grid.Vertex(n.i, sector + n.k, geom::RunBand(n.i, last), kProfile[n.i].s,
-                               double(n.k) / kColumns);
-        }));
-    };
     // The faces lay the profile's bounding rectangle onto the unit square.
-    auto face = [&](const std::vector<int>& points, int k) {
-        blocks.push_back(geom::WalkStrip(geom::OnMeridian(points, k), [&](geom::Node n) {
-            const ProfilePoint& p = kProfile[n.i];
-            return grid.FaceVertex(n.i, n.k, (0.704144 - p.r) / 0.697228,
-                                   (1.425810 - p.y) / 3.857020);
-        }));
-    };
-    // Frame strips run by run; the narrow sector walks them turned end for end.
-    auto frames = [&](int sector) {
-        for (const auto& [f, l] : kRuns) {
-            auto put = [&](const Walk& w) {
-                run(sector == kNarrow ? geom::Mirrored(w, f, l, Mirror::kBoth) : w, sector, l);
-            };
-            put(geom::FirstFrame(f, l));
-            if (l - f > 1) put(geom::SecondFrame(f, l));
-        }
-    };
-    auto inner = [&](int sector) {
-        for (const geom::RunWalk& w : geom::NestedLevels(kInnerRuns))
-            run(w.walk, sector, kInnerRuns[w.run][1]);
-    };
-
-    for (const auto& points : kNarrowEndFace) face(points, kLastMeridian);
-    frames(kNarrow);
-    for (const auto& points : kWideEndFace) face(points, 0);
-    frames(0);
-    inner(0);
-    inner(kNarrow);
+    std::vector<MeshPrimitive> blocks = geom::TwoSectorStrips(
+        {kRuns, kNarrowEndFace, kWideEndFace},
+        [&](geom::Node n, int sector, int band) {
+            return grid.Vertex(n.i, sector * kColumns + n.k, band, kProfile[n.i].s,
+                               double(n.k) / kColumns);
+        },
+        [&](int i, int k) {
+            return grid.FaceVertex(i, k, (0.704144 - kProfile[i].r) / 0.697228,
+                                   (1.425810 - kProfile[i].y) / 3.857020);
+        });
 
     const MeshMaterial kBlue{15, 0, 0, 0.301961f, 0.35f, 0.35f, 0.35f};
     return {true, {{kBlue, std::move(blocks)}}};

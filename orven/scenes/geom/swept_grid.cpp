@@ -186,4 +186,37 @@ MeshPrimitive FaceStrip(const SweptGrid& grid, const std::vector<int>& points, i
                      [&](Node n) { return grid.FaceVertex(n.i, n.k, 0, 0); });
 }
 
+std::vector<MeshPrimitive> TwoSectorStrips(
+    const TwoSectorBody& body, const std::function<MeshVertex(Node n, int sector, int band)>& wall,
+    const std::function<MeshVertex(int i, int k)>& face) {
+    std::vector<MeshPrimitive> blocks;
+    auto run = [&](const Walk& w, int sector, int last) {
+        blocks.push_back(WalkStrip(w, [&](Node n) { return wall(n, sector, RunBand(n.i, last)); }));
+    };
+    auto faces = [&](const std::vector<std::vector<int>>& strips, int k) {
+        for (const auto& points : strips)
+            blocks.push_back(
+                WalkStrip(OnMeridian(points, k), [&](Node n) { return face(n.i, n.k); }));
+    };
+    auto frames = [&](int sector) {
+        for (const auto& [f, l] : body.runs) {
+            auto put = [&](const Walk& w) {
+                run(sector == 1 ? Mirrored(w, f, l, Mirror::kBoth) : w, sector, l);
+            };
+            put(FirstFrame(f, l));
+            if (l - f > 1) put(SecondFrame(f, l));
+        }
+    };
+    auto nested = [&](int sector) {
+        for (const RunWalk& w : NestedLevels(body.runs)) run(w.walk, sector, body.runs[w.run][1]);
+    };
+    faces(body.last_face, 2 * kRunColumns);
+    frames(1);
+    faces(body.first_face, 0);
+    frames(0);
+    nested(0);
+    nested(1);
+    return blocks;
+}
+
 }  // namespace orven::scenes::geom

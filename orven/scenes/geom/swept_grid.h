@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "../mesh.h"
@@ -137,6 +138,21 @@ MeshPrimitive WalkStrip(const Walk& walk, Record record) {
     for (const Node& n : walk) block.vertices.push_back(record(n));
     return block;
 }
+
+// The strips of a body swept in two sectors of 16 columns that share their
+// junction (grid meridians 0 to 16 and 16 to 32), in the order such bodies
+// draw them: the cut face on the last meridian, the second sector's frame
+// strips run by run (turned end for end), the cut face on meridian 0, the
+// first sector's frame strips, then the nested strips of the first and of the
+// second sector. `wall` makes the record of node (i, k of its sector) drawn
+// for `band`; `face` that of a cut face's point i on grid meridian k.
+struct TwoSectorBody {
+    std::vector<std::array<int, 2>> runs;  // smooth runs in section order
+    std::vector<std::vector<int>> last_face, first_face;  // the cut faces' strips
+};
+std::vector<MeshPrimitive> TwoSectorStrips(
+    const TwoSectorBody& body, const std::function<MeshVertex(Node n, int sector, int band)>& wall,
+    const std::function<MeshVertex(int i, int k)>& face);
 
 // Untextured strips: a run walk with the normals of the run ending at point
 // `last`, and a cut face's points on meridian k with the face's normal.

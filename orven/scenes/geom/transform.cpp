@@ -8,15 +8,6 @@
 namespace orven::scenes::geom {
 namespace {
 
-MeshVertex Moved(const MeshVertex& v, const Affine& map) {
-    const Vec3 n = map.Normal({v.normal[0], v.normal[1], v.normal[2]});
-    const Vec3 p = map.Point({v.pos[0], v.pos[1], v.pos[2]});
-    MeshVertex out = MakeVertex(n, p);
-    out.tex[0] = v.tex[0];
-    out.tex[1] = v.tex[1];
-    return out;
-}
-
 void FlipWinding(MeshPrimitive& block) {
     auto& v = block.vertices;
     if (block.mode == GL_TRIANGLES) {
@@ -29,6 +20,15 @@ void FlipWinding(MeshPrimitive& block) {
 }
 
 }  // namespace
+
+MeshVertex Moved(const MeshVertex& v, const Affine& map) {
+    const Vec3 n = map.Normal({v.normal[0], v.normal[1], v.normal[2]});
+    const Vec3 p = map.Point({v.pos[0], v.pos[1], v.pos[2]});
+    MeshVertex out = MakeVertex(n, p);
+    out.tex[0] = v.tex[0];
+    out.tex[1] = v.tex[1];
+    return out;
+}
 
 ModelMesh Transformed(const ModelMesh& mesh, const Affine& map) {
     ModelMesh out = mesh;

@@ -13,4 +13,7 @@ namespace orven::scenes::geom {
 // one of even length begins with its first vertex twice.
 ModelMesh Transformed(const ModelMesh& mesh, const Affine& map);
 
+// One vertex moved: position mapped, normal turned, texture kept.
+MeshVertex Moved(const MeshVertex& v, const Affine& map);
+
 }  // namespace orven::scenes::geom
