@@ -3,7 +3,10 @@
 // of the tilted frame.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "eclss_test_kit.h"
 #include "scenes/geom/box_template.h"
@@ -242,6 +245,99 @@ TEST(EclssBlock, NarrowFacesAreThinBentAndCoverNoTexture) {
     const Vec3 centre{1.615669, 1.143895, -2.179610}, a{0.620024, 0.001390, -0.002550},
         b{0.005232, 0.273319, 0.657630}, c{0.001462, -0.545165, 0.324290};
     ExpectNear(P(v[18]), centre + 0.98862 * a - 0.99150 * b + 1.01126 * c, 1e-5);
+}
+
+struct BarCase {
+    int n;
+    Vec3 o, a, b, c;
+    const char* last;
+    std::vector<int> ring_zero;  // far, near
+};
+
+const BarCase kBars[] = {
+    {5,
+     {-5.62127, 10.34888, -6.79875},
+     {0.999977, 0.00599248, -0.00316567},
+     {-0.00676158, 0.910387, -0.413703},
+     {0.000407014, 0.413717, 0.910406},
+     "P8",
+     {1, 2}},
+    {6,
+     {-2.79076, 4.41203, -4.21027},
+     {0.00529579, -0.910395, 0.413707},
+     {0.999986, 0.00465477, -0.00255781},
+     {0.000405256, 0.413715, 0.910406},
+     "P7",
+     {3, 2}},
+    {10,
+     {-2.97876, 1.29378, -2.67586},
+     {-0.99999, 0.00414779, -0.00144258},
+     {-0.00437482, -0.910397, 0.413712},
+     {0.00040704, 0.413716, 0.910406},
+     "P0",
+     {2, 1}},
+    {11,
+     {-2.90861, 10.28557, -6.81131},
+     {-0.0029068, -0.910402, 0.413714},
+     {0.999996, -0.00281646, 0.00083744},
+     {0.000405053, 0.413718, 0.910405},
+     "P0",
+     {2, 3}},
+};
+
+TEST(EclssBars, WallsRingsAndTheirEnds) {
+    const double L = 3.42427, W = 0.97708;
+    for (const BarCase& bar : kBars) {
+        const auto& blocks = Mesh(bar.n).runs[0].blocks;
+        ASSERT_EQ(blocks.size(), 10u);
+        auto at = [&](double x, double y, double z) {
+            return bar.o + x * bar.a + y * bar.b + z * bar.c;
+        };
+        // First vertex P0 on the y = 0 wall; the last as the mesh's ring ends.
+        const MeshVertex& first = blocks[0].vertices[0];
+        ExpectNear(P(first), bar.o, 4e-5);
+        ExpectNear(N(first), -1.0 * bar.b, 1e-6);
+        EXPECT_EQ(first.tex[0], 0.25f);
+        EXPECT_EQ(first.tex[1], 0.666667f);
+        const Vec3 last = std::string(bar.last) == "P8"   ? at(0, 0.88665, 0.14772)
+                          : std::string(bar.last) == "P7" ? at(0, W, 0)
+                                                          : bar.o;
+        ExpectNear(P(blocks[9].vertices.back()), last, 4e-5);
+        // Wall strips fan two triangles about their first vertex.
+        for (int w = 0; w < 8; ++w) {
+            const auto& v = blocks[w].vertices;
+            ASSERT_EQ(v.size(), 6u);
+            EXPECT_EQ(std::memcmp(&v[0], &v[2], sizeof(MeshVertex)), 0);
+            EXPECT_EQ(std::memcmp(&v[0], &v[4], sizeof(MeshVertex)), 0);
+        }
+        // The hole wall y = 0.09062 runs its u from 0.18479 near to 0.0285065 far.
+        EXPECT_EQ(blocks[6].vertices[0].tex[0], 0.18479f);
+        EXPECT_EQ(blocks[6].vertices[1].tex[0], 0.0285065f);
+        ExpectNear(P(blocks[6].vertices[1]), at(L, 0.09062, 0.88730), 4e-5);
+        // Each end ring: eight faces over the ring between the outer rectangle
+        // and the hole, none twice, facing out of its end.
+        const auto zero = ZeroAreaPerBlock(Mesh(bar.n));
+        EXPECT_EQ(std::vector<int>(zero.begin() + 8, zero.end()), bar.ring_zero);
+        for (int r : {8, 9}) {
+            const Vec3 out = r == 8 ? bar.a : -1.0 * bar.a;
+            double area = 0;
+            int faces = 0;
+            for (const geom::Tri& tri : geom::Triangles(blocks[r])) {
+                if (RepeatsAPosition(tri)) continue;
+                const double a =
+                    geom::Dot(geom::Cross(P(tri.b) - P(tri.a), P(tri.c) - P(tri.a)), out) / 2;
+                EXPECT_GT(a, 0);
+                area += a;
+                ++faces;
+            }
+            EXPECT_EQ(faces, 8);
+            // Template units; positions of 10 and more carry four decimals.
+            EXPECT_NEAR(area, 0.388352, 6e-5) << bar.n;
+            for (const MeshVertex& v : blocks[r].vertices) ExpectNear(N(v), out, 1e-6);
+        }
+        // Every bar lies against one plane: the depth axes agree.
+        EXPECT_LT(geom::Length(bar.c - geom::Vec3{0.000407, 0.413717, 0.910406}), 3e-6);
+    }
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ struct Row {
     double bound_tolerance;
 };
 
+constexpr MeshMaterial kBarTeal = Plain(0.423529f, 0.9f, 0.875294f);
+constexpr const char* kWalls = " S6 S6 S6 S6 S6 S6 S6 S6";
 constexpr const char* kCone = " T90";
 constexpr MeshMaterial kConeTeal = {15, 0.305882f, 0.65f, 0.632157f, 0.35f, 0.35f, 0.35f};
 constexpr const char* kSlab =
@@ -97,12 +99,20 @@ const std::vector<Row>& Rows() {
          {-7.0370f, 8.3050f, -7.5206f}, {-4.9472f, 11.8744f, -4.7888f}, k4},
         {4, {Plain(0.402353f, 0.875294f, 0.9f)}, " T36", true, 0, 2,
          {-8.9832f, 8.7755f, -6.4236f}, {-6.8403f, 9.9409f, -5.2062f}, k4},
+        {5, {kBarTeal}, std::string(kWalls) + " S11 S12", true, 19, 0,
+         {-5.6279f, 10.3489f, -7.2138f}, {-2.1967f, 11.6726f, -5.8883f}, k4},
+        {6, {kBarTeal}, std::string(kWalls) + " S13 S12", true, 21, 0,
+         {-2.7908f, 1.2946f, -4.2128f}, {-1.7952f, 4.8303f, -1.8832f}, k4},
         {7, {Plain(0.423529f, 0.9f, 0.875294f)}, " T36", true, 0, 2,
          {-3.0426f, 10.1967f, -7.3859f}, {-1.8447f, 11.9178f, -5.7844f}, k4},
         {8, {kConeTeal}, kCone, true, 0, 2,
          {-10.6040f, 8.3858f, -6.7085f}, {-7.8604f, 10.2598f, -4.8345f}, k4},
         {9, {Plain(0.402353f, 0.875294f, 0.9f)}, " T36", true, 0, 2,
          {-8.7996f, 1.5387f, -3.1350f}, {-6.6567f, 2.7041f, -1.9176f}, k4},
+        {10, {kBarTeal}, std::string(kWalls) + " S12 S11", true, 19, 0,
+         {-6.4073f, 0.4042f, -2.6808f}, {-2.9783f, 1.7217f, -1.3612f}, k4},
+        {11, {kBarTeal}, std::string(kWalls) + " S12 S13", true, 21, 0,
+         {-2.9186f, 7.1653f, -6.8113f}, {-1.9311f, 10.6993f, -4.4834f}, k4},
         {12, {Plain(0.423529f, 0.9f, 0.875294f)}, " T36", true, 0, 2,
          {-3.1710f, 0.2957f, -2.8103f}, {-1.7995f, 1.8502f, -1.2857f}, k4},
         {13, {kConeTeal}, kCone, true, 0, 2,

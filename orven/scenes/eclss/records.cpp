@@ -8,21 +8,19 @@ namespace {
 
 using Builder = ModelMesh (*)();
 
-ModelMesh Unbuilt() { return {false, {}}; }
-
 // Builders in call position order.
 constexpr Builder kBuilders[] = {
     TorusRingMesh,  // 1
     [] { return CapsuleMesh(2); },
     [] { return BoxMesh(3); },  // 3
     [] { return BoxMesh(4); },
-    Unbuilt,  // 5
-    Unbuilt,
+    [] { return BarMesh(5); },  // 5
+    [] { return BarMesh(6); },
     [] { return BoxMesh(7); },
     [] { return ConeMesh(8); },
     [] { return BoxMesh(9); },
-    Unbuilt,  // 10
-    Unbuilt,
+    [] { return BarMesh(10); },  // 10
+    [] { return BarMesh(11); },
     [] { return BoxMesh(12); },
     [] { return ConeMesh(13); },
     [] { return BoxMesh(14); },

@@ -24,5 +24,6 @@ ModelMesh TubeSectionMesh(int n);
 ModelMesh CapsuleMesh(int n);
 ModelMesh ConeMesh(int n);
 ModelMesh SlabMesh();
+ModelMesh BarMesh(int n);
 
 }  // namespace orven::scenes::eclss
