@@ -27,8 +27,8 @@ using tanktest::N;
 using tanktest::P;
 using tanktest::Sent;
 
-using Key = std::array<float, 3>;
-Key KeyOf(const MeshVertex& v) { return {v.pos[0], v.pos[1], v.pos[2]}; }
+using tanktest::Key;
+using tanktest::KeyOf;
 
 // Smoothed normals by polygon: the normalised sum, at each position, of the
 // unit normals of the polygons around it. `sizes` splits the triangle list

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +22,10 @@ inline std::vector<MeshVertex> Sent(const ModelMesh& m) {
             out.insert(out.end(), b.vertices.begin(), b.vertices.end());
     return out;
 }
+
+// A position as sent, for sets and maps.
+using Key = std::array<float, 3>;
+inline Key KeyOf(const MeshVertex& v) { return {v.pos[0], v.pos[1], v.pos[2]}; }
 
 inline geom::Vec3 P(const MeshVertex& v) { return {v.pos[0], v.pos[1], v.pos[2]}; }
 inline geom::Vec3 N(const MeshVertex& v) { return {v.normal[0], v.normal[1], v.normal[2]}; }

@@ -3,6 +3,7 @@
 // counted through the drawing calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "scenes/tank/materials.h"
 #include "scenes/tank/noses.h"
 #include "scenes/tank/skirts.h"
+#include "scenes/tank/winged_body.h"
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/mesh_analysis.h"
 #include "mesh_checks.h"
@@ -50,6 +52,15 @@ Row BandRow(const tanktest::BandRule& b) {
             {float(b.cx - 0.625), float(b.bottom), float(b.cz - 0.625)},
             {float(b.cx + 0.625), float(b.top), float(b.cz + 0.625)},
             1.1e-5};
+}
+
+// Nine greys from white, one 255th apart but for 254, as six-digit decimals.
+std::vector<MeshMaterial> WingedBodyMaterials() {
+    std::vector<MeshMaterial> m;
+    for (float g : {1.0f, 0.992157f, 0.988235f, 0.984314f, 0.980392f, 0.976471f, 0.972549f,
+                    0.968628f, 0.964706f})
+        m.push_back({15, g, g, g, 1, 1, 1});
+    return m;
 }
 
 // A one-list mesh of a column drawn by `mesh(column)`.
@@ -88,6 +99,15 @@ const std::vector<Row>& Rows() {
             BodyRow(37, tank::BodyCylinder, right, tank::kWhite, 4068, 680,
                     {2.60001, -9.29437, 2.07924}, {3.80002, 4.15559, 3.27928}, 2.2e-5),
         };
+        r.push_back({"TankMesh01",
+                     TankMesh01,
+                     tank::WingedBody,
+                     WingedBodyMaterials(),
+                     {30, 51, 135, 555, 72, 87, 270, 324, 324},
+                     310,
+                     {-4.689f, -9.76984f, -5.17926f},
+                     {4.689f, 4.23016f, 0.337741f},
+                     1e-5});
         r.push_back({"TankMesh38",
                      TankMesh38,
                      tank::LowerInnerBody,
@@ -154,6 +174,56 @@ TEST_P(TankMesh, CallStreamIsItsRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Tank, TankMesh, ::testing::ValuesIn(Rows()),
                          [](const auto& info) { return info.param.name; });
+
+// The scene as the pane draws it: 40 meshes, 48 triangle lists, 74,484
+// vertices, one NoOp a mesh, inside the stated box.
+TEST(TankScene, CountedThroughTheDrawingCalls) {
+    std::vector<testing::GlCall> calls;
+    {
+        testing::GlRecorder rec;
+        ModelScene().Draw(4);
+        calls = rec.Calls();
+    }
+    int lists = 0, other_blocks = 0, vertices = 0, normals = 0, texcoords = 0, noops = 0,
+        materials = 0;
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const auto& c : calls) {
+        switch (c.op) {
+            case testing::GlCall::kBegin:
+                (c.e[0] == GL_TRIANGLES ? lists : other_blocks) += 1;
+                break;
+            case testing::GlCall::kVertex:
+                ++vertices;
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = std::min(lo[k], c.f[k]);
+                    hi[k] = std::max(hi[k], c.f[k]);
+                }
+                break;
+            case testing::GlCall::kNormal: ++normals; break;
+            case testing::GlCall::kTexCoord: ++texcoords; break;
+            case testing::GlCall::kNoOp: ++noops; break;
+            case testing::GlCall::kColorMaterial: ++materials; break;
+            default: break;
+        }
+    }
+    EXPECT_EQ(lists, 48);
+    EXPECT_EQ(other_blocks, 0);
+    EXPECT_EQ(vertices, 74484);
+    EXPECT_EQ(normals, 74484);
+    EXPECT_EQ(texcoords, 74484);
+    EXPECT_EQ(noops, 40);
+    EXPECT_EQ(materials, 48);
+    const float want_lo[3] = {-4.689f, -10.6448f, -5.17926f},
+                want_hi[3] = {4.689f, 10.6448f, 5.17926f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lo[k], want_lo[k], 1e-4) << k;
+        EXPECT_NEAR(hi[k], want_hi[k], 1e-4) << k;
+    }
+    // Shininess 128 in 29 meshes: the 28 bands and the centre tank.
+    int shiny = 0;
+    for (const auto& c : calls) shiny += c.op == testing::GlCall::kMaterialf && c.f[0] == 128;
+    EXPECT_EQ(shiny, 29);
+}
 
 }  // namespace
 }  // namespace orven::scenes
