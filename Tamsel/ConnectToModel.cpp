@@ -136,7 +136,7 @@ int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* M
         return -1;
     }
     char sf_t[kShmNameMax];
-    if (ShmFileGen(sf_t, sizeof sf_t, serverip, port, 0, "T") != 0) {
+    if (ShmFileGen(sf_t, sizeof sf_t, serverip, port, 0, TRACKER_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate tracker shm filename\n");
         tamsel::socket_close(hsd);
         release();
@@ -242,7 +242,7 @@ int server(Server* p) {
     const unsigned id = static_cast<unsigned>(p->childpid);
 
     char rit[kShmNameMax], pt[kShmNameMax], dit[kShmNameMax];
-    if (ShmFileGen(rit, sizeof rit, p->serverip, p->port, 0, "RIT") != 0) {
+    if (ShmFileGen(rit, sizeof rit, p->serverip, p->port, 0, NAME_DIRECTORY_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate RIT shm filename\n");
         return ServerFailed(p);
     }
@@ -255,7 +255,7 @@ int server(Server* p) {
     Total_Model_Names = t->RITCount;
     memcpy(t->RealIndexTable, rit, sizeof rit);
 
-    if (ShmFileGen(pt, sizeof pt, p->serverip, p->port, 0, "PT") != 0) {
+    if (ShmFileGen(pt, sizeof pt, p->serverip, p->port, 0, PROCEDURE_TABLE_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate PT shm filename\n");
         return ServerFailed(p);
     }
@@ -266,7 +266,7 @@ int server(Server* p) {
     }
     memcpy(t->ProcedureTable, pt, sizeof pt);
 
-    if (ShmFileGen(dit, sizeof dit, p->serverip, p->port, 0, "DIT") != 0) {
+    if (ShmFileGen(dit, sizeof dit, p->serverip, p->port, 0, VALUE_TABLE_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate DIT shm filename\n");
         return ServerFailed(p);
     }

@@ -10,6 +10,7 @@
 #include "DataServer.h"
 #include "ShmToolsPOSIX.h"
 #include "SockTools.h"
+#include "SystemFacts.h"
 #include "TamselTables.h"
 #include "TamselUtil.h"
 #include "win.h"
@@ -31,7 +32,7 @@ const RealIndexTableEntry* NameDirectory(const ShmTrackerEntry* ModelInfo) {
     char name[kShmNameMax];
     snprintf(name, sizeof name, "%s", ModelInfo->RealIndexTable);
     if (!name[0]) return nullptr;
-    name[0] = 'X';  // a used name and a fresh one name the same file
+    name[0] = SEGMENT_FILE_MARK;  // a used name and a fresh one name the same file
 
     std::lock_guard<std::mutex> hold(lock);
     for (const auto& [known, dir] : attached)

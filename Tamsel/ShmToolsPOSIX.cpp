@@ -18,6 +18,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "SystemFacts.h"
+
 namespace tamsel {
 namespace {
 
@@ -104,7 +106,7 @@ int OpenLocked(const char* path, bool create, off_t size) {
 
 int shm_open2(char* name, int oflag, int /*mode*/, int size) {
     if (size < 0 || name == nullptr || name[0] == '\0') return -1;
-    name[0] = 'X';
+    name[0] = SEGMENT_FILE_MARK;
     bool create = (oflag & LIB_O_CREAT) != 0;
     int fd = PlainName(name) ? OpenLocked(name, create, size) : -1;
     if (fd < 0 && !PlainName(name)) errno = EINVAL;
@@ -135,7 +137,7 @@ int shm_open2(char* name, int oflag, int /*mode*/, int size) {
 
 int shm_unlink2(char* name) {
     if (name == nullptr || name[0] == '\0') return -1;
-    name[0] = 'X';
+    name[0] = SEGMENT_FILE_MARK;
     if (!PlainName(name)) return 0;
     int fd = open(name, O_RDWR | O_CLOEXEC);
     if (fd < 0) return 0;

@@ -23,11 +23,17 @@ function(orven_target_defaults target)
 endfunction()
 
 # add_subdirectory for every child folder of DIR that has a CMakeLists.txt,
-# so each area owns its own build file.
+# so each area owns its own build file; the folders named after FIRST come
+# first, in that order.
 function(orven_add_subdirs dir)
+  cmake_parse_arguments(S "" "" "FIRST" ${ARGN})
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
+  if(S_FIRST)
+    list(REMOVE_ITEM children ${S_FIRST})
+    list(PREPEND children ${S_FIRST})
+  endif()
   foreach(child ${children})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
       add_subdirectory(${dir}/${child})

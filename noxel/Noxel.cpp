@@ -96,14 +96,15 @@ void choosemodel() {
 }
 
 void RemoveStaleSegments() {
-    for (const char* suffix : {"T", "DIT", "RIT", "PT"}) {
+    for (const char* suffix :
+         {TRACKER_SEGMENT, VALUE_TABLE_SEGMENT, NAME_DIRECTORY_SEGMENT, PROCEDURE_TABLE_SEGMENT}) {
         char name[kShmNameMax];
         if (ShmFileGen(name, sizeof name, hbserver, hbport, 0, suffix) != 0) continue;
         // The request leaves a file that does not exist, or that another
         // process still maps, in place; only a file that went away is told.
         char file[kShmNameMax];
         std::memcpy(file, name, sizeof file);
-        file[0] = 'X';
+        file[0] = SEGMENT_FILE_MARK;
         const bool existed = access(file, F_OK) == 0;
         tamsel::shm_unlink2(name);
         if (existed && access(file, F_OK) != 0 && masterdebugflag) Message("%s OK\n", name);

@@ -21,7 +21,6 @@ extern char namesfile[4096];  // the names file
 extern char line[4096];  // input line buffer
 
 constexpr const char* kNamesFile = "ModelVariablesDataBase.dat";
-constexpr const char* kNoxelStateFile = "NoxelState.dat";
 
 // The start-up body: never returns (Noxel.cpp).
 [[noreturn]] void main_t3(int argc, char** argv);

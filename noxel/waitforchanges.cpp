@@ -268,7 +268,7 @@ void waitforchanges() {
     }
     if (masterdebugflag) Message("\nWaiting for Client. Initial buffer of model data loaded:\n");
 
-    WriteRelayState(kNoxelStateFile, "NoxelUp");
+    WriteRelayState(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN);
 
     for (uint32_t& ready : trk->ClientReady) SharedStore(ready, 0u);
     SharedStore(trk->num_threads_active, 1);

@@ -21,8 +21,6 @@ ShmTrackerEntry* shm_t;
 
 namespace {
 
-constexpr const char* kStateFile = "PilvarState.dat";
-
 void Wait(int seconds) {
     for (int i = 0; i < seconds; ++i) nsec_sleep(1000000000);
 }
@@ -105,7 +103,7 @@ int InitCmdr() {
     if (masterdebugflag) Message("Vantor Port found -- %d\n", VNTRPortK);
 
     char name[kShmNameMax];
-    if (ShmFileGen(name, sizeof name, hbserver, HUBRIN_PORT, 0, "T") == -1) {
+    if (ShmFileGen(name, sizeof name, hbserver, HUBRIN_PORT, 0, TRACKER_SEGMENT) == -1) {
         Message("ConnectToModel: Can't construct tracker shm filename -- aborting\n");
         ReadLineAndEnd();
     }
@@ -152,6 +150,6 @@ int InitCmdr() {
     }
     ShmDetachP(dir);
 
-    WriteRelayState(kStateFile, "PilvarUp");
+    WriteRelayState(PILVAR_STATE_FILE, PILVAR_STATE_TOKEN);
     return 0;
 }

@@ -10,10 +10,9 @@
 
 #include <cstdio>
 
+#include "SystemFacts.h"
 #include "TamselRecords.h"
 
-// Port of the simulation master on the model host.
-constexpr int HUBRIN_PORT = 2525;
 // The library's protocol revision, checked against the master's.
 constexpr const char* TAMSEL_API_REV = "21.0";
 // Client words of the greeting: the system's programs, and the one client

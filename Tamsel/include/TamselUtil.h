@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "SystemFacts.h"
+
 // Upper-cases a text in place (C locale); null is ignored.
 void SToU(char* s);
 // Turns every ':' of a text into '_' in place; null is ignored.
@@ -37,7 +39,6 @@ FILE* RotateLog(const char* filename, int max_ext);
 // Returns 1 with the token in host, 0 when there is no token (host empty),
 // or -1 when the file cannot be opened.
 constexpr int MODEL_HOST_TOKEN_MAX = 63;
-constexpr const char* MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";
 int ReadModelHostToken(char* host, size_t hostsize, const char* path = MODEL_SERVER_ADDRESS_FILE);
 
 // A relay's readiness: token (no line end) written into its state file in the

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "Tamsel.h"
 
 namespace {
@@ -160,8 +161,8 @@ double Ceiling(FakeTerminal& term, const DVSIndexTableEntry* dit, int records, d
 }  // namespace
 
 int main() {
-    char dir[] = "/tmp/dsbench.XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+    const orven::testing::ScratchDir dir("dsbench", orven::testing::ScratchDir::kEnter);
+    if (!dir.ok()) return 1;
     tamsel::SocketsInit();
     tamsel::DEBUG.store(0);
     tamsel::SetQuiet(true);

@@ -33,16 +33,15 @@ struct Relays {
     ShmTrackerEntry* t = nullptr;
     const DVSIndexTableEntry* dit = nullptr;
 
-    Relays(const WorkDir& dir, bool with_pilvar) {
+    Relays(const ScratchDir& dir, bool with_pilvar) {
         noxel = std::make_unique<RelayProcess>("Noxel", dir.path());
-        if (!WaitFor([&] { return ReadFile(dir.file("NoxelState.dat")) == "NoxelUp"; }, 30000)) {
+        if (!WaitFor([&] { return NoxelUp(dir); }, 30000)) {
             std::printf("Noxel did not come up:\n%s\n", noxel->output().c_str());
             return;
         }
         if (with_pilvar) {
             pilvar = std::make_unique<RelayProcess>("Pilvar", dir.path());
-            if (!WaitFor([&] { return ReadFile(dir.file("PilvarState.dat")) == "PilvarUp"; },
-                         10000)) {
+            if (!WaitFor([&] { return PilvarUp(dir); }, 10000)) {
                 std::printf("Pilvar did not come up:\n%s\n", pilvar->output().c_str());
                 return;
             }
@@ -70,7 +69,7 @@ void RoundTrip() {
         std::printf("model host: %s\n", host.error().c_str());
         return;
     }
-    WorkDir dir;
+    ScratchDir dir("relays", ScratchDir::kEnter);
     dir.writeAddress(kAddress);
     dir.write("ModelVariablesDataBase.dat", "010 W W WX_WIND_SPEED\n009 H H HOLD_FLAG\n");
     Relays r(dir, true);
@@ -104,7 +103,7 @@ void RoundTrip() {
 }
 
 void Throughput(int variables, int period_ms) {
-    WorkDir dir;
+    ScratchDir dir("relays", ScratchDir::kEnter);
     const std::string model = dir.file("bench.model");
     {
         std::ofstream m(model), names(dir.file("ModelVariablesDataBase.dat"));

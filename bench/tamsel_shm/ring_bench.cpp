@@ -4,6 +4,7 @@
 // empty). Measures posts per second with the poster staying within one ring
 // of the taker, and the hand-off latency from posting a command to seeing
 // its reply, for the relay's 250 ms poll and for a taker that never sleeps.
+#include "ScratchDir.h"
 #include "ShmToolsPOSIX.h"
 #include "TamselRings.h"
 
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -118,9 +118,8 @@ void Report(const char* what, const std::vector<double>& us) {
 
 int main(int argc, char** argv) {
     int slow_samples = argc > 1 ? atoi(argv[1]) : 20;
-    char dir[] = "/tmp/tamsel_ring_bench_XXXXXX";
-    if (mkdtemp(dir) == nullptr) return 1;
-    std::filesystem::current_path(dir);
+    const orven::testing::ScratchDir dir("tamsel_ring_bench", orven::testing::ScratchDir::kEnter);
+    if (!dir.ok()) return 1;
     char name[kShmNameMax];
     snprintf(name, sizeof name, "%s", kName);
     auto* t = static_cast<ShmTrackerEntry*>(ShmAttachP(name, 0, sizeof(ShmTrackerEntry)));
@@ -132,8 +131,5 @@ int main(int argc, char** argv) {
     printf("%-44s %12.0f posts/s\n", "posts, taker polling without sleep", Throughput(*t, 0, 2.0));
     Report("hand-off, taker polling 250 ms when empty", Latencies(*t, 250000, slow_samples));
     Report("hand-off, taker polling without sleep", Latencies(*t, 0, 20000));
-
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(dir);
     return 0;
 }

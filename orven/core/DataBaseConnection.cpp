@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kHubrinPort = 2525;
 constexpr int kReadyStepNs = 500000000;
 
 void AddStatus(const std::string& line) {
@@ -67,7 +66,8 @@ int ModelVariablesDataBase::AttachModelServer() {
     AddStatus(std::string("SERVER IP ADDRESS = ") + modelHost);
 
     char trackerName[kSegmentNameSize];
-    if (ShmFileGen(trackerName, sizeof trackerName, modelHost, kHubrinPort, 0, "T") != 0) {
+    if (ShmFileGen(trackerName, sizeof trackerName, modelHost, HUBRIN_PORT, 0, TRACKER_SEGMENT) !=
+        0) {
         PauseSeconds(3);
         return -1;
     }
@@ -81,7 +81,8 @@ int ModelVariablesDataBase::AttachModelServer() {
         AbortOrven(-1);
     };
     char valueName[kSegmentNameSize];
-    if (ShmFileGen(valueName, sizeof valueName, modelHost, kHubrinPort, 0, "DIT") != 0)
+    if (ShmFileGen(valueName, sizeof valueName, modelHost, HUBRIN_PORT, 0, VALUE_TABLE_SEGMENT) !=
+        0)
         serverDead();
     std::memcpy(tracker->DVSIndexTable, valueName, sizeof valueName);
     auto* values = static_cast<DVSIndexTableEntry*>(ShmAttachP(valueName, tamsel::LIB_O_RDWR, 0));

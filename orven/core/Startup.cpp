@@ -1,11 +1,6 @@
 #include "Startup.h"
 
-namespace {
-
-constexpr const char* kNoxelState = "NoxelState.dat";
-constexpr const char* kPilvarState = "PilvarState.dat";
-
-}  // namespace
+#include "SystemFacts.h"
 
 void StartupSequence::Lines(std::initializer_list<const char*> lines) {
     for (const char* l : lines) host_.AddLine(l);
@@ -39,7 +34,7 @@ bool StartupSequence::Tick() {
         case 1:
             Lines({" STARTING NOXEL... PLEASE WAIT", " "});
             // A state file of an earlier run must not pass for this one's.
-            host_.RemoveFile(kNoxelState);
+            host_.RemoveFile(NOXEL_STATE_FILE);
             if (!host_.StartChild("Noxel", 0)) {
                 host_.AddLine(" UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!");
                 aborted_ = true;
@@ -49,14 +44,15 @@ bool StartupSequence::Tick() {
             break;
         case 15:
             if (!PollStateFile(
-                    {kNoxelState, "NoxelUp", " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED",
+                    {NOXEL_STATE_FILE, NOXEL_STATE_TOKEN,
+                     " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED",
                      " WAITING FOR NOXEL STARTUP COMPLETION... ",
                      " UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!"}))
                 return false;
             break;
         case 16:
             Lines({" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " "});
-            host_.RemoveFile(kPilvarState);
+            host_.RemoveFile(PILVAR_STATE_FILE);
             if (!host_.StartChild("Pilvar", 1)) {
                 Lines({" UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!", " "});
                 aborted_ = true;
@@ -66,7 +62,7 @@ bool StartupSequence::Tick() {
             break;
         case 18:
             if (!PollStateFile(
-                    {kPilvarState, "PilvarUp", " SIM COMMANDING INITIALIZED",
+                    {PILVAR_STATE_FILE, PILVAR_STATE_TOKEN, " SIM COMMANDING INITIALIZED",
                      " WAITING FOR PILVAR STARTUP COMPLETION... ",
                      " UNABLE TO VERIFY PILVAR STARTUP COMPLETION... ABORTING ORVEN STARTUP!"}))
                 return false;

@@ -5,52 +5,58 @@
 #include <filesystem>
 #include <sstream>
 
+using namespace orven::testing;
+
 namespace {
 
-std::string Bin(const std::string& name) { return std::string(ORVEN_BIN_DIR) + "/" + name; }
+bool CopyProgram(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    std::filesystem::permissions(to, std::filesystem::perms::owner_all, ec);
+    return !ec;
+}
 
 }  // namespace
 
 OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector<std::string> extra)
     : x(screenW, screenH), binDir(bin), env(std::move(extra)) {
-    outputFile = work.Path() + "/orven.out";
+    outputFile = work.file("orven.out");
     // The font library keeps its caches until the end; they are no leak of ours.
-    work.Write("lsan.supp", "leak:libfontconfig\nleak:libX11\nleak:libXft\n");
+    work.write("lsan.supp", "leak:libfontconfig\nleak:libX11\nleak:libXft\n");
 }
 
 OrvenRun::~OrvenRun() {
-    if (pid > 0) harness::WaitExit(pid, std::chrono::milliseconds(0));
+    program.stop(0);
     for (const char* relay : {"Noxel", "Pilvar"}) {
         pid_t r = RelayPid(relay);
-        if (harness::Alive(r)) kill(r, SIGKILL);
+        if (Alive(r)) kill(r, SIGKILL);
     }
 }
 
 bool OrvenRun::Start() {
-    if (!x.Ok()) return false;
-    harness::Program p;
+    if (!x.ok()) return false;
+    Launch p;
     p.argv = {binDir + "/ORVEN"};
-    p.cwd = work.Path();
+    p.cwd = work.path();
     p.output = outputFile;
-    p.env = {"DISPLAY=" + x.Display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
-             "LSAN_OPTIONS=suppressions=" + work.Path() + "/lsan.supp"};
+    p.append = true;
+    p.env = {"DISPLAY=" + x.display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
+             "LSAN_OPTIONS=suppressions=" + work.file("lsan.supp")};
     p.env.insert(p.env.end(), env.begin(), env.end());
-    pid = harness::Start(p);
-    return pid > 0;
+    program = ChildProcess(p);
+    return program.pid() > 0;
 }
 
-std::string OrvenRun::Output() const { return harness::ReadFile(outputFile); }
+std::string OrvenRun::Output() const { return ReadFile(outputFile); }
 
 bool OrvenRun::WaitForOutput(const std::string& text, int seconds) {
-    return harness::WaitFor([&] { return Output().find(text) != std::string::npos; },
-                            std::chrono::seconds(seconds));
+    return WaitFor([&] { return Output().find(text) != std::string::npos; }, seconds * 1000, 50);
 }
 
 bool OrvenRun::FindWindow(const std::string& title, WindowGeometry& g) const {
-    harness::Program p;
-    p.argv = {"xwininfo", "-root", "-children"};
-    p.env = {"DISPLAY=" + x.Display()};
-    std::istringstream in(harness::Capture(p));
+    std::istringstream in(
+        RunToEnd(Launch({"xwininfo", "-root", "-children"}, {"DISPLAY=" + x.display()})).output);
     std::string line;
     std::string want = title.empty() ? "(has no name)" : "\"" + title + "\"";
     while (std::getline(in, line)) {
@@ -66,25 +72,18 @@ bool OrvenRun::FindWindow(const std::string& title, WindowGeometry& g) const {
 }
 
 void OrvenRun::Click(int cx, int cy) const {
-    harness::Program p;
-    p.argv = {"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"};
-    p.env = {"DISPLAY=" + x.Display()};
-    harness::Capture(p);
+    RunToEnd(Launch({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"},
+                    {"DISPLAY=" + x.display()}));
 }
 
 void OrvenRun::Key(int cx, int cy, const std::string& key) const {
-    harness::Program p;
-    p.argv = {"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "key", key};
-    p.env = {"DISPLAY=" + x.Display()};
-    harness::Capture(p);
+    RunToEnd(Launch({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "key", key},
+                    {"DISPLAY=" + x.display()}));
 }
 
 bool OrvenRun::Screenshot(const std::string& name) const {
-    std::string path = work.Path() + "/" + name + ".png";
-    harness::Program p;
-    p.argv = {"import", "-window", "root", path};
-    p.env = {"DISPLAY=" + x.Display()};
-    harness::Capture(p);
+    std::string path = work.file(name + ".png");
+    RunToEnd(Launch({"import", "-window", "root", path}, {"DISPLAY=" + x.display()}));
     if (!std::filesystem::exists(path)) return false;
     if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
         std::error_code ec;
@@ -96,21 +95,21 @@ bool OrvenRun::Screenshot(const std::string& name) const {
 }
 
 int OrvenRun::WaitExit(int seconds) {
-    int status = harness::WaitExit(pid, std::chrono::seconds(seconds));
-    pid = -1;
+    const int status = program.wait(seconds * 1000);
+    if (status == -1) program.stop(0);
     return status;
 }
 
 pid_t OrvenRun::RelayPid(const std::string& name) const {
-    std::string text = harness::ReadFile(work.Path() + "/" + name + ".pid");
+    std::string text = ReadFile(work.file(name + ".pid"));
     return text.empty() ? -1 : static_cast<pid_t>(std::atoi(text.c_str()));
 }
 
-std::string StandInBin(const TempDir& dir) {
-    std::string bin = dir.Path();
-    harness::CopyProgram(Bin("ORVEN"), bin + "/ORVEN");
-    harness::CopyProgram(Bin("console_stand_in"), bin + "/Noxel");
-    harness::CopyProgram(Bin("console_stand_in"), bin + "/Pilvar");
+std::string StandInBin(const ScratchDir& dir) {
+    std::string bin = dir.path();
+    CopyProgram(BinPath("ORVEN"), bin + "/ORVEN");
+    CopyProgram(BinPath("console_stand_in"), bin + "/Noxel");
+    CopyProgram(BinPath("console_stand_in"), bin + "/Pilvar");
     return bin;
 }
 

@@ -2,8 +2,9 @@
 // temporary working directory, with its status lines read from its output.
 #pragma once
 
-#include "ProcessHarness.h"
-#include "TempDir.h"
+#include "ChildProcess.h"
+#include "ScratchDir.h"
+#include "XServer.h"
 
 #include <memory>
 #include <string>
@@ -36,16 +37,16 @@ class OrvenRun {
     int WaitExit(int seconds);
     pid_t RelayPid(const std::string& name) const;
 
-    TempDir work;
-    harness::XServer x;
+    orven::testing::ScratchDir work;
+    orven::testing::XServer x;
     std::string binDir;
     std::vector<std::string> env;
-    pid_t pid = -1;
+    orven::testing::ChildProcess program;
     std::string outputFile;
 };
 
 // A bin folder of its own holding ORVEN and the stand-in relays.
-std::string StandInBin(const TempDir& dir);
+std::string StandInBin(const orven::testing::ScratchDir& dir);
 
 // Status lines in the order given appear in the output in that order.
 bool InOrder(const std::string& output, const std::vector<std::string>& lines,

@@ -3,7 +3,7 @@
 #include "InfoWindow.h"
 #include "ModelVariablesDataBase.h"
 #include "Tamsel.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <string>
 
 namespace {
+
+using orven::testing::ScratchDir;
 
 RealIndexTableEntry Entry(const char* name, int offset, int continuous = 1, int io = 0) {
     RealIndexTableEntry e{};
@@ -65,14 +67,14 @@ class DataBaseFile : public ::testing::Test {
   protected:
     void SetUp() override {
         tamsel::SetQuiet(true);
-        dir.Write("Data/ModelVariablesAll/ModelVariablesDataBase.dat", Fixture());
-        dir.Enter();
+        dir.write("Data/ModelVariablesAll/ModelVariablesDataBase.dat", Fixture());
+        dir.enter();
         db = std::make_unique<ModelVariablesDataBase>();
         db->UseNameDirectory(directory, 2);
         db->Clear();
         db->ReadDataBaseFile();
     }
-    TempDir dir;
+    ScratchDir dir;
     RealIndexTableEntry directory[2] = {Entry("LCC_WIND_SPEED", 5, 0, 1),
                                         Entry("TORQ1_CHAMBER_PRESS", 118, 1, 0)};
     std::unique_ptr<ModelVariablesDataBase> db;
@@ -170,8 +172,8 @@ TEST_F(DataBaseFile, NamesWithCapitalLccGoToTheLccList) {
 }
 
 TEST(DataBaseFileMissing, EndsTheProgramWithStatusOne) {
-    TempDir dir;
-    dir.Enter();
+    ScratchDir dir;
+    dir.enter();
     ModelVariablesDataBase db;
     EXPECT_EXIT(db.ReadDataBaseFile(), ::testing::ExitedWithCode(1), "");
 }

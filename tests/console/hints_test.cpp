@@ -4,7 +4,7 @@
 #include "ModelVariablesDataBase.h"
 #include "ScreenScale.h"
 #include "Tamsel.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using orven::testing::ScratchDir;
 
 void FullScreen(int& w, int& h) {
     w = 1280;
@@ -49,16 +51,16 @@ class Hints : public ::testing::Test {
   protected:
     void SetUp() override {
         tamsel::SetQuiet(true);
-        dir.Write("Data/ModelVariablesAll/Hint_Table.dat",
+        dir.write("Data/ModelVariablesAll/Hint_Table.dat",
                   std::string("NAME N DELAY START END ...\n") + "H191 0" +
                       Triples({"5 10 20", "12 30 40", "0 0 0", "20 50 60"}) + "\n" + "H192 0" +
                       Triples({"1.0 70 80", "3 90 100"}) + "\n" + "H370 0" + Triples({"2 1 2"}) +
                       "\n" + "H371 0" + Triples({"2 3 4"}) + "\n" + "NOT_IN_DIRECTORY 0" +
                       Triples({"2 5 6"}) + "\n" +
                       "H202 0 7 111 222\n");  // fewer triples: the rest read as 0
-        dir.Write("Data/ModelVariablesAll/HintStatements.dat",
+        dir.write("Data/ModelVariablesAll/HintStatements.dat",
                   "first statement\nsecond statement\nlast");
-        dir.Enter();
+        dir.enter();
         db = std::make_unique<ModelVariablesDataBase>();
         std::memset(values, 0, sizeof values);
         db->UseSegments(nullptr, values, kEntries);
@@ -73,7 +75,7 @@ class Hints : public ::testing::Test {
     }
 
     static constexpr int kEntries = 420;
-    TempDir dir;
+    ScratchDir dir;
     RealIndexTableEntry directory[6] = {Entry("H191", 191), Entry("H192", 192), Entry("H202", 202),
                                         Entry("H370", 370), Entry("H371", 371), Entry("H9", 9)};
     DVSIndexTableEntry values[kEntries];
@@ -180,8 +182,8 @@ TEST_F(Hints, StatementsKeepTheirLineEnds) {
 
 TEST(HintFiles, MissingFilesAreReportedOnTheStatusConsole) {
     ScreenScale::SetSizeSource(FullScreen);  // the status console needs no display
-    TempDir dir;
-    dir.Enter();
+    ScratchDir dir;
+    dir.enter();
     ModelVariablesDataBase db;
     RealIndexTableEntry e = Entry("H191", 191);
     db.ReadHintTable(&e, 1);

@@ -12,22 +12,26 @@
 
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 namespace {
+
+using orven::testing::Alive;
+using orven::testing::WaitFor;
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.91";
 
 TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
-    relaytest::AddressLock lock(kAddress);
+    orven::testing::AddressLock lock(kAddress);
     orven::testing::ModelHostProcess host(kAddress, {}, kSample + "/SkyraneModel.def");
     ASSERT_TRUE(host.ok()) << host.error();
 
     OrvenRun run(1280, 1024, ORVEN_BIN_DIR);
-    std::filesystem::copy(kSample, run.work.Path(),
+    std::filesystem::copy(kSample, run.work.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(orven::testing::WriteServerAddress(run.work.Path(), kAddress));
+    ASSERT_TRUE(run.work.writeAddress(kAddress));
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run.Output();
     std::string missing;
@@ -35,12 +39,12 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
 
     // The relays the console started; noted where the harness stops them
     // should the test end early.
-    pid_t noxel = FindProcess("Noxel", run.work.Path());
-    pid_t pilvar = FindProcess("Pilvar", run.work.Path());
+    pid_t noxel = FindProcess("Noxel", run.work.path());
+    pid_t pilvar = FindProcess("Pilvar", run.work.path());
     ASSERT_GT(noxel, 0);
     ASSERT_GT(pilvar, 0);
-    run.work.Write("Noxel.pid", std::to_string(noxel));
-    run.work.Write("Pilvar.pid", std::to_string(pilvar));
+    run.work.write("Noxel.pid", std::to_string(noxel));
+    run.work.write("Pilvar.pid", std::to_string(pilvar));
     // Noxel registered the model's variables with the model host.
     EXPECT_TRUE(host.waitForLog("IMAGUI", 5000)) << host.log();
 
@@ -50,20 +54,19 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + std::string(kAddress), 20))
         << run.Output();
     // The attach waits for the server's ready flag; give it time to end.
-    harness::WaitFor([] { return false; }, std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
     EXPECT_EQ(run.Output().find("NOT READY"), std::string::npos) << run.Output();
     EXPECT_TRUE(run.Screenshot("model_connected_with_relays"));
     // Connecting leaves the relays running.
-    EXPECT_TRUE(harness::Alive(noxel));
-    EXPECT_TRUE(harness::Alive(pilvar));
+    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(Alive(pilvar));
 
     run.Key(main.x + main.w / 2, main.y + 50, "Escape");
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     EXPECT_TRUE(
         InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
-    EXPECT_TRUE(harness::WaitFor([&] { return !harness::Alive(noxel) && !harness::Alive(pilvar); },
-                                 std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitFor([&] { return !Alive(noxel) && !Alive(pilvar); }, 5000, 50));
     // The model host saw the data link go when Noxel ended.
     EXPECT_NE(host.log().find("CLOSED"), std::string::npos) << host.log();
 }

@@ -4,12 +4,17 @@
 // the abort paths stop the relays they started.
 #include "OrvenRun.h"
 #include "StartupLines.h"
+#include "SystemFacts.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 namespace {
+
+using orven::testing::Alive;
+using orven::testing::ScratchDir;
+using orven::testing::WaitFor;
 
 struct Screen {
     int w, h;
@@ -22,11 +27,11 @@ class OrvenWindow : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     const Screen s = GetParam();
-    TempDir bin;
+    ScratchDir bin;
     OrvenRun run(s.w, s.h, StandInBin(bin));
     // A state file left by an earlier run must not count.
-    run.work.Write("NoxelState.dat", "NoxelUp");
-    run.work.Write("PilvarState.dat", "PilvarUp");
+    run.work.write(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN);
+    run.work.write(PILVAR_STATE_FILE, PILVAR_STATE_TOKEN);
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
     std::string missing;
@@ -54,15 +59,15 @@ TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     EXPECT_TRUE(run.Screenshot("model_connect_failed_" + size));
 
     pid_t noxel = run.RelayPid("Noxel"), pilvar = run.RelayPid("Pilvar");
-    ASSERT_TRUE(harness::Alive(noxel));
-    ASSERT_TRUE(harness::Alive(pilvar));
+    ASSERT_TRUE(Alive(noxel));
+    ASSERT_TRUE(Alive(pilvar));
     // Escape closes the main window.
     run.Key(main.x + main.w / 2, main.y + 50, "Escape");
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     EXPECT_TRUE(
         InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
-    EXPECT_FALSE(harness::Alive(noxel));
-    EXPECT_FALSE(harness::Alive(pilvar));
+    EXPECT_FALSE(Alive(noxel));
+    EXPECT_FALSE(Alive(pilvar));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OrvenWindow,
@@ -75,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, OrvenWindow,
                          });
 
 TEST(OrvenAbort, SilentRelayEndsStartUpAndIsStopped) {
-    TempDir bin;
+    ScratchDir bin;
     OrvenRun run(1280, 1024, StandInBin(bin), {"STAND_IN_MODE=silent"});
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.WaitExit(90), 0) << run.Output();
@@ -91,25 +96,24 @@ TEST(OrvenAbort, SilentRelayEndsStartUpAndIsStopped) {
         InOrder(out, {" UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!", " "},
                 &missing));
     EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos);
-    EXPECT_FALSE(harness::Alive(run.RelayPid("Noxel")));
+    EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
 }
 
 TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
-    TempDir bin;
+    ScratchDir bin;
     OrvenRun run(1280, 768, StandInBin(bin));
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput(" STARTING ORVEN MAIN INTERFACE...", 60)) << run.Output();
     // The toolkit's alert is the one untitled window: the main window is
     // never shown.
     WindowGeometry alert;
-    ASSERT_TRUE(
-        harness::WaitFor([&] { return run.FindWindow("", alert); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitFor([&] { return run.FindWindow("", alert); }, 20000, 50));
     EXPECT_NE(alert.h, 588);
     EXPECT_TRUE(run.Screenshot("unsupported_mode_alert"));
     run.Key(alert.x + alert.w / 2, alert.y + alert.h / 2, "Return");
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
-    EXPECT_FALSE(harness::Alive(run.RelayPid("Noxel")));
-    EXPECT_FALSE(harness::Alive(run.RelayPid("Pilvar")));
+    EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
+    EXPECT_FALSE(Alive(run.RelayPid("Pilvar")));
 }
 
 }  // namespace

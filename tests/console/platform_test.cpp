@@ -3,7 +3,7 @@
 #include "MessageBox.h"
 #include "Process.h"
 #include "Speech.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 
 namespace {
 
+using orven::testing::ScratchDir;
+
 constexpr const char* kStandIn = "console_stand_in";
 
 // Waits until the child has ended, leaving it to be collected.
@@ -35,8 +37,8 @@ bool Ended(pid_t pid) {
 }
 
 TEST(Speech, OffIsSilentAndEveryCallIsLoggedWhole) {
-    TempDir dir;
-    std::string log = dir.Path() + "/speech.log";
+    ScratchDir dir;
+    std::string log = dir.path() + "/speech.log";
     setenv("ORVEN_SPEECH", "off", 1);
     setenv("ORVEN_SPEECH_LOG", log.c_str(), 1);
     speech::Init();
@@ -94,8 +96,8 @@ TEST(Process, StandardInputIsAtItsEndAndStatusIsKept) {
 }
 
 TEST(Process, StopTerminatesThenKillsAfterASecond) {
-    TempDir dir;
-    dir.Enter();
+    ScratchDir dir;
+    dir.enter();
     std::string path = process::FindProgram(kStandIn);
     setenv("STAND_IN_MODE", "silent", 1);
     pid_t polite = process::Spawn(path, "Polite");

@@ -4,10 +4,9 @@
 // own slot of the response ring, the new values reach the value table, and a
 // command left without a reply neither hangs the console nor shifts the
 // replies of the commands after it.
-#include "FindProcess.h"
 #include "ModelVariablesDataBase.h"
-#include "ProcessHarness.h"
 #include "RelayTestKit.h"
+#include "XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +26,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
+using relaytest::Exists;
 using relaytest::RelayProcess;
 using relaytest::WaitFor;
 
@@ -50,20 +50,18 @@ class ConsoleCommands : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(env_.host.ok()) << env_.host.error();
         // The data base reports on the status console, a window of its own.
-        ASSERT_TRUE(x_.Ok());
-        setenv("DISPLAY", x_.Display().c_str(), 1);
+        ASSERT_TRUE(x_.ok());
+        setenv("DISPLAY", x_.display().c_str(), 1);
         std::filesystem::copy(kSample, env_.dir.path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         env_.dir.writeAddress(kAddress);
 
         noxel_ = std::make_unique<RelayProcess>("Noxel", env_.dir.path());
-        ASSERT_TRUE(
-            WaitFor([&] { return relaytest::Exists(env_.dir.file("NoxelState.dat")); }, 30000))
+        ASSERT_TRUE(WaitFor([&] { return Exists(env_.dir.file(NOXEL_STATE_FILE)); }, 30000))
             << noxel_->output();
         pilvar_ = std::make_unique<RelayProcess>("Pilvar", env_.dir.path());
-        ASSERT_TRUE(
-            WaitFor([&] { return relaytest::Exists(env_.dir.file("PilvarState.dat")); }, 30000))
+        ASSERT_TRUE(WaitFor([&] { return Exists(env_.dir.file(PILVAR_STATE_FILE)); }, 30000))
             << pilvar_->output();
 
         db_ = std::make_unique<ModelVariablesDataBase>();
@@ -98,7 +96,7 @@ class ConsoleCommands : public ::testing::Test {
         return WaitFor([&] { return db_->ReadValue(index) == want; }, 5000);
     }
 
-    harness::XServer x_{1280, 1024};
+    orven::testing::XServer x_{1280, 1024};
     relaytest::HostAndDir env_{kAddress, {}, kSample + "/SkyraneModel.def"};
     std::unique_ptr<RelayProcess> noxel_, pilvar_;
     std::unique_ptr<ModelVariablesDataBase> db_;
@@ -158,7 +156,7 @@ TEST_F(ConsoleCommands, AReplyThatComesTooLateIsNotTakenForTheNextCommand) {
     // A stopped relay answers nothing: the console gives up after its bound.
     uint32_t k = 0;
     std::string on = std::string("SET ") + kDiscrete + " ON;";
-    pid_t pid = FindProcess("Pilvar", env_.dir.path());
+    const pid_t pid = pilvar_->pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     auto start = std::chrono::steady_clock::now();

@@ -4,7 +4,7 @@
 #include "ModelVariablesDataBase.h"
 #include "ScreenScale.h"
 #include "Tamsel.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <string>
 
 namespace {
+
+using orven::testing::ScratchDir;
 
 void FullScreen(int& w, int& h) {
     w = 1280;
@@ -29,9 +31,9 @@ class Segments : public ::testing::Test {
     void SetUp() override {
         tamsel::SetQuiet(true);
         ScreenScale::SetSizeSource(FullScreen);
-        dir.Enter();
-        dir.Write("modelserveraddress", std::string(kHost) + "\n");
-        dir.Write("Data/ModelVariablesAll/ModelVariablesDataBase.dat",
+        dir.enter();
+        dir.write(MODEL_SERVER_ADDRESS_FILE, std::string(kHost) + "\n");
+        dir.write("Data/ModelVariablesAll/ModelVariablesDataBase.dat",
                   "118 1 0 TORQ1_CHAMBER_PRESS\n5 9 0 LCC_VALVE_OPEN\n");
         tracker = static_cast<ShmTrackerEntry*>(Create("T", sizeof(ShmTrackerEntry)));
         values =
@@ -56,14 +58,14 @@ class Segments : public ::testing::Test {
         for (uint32_t& c : tracker->ClientReady) c = 7;
     }
     static void Name(const char* suffix, char* out) {
-        ShmFileGen(out, kSegmentNameSize, kHost, 2525, 0, suffix);
+        ShmFileGen(out, kSegmentNameSize, kHost, HUBRIN_PORT, 0, suffix);
     }
     static void* Create(const char* suffix, size_t size) {
         char name[kSegmentNameSize];
         Name(suffix, name);
         return ShmAttachP(name, 0, static_cast<int>(size));
     }
-    TempDir dir;
+    ScratchDir dir;
     ShmTrackerEntry* tracker = nullptr;
     DVSIndexTableEntry* values = nullptr;
     RealIndexTableEntry* directory = nullptr;
@@ -131,13 +133,13 @@ TEST_F(Segments, MissingValueTableMarksTheServerDeadAndEnds) {
 TEST(SegmentsMissing, NoAddressFileOrNoTrackerGivesUp) {
     tamsel::SetQuiet(true);
     ScreenScale::SetSizeSource(FullScreen);
-    TempDir dir;
-    dir.Enter();
+    ScratchDir dir;
+    dir.enter();
     ModelVariablesDataBase db;
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(db.AttachModelServer(), -1);  // no "modelserveraddress": 2 s pause
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
-    dir.Write("modelserveraddress", "127.0.0.82");
+    dir.write(MODEL_SERVER_ADDRESS_FILE, "127.0.0.82");
     EXPECT_EQ(db.AttachModelServer(), -1);  // no tracker: no relay made it
     EXPECT_FALSE(std::filesystem::exists("X_127.0.0.82_2525_0_T"));
 }

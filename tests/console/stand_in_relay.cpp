@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "SystemFacts.h"
+
 int main(int, char** argv) {
     std::string name = argv[0];
     if (size_t slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
@@ -32,9 +34,9 @@ int main(int, char** argv) {
     const char* delay = std::getenv("STAND_IN_DELAY_MS");
     std::this_thread::sleep_for(std::chrono::milliseconds(delay ? std::atoi(delay) : 0));
     if (mode != "silent") {
-        std::string token = name == "Pilvar" ? "PilvarUp" : "NoxelUp";
-        if (FILE* f = std::fopen((name + "State.dat").c_str(), "w")) {
-            std::fputs(token.c_str(), f);
+        const bool pilvar = name == "Pilvar";
+        if (FILE* f = std::fopen(pilvar ? PILVAR_STATE_FILE : NOXEL_STATE_FILE, "w")) {
+            std::fputs(pilvar ? PILVAR_STATE_TOKEN : NOXEL_STATE_TOKEN, f);
             std::fclose(f);
         }
     }

@@ -3,8 +3,6 @@
 // repeatable.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "ScratchDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,58 +25,20 @@ const std::string kSample = ORVEN_SAMPLE_DIR;
 const std::string kDatagen = ORVEN_DATAGEN_DIR;
 const std::string kPython = ORVEN_PYTHON;
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
+using orven::testing::ReadFile;
+using orven::testing::RunToEnd;
+using orven::testing::RunResult;
+using orven::testing::ScratchDir;
+using orven::testing::WriteFile;
 
-// Runs a command line with its output captured (both streams).
-RunResult RunCommand(const std::string& command) {
-    RunResult r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+// The scripts may take as long as the test may.
+constexpr int kScriptMs = 300000;
 
 RunResult Validate(const std::string& dir, bool decode) {
-    return RunCommand(kPython + " " + kDatagen + "/validate.py " + dir +
-                      (decode ? "" : " --no-decode"));
+    std::vector<std::string> argv = {kPython, kDatagen + "/validate.py", dir};
+    if (!decode) argv.push_back("--no-decode");
+    return RunToEnd(orven::testing::Launch(argv), kScriptMs);
 }
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-class TempCopy {
-  public:
-    TempCopy() {
-        std::string tmpl = (fs::temp_directory_path() / "orven-sample-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) dir_ = buf.data();
-    }
-    ~TempCopy() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    const std::string& dir() const { return dir_; }
-
-  private:
-    std::string dir_;
-};
 
 // The lines of a text file, each without its line end.
 std::vector<std::string> Lines(const std::string& text) {
@@ -233,11 +196,11 @@ class BrokenCopy : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(BrokenCopy, ValidatorNamesTheBreach) {
     const Breakage& b = Breakages()[GetParam()];
-    TempCopy tmp;
-    ASSERT_FALSE(tmp.dir().empty());
-    fs::copy(kSample, tmp.dir(), fs::copy_options::recursive);
-    ASSERT_TRUE(b.apply(tmp.dir())) << b.name << ": the copy could not be broken";
-    RunResult r = Validate(tmp.dir(), std::string(b.name) == "WeatherFramesSwapped");
+    const ScratchDir tmp("orven-sample");
+    ASSERT_TRUE(tmp.ok());
+    fs::copy(kSample, tmp.path(), fs::copy_options::recursive);
+    ASSERT_TRUE(b.apply(tmp.path())) << b.name << ": the copy could not be broken";
+    RunResult r = Validate(tmp.path(), std::string(b.name) == "WeatherFramesSwapped");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(b.expect), std::string::npos) << b.name << " printed:\n" << r.output;
 }
@@ -254,19 +217,20 @@ TEST(SampleDirectory, ValidatorAcceptsTheGeneratedDirectory) {
 }
 
 TEST(SampleDirectory, GeneratorIsRepeatable) {
-    TempCopy tmp;
-    ASSERT_FALSE(tmp.dir().empty());
-    RunResult r =
-        RunCommand(kPython + " " + kDatagen + "/generate.py --out " + tmp.dir() + " --cache " +
-                   ORVEN_DATACACHE + " --data " + ORVEN_SOURCE_DIR + "/data");
+    const ScratchDir tmp("orven-sample");
+    ASSERT_TRUE(tmp.ok());
+    RunResult r = RunToEnd(orven::testing::Launch({kPython, kDatagen + "/generate.py", "--out",
+                                                   tmp.path(), "--cache", ORVEN_DATACACHE, "--data",
+                                                   std::string(ORVEN_SOURCE_DIR) + "/data"}),
+                           kScriptMs);
     ASSERT_EQ(r.status, 0) << r.output;
     size_t files = 0;
     for (const auto& e : fs::recursive_directory_iterator(kSample)) {
         if (!e.is_regular_file()) continue;
         ++files;
         fs::path rel = fs::relative(e.path(), kSample);
-        ASSERT_TRUE(fs::exists(tmp.dir() / rel)) << rel;
-        EXPECT_TRUE(ReadFile(e.path()) == ReadFile(tmp.dir() / rel)) << rel << " differs";
+        ASSERT_TRUE(fs::exists(tmp.path() / rel)) << rel;
+        EXPECT_TRUE(ReadFile(e.path()) == ReadFile(tmp.path() / rel)) << rel << " differs";
     }
     EXPECT_GT(files, 20u);
 }

@@ -8,15 +8,13 @@
 
 namespace dstest {
 
-std::string EnterTempWorkDir(const std::string& prefix) {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()) || chdir(buf.data()) != 0) return "";
+std::unique_ptr<orven::testing::ScratchDir> EnterTempWorkDir(const std::string& prefix) {
+    auto dir =
+        std::make_unique<orven::testing::ScratchDir>(prefix, orven::testing::ScratchDir::kEnter);
+    if (!dir->ok()) return nullptr;
     tamsel::SocketsInit();
     tamsel::DEBUG.store(0);
-    return buf.data();
+    return dir;
 }
 
 SocketPair MakeSocketPair() {
@@ -66,7 +64,8 @@ bool SendLine(int fd, const std::string& line) {
 
 bool MakeNameDirectory(const std::vector<NameRecord>& names, ShmTrackerEntry* info) {
     char name[kShmNameMax];
-    if (ShmFileGen(name, sizeof name, "testhost", 2525, 0, "RIT") != 0) return false;
+    if (ShmFileGen(name, sizeof name, "testhost", HUBRIN_PORT, 0, NAME_DIRECTORY_SEGMENT) != 0)
+        return false;
     const int size = static_cast<int>(names.size() * sizeof(RealIndexTableEntry));
     auto* dir = static_cast<RealIndexTableEntry*>(ShmAttachP(name, tamsel::LIB_O_RDWR, size));
     if (!dir) return false;

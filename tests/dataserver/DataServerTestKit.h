@@ -3,17 +3,20 @@
 // readers of change blocks.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "Tamsel.h"
 #include "TamselTables.h"
 
 namespace dstest {
 
-// Makes a fresh temporary folder the working directory (segment files live
-// there) and sets the library's switches as the relays do.
-std::string EnterTempWorkDir(const std::string& prefix);
+// A fresh temporary folder made the working directory while it lives
+// (segment files live there), with the library's switches set as the relays
+// set them; null when no folder could be made.
+std::unique_ptr<orven::testing::ScratchDir> EnterTempWorkDir(const std::string& prefix);
 
 // A connected pair of table descriptors over the loopback address.
 struct SocketPair {

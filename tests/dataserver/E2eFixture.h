@@ -56,12 +56,12 @@ class ModelHostCase : public ::testing::Test {
     bool StartHost(const char* address, int period_ms = 50) {
         address_ = address;
         work_ = EnterTempWorkDir("dse2e");
-        if (work_.empty()) return false;
+        if (!work_) return false;
         orven::testing::ModelHostOptions o;
         o.address = address;
         // A system-chosen port, so that test runs side by side never meet.
         o.port = 0;
-        o.model_file = WriteTestModel(work_);
+        o.model_file = WriteTestModel(work_->path());
         o.args = {"--period", std::to_string(period_ms), "--shmid", std::to_string(kShmId)};
         host_ = std::make_unique<orven::testing::ModelHostProcess>(o);
         if (!host_->ok()) ADD_FAILURE() << host_->error();
@@ -127,12 +127,14 @@ class ModelHostCase : public ::testing::Test {
     }
 
     std::string SegmentFile(const char* suffix) const {
-        return work_ + "/X_" + address_ + "_" + std::to_string(port_) + "_0_" + suffix;
+        const std::string name =
+            "_" + std::string(address_) + "_" + std::to_string(port_) + "_0_" + suffix;
+        return work_->file(SEGMENT_FILE_MARK + name);
     }
 
     const char* address_ = nullptr;
     int port_ = 0;  // the master's
-    std::string work_;
+    std::unique_ptr<orven::testing::ScratchDir> work_;
     std::unique_ptr<orven::testing::ModelHostProcess> host_;
     ShmTrackerEntry info_{};
     int dsd_ = -1;

@@ -14,7 +14,8 @@ using dstest::SocketPair;
 class ClientCalls : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(dstest::EnterTempWorkDir("dsclient").empty());
+        work_ = dstest::EnterTempWorkDir("dsclient");
+        ASSERT_NE(work_, nullptr);
         // Sorted by byte with ':' read as '_'.
         ASSERT_TRUE(dstest::MakeNameDirectory({{"ALPHA", 0, 1, 0},
                                                {"BETA_X", 42, 1, 0},
@@ -36,6 +37,7 @@ class ClientCalls : public ::testing::Test {
     }
     bool NothingArrived() { return WaitOnSocket(pair_.b, 0) == 0; }
 
+    std::unique_ptr<orven::testing::ScratchDir> work_;
     ShmTrackerEntry info_{};
     SocketPair pair_;
 };

@@ -52,8 +52,9 @@ TEST(ModelHostProcess, TwoHostsSideBySideOnOnePort) {
 }
 
 TEST(ModelHostProcess, ModelFileStartAndStop) {
-    const std::string dir = MakeTempDir("modelfile");
-    ASSERT_FALSE(dir.empty());
+    const ScratchDir scratch("modelfile");
+    ASSERT_TRUE(scratch.ok());
+    const std::string& dir = scratch.path();
     const std::string file = dir + "/model.def";
     std::ofstream(file) << "# a test model\n"
                            "model TESTMODEL\n"
@@ -116,8 +117,9 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
 }
 
 TEST(ModelHostProcess, RefusesBadModelFiles) {
-    const std::string dir = MakeTempDir("badmodel");
-    ASSERT_FALSE(dir.empty());
+    const ScratchDir scratch("badmodel");
+    ASSERT_TRUE(scratch.ok());
+    const std::string& dir = scratch.path();
     struct {
         const char* text;
         const char* error;

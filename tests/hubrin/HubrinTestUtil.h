@@ -1,17 +1,17 @@
 // What the master client tests share: a scripted fake master for answers
-// the emulator does not give, output capture, and a working folder.
+// the emulator does not give, and output capture.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "ModelHostProcess.h"
+#include "ScratchDir.h"
 #include "SockTools.h"
 #include "TamselRecords.h"
 #include "TestSocket.h"
@@ -113,24 +113,6 @@ inline testing::AssertionResult Printed(const std::string& out, const std::strin
     return testing::AssertionFailure()
            << "printed \"" << out << "\", wanted the line \"" << line << "\"";
 }
-
-// A temporary working folder for segment files, entered for the test.
-class WorkDir {
-  public:
-    WorkDir() : old_(std::filesystem::current_path()), dir_(MakeTempDir("hubrin")) {
-        std::filesystem::current_path(dir_);
-    }
-    ~WorkDir() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::string& path() const { return dir_; }
-
-  private:
-    std::filesystem::path old_;
-    std::string dir_;
-};
 
 // True when the library descriptor has nothing pending within `ms`.
 inline bool NothingPending(int sd, int ms = 200) { return WaitOnSocket(sd, ms) == 0; }

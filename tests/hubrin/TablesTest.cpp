@@ -23,11 +23,11 @@ class HubrinTables : public HubrinTest {
     // A segment name as the data server makes it.
     static std::string Name(const char* suffix, const char* host = kHost) {
         char name[kShmNameMax];
-        ShmFileGen(name, sizeof name, host, 2525, 0, suffix);
+        ShmFileGen(name, sizeof name, host, HUBRIN_PORT, 0, suffix);
         return name;
     }
-    // The backing file of a segment name: the leading '/' becomes 'X'.
-    static std::string File(const std::string& name) { return "X" + name.substr(1); }
+    // The backing file of a segment name.
+    static std::string File(const std::string& name) { return SEGMENT_FILE_MARK + name.substr(1); }
     static std::uintmax_t Size(const std::string& file) {
         std::error_code ec;
         auto n = fs::file_size(file, ec);
@@ -36,7 +36,7 @@ class HubrinTables : public HubrinTest {
 };
 
 TEST_F(HubrinTables, NameAndProcedureTables) {
-    WorkDir work;
+    ScratchDir work("hubrin", ScratchDir::kEnter);
     ModelHostProcess host(kHost, {}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     int sd = ConnectToHubrin(kHost, host.masterPort(), "Tamsel");
@@ -83,7 +83,7 @@ TEST_F(HubrinTables, NameAndProcedureTables) {
 // Each case: faults, the call, the line printed, and whether a segment file
 // is left. Every failure closes the connection.
 TEST_F(HubrinTables, TableFailures) {
-    WorkDir work;
+    ScratchDir work("hubrin", ScratchDir::kEnter);
     ModelHostProcess host(kFaultHost, {"--models", "1"}, "", kAnyPort);
     ASSERT_TRUE(host.ok()) << host.error();
     struct Case {

@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kUpMs = 15000;
 
-std::string SegmentFile(const std::string& address, const char* suffix) {
-    char name[kShmNameMax];
-    if (ShmFileGen(name, sizeof name, address.c_str(), 2525, 0, suffix) != 0) return "";
-    name[0] = 'X';
-    return name;
-}
-
 // The registration blocks the model terminal received: each as its kind
 // and its indexes.
 std::vector<std::string> Registrations(const ModelHostProcess& host) {
@@ -40,8 +33,6 @@ std::vector<std::string> Registrations(const ModelHostProcess& host) {
     }
     return out;
 }
-
-bool NoxelUp(const WorkDir& dir) { return ReadFile(dir.file("NoxelState.dat")) == "NoxelUp"; }
 
 // A segment named in the tracker, attached read-only.
 template <class T>
@@ -65,14 +56,14 @@ TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
                  "003 C C eclss:cabin_press trailing words\n"
                  " the list ends at a line beginning with a blank\n"
                  "004 D D GOX_VENT_HOOD\n");
-    hd.dir.write("NoxelState.dat", "an older, longer state file");
+    hd.dir.write(NOXEL_STATE_FILE, "an older, longer state file");
     // Files of an earlier run, nobody holding them.
     for (const char* s : {"T", "DIT", "RIT", "PT"})
         hd.dir.write(SegmentFile("127.0.0.70", s), "stale");
 
     RelayProcess noxel("Noxel", hd.dir.path());
     ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
-    EXPECT_EQ(ReadFile(hd.dir.file("NoxelState.dat")), "NoxelUp");
+    EXPECT_EQ(ReadFile(hd.dir.file(NOXEL_STATE_FILE)), "NoxelUp");
 
     ShmTrackerEntry* t = AttachTracker("127.0.0.70");
     ASSERT_NE(t, nullptr);
@@ -166,12 +157,12 @@ TEST(Noxel, ListWithoutNamesStillAnnouncesReadiness) {
 
 // Every failure of the start-up ends with its lines, 4 s of waiting and
 // status 0, without a state file.
-void ExpectEnd(RelayProcess& p, const WorkDir& dir, const std::string& lines) {
+void ExpectEnd(RelayProcess& p, const ScratchDir& dir, const std::string& lines) {
     EXPECT_EQ(p.wait(12000), 0) << p.output();
     EXPECT_EQ(p.output(), lines);
     EXPECT_GE(p.runMs(), 3900);
     EXPECT_LT(p.runMs(), 8000);
-    EXPECT_FALSE(Exists(dir.file("NoxelState.dat")));
+    EXPECT_FALSE(Exists(dir.file(NOXEL_STATE_FILE)));
 }
 
 TEST(Noxel, EndsWhenNoModelRuns) {
@@ -185,14 +176,14 @@ TEST(Noxel, EndsWhenNoModelRuns) {
 }
 
 TEST(Noxel, EndsWithoutTheAddressFile) {
-    WorkDir dir;
+    ScratchDir dir("relays", ScratchDir::kEnter);
     RelayProcess noxel("Noxel", dir.path());
     ExpectEnd(noxel, dir, "Error opening modelserveraddress File\n");
 }
 
 TEST(Noxel, EndsWithAnEmptyAddressFile) {
-    WorkDir dir;
-    dir.write("modelserveraddress", "  \n\n");
+    ScratchDir dir("relays", ScratchDir::kEnter);
+    dir.write(MODEL_SERVER_ADDRESS_FILE, "  \n\n");
     RelayProcess noxel("Noxel", dir.path());
     ExpectEnd(noxel, dir,
               "Cannot read the modelserveraddress file to retrieve IP address of host\n");
@@ -219,7 +210,7 @@ TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
     ShmTrackerEntry* t = AttachTracker("127.0.0.75");
     ASSERT_NE(t, nullptr);
     const uint32_t in_before = tamsel::SharedLoad(t->FromModelFifoIn);
-    std::filesystem::remove(hd.dir.file("NoxelState.dat"));
+    std::filesystem::remove(hd.dir.file(NOXEL_STATE_FILE));
 
     RelayProcess second("Noxel", hd.dir.path(), {"d"});
     EXPECT_EQ(second.wait(20000), 0) << second.output();
@@ -232,7 +223,7 @@ TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
     EXPECT_EQ(out.find(" OK\n"), std::string::npos) << out;
     for (const char* s : {"T", "DIT", "RIT", "PT"})
         EXPECT_TRUE(Exists(hd.dir.file(SegmentFile("127.0.0.75", s)))) << s;
-    EXPECT_FALSE(Exists(hd.dir.file("NoxelState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file(NOXEL_STATE_FILE)));
     EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
     EXPECT_GE(tamsel::SharedLoad(t->FromModelFifoIn), in_before);
     EXPECT_TRUE(first.running());
@@ -246,9 +237,9 @@ TEST(Noxel, StaleFileStillMappedStays) {
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
     for (const char* s : {"T", "DIT", "PT"}) hd.dir.write(SegmentFile("127.0.0.76", s), "stale");
-    char rit[kShmNameMax];
-    ASSERT_EQ(ShmFileGen(rit, sizeof rit, "127.0.0.76", 2525, 0, "RIT"), 0);
-    void* held = ShmAttachP(rit, tamsel::LIB_O_RDWR, 64);
+    std::string rit = SegmentName("127.0.0.76", NAME_DIRECTORY_SEGMENT);
+    ASSERT_FALSE(rit.empty());
+    void* held = ShmAttachP(rit.data(), tamsel::LIB_O_RDWR, 64);
     ASSERT_NE(held, nullptr);
 
     RelayProcess noxel("Noxel", hd.dir.path(), {"-d"});
@@ -261,7 +252,7 @@ TEST(Noxel, StaleFileStillMappedStays) {
     // The held name directory keeps the new data server from building its
     // tables, so this run ends without announcing itself.
     EXPECT_NE(out.find("Noxel Terminating\n"), std::string::npos) << out;
-    EXPECT_FALSE(Exists(hd.dir.file("NoxelState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file(NOXEL_STATE_FILE)));
     ShmDetachP(held);
 }
 

@@ -29,7 +29,7 @@ class PilvarRun : public HostAndDir {
         pilvar = std::make_unique<RelayProcess>("Pilvar", dir.path(), pilvar_args);
     }
     bool up() {
-        return pilvar && WaitFor([&] { return Exists(dir.file("PilvarState.dat")); }, kStartMs);
+        return pilvar && WaitFor([&] { return Exists(dir.file(PILVAR_STATE_FILE)); }, kStartMs);
     }
     // The commands the model terminal received, in order.
     std::vector<std::string> commands() const {
@@ -51,9 +51,9 @@ class PilvarRun : public HostAndDir {
 TEST(Pilvar, StartResetsCountersAndWritesItsStateFile) {
     HostAndDir hd("127.0.0.60");
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
-    const WorkDir& dir = hd.dir;
+    const ScratchDir& dir = hd.dir;
     dir.writeAddress("127.0.0.60 further words");
-    dir.write("PilvarState.dat", "an older and longer state file");
+    dir.write(PILVAR_STATE_FILE, "an older and longer state file");
     TestTracker t("127.0.0.60");
     ASSERT_NE(t.get(), nullptr);
     t->ToModelFifoIn = 77;
@@ -62,14 +62,8 @@ TEST(Pilvar, StartResetsCountersAndWritesItsStateFile) {
     for (uint32_t& o : t->ResponseFifoOut) o = 12;
 
     RelayProcess p("Pilvar", dir.path());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return Exists(dir.file("PilvarState.dat")) &&
-                   ReadFile(dir.file("PilvarState.dat")) == "PilvarUp";
-        },
-        kStartMs))
-        << p.output();
-    EXPECT_EQ(ReadFile(dir.file("PilvarState.dat")), "PilvarUp");
+    ASSERT_TRUE(WaitFor([&] { return PilvarUp(dir); }, kStartMs)) << p.output();
+    EXPECT_EQ(ReadFile(dir.file(PILVAR_STATE_FILE)), "PilvarUp");
     EXPECT_EQ(t->ToModelFifoIn, 0u);
     EXPECT_EQ(t->ToModelFifoOut, 0u);
     EXPECT_EQ(t->ResponseFifoIn, 0u);
@@ -230,12 +224,11 @@ TEST(Pilvar, EndsWhenTheTrackerIsMissing) {
     EXPECT_NE(p.output().find("ConnectToModel: ShmAttachP: Failed to create tracker"),
               std::string::npos)
         << p.output();
-    EXPECT_FALSE(Exists(hd.dir.file("PilvarState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file(PILVAR_STATE_FILE)));
     // Pilvar never creates the tracker.
-    char name[kShmNameMax];
-    ASSERT_EQ(ShmFileGen(name, sizeof name, "127.0.0.66", 2525, 0, "T"), 0);
-    name[0] = 'X';
-    EXPECT_FALSE(Exists(hd.dir.file(name)));
+    const std::string file = SegmentFile("127.0.0.66", TRACKER_SEGMENT);
+    ASSERT_FALSE(file.empty());
+    EXPECT_FALSE(Exists(hd.dir.file(file)));
 }
 
 TEST(Pilvar, EndsWhenNoModelRuns) {
@@ -248,7 +241,7 @@ TEST(Pilvar, EndsWhenNoModelRuns) {
     EXPECT_NE(out.find("No models running on 127.0.0.67 port 2525"), std::string::npos) << out;
     EXPECT_NE(out.find("Failed to connect to vantor: 127.0.0.67 0"), std::string::npos) << out;
     EXPECT_NE(out.find("ERROR.... OpenVantorPort Failed"), std::string::npos) << out;
-    EXPECT_FALSE(Exists(hd.dir.file("PilvarState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file(PILVAR_STATE_FILE)));
 }
 
 TEST(Pilvar, NameDirectoryMissingStillForwardsWithoutStateFile) {
@@ -260,7 +253,7 @@ TEST(Pilvar, NameDirectoryMissingStillForwardsWithoutStateFile) {
     ASSERT_TRUE(p.waitForOutput("SendCommandDirectToVantor: unable to attach RealIndexTable", 8000))
         << p.output();
     EXPECT_EQ(PostAndWait(*t.get(), "SET HOLD_FLAG ON;", 12000), "OK\n");
-    EXPECT_FALSE(Exists(hd.dir.file("PilvarState.dat")));
+    EXPECT_FALSE(Exists(hd.dir.file(PILVAR_STATE_FILE)));
 }
 
 // Without the address file, or with one that holds no usable token, Pilvar
@@ -281,8 +274,8 @@ TEST(Pilvar, AddressFileFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkDir dir;
-        if (c.content) dir.write("modelserveraddress", c.content);
+        ScratchDir dir("relays", ScratchDir::kEnter);
+        if (c.content) dir.write(MODEL_SERVER_ADDRESS_FILE, c.content);
         RelayProcess p("Pilvar", dir.path(),
                        c.diag ? std::vector<std::string>{"x"} : std::vector<std::string>{});
         EXPECT_EQ(p.wait(8000), 0);

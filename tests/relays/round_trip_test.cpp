@@ -22,13 +22,9 @@ TEST(Relays, CommandsChangeTheValuesTheConsoleReads) {
     // Started as the console starts them: Noxel first, Pilvar once Noxel
     // has announced itself.
     RelayProcess noxel("Noxel", hd.dir.path());
-    ASSERT_TRUE(
-        WaitFor([&] { return ReadFile(hd.dir.file("NoxelState.dat")) == "NoxelUp"; }, 15000))
-        << noxel.output();
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, 15000)) << noxel.output();
     RelayProcess pilvar("Pilvar", hd.dir.path());
-    ASSERT_TRUE(
-        WaitFor([&] { return ReadFile(hd.dir.file("PilvarState.dat")) == "PilvarUp"; }, 10000))
-        << pilvar.output();
+    ASSERT_TRUE(WaitFor([&] { return PilvarUp(hd.dir); }, 10000)) << pilvar.output();
 
     ShmTrackerEntry* t = AttachTracker("127.0.0.78");
     ASSERT_NE(t, nullptr);

@@ -17,26 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "Tamsel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh temporary folder, removed with everything in it at the end.
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "tamsel_util_XXXXXX").string();
-        path_ = mkdtemp(templ.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using orven::testing::ScratchDir;
 
 void WriteFile(const fs::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
@@ -133,8 +121,8 @@ class RotateLogTable : public testing::TestWithParam<RotateCase> {};
 
 TEST_P(RotateLogTable, ShiftsTheChain) {
     const RotateCase& c = GetParam();
-    TempDir dir;
-    const std::string log = (dir / "run.log").string();
+    const ScratchDir dir("tamsel_util");
+    const std::string log = dir.file("run.log");
     auto name = [&](int k) { return k < 0 ? log : log + "." + std::to_string(k); };
     for (int k : c.existing) WriteFile(name(k), k < 0 ? "log" : std::to_string(k));
 
@@ -162,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RotateLog, RefusesBadArguments) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(RotateLog(nullptr, 3), nullptr);
-    TempDir dir;
-    const std::string log = (dir / "x.log").string();
+    const ScratchDir dir("tamsel_util");
+    const std::string log = dir.file("x.log");
     EXPECT_EQ(RotateLog(log.c_str(), -1), nullptr);
     EXPECT_FALSE(fs::exists(log));
-    const std::string missing = (dir / "no/such/folder.log").string();
+    const std::string missing = dir.file("no/such/folder.log");
     EXPECT_EQ(RotateLog(missing.c_str(), 2), nullptr);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("RotateLog: ERROR: Called with NULL parameter\n"), std::string::npos);
@@ -232,8 +220,8 @@ class ModelHostTokenTable : public testing::TestWithParam<TokenCase> {};
 
 TEST_P(ModelHostTokenTable, ReadsOrRefuses) {
     const TokenCase& c = GetParam();
-    TempDir dir;
-    const fs::path file = dir / "modelserveraddress";
+    const ScratchDir dir("tamsel_util");
+    const fs::path file = dir.file("modelserveraddress");
     WriteFile(file, c.content);
     char host[MODEL_HOST_TOKEN_MAX + 1];
     std::memset(host, 'Z', sizeof host);
@@ -259,23 +247,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TokenCase>& i) { return std::string(i.param.name); });
 
 TEST(ModelHostToken, MissingFileAndSmallBuffer) {
-    TempDir dir;
+    const ScratchDir dir("tamsel_util");
     char host[MODEL_HOST_TOKEN_MAX + 1] = "stale";
-    EXPECT_EQ(ReadModelHostToken(host, sizeof host, (dir / "none").c_str()), -1);
+    EXPECT_EQ(ReadModelHostToken(host, sizeof host, dir.file("none").c_str()), -1);
     EXPECT_STREQ(host, "");
 
     // A buffer smaller than the limit refuses a token it cannot hold.
-    WriteFile(dir / "m", "abcdefgh\n");
+    WriteFile(dir.file("m"), "abcdefgh\n");
     char small[8];
-    EXPECT_EQ(ReadModelHostToken(small, sizeof small, (dir / "m").c_str()), 0);
+    EXPECT_EQ(ReadModelHostToken(small, sizeof small, dir.file("m").c_str()), 0);
     EXPECT_STREQ(small, "");
     char fits[9];
-    EXPECT_EQ(ReadModelHostToken(fits, sizeof fits, (dir / "m").c_str()), 1);
+    EXPECT_EQ(ReadModelHostToken(fits, sizeof fits, dir.file("m").c_str()), 1);
     EXPECT_STREQ(fits, "abcdefgh");
 }
 
 TEST(ModelHostToken, DefaultFileOfTheWorkingDirectory) {
-    TempDir dir;
+    const ScratchDir dir("tamsel_util");
     const fs::path old = fs::current_path();
     fs::current_path(dir.path());
     WriteFile("modelserveraddress", "127.0.0.7 2525\n");

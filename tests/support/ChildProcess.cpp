@@ -1,0 +1,184 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <utility>
+
+#include "ScratchDir.h"
+
+extern char** environ;
+
+namespace orven::testing {
+
+namespace {
+
+long NowMs() {
+    using namespace std::chrono;
+    return long(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// This process's environment with the launch's changes.
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+        if (change.find('=') != std::string::npos) env.push_back(change);
+    }
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> p;
+    for (std::string& t : texts) p.push_back(t.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const Launch& launch) {
+    if (launch.argv.empty()) return;
+    std::vector<std::string> args = launch.argv;
+    std::vector<std::string> env = Environment(launch.env);
+    std::vector<char*> argv = Pointers(args);
+    std::vector<char*> envp = Pointers(env);
+
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    if (launch.pipes && (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)) return;
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (!launch.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, launch.cwd.c_str());
+    if (launch.pipes) {
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        if (!launch.output.empty()) {
+            const int mode = O_WRONLY | O_CREAT | (launch.append ? O_APPEND : O_TRUNC);
+            posix_spawn_file_actions_addopen(&fa, 1, launch.output.c_str(), mode, 0600);
+            posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        }
+    }
+    start_ms_ = NowMs();
+    const bool search = launch.argv[0].find('/') == std::string::npos;
+    const int rc = search ? posix_spawnp(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data())
+                          : posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) pid_ = -1;
+    if (launch.pipes) {
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+    }
+}
+
+ChildProcess::~ChildProcess() { release(); }
+
+void ChildProcess::release() {
+    stop();
+    closeInput();
+    if (from_ >= 0) close(from_);
+    from_ = -1;
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept { *this = std::move(other); }
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        release();
+        pid_ = std::exchange(other.pid_, -1);
+        ended_ = std::exchange(other.ended_, false);
+        status_ = std::exchange(other.status_, -1);
+        start_ms_ = other.start_ms_;
+        run_ms_ = other.run_ms_;
+        to_ = std::exchange(other.to_, -1);
+        from_ = std::exchange(other.from_, -1);
+    }
+    return *this;
+}
+
+int ChildProcess::wait(int ms) {
+    if (ended_) return status_;
+    if (pid_ <= 0) return -1;
+    WaitFor(
+        [&] {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
+            ended_ = true;
+            run_ms_ = NowMs() - start_ms_;
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            pid_ = -1;
+            return true;
+        },
+        ms, 5);
+    return ended_ ? status_ : -1;
+}
+
+bool ChildProcess::running() { return wait(0) == -1 && pid_ > 0; }
+
+int ChildProcess::stop(int grace_ms) {
+    if (pid_ <= 0) return status_;
+    kill(pid_, grace_ms > 0 ? SIGTERM : SIGKILL);
+    if (wait(grace_ms) != -1) return status_;
+    kill(pid_, SIGKILL);
+    return wait(5000);
+}
+
+void ChildProcess::closeInput() {
+    if (to_ >= 0) close(to_);
+    to_ = -1;
+}
+
+RunResult RunToEnd(Launch launch, int ms) {
+    RunResult r;
+    ScratchDir dir("orven-run");
+    launch.output = dir.file("output");
+    launch.append = false;
+    launch.pipes = false;
+    ChildProcess child(launch);
+    r.status = child.wait(ms);
+    if (r.status == -1) child.stop(0);
+    r.output = ReadFile(launch.output);
+    return r;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms, int step_ms) {
+    const long end = NowMs() + ms;
+    for (;;) {
+        if (done()) return true;
+        if (NowMs() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
+    }
+}
+
+bool Alive(pid_t pid) {
+    if (pid <= 0 || kill(pid, 0) != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string s;
+    std::getline(stat, s);
+    const size_t close = s.rfind(')');
+    return close == std::string::npos || close + 2 >= s.size() || s[close + 2] != 'Z';
+}
+
+std::string BinDir() {
+    const char* env = std::getenv("ORVEN_BIN_DIR");
+    return env && *env ? env : ORVEN_BIN_DIR;
+}
+
+std::string BinPath(const std::string& program) { return BinDir() + "/" + program; }
+
+}  // namespace orven::testing

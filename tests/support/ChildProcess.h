@@ -1,0 +1,89 @@
+// Programs that a test starts, and bounded waits.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orven::testing {
+
+// How to start a program. Standard input comes from /dev/null unless the
+// program talks through pipes.
+struct Launch {
+    Launch() = default;
+    explicit Launch(std::vector<std::string> argv_, std::vector<std::string> env_ = {})
+        : argv(std::move(argv_)), env(std::move(env_)) {}
+
+    std::vector<std::string> argv;  // argv[0]: a path, or a name looked up on PATH
+    // Changes to this process's environment: "NAME=value" sets, "NAME" removes.
+    std::vector<std::string> env;
+    std::string cwd;  // "" keeps this process's
+    std::string output;  // file for standard output and error; "" keeps ours
+    bool append = false;  // add to `output` instead of starting it empty
+    // Standard input and output through pipes (inputFd(), outputFd()); standard
+    // error stays ours.
+    bool pipes = false;
+};
+
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    explicit ChildProcess(const Launch& launch);
+    // Stops it if it still runs.
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0 || ended_; }
+    pid_t pid() const { return pid_; }  // -1 once it has ended
+    // The exit status once it has ended within `ms` (128 + signal for a
+    // killed one), else -1.
+    int wait(int ms);
+    bool running();
+    // SIGTERM, then SIGKILL when it has not ended after `grace_ms`; the exit
+    // status, or -1 when nothing was started.
+    int stop(int grace_ms = 1000);
+    // Milliseconds from the start to the end seen by wait().
+    long runMs() const { return run_ms_; }
+
+    int inputFd() const { return to_; }  // with pipes: the program's standard input
+    int outputFd() const { return from_; }  // ... and its standard output
+    void closeInput();
+
+  private:
+    void release();
+
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int status_ = -1;
+    long start_ms_ = 0;
+    long run_ms_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+};
+
+// Runs a program to its end (killed after `ms`) with standard output and
+// error captured: the exit status (-1 when it had to be killed) and the text.
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+RunResult RunToEnd(Launch launch, int ms = 30000);
+
+// Polls `done` every `step_ms` until it holds or `ms` have passed.
+bool WaitFor(const std::function<bool()>& done, int ms, int step_ms = 10);
+
+// A process that exists and has not ended (a zombie has ended).
+bool Alive(pid_t pid);
+
+// Where the build puts its programs: ORVEN_BIN_DIR from the environment,
+// else the build's own bin folder.
+std::string BinDir();
+std::string BinPath(const std::string& program);
+
+}  // namespace orven::testing

@@ -1,0 +1,66 @@
+#include "ScratchDir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "SystemFacts.h"
+
+namespace fs = std::filesystem;
+
+namespace orven::testing {
+
+ScratchDir::ScratchDir(const std::string& prefix, Entry entry) {
+    const char* base = std::getenv("TMPDIR");
+    const std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+    if (entry == kEnter) enter();
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    if (!old_.empty()) fs::current_path(old_, ec);
+    if (!path_.empty() && !std::getenv("ORVEN_KEEP_TMP")) fs::remove_all(path_, ec);
+}
+
+void ScratchDir::enter() {
+    if (path_.empty() || !old_.empty()) return;
+    std::error_code ec;
+    old_ = fs::current_path(ec).string();
+    fs::current_path(path_, ec);
+}
+
+bool ScratchDir::write(const std::string& relative, const std::string& text) const {
+    const fs::path p = fs::path(path_) / relative;
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    return WriteFile(p.string(), text);
+}
+
+bool ScratchDir::writeAddress(const std::string& address) const {
+    return write(MODEL_SERVER_ADDRESS_FILE, address + "\n");
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace orven::testing

@@ -1,0 +1,40 @@
+// Scratch folders and small file helpers of the tests.
+#pragma once
+
+#include <string>
+
+namespace orven::testing {
+
+// A fresh folder below $TMPDIR (or /tmp) for one test, removed with everything
+// in it when the object goes (kept when ORVEN_KEEP_TMP is set). Entered, it is
+// the current directory until the object goes: segment files are files of the
+// current directory.
+class ScratchDir {
+  public:
+    enum Entry { kStay, kEnter };
+    explicit ScratchDir(const std::string& prefix = "orven", Entry entry = kStay);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& relative) const { return path_ + "/" + relative; }
+    // Writes a file below the folder, making its folders.
+    bool write(const std::string& relative, const std::string& text) const;
+    // "modelserveraddress" holding `address`.
+    bool writeAddress(const std::string& address) const;
+    // Makes the folder the current directory until the object goes.
+    void enter();
+
+  private:
+    std::string path_;
+    std::string old_;  // the current directory before enter()
+};
+
+// The whole file, "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& text);
+bool Exists(const std::string& path);
+
+}  // namespace orven::testing

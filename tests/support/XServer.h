@@ -1,0 +1,22 @@
+// An X server of a given screen size for one window test.
+#pragma once
+
+#include <string>
+
+#include "ChildProcess.h"
+
+namespace orven::testing {
+
+// An Xvfb of its own, on a display number it picks itself.
+class XServer {
+  public:
+    XServer(int width, int height);
+    bool ok() const { return server_.pid() > 0 && !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+  private:
+    ChildProcess server_;
+    std::string display_;
+};
+
+}  // namespace orven::testing
