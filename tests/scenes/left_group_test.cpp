@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <utility>
 #include <ostream>
 #include <stdexcept>
@@ -889,6 +891,25 @@ INSTANTIATE_TEST_SUITE_P(Engine, TellingVertex, ::testing::ValuesIn(TellingTable
 
 INSTANTIATE_TEST_SUITE_P(Engine, LeftGroup, ::testing::ValuesIn(Table()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- the foot rim ---------------------------------------------------------
+
+// Texture coordinates are exact grid fractions; the top and bottom edges
+// stand at one height each and share their plan position.
+TEST(FootRim, GridTextureAndEdges) {
+    std::map<float, std::set<std::pair<float, float>>> edges;  // v -> plan positions
+    for (const auto& b : FootRim().runs[0].blocks) {
+        for (const auto& v : b.vertices) {
+            EXPECT_EQ(v.tex[0] * 32, std::round(v.tex[0] * 32));
+            EXPECT_EQ(v.tex[1] * 16, std::round(v.tex[1] * 16));
+            if (v.tex[1] == 0) { EXPECT_NEAR(v.pos[1], -2.35533, 1.5e-5); }
+            if (v.tex[1] == 1) { EXPECT_NEAR(v.pos[1], -2.7542, 1.5e-5); }
+            if (v.tex[1] == 0 || v.tex[1] == 1) edges[v.tex[1]].insert({v.pos[0], v.pos[2]});
+        }
+    }
+    EXPECT_EQ(edges[0].size(), 33u);
+    EXPECT_EQ(edges[0], edges[1]);
+}
 
 // --- the domed shell ----------------------------------------------------
 
