@@ -13,7 +13,6 @@ namespace {
 using geom::Vec3;
 using namespace subtest;
 
-const MeshMaterial kWhite = {15, 0.988235f, 1, 1, 0.35f, 0.35f, 0.35f};
 MeshMaterial Grey(float s) { return {15, 0.466667f, 0.47451f, 0.47451f, s, s, s}; }
 
 std::vector<Block> Lining() {
@@ -26,7 +25,7 @@ Row CradleRow(const char* name, int copy, MeshEntry entry, std::vector<Block> li
             [copy]() -> const ModelMesh& { return SubCradle(copy); },
             entry,
             false,
-            {{kWhite, lining}, {Grey(specular), outside}},
+            {{kNearWhite, lining}, {Grey(specular), outside}},
             846,
             425,
             lo,
@@ -219,46 +218,16 @@ std::pair<double, double> WorstNormal(const ModelMesh& m, const ShellRule& rule)
 // under the maps of the bead-and-cradle pair (stated to 2e-5; the six-digit
 // maps and copy 4's own map from copy 2 leave up to 2.6e-5).
 TEST(Cradle, CopiesAreCopy4UnderThePairsMaps) {
-    const Vec3 c{-1.982021, -3.107849, 1.730725};
-    const struct {
-        int copy;
-        double s;
-        Vec3 centre;
-        Vec3 rows[3];
-    } maps[] = {
-        {1,
-         0.96768,
-         {4.237335, 3.072060, 1.198869},
-         {{-0.776416, -0.629546, -0.029139},
-          {0.629103, -0.776963, 0.023631},
-          {-0.037517, 0.000016, 0.999296}}},
-        {2,
-         0.96768,
-         {-4.177716, 3.068643, 1.213411},
-         {{-0.750817, 0.659563, -0.035350},
-          {-0.658905, -0.751648, -0.029471},
-          {-0.046009, 0.001165, 0.998940}}},
-        {3,
-         0.96768,
-         {3.507049, -1.002447, -1.016626},
-         {{-0.999227, 0.001059, -0.039299},
-          {-0.001060, -0.999999, 0},
-          {-0.039299, 0.000042, 0.999227}}},
-        {5, 1, {-2.779249, -1.797449, 1.683421}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
-    };
     const ModelMesh& from = SubCradle(4);
-    for (const auto& m : maps) {
-        const ModelMesh& to = SubCradle(m.copy);
+    for (int copy : {1, 2, 3, 5}) {
+        const geom::Affine map = PairMap(copy, 8);
+        const ModelMesh& to = SubCradle(copy);
         double worst_pos = 0, worst_normal = 0;
         for (const auto& run : from.runs)
             for (const auto& b : run.blocks)
                 for (const auto& v : b.vertices) {
-                    auto turn = [&](Vec3 p) {
-                        return Vec3{geom::Dot(m.rows[0], p), geom::Dot(m.rows[1], p),
-                                    geom::Dot(m.rows[2], p)};
-                    };
-                    const Vec3 want = m.centre + m.s * turn(P(v) - c);
-                    const Vec3 n = turn(N(v));
+                    const Vec3 want = map.Point(P(v));
+                    const Vec3 n = map.Normal(N(v));
                     double best_pos = 1, best_n = 2;
                     for (const auto& w : At(to, want, 1e-4)) {
                         best_pos = std::min(best_pos, geom::Length(P(w) - want));
@@ -267,8 +236,8 @@ TEST(Cradle, CopiesAreCopy4UnderThePairsMaps) {
                     worst_pos = std::max(worst_pos, best_pos);
                     worst_normal = std::max(worst_normal, best_n);
                 }
-        EXPECT_LT(worst_pos, 2.7e-5) << m.copy;
-        EXPECT_LT(worst_normal, 4e-5) << m.copy;
+        EXPECT_LT(worst_pos, 2.7e-5) << copy;
+        EXPECT_LT(worst_normal, 4e-5) << copy;
     }
 }
 

@@ -15,6 +15,12 @@ std::vector<Block> Strips(std::initializer_list<int> n) {
     return out;
 }
 
+std::vector<Block> Layout(std::initializer_list<int> n) {
+    std::vector<Block> out;
+    for (int k : n) out.push_back({k < 0, k < 0 ? -k : k});
+    return out;
+}
+
 std::vector<Block> Join(std::initializer_list<std::vector<Block>> parts) {
     std::vector<Block> out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -147,5 +153,51 @@ int UnpairedSplitEdges(const ModelMesh& m) {
 }
 
 std::string Name(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }
+
+geom::Affine PairMap(int copy, int part) {
+    const struct {
+        int copy;
+        double s;
+        geom::Vec3 centre;
+        double rows[3][3];
+    } maps[] = {
+        {1,
+         0.96768,
+         {4.237335, 3.072060, 1.198869},
+         {{-0.776416, -0.629546, -0.029139},
+          {0.629103, -0.776963, 0.023631},
+          {-0.037517, 0.000016, 0.999296}}},
+        {2,
+         0.96768,
+         {-4.177716, 3.068643, 1.213411},
+         {{-0.750817, 0.659563, -0.035350},
+          {-0.658905, -0.751648, -0.029471},
+          {-0.046009, 0.001165, 0.998940}}},
+        {3,
+         0.96768,
+         {3.507049, -1.002447, -1.016626},
+         {{-0.999227, 0.001059, -0.039299},
+          {-0.001060, -0.999999, 0},
+          {-0.039299, 0.000042, 0.999227}}},
+        // Copy 5's bead and cradle each have their own.
+        {5, 1, {-2.779249, -1.797449, 1.683421}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        {7,
+         1,
+         {-2.779246, -1.797448, 1.683421},
+         {{0, 1, 0}, {-0.999240, 0, -0.038984}, {-0.038984, 0, 0.999240}}},
+    };
+    const int key = copy == 5 && part == 7 ? 7 : copy;
+    for (const auto& m : maps) {
+        if (m.copy != key) continue;
+        double rows[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) rows[r][c] = m.s * m.rows[r][c];
+        geom::Affine map = geom::Affine::FromRows(rows, {});
+        map.t = m.centre - map.Linear({-1.982021, -3.107849, 1.730725});
+        return map;
+    }
+    ADD_FAILURE() << "no pair map to copy " << copy;
+    return {};
+}
 
 }  // namespace orven::scenes::subtest

@@ -23,8 +23,14 @@ struct Block {
     int n;
 };
 std::vector<Block> Strips(std::initializer_list<int> n);
+// A layout of strips and lists: a negative count is a list of that many.
+std::vector<Block> Layout(std::initializer_list<int> n);
 // Joins runs of blocks into one layout.
 std::vector<Block> Join(std::initializer_list<std::vector<Block>> parts);
+
+// The sub-assembly's materials as the descriptions state them.
+inline const MeshMaterial kDarkBlue = {15, 0, 0, 0.301961f, 0.35f, 0.35f, 0.35f};
+inline const MeshMaterial kNearWhite = {15, 0.988235f, 1, 1, 0.35f, 0.35f, 0.35f};
 
 struct Run {
     MeshMaterial material;
@@ -66,6 +72,10 @@ void ExpectRow(const Row& row);
 int UnpairedSplitEdges(const ModelMesh& m);
 
 std::string Name(const ::testing::TestParamInfo<Row>& info);
+
+// The bead-and-cradle description's maps of copy 4's pair (part 7, the
+// bead, or part 8, the cradle) onto copy `copy`'s: p' = C' + s R (p - C).
+geom::Affine PairMap(int copy, int part);
 
 geom::Vec3 P(const MeshVertex& v);
 geom::Vec3 N(const MeshVertex& v);

@@ -15,7 +15,6 @@ namespace {
 using geom::Vec3;
 using namespace subtest;
 
-const MeshMaterial kBlue = {15, 0, 0, 0.301961f, 0.35f, 0.35f, 0.35f};
 const MeshMaterial kYellow = {15, 1, 1, 0, 0.35f, 0.35f, 0.35f};
 
 std::vector<Block> BoxBlocks() {
@@ -31,7 +30,7 @@ Row BoxRow(const char* name, int copy, MeshEntry entry, Vec3 lo, Vec3 hi, double
             [copy]() -> const ModelMesh& { return SubBlock(copy); },
             entry,
             true,
-            {{kBlue, BoxBlocks()}},
+            {{kDarkBlue, BoxBlocks()}},
             192,
             98,
             lo,
@@ -45,7 +44,7 @@ Row TubeRow(const char* name, int copy, int part, MeshEntry entry, Vec3 lo, Vec3
             [copy, part]() -> const ModelMesh& { return SubCylinder(copy, part); },
             entry,
             true,
-            {{part == 2 ? kBlue : kYellow, TubeBlocks()}},
+            {{part == 2 ? kDarkBlue : kYellow, TubeBlocks()}},
             540,
             272,
             lo,

@@ -9,21 +9,13 @@ namespace {
 using geom::Vec3;
 using namespace subtest;
 
-const MeshMaterial kBlue = {15, 0, 0, 0.301961f, 0.35f, 0.35f, 0.35f};
-
-std::vector<Block> Layout(std::initializer_list<int> n) {
-    std::vector<Block> out;
-    for (int k : n) out.push_back({k < 0, k < 0 ? -k : k});
-    return out;
-}
-
 std::vector<Row> Rows() {
     return {
         {"EngineMesh38",
          []() -> const ModelMesh& { return SubTrough(2); },
          EngineMesh38,
          true,
-         {{kBlue,
+         {{kDarkBlue,
            Layout({102, 74, 69, 65, 61,  57, 53, 48, 4,  4,  4,   4,   4,  16, 22, 64, 4,  24, -9,
                    14,  39, -3, 50, 13,  4,  41, 10, 4,  4,  173, 69,  65, 61, 57, 53, 48, 43, 4,
                    11,  4,  16, 20, 4,   22, 4,  18, 30, 4,  22,  20,  4,  24, 4,  19, 12, -6, 12,

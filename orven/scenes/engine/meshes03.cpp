@@ -11,6 +11,6 @@ void EngineMesh35() { DrawMesh(SubCylinder(2, 3)); }
 void EngineMesh36() { DrawMesh(SubCylinder(2, 4)); }
 void EngineMesh37() { DrawMesh(SubCylinder(2, 5)); }
 void EngineMesh38() { DrawMesh(SubTrough(2)); }
-void EngineMesh39() {}
+void EngineMesh39() { DrawMesh(SubBead(2)); }
 
 }  // namespace orven::scenes

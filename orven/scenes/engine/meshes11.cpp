@@ -13,7 +13,7 @@ void EngineMesh59() { DrawMesh(SubCylinder(5, 3)); }
 void EngineMesh60() { DrawMesh(SubCylinder(5, 4)); }
 void EngineMesh61() { DrawMesh(SubCylinder(5, 5)); }
 void EngineMesh62() {}
-void EngineMesh63() {}
+void EngineMesh63() { DrawMesh(SubBead(5)); }
 void EngineMesh64() { DrawMesh(SubCradle(5)); }
 
 }  // namespace orven::scenes

@@ -13,7 +13,7 @@ void EngineMesh27() { DrawMesh(SubCylinder(1, 3)); }
 void EngineMesh28() { DrawMesh(SubCylinder(1, 4)); }
 void EngineMesh29() { DrawMesh(SubCylinder(1, 5)); }
 void EngineMesh30() {}
-void EngineMesh31() {}
+void EngineMesh31() { DrawMesh(SubBead(1)); }
 void EngineMesh32() { DrawMesh(SubCradle(1)); }
 
 }  // namespace orven::scenes

@@ -26,6 +26,8 @@ const ModelMesh& SubBlock(int copy);
 const ModelMesh& SubCylinder(int copy, int part);
 // Part 6, the trough: a half tube, dark blue.
 const ModelMesh& SubTrough(int copy);
+// Part 7, the bead: a pierced spheroid, red outside, its bore near-white.
+const ModelMesh& SubBead(int copy);
 // Part 8, the cradle: a half shell lined in near-white, grey outside.
 const ModelMesh& SubCradle(int copy);
 

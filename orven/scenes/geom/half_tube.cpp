@@ -60,10 +60,4 @@ MeshVertex HalfTube::EndRim(bool far, int side, double w) const {
     return MakeVertex(place_.Normal({far ? 1.0 : -1.0, 0, 0}), 0, 0, RimPoint(side, t, w));
 }
 
-Tri Oriented(const Tri& t) {
-    auto p = [](const MeshVertex& v) { return Vec3{v.pos[0], v.pos[1], v.pos[2]}; };
-    const Vec3 n{t.a.normal[0], t.a.normal[1], t.a.normal[2]};
-    return Dot(Cross(p(t.b) - p(t.a), p(t.c) - p(t.a)), n) >= 0 ? t : Flipped(t);
-}
-
 }  // namespace orven::scenes::geom

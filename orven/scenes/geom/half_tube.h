@@ -50,8 +50,4 @@ class HalfTube {
     HalfTubeShape shape_;
 };
 
-// The triangle with its corners ordered counter-clockwise seen from the side
-// its normals point to (the first corner's normal).
-Tri Oriented(const Tri& t);
-
 }  // namespace orven::scenes::geom

@@ -1,6 +1,8 @@
 #include "pack.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstdio>
 #include <numeric>
 #include <cstdlib>
@@ -75,6 +77,134 @@ std::vector<MeshPrimitive> Pack(std::vector<std::vector<Tri>> runs,
             std::fprintf(stderr, "mesh pack: %zu triangles find no block\n", run.size());
             std::abort();
         }
+    }
+    return out;
+}
+
+}  // namespace orven::scenes::geom
+
+namespace orven::scenes::geom {
+namespace {
+
+// A triangle by the numbers of its corner records, in its winding.
+using Corners = std::array<int, 3>;
+
+bool Holds(const Corners& t, int v) { return t[0] == v || t[1] == v || t[2] == v; }
+
+int ThirdOf(const Corners& t, int p, int q) {
+    for (int v : t)
+        if (v != p && v != q) return v;
+    return -1;
+}
+
+// The vertices Strip(tris, shape) sends for tris[0, n), n = 1 ... limit,
+// by the same rules (out[n]; out[0] unused), until they pass `cap`.
+std::vector<int> StripLengths(const Corners* tris, int limit, StripShape shape, int cap) {
+    const int close = shape.close_with_repeat ? 1 : 0;
+    std::vector<int> out = {0, (shape.open_with_repeat ? 4 : 3) + close};
+    if (limit < 2 || out[1] > cap) return out;
+    int x = 0, y = 0;
+    for (int r = 0; r < 3; ++r) {
+        if (!Holds(tris[1], tris[0][r]) && Holds(tris[1], tris[0][(r + 1) % 3]) &&
+            Holds(tris[1], tris[0][(r + 2) % 3])) {
+            x = tris[0][(r + 1) % 3];
+            y = tris[0][(r + 2) % 3];
+        }
+    }
+    const int last = shape.repeat_before_last ? 2 : 1;
+    // Two triangles never open unless told to; more open when the third
+    // needs the first edge's other end.
+    out.push_back((shape.open_with_repeat ? 4 : 3) + last + close);
+    if (limit < 3) return out;
+    const bool open =
+        shape.open_with_repeat || (Holds(tris[2], x) && Holds(tris[2], ThirdOf(tris[1], x, y)));
+    int count = open ? 4 : 3;
+    int p = open ? y : x, q = open ? x : y;
+    for (int k = 1; k + 1 < limit && out.back() <= cap; ++k) {
+        const int z = ThirdOf(tris[k], p, q);
+        const bool turn = Holds(tris[k + 1], p) && Holds(tris[k + 1], z) && !Holds(tris[k + 1], q);
+        count += turn ? 2 : 1;
+        if (!turn) p = q;
+        q = z;
+        out.push_back(count + last + close);  // the strip of tris[0, k + 2)
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs,
+                                       const std::vector<BlockSpec>& blocks, StripShape shape,
+                                       StripShape first) {
+    std::vector<Tri> all;
+    std::vector<int> run_of;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        all.insert(all.end(), runs[r].begin(), runs[r].end());
+        run_of.insert(run_of.end(), runs[r].size(), static_cast<int>(r));
+    }
+    std::map<std::array<float, 8>, int> ids;
+    auto id = [&](const MeshVertex& v) {
+        const std::array<float, 8> key = {v.pos[0],    v.pos[1],    v.pos[2], v.normal[0],
+                                          v.normal[1], v.normal[2], v.tex[0], v.tex[1]};
+        return ids.emplace(key, static_cast<int>(ids.size())).first->second;
+    };
+    std::vector<Corners> tris;
+    for (const Tri& t : all) tris.push_back({id(t.a), id(t.b), id(t.c)});
+    const int n = static_cast<int>(tris.size()), count = static_cast<int>(blocks.size());
+    // cost[i][t]: the least sum of squared paddings with which blocks i ...
+    // take exactly the triangles t ....
+    constexpr long kNone = -1;
+    int cap = 0;
+    for (const BlockSpec& spec : blocks) cap = std::max(cap, spec.n);
+    // lengths[t][len]: the strip of tris[t, t + len) within t's run.
+    std::vector<std::vector<int>> lengths(n);
+    for (int t = 0; t < n; ++t) {
+        int limit = 0;
+        while (t + limit < n && run_of[t + limit] == run_of[t]) ++limit;
+        lengths[t] = StripLengths(&tris[t], limit, shape, cap);
+    }
+    std::vector<int> opening = lengths.empty() ? std::vector<int>() : lengths[0];
+    if (n > 0) {
+        int limit = 0;
+        while (limit < n && run_of[limit] == run_of[0]) ++limit;
+        opening = StripLengths(&tris[0], limit, first, cap);
+    }
+    // The padding of block i taking tris[t, t + len), or kNone.
+    auto padding = [&](int i, int t, int len) -> long {
+        const BlockSpec& spec = blocks[i];
+        if (t + len > n) return kNone;
+        if (spec.list) return len == spec.n / 3 ? 0 : kNone;
+        const std::vector<int>& length = i == 0 ? opening : lengths[t];
+        if (len >= static_cast<int>(length.size()) || length[len] > spec.n) return kNone;
+        return spec.n - length[len];
+    };
+    std::vector<std::vector<long>> cost(count + 1, std::vector<long>(n + 1, kNone));
+    std::vector<std::vector<int>> take(count + 1, std::vector<int>(n + 1, 0));
+    cost[count][n] = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        for (int t = 0; t < n; ++t) {
+            for (int len = 1; len <= blocks[i].n; ++len) {
+                const long pad = padding(i, t, len);
+                if (pad == kNone || cost[i + 1][t + len] == kNone) continue;
+                const long c = pad * pad + cost[i + 1][t + len];
+                if (cost[i][t] == kNone || c < cost[i][t]) {
+                    cost[i][t] = c;
+                    take[i][t] = len;
+                }
+            }
+        }
+    }
+    if (cost[0][0] == kNone) {
+        std::fprintf(stderr, "mesh pack: %d triangles do not fit the layout in order\n", n);
+        std::abort();
+    }
+    std::vector<MeshPrimitive> out;
+    for (int i = 0, t = 0; i < count; ++i) {
+        const int len = take[i][t];
+        const std::vector<Tri> part(all.begin() + t, all.begin() + t + len);
+        out.push_back(blocks[i].list ? List(part)
+                                     : StripOf(part, blocks[i].n, i == 0 ? first : shape));
+        t += len;
     }
     return out;
 }

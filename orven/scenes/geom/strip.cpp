@@ -97,6 +97,12 @@ MeshPrimitive Strip(const std::vector<Tri>& tris, StripShape shape) {
     return block;
 }
 
+Tri Oriented(const Tri& t) {
+    auto p = [](const MeshVertex& v) { return Vec3{v.pos[0], v.pos[1], v.pos[2]}; };
+    const Vec3 n{t.a.normal[0], t.a.normal[1], t.a.normal[2]};
+    return Dot(Cross(p(t.b) - p(t.a), p(t.c) - p(t.a)), n) >= 0 ? t : Flipped(t);
+}
+
 MeshPrimitive Fan(const MeshVertex& hub, const std::vector<MeshVertex>& rim) {
     MeshPrimitive block{GL_TRIANGLE_STRIP, {}};
     for (const MeshVertex& r : rim) {

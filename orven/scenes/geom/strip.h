@@ -19,6 +19,10 @@ struct Tri {
 // The same triangle seen from the other side.
 inline Tri Flipped(const Tri& t) { return {t.a, t.c, t.b}; }
 
+// The triangle with its corners ordered counter-clockwise seen from the side
+// its normals point to (the first corner's normal).
+Tri Oriented(const Tri& t);
+
 struct StripShape {
     bool open_with_repeat = false;  // begin a, b, a even where not needed
     bool close_with_repeat = false;  // end with a repeat of the vertex two back
