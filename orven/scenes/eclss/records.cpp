@@ -12,14 +12,14 @@ using Builder = ModelMesh (*)();
 constexpr Builder kBuilders[] = {
     TorusRingMesh,  // 1
     [] { return CapsuleMesh(2); },
-    [] { return BoxMesh(3); },  // 3
+    [] { return BoxMesh(3); },
     [] { return BoxMesh(4); },
-    [] { return BarMesh(5); },  // 5
+    [] { return BarMesh(5); },
     [] { return BarMesh(6); },
     [] { return BoxMesh(7); },
     [] { return ConeMesh(8); },
     [] { return BoxMesh(9); },
-    [] { return BarMesh(10); },  // 10
+    [] { return BarMesh(10); },
     [] { return BarMesh(11); },
     [] { return BoxMesh(12); },
     [] { return ConeMesh(13); },
@@ -29,28 +29,28 @@ constexpr Builder kBuilders[] = {
     [] { return PipeMesh(17); },
     [] { return BoxMesh(18); },
     [] { return PipeMesh(19); },
-    [] { return CapsuleMesh(20); },  // 20
+    [] { return CapsuleMesh(20); },
     [] { return BoxMesh(21); },
     [] { return BoxMesh(22); },
     [] { return BoxMesh(23); },
     [] { return PipeMesh(24); },
-    [] { return PipeMesh(25); },  // 25
+    [] { return PipeMesh(25); },
     [] { return PipeMesh(26); },
     [] { return BoxMesh(27); },
     [] { return BoxMesh(28); },
     [] { return BoxMesh(29); },
-    [] { return BoxMesh(30); },  // 30
+    [] { return BoxMesh(30); },
     [] { return TubeSectionMesh(31); },
     [] { return TubeSectionMesh(32); },
     [] { return TubeSectionMesh(33); },
     [] { return BoxMesh(34); },
-    [] { return TubeSectionMesh(35); },  // 35
+    [] { return TubeSectionMesh(35); },
     [] { return TubeSectionMesh(36); },
     [] { return BoxMesh(37); },
     [] { return TubeSectionMesh(38); },
     [] { return TubeSectionMesh(39); },
     EllipticRingMesh,  // 40
-    BlockMesh,
+    BlockMesh,  // 41
     [] { return BoxMesh(42); },
     [] { return TubeSectionMesh(43); },
 };
