@@ -15,6 +15,15 @@ if(ORVEN_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+if(ORVEN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORVEN_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 find_package(Threads REQUIRED)
 
 # Warnings apply to the project's own targets only.
@@ -72,4 +81,29 @@ function(orven_add_benchmark name)
   target_compile_definitions(${name} PRIVATE
     ORVEN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     ORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# orven_add_fuzzer(name SOURCES a.cpp ... LIBS lib ... CORPUS dir)
+# A libFuzzer target whose seed corpus (malformed files) is dir. In the fuzz
+# build (ORVEN_FUZZ) it is a fuzzer that scripts/fuzz.sh runs; in the test
+# builds it is a program that feeds every seed file to the target once, run
+# as a test under the sanitizers.
+function(orven_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(ORVEN_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
+    if(NOT TARGET orven_fuzzers)
+      add_custom_target(orven_fuzzers)
+    endif()
+    add_dependencies(orven_fuzzers ${name})
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${F_CORPUS}\n")
+  else()
+    add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
+    orven_target_defaults(${name}_replay)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} Threads::Threads)
+    add_test(NAME ${name}_seeds COMMAND ${name}_replay ${F_CORPUS})
+    set_tests_properties(${name}_seeds PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
 endfunction()

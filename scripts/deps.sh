@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake make pkg-config git clang-format
+  # fuzzing: libFuzzer from clang, in a build folder of its own
+  clang libclang-rt-14-dev
   # the trainer's libraries
   libfltk1.3-dev libgl1-mesa-dev libglu1-mesa-dev libopenal-dev libjpeg-dev libpng-dev
   zlib1g-dev libavcodec-dev libavformat-dev libswscale-dev libespeak-ng-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (optimised, and with
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test of both.
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test of both,
+# then runs each fuzz target for about a minute (scripts/fuzz.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
@@ -41,4 +42,6 @@ echo "=== tests, sanitizer build ==="
 ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 || rc=1
 echo "=== tests, optimised build ==="
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600 || rc=1
+echo "=== fuzzing, about 60 s a target ==="
+bash scripts/fuzz.sh 60 || rc=1
 exit $rc

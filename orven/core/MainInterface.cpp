@@ -11,6 +11,7 @@
 #include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_Shared_Image.H>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -206,6 +207,7 @@ void MainInterface::StartHintOnGui(void* data) {
         req->player->Start();
         req->player->SetStartFrame(req->start);
         req->player->SetEndFrame(req->end);
+        req->window->hintSeconds_.store(req->player->PassageSeconds());
     }
     req->started->store(req->serial);
     delete req;
@@ -238,7 +240,13 @@ void MainInterface::PlayHint(int startFrame, int endFrame) {
         if (Clock::now() >= deadline) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    while (player_ && player_->Playing()) {
+    // A passage that does not end (a pane never drawn, a stalled device)
+    // holds the hint thread no longer than its length and 5 s more.
+    double seconds = hintSeconds_.load();
+    seconds = seconds > 0.0 ? std::min(seconds, 3600.0) : 0.0;
+    deadline = Clock::now() + std::chrono::seconds(5) +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (player_ && player_->Playing() && Clock::now() < deadline) {
         Fl::awake(RedrawPlayer, this);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -45,6 +45,9 @@ class HintPlayer {
     virtual void SetStartFrame(int frame) = 0;
     virtual void SetEndFrame(int frame) = 0;
     virtual bool Playing() = 0;
+    // Seconds the passage just set up lasts; asked on the GUI thread after
+    // Start, SetStartFrame and SetEndFrame.
+    virtual double PassageSeconds() = 0;
 };
 // Builds the player in the given window rectangle (the current toolkit group
 // takes it) and loads the video.
@@ -97,6 +100,7 @@ class MainInterface : public Fl_Window, public HintSink {
     int hintIndex_ = 0;
     std::mutex hintMutex_;  // one passage plays at a time
     std::atomic<int> hintStarted_{0};  // serial of the last passage started
+    std::atomic<double> hintSeconds_{0.0};  // length of that passage
     int hintSerial_ = 0;
 };
 

@@ -1,0 +1,12 @@
+// The BMP loader on arbitrary bytes.
+#include "../MemFile.h"
+#include "DibImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static MemFile file;
+    const char* path = file.Hold(data, size);
+    if (!path) return 0;
+    std::string error;
+    FreeDibImage(LoadDibImage(path, &error));
+    return 0;
+}
