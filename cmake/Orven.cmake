@@ -50,11 +50,17 @@ function(orven_add_subdirs dir)
   endforeach()
 endfunction()
 
-# orven_add_gtest(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
+# orven_add_gtest(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [RUN_SERIAL])
 # A GoogleTest binary whose tests CTest discovers when it runs, not at build
 # time, so the sanitizer build does not run every test binary twice.
+# RUN_SERIAL keeps tests that pace themselves by the clock (real-time sound,
+# frame rates) from running beside others.
 function(orven_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(serial FALSE)
+  if(T_RUN_SERIAL)
+    set(serial TRUE)
+  endif()
   if(NOT TARGET GTest::gtest_main)
     find_package(GTest REQUIRED)
   endif()
@@ -66,7 +72,7 @@ function(orven_add_gtest name)
     ORVEN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     ORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # orven_add_benchmark(name SOURCES a.cpp ... LIBS lib ...)

@@ -23,11 +23,20 @@
 #include <thread>
 #include <vector>
 
+// The GL driver, the sound library and the toolkit's font and X libraries
+// keep allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGL\nleak:libGLX\nleak:libgallium\nleak:swrast\nleak:libLLVM\nleak:libopenal\n"
+           "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double Since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 void Shot(const std::string& file, const Fl_Window* window) {
     std::string cmd = "import -window root -depth 8 -crop " + std::to_string(window->w()) + "x" +
@@ -69,8 +78,8 @@ int main(int argc, char** argv) {
     player->Load(argv[1]);
     window->end();
     window->show();
-    std::printf("loaded frames=%d sound=%d fps=%g\n", player->FrameCount(), player->HasSound() ? 1 : 0,
-                player->FramesPerSecond());
+    std::printf("loaded frames=%d sound=%d fps=%g\n", player->FrameCount(),
+                player->HasSound() ? 1 : 0, player->FramesPerSecond());
     for (auto start = Clock::now(); Since(start) < 0.5;) Fl::wait(0.02);
 
     for (auto [s, e] : plays) {

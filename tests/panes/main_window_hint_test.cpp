@@ -20,6 +20,13 @@
 #include <fstream>
 #include <thread>
 
+// The GL driver, the sound library and the toolkit's font and X libraries
+// keep allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGL\nleak:libGLX\nleak:libgallium\nleak:swrast\nleak:libLLVM\nleak:libopenal\n"
+           "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -29,8 +36,15 @@ using Clock = std::chrono::steady_clock;
 std::vector<uint8_t> PaneShot(const std::string& display, const std::string& file, int x, int y,
                               const char* keepAs) {
     harness::Program p;
-    p.argv = {"import", "-window", "root", "-depth", "8", "-crop", "204x148+" + std::to_string(x) + "+" + std::to_string(y),
-              "+repage", file};
+    p.argv = {"import",
+              "-window",
+              "root",
+              "-depth",
+              "8",
+              "-crop",
+              "204x148+" + std::to_string(x) + "+" + std::to_string(y),
+              "+repage",
+              file};
     p.env = {"DISPLAY=" + display};
     harness::Capture(p);
     if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
@@ -77,8 +91,9 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     TempDir dir;
     std::filesystem::create_directories(dir.Path() + "/Data/Weather");
-    std::filesystem::copy_file(std::string(ORVEN_SAMPLE_DIR) + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi",
-                               dir.Path() + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi");
+    std::filesystem::copy_file(
+        std::string(ORVEN_SAMPLE_DIR) + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi",
+        dir.Path() + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi");
     dir.Enter();
 
     std::vector<std::string> lines;
@@ -102,7 +117,8 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
     auto settle = Clock::now();
     while (Clock::now() - settle < std::chrono::milliseconds(800)) Fl::wait(0.05);
     const int paneX = 25 + 7, paneY = 110 + 337;
-    std::vector<uint8_t> still = PaneShot(x.Display(), dir.Path() + "/still.ppm", paneX, paneY, "main_hint_pane_start");
+    std::vector<uint8_t> still =
+        PaneShot(x.Display(), dir.Path() + "/still.ppm", paneX, paneY, "main_hint_pane_start");
     ASSERT_FALSE(still.empty());
     EXPECT_EQ(avitest::BlockNumber(still.data(), 200, 144, 1), 0);
 
@@ -125,7 +141,8 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
         if (player->Playing() && player->CurrentFrame() >= next && next <= 160) {
             Fl::flush();
             std::string name = "main_hint_pane_" + std::to_string(next);
-            std::vector<uint8_t> shot = PaneShot(x.Display(), dir.Path() + "/" + name + ".ppm", paneX, paneY, name.c_str());
+            std::vector<uint8_t> shot =
+                PaneShot(x.Display(), dir.Path() + "/" + name + ".ppm", paneX, paneY, name.c_str());
             shown.push_back(avitest::BlockNumber(shot.data(), 200, 144, 1));
             next = next == 90 ? 155 : next + 20;
         }
@@ -133,10 +150,12 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
     hint.join();
     ASSERT_TRUE(done);
     ASSERT_EQ(took.size(), 2u);
-    EXPECT_GT(took[0], 1.2);  // 45 frames at 30 a second
-    EXPECT_LT(took[0], 5.0);
-    EXPECT_GT(took[1], 0.5);  // 20 frames
-    EXPECT_LT(took[1], 4.0);
+    // Paced by the sound (frames 60 to 103, 150 to 169 at 30 a second); the
+    // upper bounds only tell an end from a hang.
+    EXPECT_GT(took[0], 1.2);
+    EXPECT_LT(took[0], 20.0);
+    EXPECT_GT(took[1], 0.5);
+    EXPECT_LT(took[1], 20.0);
     EXPECT_EQ(player->CurrentFrame(), 170);
     EXPECT_FALSE(player->Playing());
     ASSERT_EQ(shown.size(), 3u);

@@ -35,9 +35,9 @@ TEST_P(FfmpegFixtures, EveryFrameEqualsFfmpegsDecode) {
     // bounded step search past ffmpeg's index reserve.
     const int w = 96, h = 64, frames = 30;
     std::string path = dir.Path() + "/" + f.name + ".avi";
-    std::vector<std::string> args = {"-f", "lavfi", "-i",
-                                     "testsrc=size=" + std::to_string(w) + "x" + std::to_string(h) +
-                                         ":rate=15"};
+    std::vector<std::string> args = {
+        "-f", "lavfi", "-i",
+        "testsrc=size=" + std::to_string(w) + "x" + std::to_string(h) + ":rate=15"};
     if (f.sound) {
         for (const char* a : {"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=44100"})
             args.emplace_back(a);
@@ -46,8 +46,8 @@ TEST_P(FfmpegFixtures, EveryFrameEqualsFfmpegsDecode) {
     if (f.sound) {
         for (const char* a : {"-c:a", "pcm_s16le"}) args.emplace_back(a);
     }
-    for (std::string a : {std::string("-frames:v"), std::to_string(frames), std::string("-t"),
-                          std::string("2")})
+    for (std::string a :
+         {std::string("-frames:v"), std::to_string(frames), std::string("-t"), std::string("2")})
         args.push_back(a);
     args.push_back(path);
     ASSERT_TRUE(avitest::Ffmpeg(args)) << f.name;
@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         SampleVideo{"Data/ExternalTank/ET_DRAINING_1040x749_composite.avi", 1040, 749, 101, 0}),
     [](const auto& info) {
         std::string p = info.param.path;
-        return std::string(p.find("dialog") != std::string::npos ? "hint"
+        return std::string(p.find("dialog") != std::string::npos  ? "hint"
                            : p.find("Multi") != std::string::npos ? "weather"
-                                                                   : "tank");
+                                                                  : "tank");
     });
 
 }  // namespace
