@@ -44,7 +44,8 @@ void Reader(benchmark::State& state) {
 // convert it to bottom-up BGR rows.
 void Library(benchmark::State& state) {
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, Path(static_cast<int>(state.range(0))).c_str(), nullptr, nullptr) < 0 ||
+    if (avformat_open_input(&fmt, Path(static_cast<int>(state.range(0))).c_str(), nullptr,
+                            nullptr) < 0 ||
         avformat_find_stream_info(fmt, nullptr) < 0) {
         state.SkipWithError("video does not open");
         return;
@@ -70,9 +71,9 @@ void Library(benchmark::State& state) {
             }
             if (pkt->stream_index == stream && avcodec_send_packet(ctx, pkt) >= 0 &&
                 avcodec_receive_frame(ctx, frame) >= 0) {
-                sws = sws_getCachedContext(sws, frame->width, frame->height,
-                                           static_cast<AVPixelFormat>(frame->format), w, h,
-                                           AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                sws = sws_getCachedContext(
+                    sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
+                    h, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
                 uint8_t* dst[4] = {out.data() + static_cast<size_t>(stride) * (h - 1)};
                 int dstStride[4] = {-stride};
                 sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);

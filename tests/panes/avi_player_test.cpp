@@ -4,8 +4,9 @@
 // device and with no device at all, screenshots with rising frame numbers,
 // and the start and end frame rules.
 #include "AviTestKit.h"
-#include "ProcessHarness.h"
-#include "TempDir.h"
+#include "ChildProcess.h"
+#include "ScratchDir.h"
+#include "XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,18 +42,18 @@ class PlayerTest : public ::testing::Test {
     // Runs the probe on the video with the given sound environment.
     ProbeRun Probe(const std::string& video, std::vector<std::string> env,
                    const std::vector<std::string>& args) {
-        harness::Program p;
-        p.argv = {std::string(ORVEN_BIN_DIR) + "/hint_play_probe", video};
+        orven::testing::Launch p;
+        p.argv = {orven::testing::BinPath("hint_play_probe"), video};
         p.argv.insert(p.argv.end(), args.begin(), args.end());
-        env.push_back("DISPLAY=" + x.Display());
+        env.push_back("DISPLAY=" + x.display());
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         p.env = env;
-        p.cwd = dir.Path();
-        p.output = dir.Path() + "/probe" + std::to_string(++runs) + ".out";
-        pid_t pid = harness::Start(p);
-        int status = harness::WaitExit(pid, std::chrono::seconds(120));
+        p.cwd = dir.path();
+        p.output = dir.file("probe" + std::to_string(++runs) + ".out");
+        orven::testing::ChildProcess probe(p);
+        int status = probe.wait(120000);
         ProbeRun run;
-        run.output = harness::ReadFile(p.output);
+        run.output = orven::testing::ReadFile(p.output);
         EXPECT_EQ(status, 0) << run.output;
         std::istringstream in(run.output);
         std::string line;
@@ -86,8 +87,8 @@ class PlayerTest : public ::testing::Test {
         EXPECT_EQ(p.frames.back().first, last);
     }
 
-    harness::XServer x{1024, 768};
-    TempDir dir;
+    orven::testing::XServer x{1024, 768};
+    orven::testing::ScratchDir dir{"avi_player"};
     int runs = 0;
 };
 
@@ -155,14 +156,14 @@ std::vector<Tone> Tones(const std::vector<int16_t>& s, int rate) {
 }
 
 TEST_F(PlayerTest, WaveDeviceWritesThePassagesToneForItsLength) {
-    ASSERT_TRUE(x.Ok());
-    std::string wav = dir.Path() + "/out.wav";
-    dir.Write("alsoft.conf",
+    ASSERT_TRUE(x.ok());
+    std::string wav = dir.path() + "/out.wav";
+    dir.write("alsoft.conf",
               "[general]\nfrequency = 44100\nchannels = mono\nsample-type = int16\n"
               "[wave]\nfile = " +
                   wav + "\n");
     ProbeRun run =
-        Probe(kHintVideo, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + dir.Path() + "/alsoft.conf"},
+        Probe(kHintVideo, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + dir.path() + "/alsoft.conf"},
               {"60:104"});
     ASSERT_TRUE(run.sound) << run.output;
     ASSERT_EQ(run.plays.size(), 1u) << run.output;
@@ -195,7 +196,7 @@ TEST_F(PlayerTest, WaveDeviceWritesThePassagesToneForItsLength) {
 }
 
 TEST_F(PlayerTest, RangeEndsAtItsEndFrameWithOrWithoutADevice) {
-    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(x.ok());
     struct Case {
         const char* what;
         std::vector<std::string> env;
@@ -221,12 +222,12 @@ TEST_F(PlayerTest, RangeEndsAtItsEndFrameWithOrWithoutADevice) {
 }
 
 TEST_F(PlayerTest, ScreenshotsShowRisingFrameNumbers) {
-    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(x.ok());
     std::vector<std::string> args = {"--pane", "200x144"};
     const int at[] = {62, 80, 100};
     for (int f : at) {
         args.push_back("--shot");
-        args.push_back(std::to_string(f) + "=" + dir.Path() + "/pane_" + std::to_string(f) +
+        args.push_back(std::to_string(f) + "=" + dir.path() + "/pane_" + std::to_string(f) +
                        ".ppm");
     }
     args.push_back("60:104");
@@ -234,7 +235,7 @@ TEST_F(PlayerTest, ScreenshotsShowRisingFrameNumbers) {
     ASSERT_EQ(run.plays.size(), 1u) << run.output;
     int last = -1;
     for (int f : at) {
-        std::string ppm = dir.Path() + "/pane_" + std::to_string(f) + ".ppm";
+        std::string ppm = dir.path() + "/pane_" + std::to_string(f) + ".ppm";
         std::ifstream in(ppm, std::ios::binary);
         std::string magic;
         int w = 0, h = 0, max = 0;
@@ -261,7 +262,7 @@ TEST_F(PlayerTest, ScreenshotsShowRisingFrameNumbers) {
 }
 
 TEST_F(PlayerTest, StartAndEndFrameRules) {
-    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(x.ok());
     // Start frame 0 goes on from where the last passage stopped; an end at
     // or before the start plays to the end of the file; a start above the
     // frame count is dropped.
@@ -279,12 +280,12 @@ TEST_F(PlayerTest, StartAndEndFrameRules) {
 }
 
 TEST_F(PlayerTest, FileWithoutSoundPlaysPacedToItsLastFrame) {
-    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(x.ok());
     avitest::AviSpec s;
     s.width = 200;
     s.height = 144;
     s.frames = avitest::RawFrames(15, 200, 144);
-    std::string path = dir.Path() + "/silent.avi";
+    std::string path = dir.path() + "/silent.avi";
     ASSERT_TRUE(avitest::WriteBytes(path, avitest::BuildAvi(s).bytes));
     ProbeRun run = Probe(path, {"ALSOFT_DRIVERS=null"}, {"0:0"});
     EXPECT_FALSE(run.sound);

@@ -3,7 +3,7 @@
 // takes, and malformed files it refuses with a status line.
 #include "AviReader.h"
 #include "AviTestKit.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ class AviReaderTest : public ::testing::Test {
     void TearDown() override { AviReader::SetStatusSink(nullptr); }
 
     std::string Write(const std::vector<uint8_t>& bytes, const std::string& name = "v.avi") {
-        std::string path = dir.Path() + "/" + name;
+        std::string path = dir.path() + "/" + name;
         EXPECT_TRUE(avitest::WriteBytes(path, bytes));
         return path;
     }
@@ -35,7 +35,7 @@ class AviReaderTest : public ::testing::Test {
         return all;
     }
 
-    TempDir dir;
+    orven::testing::ScratchDir dir{"avi_reader"};
 };
 
 AviSpec Raw(int frames, int w = 8, int h = 8) {
@@ -370,7 +370,7 @@ TEST_F(AviReaderTest, MalformedFilesAreRefusedWithAStatusLine) {
     }
     g_lines.clear();
     AviReader missing;
-    EXPECT_EQ(missing.Open((dir.Path() + "/none.avi").c_str()), 0);
+    EXPECT_EQ(missing.Open((dir.path() + "/none.avi").c_str()), 0);
     EXPECT_NE(Lines().find("cannot be opened"), std::string::npos);
 }
 

@@ -7,8 +7,9 @@
 #include "HintVideo.h"
 #include "MainInterface.h"
 #include "AviPlayer.h"
-#include "ProcessHarness.h"
-#include "TempDir.h"
+#include "ChildProcess.h"
+#include "ScratchDir.h"
+#include "XServer.h"
 
 #include <FL/Fl.H>
 
@@ -35,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 // pixels (the pane draws it 1.02 times as large), top-down BGR.
 std::vector<uint8_t> PaneShot(const std::string& display, const std::string& file, int x, int y,
                               const char* keepAs) {
-    harness::Program p;
+    orven::testing::Launch p;
     p.argv = {"import",
               "-window",
               "root",
@@ -46,7 +47,7 @@ std::vector<uint8_t> PaneShot(const std::string& display, const std::string& fil
               "+repage",
               file};
     p.env = {"DISPLAY=" + display};
-    harness::Capture(p);
+    orven::testing::RunToEnd(p);
     if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
         std::filesystem::create_directories(keep);
         std::system(("convert '" + file + "' '" + keep + "/" + keepAs + ".png'").c_str());
@@ -84,17 +85,17 @@ AviPlayer* FindPlayer(Fl_Group* g) {
 }
 
 TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
-    harness::XServer x(1280, 1024);
-    ASSERT_TRUE(x.Ok());
-    setenv("DISPLAY", x.Display().c_str(), 1);
+    orven::testing::XServer x(1280, 1024);
+    ASSERT_TRUE(x.ok());
+    setenv("DISPLAY", x.display().c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/Data/Weather");
+    orven::testing::ScratchDir dir{"main_hint"};
+    std::filesystem::create_directories(dir.path() + "/Data/Weather");
     std::filesystem::copy_file(
         std::string(ORVEN_SAMPLE_DIR) + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi",
-        dir.Path() + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi");
-    dir.Enter();
+        dir.path() + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi");
+    dir.enter();
 
     std::vector<std::string> lines;
     static std::vector<std::string>* sink = &lines;
@@ -118,7 +119,7 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
     while (Clock::now() - settle < std::chrono::milliseconds(800)) Fl::wait(0.05);
     const int paneX = 25 + 7, paneY = 110 + 337;
     std::vector<uint8_t> still =
-        PaneShot(x.Display(), dir.Path() + "/still.ppm", paneX, paneY, "main_hint_pane_start");
+        PaneShot(x.display(), dir.path() + "/still.ppm", paneX, paneY, "main_hint_pane_start");
     ASSERT_FALSE(still.empty());
     EXPECT_EQ(avitest::BlockNumber(still.data(), 200, 144, 1), 0);
 
@@ -142,7 +143,7 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
             Fl::flush();
             std::string name = "main_hint_pane_" + std::to_string(next);
             std::vector<uint8_t> shot =
-                PaneShot(x.Display(), dir.Path() + "/" + name + ".ppm", paneX, paneY, name.c_str());
+                PaneShot(x.display(), dir.path() + "/" + name + ".ppm", paneX, paneY, name.c_str());
             shown.push_back(avitest::BlockNumber(shot.data(), 200, 144, 1));
             next = next == 90 ? 155 : next + 20;
         }

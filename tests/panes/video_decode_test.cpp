@@ -3,7 +3,7 @@
 // frame of the three sample videos, which must also show its own number.
 #include "AviReader.h"
 #include "AviTestKit.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +30,11 @@ class FfmpegFixtures : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(FfmpegFixtures, EveryFrameEqualsFfmpegsDecode) {
     const Fixture& f = GetParam();
-    TempDir dir;
+    orven::testing::ScratchDir dir{"video_decode"};
     // Enough sound that the second stream list lies within the reader's
     // bounded step search past ffmpeg's index reserve.
     const int w = 96, h = 64, frames = 30;
-    std::string path = dir.Path() + "/" + f.name + ".avi";
+    std::string path = dir.path() + "/" + f.name + ".avi";
     std::vector<std::string> args = {
         "-f", "lavfi", "-i",
         "testsrc=size=" + std::to_string(w) + "x" + std::to_string(h) + ":rate=15"};
