@@ -152,6 +152,32 @@ int UnpairedSplitEdges(const ModelMesh& m) {
     return unpaired;
 }
 
+void ExpectCopy(const ModelMesh& copy, const ModelMesh& original, const geom::Affine& map,
+                double pos_tol, double normal_tol) {
+    EXPECT_EQ(copy.textured, original.textured);
+    ASSERT_EQ(copy.runs.size(), original.runs.size());
+    double worst_pos = 0, worst_normal = 0;
+    for (size_t r = 0; r < copy.runs.size(); ++r) {
+        const auto &cb = copy.runs[r].blocks, &ob = original.runs[r].blocks;
+        ASSERT_EQ(cb.size(), ob.size()) << "run " << r;
+        for (size_t b = 0; b < cb.size(); ++b) {
+            ASSERT_EQ(cb[b].mode, ob[b].mode) << b;
+            ASSERT_EQ(cb[b].vertices.size(), ob[b].vertices.size()) << b;
+            for (size_t j = 0; j < cb[b].vertices.size(); ++j) {
+                const MeshVertex &c = cb[b].vertices[j], &o = ob[b].vertices[j];
+                const geom::Vec3 dp = P(c) - map.Point(P(o)), dn = N(c) - map.Normal(N(o));
+                worst_pos = std::max({worst_pos, std::abs(dp.x), std::abs(dp.y), std::abs(dp.z)});
+                worst_normal =
+                    std::max({worst_normal, std::abs(dn.x), std::abs(dn.y), std::abs(dn.z)});
+                EXPECT_EQ(c.tex[0], o.tex[0]) << b << " " << j;
+                EXPECT_EQ(c.tex[1], o.tex[1]) << b << " " << j;
+            }
+        }
+    }
+    EXPECT_LE(worst_pos, pos_tol);
+    EXPECT_LE(worst_normal, normal_tol);
+}
+
 std::string Name(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }
 
 geom::Affine PairMap(int copy, int part) {

@@ -71,6 +71,12 @@ void ExpectRow(const Row& row);
 // count of sub-edges that are not.
 int UnpairedSplitEdges(const ModelMesh& m);
 
+// The copy sends the original's blocks, vertex for vertex, each position
+// mapped within pos_tol, each normal turned by the map within normal_tol,
+// texture coordinates equal.
+void ExpectCopy(const ModelMesh& copy, const ModelMesh& original, const geom::Affine& map,
+                double pos_tol, double normal_tol);
+
 std::string Name(const ::testing::TestParamInfo<Row>& info);
 
 // The bead-and-cradle description's maps of copy 4's pair (part 7, the

@@ -1,14 +1,15 @@
 // Engine scene meshes 7: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "right_group.h"
 
 namespace orven::scenes {
 
 void EngineMesh21() {}
 void EngineMesh22() {}
-void EngineMesh23() {}
-void EngineMesh24() {}
-void EngineMesh79() {}
-void EngineMesh80() {}
+void EngineMesh23() { DrawMesh(RightHousing()); }
+void EngineMesh24() { DrawMesh(Spindle(0)); }
+void EngineMesh79() { DrawMesh(Spindle(1)); }
+void EngineMesh80() { DrawMesh(LeftHousing()); }
 
 }  // namespace orven::scenes

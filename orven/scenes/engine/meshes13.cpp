@@ -2,10 +2,11 @@
 
 #include "../scene_assets.h"
 #include "subassembly.h"
+#include "top_body.h"
 
 namespace orven::scenes {
 
-void EngineMesh18() {}
+void EngineMesh18() { DrawMesh(TopShell()); }
 void EngineMesh41() { DrawMesh(SubBlock(3)); }
 void EngineMesh42() { DrawMesh(SubCylinder(3, 2)); }
 void EngineMesh43() { DrawMesh(SubCylinder(3, 3)); }

@@ -9,4 +9,7 @@ namespace orven::scenes {
 // that the scaled shell over it shares.
 const ModelMesh& TopBody();
 
+// The shell over it: the body enlarged about a point above it.
+const ModelMesh& TopShell();
+
 }  // namespace orven::scenes

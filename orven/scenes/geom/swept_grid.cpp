@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "half_tube.h"
 #include "vertex.h"
 
 namespace orven::scenes::geom {
@@ -26,10 +27,12 @@ std::vector<Affine> AzimuthMeridians(Vec3 centre, double from, double step, int 
     return out;
 }
 
-SweptGrid::SweptGrid(Spec spec)
+SweptGrid::SweptGrid(Spec spec, const Affine& frame)
     : points_(static_cast<int>(spec.section.size())),
       meridians_(static_cast<int>(spec.meridians.size())),
       smoothing_(spec.smoothing),
+      frame_(frame),
+      pole_(spec.section.size(), false),
       crease_(spec.section.size(), false) {
     if (points_ < 2 || meridians_ < 2) {
         std::fprintf(stderr, "swept grid: too few points or meridians\n");
@@ -38,17 +41,18 @@ SweptGrid::SweptGrid(Spec spec)
     for (int c : spec.creases) crease_.at(c) = true;
     for (int i = 0; i < points_; ++i) {
         for (int k = 0; k < meridians_; ++k) {
-            exact_.push_back(spec.meridians[k].Point(spec.section[i]));
+            body_.push_back(spec.meridians[k].Point(spec.section[i]));
+            exact_.push_back(frame_.Point(body_.back()));
             stored_.push_back(Round6(exact_.back()));
         }
+        pole_[i] = Length(Body(i, 1) - Body(i, 0)) < 1e-12;
     }
     // Cells face out where the section's own turning sense, seen along the
     // sweep, is counter-clockwise.
     outward_ = Dot(Newell(0), Centroid(1) - Centroid(0)) >= 0 ? 1 : -1;
     for (int i = 0; i + 1 < points_; ++i) {
         for (int k = 0; k + 1 < meridians_; ++k) {
-            const Vec3 d =
-                Cross(Exact(i + 1, k + 1) - Exact(i, k), Exact(i, k + 1) - Exact(i + 1, k));
+            const Vec3 d = Cross(Body(i + 1, k + 1) - Body(i, k), Body(i, k + 1) - Body(i + 1, k));
             cells_.push_back(Normalized(outward_ * d));
         }
     }
@@ -58,9 +62,10 @@ Vec3 SweptGrid::Normal(int i, int k, int band) const {
     int bands[2] = {band, band};
     if (!crease_[i]) bands[0] = i - 1, bands[1] = i;
     Vec3 sum;
+    const int columns[2] = {pole_[i] ? 0 : k - 1, pole_[i] ? meridians_ - 2 : k};
     for (int b = bands[0]; b <= bands[1]; ++b) {
         if (b < 0 || b + 1 >= points_) continue;
-        for (int c = k - 1; c <= k; ++c) {
+        for (int c = columns[0]; c <= columns[1]; ++c) {
             if (c < 0 || c + 1 >= meridians_) continue;
             if (smoothing_ == Smoothing::kCells) {
                 sum = sum + CellNormal(b, c);
@@ -68,21 +73,21 @@ Vec3 SweptGrid::Normal(int i, int k, int band) const {
             }
             // The cell's triangles (b,c)(b+1,c)(b+1,c+1) and (b,c)(b+1,c+1)(b,c+1)
             // that hold the node, each by its doubled area.
-            const Vec3 p = Exact(b, c), q = Exact(b + 1, c), r = Exact(b + 1, c + 1),
-                       s = Exact(b, c + 1);
+            const Vec3 p = Body(b, c), q = Body(b + 1, c), r = Body(b + 1, c + 1),
+                       s = Body(b, c + 1);
             const bool in_first = !(i == b && k == c + 1);
             const bool in_second = !(i == b + 1 && k == c);
             if (in_first) sum = sum + outward_ * Cross(q - p, r - p);
             if (in_second) sum = sum + outward_ * Cross(r - p, s - p);
         }
     }
-    return Normalized(sum);
+    return frame_.Normal(Normalized(sum));
 }
 
 Vec3 SweptGrid::Newell(int k) const {
     Vec3 n;
     for (int i = 0; i < points_; ++i) {
-        const Vec3 a = Exact(i, k), b = Exact((i + 1) % points_, k);
+        const Vec3 a = Body(i, k), b = Body((i + 1) % points_, k);
         n = n + Cross(a, b);
     }
     return n;
@@ -90,14 +95,14 @@ Vec3 SweptGrid::Newell(int k) const {
 
 Vec3 SweptGrid::Centroid(int k) const {
     Vec3 c;
-    for (int i = 0; i < points_; ++i) c = c + Exact(i, k);
+    for (int i = 0; i < points_; ++i) c = c + Body(i, k);
     return (1.0 / points_) * c;
 }
 
 Vec3 SweptGrid::FaceNormal(int k) const {
     const int next = k == 0 ? 1 : k - 1;
     const Vec3 n = Normalized(Newell(k));
-    return Dot(n, Centroid(next) - Centroid(k)) > 0 ? -n : n;
+    return frame_.Normal(Dot(n, Centroid(next) - Centroid(k)) > 0 ? -n : n);
 }
 
 MeshVertex SweptGrid::Vertex(int i, int k, int band, double s, double t) const {
@@ -171,10 +176,45 @@ std::vector<RunWalk> NestedLevels(const std::vector<std::array<int, 2>>& runs) {
     return out;
 }
 
+std::array<int, 2> RunHolding(const std::vector<std::array<int, 2>>& runs, const Walk& walk) {
+    for (const auto& run : runs) {
+        bool holds = true;
+        for (const Node& n : walk) holds = holds && n.i >= run[0] && n.i <= run[1];
+        if (holds) return run;
+    }
+    std::fprintf(stderr, "swept grid: a walk crosses a crease\n");
+    std::abort();
+}
+
 Walk OnMeridian(const std::vector<int>& points, int k) {
     Walk w;
     for (int i : points) w.push_back({i, k});
     return w;
+}
+
+std::vector<Tri> LegTriangles(const std::vector<Leg>& legs,
+                              const std::function<MeshVertex(int i, int k)>& corner) {
+    std::vector<Node> cells;
+    for (const Leg& leg : legs) {
+        const int step = leg.to >= leg.from ? 1 : -1;
+        for (int at = leg.from; at != leg.to + step; at += step)
+            cells.push_back(leg.kind == Leg::kColumn ? Node{at, leg.at} : Node{leg.at, at});
+    }
+    // A cell's first triangle holds its low edges (on i and on k), the second
+    // its high ones; a strip leaves a cell toward its next one through the
+    // triangle it draws last.
+    auto higher = [](Node a, Node b) { return b.i + b.k > a.i + a.k; };
+    std::vector<Tri> out;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const auto [i, k] = cells[c];
+        const Tri low = Oriented({corner(i, k), corner(i + 1, k), corner(i, k + 1)});
+        const Tri high = Oriented({corner(i + 1, k), corner(i + 1, k + 1), corner(i, k + 1)});
+        const bool low_first = c + 1 < cells.size() ? higher(cells[c], cells[c + 1])
+                                                    : c == 0 || higher(cells[c - 1], cells[c]);
+        out.push_back(low_first ? low : high);
+        out.push_back(low_first ? high : low);
+    }
+    return out;
 }
 
 MeshPrimitive RunStrip(const SweptGrid& grid, const Walk& walk, int last) {

@@ -10,14 +10,19 @@
 //
 // A placement is any affine map, so one grid holds a sweep in several sectors
 // (each with its own step or axis) sharing their junction meridians, and
-// rings squashed to ellipses.
+// rings squashed to ellipses. A body swept round and then stretched takes
+// its frame map: its normals are summed on the unstretched body and carried
+// by the map's inverse transpose. A section point on the axis (all its
+// placements alike) sums the whole fan of cells around it.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "../mesh.h"
+#include "strip.h"
 #include "vec.h"
 
 namespace orven::scenes::geom {
@@ -46,7 +51,9 @@ class SweptGrid {
         Smoothing smoothing = Smoothing::kCells;
     };
 
-    explicit SweptGrid(Spec spec);
+    explicit SweptGrid(Spec spec) : SweptGrid(std::move(spec), Affine{}) {}
+    // A body carried into the scene by `frame` after the sweep.
+    SweptGrid(Spec spec, const Affine& frame);
 
     int Points() const { return points_; }
     int Meridians() const { return meridians_; }
@@ -55,7 +62,8 @@ class SweptGrid {
     Vec3 Exact(int i, int k) const { return exact_[Index(i, k)]; }
     const std::array<float, 3>& Stored(int i, int k) const { return stored_[Index(i, k)]; }
 
-    // Unit normal of cell (i, k) from its two diagonals, facing out of the solid.
+    // Unit normal of cell (i, k) of the unstretched body from its two
+    // diagonals, facing out of the solid.
     Vec3 CellNormal(int i, int k) const { return cells_[i * (meridians_ - 1) + k]; }
 
     // Normal of node (i, k) where a strip draws band `band` (i-1 or i): the
@@ -72,11 +80,15 @@ class SweptGrid {
 
   private:
     int Index(int i, int k) const { return i * meridians_ + k; }
+    Vec3 Body(int i, int k) const { return body_[Index(i, k)]; }
     Vec3 Newell(int k) const;
     Vec3 Centroid(int k) const;
 
     int points_, meridians_;
     Smoothing smoothing_;
+    Affine frame_;
+    std::vector<bool> pole_;
+    std::vector<Vec3> body_;
     double outward_ = 1;  // sign that turns a cell's diagonal product outward
     std::vector<bool> crease_;
     std::vector<Vec3> exact_;
@@ -128,6 +140,10 @@ std::vector<RunWalk> NestedLevels(const std::vector<std::array<int, 2>>& runs);
 // The band of a run that its node i draws: its last point belongs to the band below.
 inline int RunBand(int i, int last) { return i == last ? last - 1 : i; }
 
+// The smooth run (first and last point) that holds every node of the walk;
+// a walk in no one run aborts.
+std::array<int, 2> RunHolding(const std::vector<std::array<int, 2>>& runs, const Walk& walk);
+
 // Section points on one meridian, as a cut face's strips list them.
 Walk OnMeridian(const std::vector<int>& points, int k);
 
@@ -153,6 +169,18 @@ struct TwoSectorBody {
 std::vector<MeshPrimitive> TwoSectorStrips(
     const TwoSectorBody& body, const std::function<MeshVertex(Node n, int sector, int band)>& wall,
     const std::function<MeshVertex(int i, int k)>& face);
+
+// A strip given by its cells rather than its nodes: legs along column k over
+// bands from..to, or along band i over columns from..to (either way), each
+// leg turning into the next across a shared edge. The cells are cut along
+// their (i, k+1)-(i+1, k) diagonal; each triangle is wound by the normals of
+// the records that `corner(i, k)` makes.
+struct Leg {
+    enum Kind { kColumn, kBand } kind;
+    int at, from, to;
+};
+std::vector<Tri> LegTriangles(const std::vector<Leg>& legs,
+                              const std::function<MeshVertex(int i, int k)>& corner);
 
 // Untextured strips: a run walk with the normals of the run ending at point
 // `last`, and a cut face's points on meridian k with the face's normal.

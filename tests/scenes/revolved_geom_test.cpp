@@ -1,0 +1,146 @@
+// Geometry helpers of the turned bodies, on small fixtures: profile normals
+// summed over faces, the swept grid's frame and poles, strips given by
+// their cells, and the ladder that cuts a flat face.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "scenes/geom/polygon_ladder.h"
+#include "scenes/geom/profile_normal.h"
+#include "scenes/geom/swept_grid.h"
+#include "scenes/geom/vertex.h"
+
+namespace orven::scenes::geom {
+namespace {
+
+// A cup-like profile: a pole, a flat floor, a steep wall, a flat rim.
+const Profile kProfile = {{0, 0}, {1, 0.1}, {1.1, 1.5}, {2, 1.6}};
+
+TEST(ProfileNormal, FaceSumMatchesTheGridsCellSum) {
+    // The profile turned through a whole circle in 22.5-degree steps: a
+    // node's cell sum must be the face sum turned to its meridian.
+    const SweptGrid grid(
+        {SectionAboutVertical({}, kProfile), AzimuthMeridians({}, 0, 22.5, 17), {}});
+    for (int i = 1; i <= 2; ++i) {
+        const auto [nr, ny] = FaceSumNormal(kProfile, i, 0, 3, 22.5);
+        const double a = Radians(22.5 * 5);
+        const Vec3 want{nr * std::cos(a), ny, nr * std::sin(a)};
+        const Vec3 got = grid.Normal(i, 5, i);
+        EXPECT_NEAR(Length(got - want), 0, 1e-12)
+            << i << ": " << got.x << " " << got.y << " " << got.z << " / " << want.x << " "
+            << want.y << " " << want.z;
+    }
+}
+
+TEST(ProfileNormal, RunEndsTakeOneBandAndPolesStandOnTheAxis) {
+    // At a run's end only its own band counts, its faces on both sides of
+    // the meridian: the segment's own normal (dy, -dr).
+    const auto end = FaceSumNormal(kProfile, 2, 1, 2, 22.5);
+    EXPECT_NEAR(end[0], 1.4 / std::hypot(1.4, 0.1), 1e-12);
+    EXPECT_NEAR(end[1], -0.1 / std::hypot(1.4, 0.1), 1e-12);
+    const auto face = FaceNormal(kProfile, 1, 22.5);
+    // One band's face normal lies along its segment's normal: (dy, -dr) with
+    // the radius shortened to the faces' middle line.
+    const double c = std::cos(Radians(11.25));
+    EXPECT_NEAR(face[0] / face[1], 1.4 / (-c * 0.1), 1e-12);
+    const auto pole = FaceSumNormal(kProfile, 0, 0, 3, 22.5);
+    EXPECT_EQ(pole[0], 0);
+    EXPECT_EQ(pole[1], -1);
+}
+
+TEST(SweptGrid, FrameCarriesPositionsAndNormalsOfTheUnstretchedBody) {
+    const std::vector<std::array<double, 2>> ry = {{2, 0}, {2, 1}, {1, 1}, {1, 0}, {2, 0}};
+    const Vec3 centre{3, 0, 1};
+    const SweptGrid::Spec spec{
+        SectionAboutVertical(centre, ry), AzimuthMeridians(centre, 0, 30, 5), {0, 1, 2, 3, 4}};
+    Affine stretch = Affine::Scale(1, 1, 1.5);
+    stretch.t = centre - stretch.Linear(centre);
+    const SweptGrid plain(spec), stretched(spec, stretch);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(Length(stretched.Exact(0, k) - stretch.Point(plain.Exact(0, k))), 0, 1e-12);
+        const Vec3 want = stretch.Normal(plain.Normal(0, k, 0));
+        EXPECT_NEAR(Length(stretched.Normal(0, k, 0) - want), 0, 1e-12) << k;
+    }
+    EXPECT_NEAR(Length(stretched.FaceNormal(0) - stretch.Normal(plain.FaceNormal(0))), 0, 1e-12);
+}
+
+TEST(SweptGrid, APointOnTheAxisSumsItsWholeFan) {
+    // A cone swept through half a turn from +x toward +z: its apex's normal
+    // is the same on every meridian and leans toward the half's middle, +z;
+    // through a whole turn it stands straight up.
+    const std::vector<std::array<double, 2>> ry = {{0, 1}, {1, 0}, {0, 0}};
+    const SweptGrid half({SectionAboutVertical({}, ry), AzimuthMeridians({}, 0, 22.5, 9), {1}});
+    const SweptGrid whole({SectionAboutVertical({}, ry), AzimuthMeridians({}, 0, 22.5, 17), {1}});
+    for (int k : {0, 4, 8}) {
+        EXPECT_NEAR(whole.Normal(0, k, 0).y, 1, 1e-12);
+        EXPECT_EQ(Length(half.Normal(0, k, 0) - half.Normal(0, 4, 0)), 0);
+    }
+    const Vec3 apex = half.Normal(0, 0, 0);
+    EXPECT_NEAR(apex.x, 0, 1e-12);
+    EXPECT_GT(apex.z, 0.1);
+    EXPECT_GT(apex.y, 0.5);
+}
+
+TEST(LegTriangles, CellsTurnFromAColumnIntoABandAsOneStrip) {
+    const std::vector<std::array<double, 2>> ry = {{2, 0}, {2, 1}, {2, 2}, {2, 3}};
+    const SweptGrid g({SectionAboutVertical({}, ry), AzimuthMeridians({}, 0, 20, 5), {}});
+    auto corner = [&](int i, int k) { return g.Vertex(i, k, std::min(i, 2), 0, 0); };
+    // Down column 2 from band 2 to band 0, then back along band 0 to column 0,
+    // with a one-cell leg: every cell once, each turn across a shared edge.
+    const auto tris = LegTriangles(
+        {{Leg::kColumn, 2, 2, 0}, {Leg::kBand, 0, 1, 1}, {Leg::kBand, 0, 0, 0}}, corner);
+    ASSERT_EQ(tris.size(), 10u);
+    // Strip() takes them as one strip (it aborts on a triangle that does not
+    // follow), and each is wound by its normals.
+    int drawn = 0;
+    for (const Tri& t : Triangles(Strip(tris)))
+        drawn += !SamePosition(t.a, t.b) && !SamePosition(t.b, t.c) && !SamePosition(t.a, t.c);
+    EXPECT_EQ(drawn, 10);
+    for (const Tri& t : tris) {
+        const Vec3 a{t.a.pos[0], t.a.pos[1], t.a.pos[2]}, b{t.b.pos[0], t.b.pos[1], t.b.pos[2]},
+            c{t.c.pos[0], t.c.pos[1], t.c.pos[2]};
+        EXPECT_GT(Dot(Cross(b - a, c - a), {t.a.normal[0], t.a.normal[1], t.a.normal[2]}), 0);
+    }
+}
+
+// Area of a polygon or triangle given as points, counter-clockwise positive.
+double Area(const std::vector<std::array<double, 2>>& p) {
+    double a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto &u = p[i], &v = p[(i + 1) % p.size()];
+        a += u[0] * v[1] - v[0] * u[1];
+    }
+    return a / 2;
+}
+
+TEST(Ladder, CutsAHookedPolygonIntoRungSharingTriangles) {
+    // A U-shaped wall section (not convex): the ladder from its bottom edge
+    // climbs one arm, crosses the bend and comes down the other.
+    const std::vector<std::array<double, 2>> u = {{0, 0}, {3, 0}, {3, 3}, {2, 3},
+                                                  {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    for (int first = 0; first < 8; ++first) {
+        const auto tris = Ladder(u, first);
+        if (tris.empty()) continue;  // no ladder from this edge
+        ASSERT_EQ(tris.size(), u.size() - 2) << first;
+        double area = 0;
+        for (size_t t = 0; t < tris.size(); ++t) {
+            const auto& [a, b, c] = tris[t];
+            const double ta = Area({u[a], u[b], u[c]});
+            EXPECT_GT(ta, 0) << first << " " << t;
+            area += ta;
+            if (t == 0) continue;
+            const std::set<int> prev(tris[t - 1].begin(), tris[t - 1].end());
+            int shared = 0;
+            for (int v : tris[t]) shared += prev.count(v);
+            EXPECT_EQ(shared, 2) << first << " " << t;
+        }
+        EXPECT_NEAR(area, Area(u), 1e-12) << first;
+    }
+    // From the bottom edge neither end has an ear; from an arm's top it goes.
+    EXPECT_TRUE(Ladder(u, 0).empty());
+    EXPECT_FALSE(Ladder(u, 2).empty());
+}
+
+}  // namespace
+}  // namespace orven::scenes::geom

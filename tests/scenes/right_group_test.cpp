@@ -1,0 +1,307 @@
+// The engine scene's right-hand group (meshes 21 to 24), its two left-hand
+// counterparts (79, 80) and the top shell (18): each mesh's table row
+// (counts, bounds, material, triangle-level checks, call stream), its telling
+// vertices at its description's tolerance, and the copy relations.
+#include <cmath>
+
+#include "scenes/engine/right_group.h"
+#include "scenes/engine/top_body.h"
+#include "scenes/geom/vec.h"
+#include "scenes/testing/mesh_analysis.h"
+#include "subassembly_kit.h"
+
+namespace orven::scenes {
+namespace {
+
+using geom::Vec3;
+using namespace subtest;
+
+const MeshMaterial kBlueFullSpecular = {15, 0, 0, 0.301961f, 1, 1, 1};
+const MeshMaterial kRed = {15, 1, 0, 0, 0.35f, 0.35f, 0.35f};
+
+const MeshMaterial kTurquoise = {15, 0.0352941f, 0.894118f, 0.87451f, 0.35f, 0.35f, 0.35f};
+const MeshMaterial kWhite = {15, 1, 1, 1, 0.35f, 0.35f, 0.35f};
+
+const ModelMesh& RightSpindle() { return Spindle(0); }
+const ModelMesh& LeftSpindle() { return Spindle(1); }
+
+std::vector<Block> SpindleBlocks() {
+    std::vector<Block> fans(24, Block{false, 4});
+    return Join({Strips({7, 4, 36, 44, 34, 37, 75, 31, 69, 37, 75, 31, 37, 37, 37}),
+                 fans,
+                 {{true, 3}},
+                 Strips({4, 4, 4, 103})});
+}
+
+std::vector<Row> Rows() {
+    return {
+        {"EngineMesh18",
+         TopShell,
+         EngineMesh18,
+         true,
+         {{kBlueFullSpecular,
+           Strips({4,  5, 40, 4,  103, 45, 83, 35, 75, 31,  4,  41, 31, 4,  4,  37, 27, 4,  4,
+                   33, 4, 4,  29, 4,   4,  25, 4,  4,  21,  4,  4,  17, 4,  4,  4,  4,  4,  4,
+                   4,  4, 4,  4,  4,   4,  4,  4,  4,  205, 47, 43, 39, 35, 31, 27, 23, 19, 15})}},
+         1088,
+         546,
+         {-1.11362, -0.182217, 0.176928},
+         {1.04088, 1.52846, 2.33142},
+         5e-5,
+         2},
+        {"EngineMesh23",
+         RightHousing,
+         EngineMesh23,
+         false,
+         {{kTurquoise,
+           Strips({4, 29, 26, 31, 4,  4,  103, 98, 36, 43, 28, 45, 49, 36, 41, 8,  4, 33, 4,
+                   8, 93, 12, 15, 11, 89, 53,  57, 85, 42, 81, 15, 77, 61, 65, 73, 5, 69})},
+          {kWhite,
+           Strips({35, 5, 31, 39, 5, 27, 5, 43, 23, 51, 19, 22, 55, 15, 60, 11, 65, 7, 47})}},
+         1866,
+         935,
+         {4.63687, -0.0716907, 0.352958},
+         {6.43458, 3.04199, 1.63521},
+         2.5e-5,
+         2},
+        {"EngineMesh24",
+         RightSpindle,
+         EngineMesh24,
+         true,
+         {{kRed, SpindleBlocks()}},
+         640,
+         322,
+         {4.92855, -1.61143, 1.04234},
+         {6.16865, 0.857632, 2.02191},
+         2e-5,
+         2},
+        {"EngineMesh79",
+         LeftSpindle,
+         EngineMesh79,
+         true,
+         {{kRed, SpindleBlocks()}},
+         640,
+         322,
+         {-6.01939, -2.2064, 0.6418},
+         {-4.7126, 0.8598, 1.9486},
+         8e-5,
+         2},
+        {"EngineMesh80",
+         LeftHousing,
+         EngineMesh80,
+         false,
+         {{kTurquoise, Join({Strips({23, 45, 40, 87, 94}),
+                             {{true, 3}},
+                             Strips({36, 23, 51, 14, 35, 14, 31, 27, 10, 4, 26}),
+                             {{true, 15}},
+                             Strips({7})})},
+          {kWhite, Strips({36, 4})}},
+         510,
+         257,
+         {-6.1947, -0.0474, 0.4501},
+         {-4.5094, 2.7692, 1.6281},
+         1e-4,
+         2},
+    };
+}
+
+class RightGroup : public ::testing::TestWithParam<Row> {};
+
+TEST_P(RightGroup, TableRow) { ExpectRow(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Engine, RightGroup, ::testing::ValuesIn(Rows()), Name);
+
+struct Tell {
+    std::function<const ModelMesh&()> mesh;
+    Telling t;
+};
+
+void PrintTo(const Tell& t, std::ostream* os) { *os << t.t.what; }
+
+class Telltale : public ::testing::TestWithParam<Tell> {};
+
+TEST_P(Telltale, VertexAsStated) { ExpectTelling(GetParam().mesh(), GetParam().t); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Telltale,
+    ::testing::Values(
+        // The top shell: positions within 4e-5 of its rule, normals within 7e-4.
+        Tell{TopShell,
+             {"shell, bottom centre",
+              {-0.0328167, -0.175216, 1.25418},
+              Vec3{0.00277178, -0.999996, 7.83248e-7},
+              std::array<float, 2>{0, 0.9375f},
+              4e-5,
+              7e-4}},
+        Tell{TopShell,
+             {"shell, station 10 direction 0",
+              {1.02765, 1.3258, 1.25415},
+              Vec3{0.967802, 0.251711, -2.18961e-5},
+              std::array<float, 2>{0.366139f, 0},
+              4e-5,
+              7e-4}},
+        Tell{TopShell,
+             {"shell, station 32 direction 0 in the wedge",
+              {0.914196, 1.04044, 1.25415},
+              Vec3{-0.999942, -0.0107769, 2.25053e-5},
+              std::array<float, 2>{0.709011f, 0.0625f},
+              4e-5,
+              7e-4}},
+        // The right-hand spindle: positions within 2e-5, normals within 3e-4.
+        Tell{RightSpindle,
+             {"right spindle, first vertex: ring 2 at j 15",
+              {5.6182, -1.61143, 1.50935},
+              Vec3{-0.0361331, -0.999167, 0.0189544},
+              std::array<float, 2>{0.0151649f, 0.9375f},
+              2e-5,
+              3e-4}},
+        Tell{RightSpindle,
+             {"right spindle, last vertex: ring 16 at j 0",
+              {5.62532, 0.781309, 1.53213},
+              Vec3{0.99974, 0.0227819, -2.06518e-05},
+              std::array<float, 2>{0.966924f, 0.0625f},
+              2e-5,
+              3e-4}},
+        // The right housing: positions within 2.5e-5, normals within 2e-3
+        // of its rule.
+        Tell{RightHousing,
+             {"right housing, last vertex: point 43 at angle 1",
+              {6.14780, 1.19175, 1.37265},
+              Vec3{-0.979223, -0.0729413, -0.189211},
+              std::nullopt,
+              2.5e-5,
+              2e-3}},
+        Tell{RightHousing,
+             {"right housing, cap at angle 0: point 19",
+              {6.19570, 2.62406, 1.56260},
+              Vec3{-0.422597, 4.35343e-07, 0.906318},
+              std::nullopt,
+              2.5e-5,
+              3e-5}},
+        // The left housing: positions within 5e-5, normals within 1e-4.
+        Tell{LeftHousing,
+             {"left housing, top centre",
+              {-5.352940, 2.764490, 1.294742},
+              Vec3{-0.000114, 0.999972, 0.007449},
+              std::nullopt,
+              5e-5,
+              1e-4}},
+        Tell{LeftHousing,
+             {"left housing, right cut face at P5",
+              {-5.352940 + 0.845763 * (1.000656 * 0.906308 + 0.033239 * 0.422618), 2.223476,
+               1.294742 + 0.845763 * (-0.030641 * 0.906308 + 0.998327 * 0.422618)},
+              Vec3{-0.393454, 0.000007, 0.919344},
+              std::nullopt,
+              5e-5,
+              1e-4}},
+        Tell{LeftHousing,
+             {"left housing, left cut face at P1",
+              {-5.352940 + 0.584344 * (1.000656 * -0.939693 + 0.033239 * 0.342020), 2.327978,
+               1.294742 + 0.584344 * (-0.030641 * -0.939693 + 0.998327 * 0.342020)},
+              Vec3{0.370238, 0.000018, 0.928937},
+              std::nullopt,
+              5e-5,
+              1e-4}}));
+
+// Zero-area triangles (every one a repeated vertex, which the row checks).
+TEST(RightGroup, ZeroAreaTriangles) {
+    const struct {
+        const char* name;
+        const ModelMesh& mesh;
+        int zero_area;
+    } cases[] = {{"EngineMesh18", TopShell(), 80},
+                 {"EngineMesh24", RightSpindle(), 77},
+                 {"EngineMesh79", LeftSpindle(), 77},
+                 {"EngineMesh80", LeftHousing(), 65},
+                 {"EngineMesh23", RightHousing(), 124}};
+    for (const auto& c : cases)
+        EXPECT_EQ(testing::Analyse(c.mesh).zero_area, c.zero_area) << c.name;
+}
+
+// The poles take the texture of the fan triangle each closes: u of ring 11
+// but where the seam's step meets the pole in blocks 1 and 4.
+TEST(Spindle, PolesSentWithTheirFansTexture) {
+    int bottom = 0, top = 0, other_u = 0;
+    for (const auto& b : RightSpindle().runs[0].blocks)
+        for (const auto& v : b.vertices) {
+            if (std::abs(v.pos[0] - 5.5486f) > 1e-6f || std::abs(v.pos[2] - 1.53213f) > 1e-6f)
+                continue;
+            (v.normal[1] < 0 ? bottom : top)++;
+            EXPECT_EQ(std::round(v.tex[1] * 16), v.tex[1] * 16);
+            if (v.tex[0] != 0.722293f) ++other_u;
+        }
+    EXPECT_EQ(bottom, 15);
+    EXPECT_EQ(top, 27);
+    EXPECT_EQ(other_u, 2);
+    const auto& blocks = RightSpindle().runs[0].blocks;
+    EXPECT_EQ(blocks[0].vertices.back().tex[0], 0.0f);
+    EXPECT_EQ(blocks[0].vertices.back().tex[1], 0.9375f);
+    EXPECT_EQ(blocks[3].vertices.front().tex[0], 1.0f);
+    EXPECT_EQ(blocks[3].vertices.front().tex[1], 0.9375f);
+}
+
+TEST(Copies, TopShellIsTheTopBodyEnlarged) {
+    // The scale to seven digits; 1.06848 rounded leaves 1.5e-5 at the far rim.
+    geom::Affine enlarge = geom::Affine::Scale(1.068475, 1.068475, 1.068475);
+    enlarge.t = {-0.019344, -0.034902, -0.085879};
+    ExpectCopy(TopShell(), TopBody(), enlarge, 1.3e-5, 3e-6);
+}
+
+TEST(Copies, LeftSpindleIsTheRightOnesAffineImage) {
+    const double rows[3][3] = {{1.0537755, -0.0082300, 0.0426102},
+                               {0.0069956, 1.2414295, -0.0000002},
+                               {-0.0336427, 0.0002639, 1.3340718}};
+    ExpectCopy(LeftSpindle(), RightSpindle(),
+               geom::Affine::FromRows(rows, {-11.272539, -0.244194, -0.562305}), 1.3e-5, 1.3e-5);
+}
+
+// The left-hand spindle against its own frame: ring i at segment j lies at
+// O + r cos e0 + h a + r sin e1, and its normal in a band is nr (cos e0 +
+// sin e1) + nh a with the band's (nr, nh).
+TEST(Spindle, LeftOneStandsInItsOwnFrame) {
+    const Vec3 o{-5.347014, -2.205855, 1.294571}, a{-0.006632, 0.999978, 0.000212},
+        e0{0.999468, 0.006635, -0.031923}, e1{0.031924, 0, 0.999490};
+    struct Case {
+        const char* what;
+        double r, h;
+        int j;
+        double nr, nh;
+    } cases[] = {
+        {"shaft foot", 0.079435, 0, 3, 1.0000, -0.0038},
+        {"dish at P2", 0.079435, 0, 5, -0.0460, -0.9989},
+        {"shaft top", 0.088642, 2.452474, 9, 1.0000, -0.0038},
+        {"lower underside at P3", 0.088642, 2.452474, 0, 0.1307, -0.9914},
+        {"lower top at P9", 0.095794, 2.598978, 12, 0.0708, 0.9975},
+        {"hub at P10", 0.095394, 2.646972, 7, 0.9999, 0.0145},
+        {"upper underside at P13", 0.653413, 2.814224, 14, 0.1265, -0.9920},
+    };
+    for (const Case& c : cases) {
+        const double t = geom::Radians(22.5 * c.j);
+        const Vec3 radial = std::cos(t) * e0 + std::sin(t) * e1;
+        ExpectTelling(LeftSpindle(), {c.what, o + c.r * radial + c.h * a, c.nr * radial + c.nh * a,
+                                      std::nullopt, 3e-5, 1.5e-4});
+    }
+}
+
+// The right housing's profile normals, (radial, vertical) as stated, at an
+// inner angle; the rule on the five-digit profile meets them within 5e-4.
+TEST(RightHousing, ProfileNormalsAsStated) {
+    struct Case {
+        const char* what;
+        double r, y, nr, ny;
+    } cases[] = {
+        {"bottom face at point 1", 0.89674, -0.06947, 0.0211, -0.9998},
+        {"bore at point 36", 0.01896, 2.61007, -1, 0},
+        {"outer surface at point 2", 0.90195, 0.80889, 0.9987, 0.0513},
+        {"outer surface at point 24", 0.68799, 2.79345, 0.7041, 0.7101},
+    };
+    const double a = geom::Radians(25 - 14.0625 * 5);
+    const Vec3 radial{std::cos(a), 0, std::sin(a)};
+    for (const Case& c : cases)
+        ExpectTelling(RightHousing(),
+                      {c.what, Vec3{5.533974, c.y, 1.254047} + c.r * radial,
+                       c.nr * radial + Vec3{0, c.ny, 0}, std::nullopt, 2.5e-5, 5e-4});
+}
+
+}  // namespace
+}  // namespace orven::scenes
