@@ -1,6 +1,7 @@
 // Time to draw a scene: through the recording stand-in (the cost of walking
-// the records) and into Mesa's software renderer off-screen in the model
-// pane's view; and, for the life-support scene, to build its records.
+// the records) and into Mesa's software renderer off-screen in the view of
+// the pane that shows it; and, for the life-support scene, to build its
+// records.
 #include <benchmark/benchmark.h>
 
 #include "scenes/eclss/records.h"
@@ -20,6 +21,7 @@ struct View {
 
 constexpr View kEngine = {1, 640, 640, 20, 30};
 constexpr View kLifeSupport = {7, 560, 440, 0, 0};  // the pane's opening view
+constexpr View kTank = {4, 560, 400, 0, 0};  // the External Tank pane's opening 3D view
 
 void BM_SceneIntoRecorder(benchmark::State& state, View view) {
     testing::GlRecorder rec;
@@ -32,6 +34,7 @@ void BM_SceneIntoRecorder(benchmark::State& state, View view) {
 }
 BENCHMARK_CAPTURE(BM_SceneIntoRecorder, Engine, kEngine)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SceneIntoRecorder, LifeSupport, kLifeSupport)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneIntoRecorder, Tank, kTank)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneSoftwareGl(benchmark::State& state, View view) {
     std::string why;
@@ -41,11 +44,11 @@ void BM_SceneSoftwareGl(benchmark::State& state, View view) {
         return;
     }
     for (auto _ : state)
-        testing::DrawModelPaneView(view.width, view.height, view.model_type, view.rotx, view.roty,
-                                   0);
+        testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty, 0);
 }
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, Engine, kEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, LifeSupport, kLifeSupport)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneSoftwareGl, Tank, kTank)->Unit(benchmark::kMillisecond);
 
 // Every life-support builder once (done once per process, at first draw);
 // copies reuse their base's cached record.

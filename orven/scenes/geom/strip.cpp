@@ -116,6 +116,7 @@ MeshPrimitive Lone(const Tri& t) { return {GL_TRIANGLE_STRIP, {t.a, t.b, t.a, t.
 
 MeshPrimitive List(const std::vector<Tri>& tris) {
     MeshPrimitive block{GL_TRIANGLES, {}};
+    block.vertices.reserve(3 * tris.size());
     for (const Tri& t : tris) block.vertices.insert(block.vertices.end(), {t.a, t.b, t.c});
     return block;
 }

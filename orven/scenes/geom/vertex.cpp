@@ -1,14 +1,19 @@
 #include "vertex.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
 namespace orven::scenes::geom {
 
+// Printed and read back exactly, as printf's %.5e and strtof would, but some
+// times faster: the scenes round every value of every vertex they build.
 float Round6(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.5e", v);
-    const float f = std::strtof(text, nullptr);
+    const auto printed =
+        std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 5);
+    float f = 0;
+    if (std::from_chars(text, printed.ptr, f).ec != std::errc()) f = std::strtof(text, nullptr);
     return f == 0.0f ? 0.0f : f;
 }
 
