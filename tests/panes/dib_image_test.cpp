@@ -1,0 +1,186 @@
+// The BMP loader: every depth it reads gives the same RGB rows, bottom row
+// first; broken files give null with the reason, and the panes' form of
+// the call shows it in an error box; the sample cockpit bitmap loads as
+// ImageMagick reads it.
+#include "DibImage.h"
+#include "MessageBox.h"
+#include "ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& b, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A 4 x 3 picture: pixel (x, y) from the top has colour index (x + y) % 4.
+constexpr int kW = 4, kH = 3;
+const uint8_t kColours[4][3] = {{255, 0, 0}, {0, 200, 0}, {0, 0, 150}, {90, 90, 90}};  // RGB
+int IndexAt(int x, int yFromTop) { return (x + yFromTop) % 4; }
+
+Bytes Bitmap(int bits, bool topDown, uint32_t headerSize = 40) {
+    const int stride = (kW * bits + 31) / 32 * 4;
+    Bytes pixels;
+    for (int r = 0; r < kH; ++r) {
+        int y = topDown ? r : kH - 1 - r;  // file rows bottom-up unless top-down
+        Bytes row(stride, 0);
+        for (int x = 0; x < kW; ++x) {
+            int i = IndexAt(x, y);
+            if (bits >= 24) {
+                for (int c = 0; c < 3; ++c) row[x * (bits / 8) + c] = kColours[i][2 - c];
+            } else {
+                int perByte = 8 / bits;
+                int index = i & ((1 << bits) - 1);
+                row[x / perByte] |= static_cast<uint8_t>(index << (8 - bits * (1 + x % perByte)));
+            }
+        }
+        pixels.insert(pixels.end(), row.begin(), row.end());
+    }
+    Bytes palette;
+    if (bits <= 8)
+        for (int i = 0; i < (1 << bits); ++i) {
+            const uint8_t* c = kColours[i % 4];
+            palette.insert(palette.end(), {c[2], c[1], c[0], 0});
+        }
+    Bytes b = {'B', 'M'};
+    uint32_t off = 14 + headerSize + static_cast<uint32_t>(palette.size());
+    Put(b, off + static_cast<uint32_t>(pixels.size()), 4);
+    Put(b, 0, 4);
+    Put(b, off, 4);
+    Put(b, headerSize, 4);
+    Put(b, kW, 4);
+    Put(b, static_cast<uint32_t>(topDown ? -kH : kH), 4);
+    Put(b, 1, 2);
+    Put(b, static_cast<uint32_t>(bits), 2);
+    for (uint32_t i = 16; i < headerSize; i += 4) Put(b, 0, 4);
+    b.insert(b.end(), palette.begin(), palette.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+std::string Save(const orven::testing::ScratchDir& dir, const std::string& name, const Bytes& b) {
+    std::string path = dir.file(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    return path;
+}
+
+TEST(DibImage, EveryDepthGivesTheSameRgbRowsBottomRowFirst) {
+    orven::testing::ScratchDir dir("dib");
+    struct Case {
+        int bits;
+        bool topDown;
+        uint32_t header;
+    };
+    for (Case c : {Case{24, false, 40}, Case{24, true, 40}, Case{32, false, 40}, Case{8, false, 40},
+                   Case{4, false, 40}, Case{24, false, 124}}) {
+        std::string what = std::to_string(c.bits) + (c.topDown ? " top-down" : "") + " header " +
+                           std::to_string(c.header);
+        std::string error;
+        DibImageRec* image =
+            LoadDibImage(Save(dir, "p.bmp", Bitmap(c.bits, c.topDown, c.header)).c_str(), &error);
+        ASSERT_NE(image, nullptr) << what << ": " << error;
+        EXPECT_EQ(image->width, kW);
+        EXPECT_EQ(image->height, kH);
+        for (int r = 0; r < kH; ++r)
+            for (int x = 0; x < kW; ++x)
+                EXPECT_EQ(std::memcmp(image->data + (r * kW + x) * 3,
+                                      kColours[IndexAt(x, kH - 1 - r)], 3),
+                          0)
+                    << what << " row " << r << " x " << x;
+        FreeDibImage(image);
+    }
+    // One bit a pixel shows two of the colours: indexes alternate with the
+    // parity of x + y.
+    std::string error;
+    Bytes one = Bitmap(1, false);
+    DibImageRec* image = LoadDibImage(Save(dir, "one.bmp", one).c_str(), &error);
+    ASSERT_NE(image, nullptr) << error;
+    EXPECT_EQ(std::memcmp(image->data, kColours[IndexAt(0, kH - 1) % 2], 3), 0);
+    EXPECT_EQ(std::memcmp(image->data + 3, kColours[IndexAt(1, kH - 1) % 2], 3), 0);
+    FreeDibImage(image);
+}
+
+std::vector<std::pair<std::string, std::string>> g_boxes;
+
+TEST(DibImage, BrokenFilesGiveNullWithTheReason) {
+    orven::testing::ScratchDir dir("dib");
+    const Bytes good = Bitmap(24, false);
+    auto with32 = [&](size_t at, uint32_t v) {
+        Bytes b = good;
+        for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", {}, "not a bitmap"},
+        {"not BM", Bytes(good.begin() + 1, good.end()), "not a bitmap"},
+        {"cut rows", Bytes(good.begin(), good.end() - 4), "run past the end"},
+        {"cut header", Bytes(good.begin(), good.begin() + 30), "not a bitmap"},
+        {"huge width", with32(18, 0x7fffffff), "out of range"},
+        {"most negative height", with32(22, 0x80000000), "out of range"},
+        {"pixels past the end", with32(10, 0xfffffff0), "run past the end"},
+        {"header larger than the file", with32(14, 0xffffff00), "header"},
+        {"compressed", with32(30, 1), "compressed"},
+        {"palette larger than its depth",
+         [&] {
+             Bytes b = Bitmap(4, false);
+             for (int i = 0; i < 4; ++i) b.at(46 + i) = static_cast<uint8_t>(17 >> (8 * i));
+             return b;
+         }(),
+         "colour table"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(LoadDibImage(Save(dir, "bad.bmp", c.bytes).c_str(), &error), nullptr) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+    std::string error;
+    EXPECT_EQ(LoadDibImage(dir.file("missing.bmp").c_str(), &error), nullptr);
+    EXPECT_EQ(LoadDibImage(nullptr, &error), nullptr);
+
+    // The panes' form tells the operator in a box.
+    msgbox::Handler old = msgbox::SetHandler(
+        [](const char* caption, const char* text) { g_boxes.emplace_back(caption, text); });
+    EXPECT_EQ(DIBImageLoad(dir.file("missing.bmp").c_str()), nullptr);
+    msgbox::SetHandler(old);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].first, "Bitmap Load Error");
+    EXPECT_NE(g_boxes[0].second.find("missing.bmp"), std::string::npos);
+}
+
+TEST(DibImage, SampleCockpitBitmapLoadsAsImageMagickReadsIt) {
+    std::string path = std::string(ORVEN_SAMPLE_DIR) + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp";
+    DibImageRec* image = DIBImageLoad(path.c_str());
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, 1024);
+    ASSERT_EQ(image->height, 1280);
+    // ImageMagick gives the rows top first.
+    std::string cmd = "convert '" + path + "' -depth 8 rgb:-";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::vector<uint8_t> rgb(size_t(1024) * 1280 * 3);
+    size_t got = std::fread(rgb.data(), 1, rgb.size(), p);
+    pclose(p);
+    ASSERT_EQ(got, rgb.size());
+    for (int r = 0; r < 1280; ++r)
+        ASSERT_EQ(std::memcmp(image->data + size_t(r) * 1024 * 3, &rgb[size_t(1279 - r) * 1024 * 3],
+                              1024 * 3),
+                  0)
+            << "row " << r;
+    FreeDibImage(image);
+}
+
+}  // namespace
