@@ -33,6 +33,12 @@ std::vector<Block> SpindleBlocks() {
                  Strips({4, 4, 4, 103})});
 }
 
+std::vector<Block> ShellBlocks() {
+    std::vector<Block> b = Strips({73, 8, 91, 86, 36, 85, 80, 5, 5, 4, 72, 6, 4, 4});
+    for (int g = 1; g <= 13; ++g) b = Join({b, Strips({85 - 4 * g, 79 - 4 * g, 4, 4})});
+    return Join({b, Strips({30, 24})});
+}
+
 std::vector<Row> Rows() {
     return {
         {"EngineMesh18",
@@ -48,6 +54,17 @@ std::vector<Row> Rows() {
          {-1.11362, -0.182217, 0.176928},
          {1.04088, 1.52846, 2.33142},
          5e-5,
+         2},
+        {"EngineMesh21",
+         RightShell,
+         EngineMesh21,
+         true,
+         {{{15, 0, 0, 0.301961f, 0.35f, 0.35f, 0.35f}, ShellBlocks()}},
+         1870,
+         937,
+         {4.9800, -0.0275, 0.7142},
+         {6.0707, 1.3811, 1.4921},
+         1e-4,
          2},
         {"EngineMesh23",
          RightHousing,
@@ -209,11 +226,9 @@ TEST(RightGroup, ZeroAreaTriangles) {
         const char* name;
         const ModelMesh& mesh;
         int zero_area;
-    } cases[] = {{"EngineMesh18", TopShell(), 80},
-                 {"EngineMesh24", RightSpindle(), 77},
-                 {"EngineMesh79", LeftSpindle(), 77},
-                 {"EngineMesh80", LeftHousing(), 65},
-                 {"EngineMesh23", RightHousing(), 124}};
+    } cases[] = {{"EngineMesh18", TopShell(), 80},     {"EngineMesh21", RightShell(), 115},
+                 {"EngineMesh24", RightSpindle(), 77}, {"EngineMesh79", LeftSpindle(), 77},
+                 {"EngineMesh80", LeftHousing(), 65},  {"EngineMesh23", RightHousing(), 124}};
     for (const auto& c : cases)
         EXPECT_EQ(testing::Analyse(c.mesh).zero_area, c.zero_area) << c.name;
 }
@@ -301,6 +316,73 @@ TEST(RightHousing, ProfileNormalsAsStated) {
         ExpectTelling(RightHousing(),
                       {c.what, Vec3{5.533974, c.y, 1.254047} + c.r * radial,
                        c.nr * radial + Vec3{0, c.ny, 0}, std::nullopt, 2.5e-5, 5e-4});
+}
+
+// The domed shell's normals as (radial, vertical) pairs at an inner column,
+// each where its surface draws it; the centres as stated.
+TEST(RightShell, NormalsOfEachSurface) {
+    struct Case {
+        const char* what;
+        double r, y, nr, ny;
+    } cases[] = {
+        {"O0 on the outer wall", 0.53922, -0.02746, 1.0000, -0.0086},
+        {"O0 on the lower face", 0.53922, -0.02746, -0.0090, -1.0000},
+        {"O1", 0.54720, 0.90520, 1.0000, 0.0054},
+        {"O27", 0.07326, 1.37443, 0.1436, 0.9896},
+        {"O28 on the dome", 0.01353, 1.38113, 0.1116, 0.9938},
+        {"O28 on the hole wall", 0.01353, 1.38113, -0.9994, -0.0337},
+        {"I0 on the hole wall", 0.01571, 1.31677, -0.9994, -0.0337},
+        {"I0 on the inner dome", 0.01571, 1.31677, -0.1077, -0.9942},
+        {"I13 (a turn point)", 0.39649, 1.12394, -0.7793, -0.6266},
+        {"I24", 0.48201, 0.88438, -0.9998, -0.0211},
+        {"I25 on the inner wall", 0.48162, 0.03438, -1.0000, 0.0005},
+        {"I25 on the upper face", 0.48162, 0.03438, 0.0027, 1.0000},
+    };
+    const double a = geom::Radians(160 + 14.0625 * 7);
+    const Vec3 radial{std::cos(a), 0, std::sin(a)};
+    for (const Case& c : cases)
+        ExpectTelling(RightShell(), {c.what, Vec3{5.5243, c.y, 1.26091} + c.r * radial,
+                                     c.nr * radial + Vec3{0, c.ny, 0}, std::nullopt, 2.5e-5, 1e-3});
+    ExpectTelling(RightShell(), {"At",
+                                 {5.5243, 0.03569, 1.26091},
+                                 Vec3{0.000056, 0.999999, -0.001298},
+                                 std::nullopt,
+                                 2.5e-5,
+                                 1e-3});
+    ExpectTelling(RightShell(), {"Ab",
+                                 {5.5243, -0.02263, 1.26091},
+                                 Vec3{-0.000185, -0.999991, 0.004256},
+                                 std::nullopt,
+                                 2.5e-5,
+                                 1e-3});
+}
+
+// Texture coordinates as the shell's blocks state them: the staircase on
+// the inner shell, the centres' v by strip, and u a hair below 0 at O1 on
+// both cut faces.
+TEST(RightShell, TextureByBlock) {
+    const auto& b = RightShell().runs[0].blocks;
+    auto tex = [&](int block, int index) {
+        const auto& v = b[block - 1].vertices;
+        const auto& t = v[index < 0 ? v.size() + index : index].tex;
+        return std::array<float, 2>{t[0], t[1]};
+    };
+    EXPECT_EQ(tex(1, 0)[0], -5.96046e-8f);  // O1 on the right cut face
+    EXPECT_EQ(tex(11, -1)[0], -5.96046e-8f);  // and on the left one
+    EXPECT_EQ(tex(13, 1)[1], 1.0f);  // At in block 13
+    EXPECT_EQ(tex(14, 3)[1], 0.0f);  // Ab in block 14
+    EXPECT_EQ(tex(17, 1)[1], 0.125f);  // At in group 1
+    EXPECT_EQ(tex(8, 2)[1], 0.9375f);  // At in block 8
+    EXPECT_EQ(tex(64, 0)[1], 13 / 16.0f);  // (I24, 13) starts group 13's inner L
+    EXPECT_EQ(tex(60, 0)[1], 13 / 16.0f);  // ... and (I24, 12) group 12's
+    EXPECT_EQ(tex(16, 0)[1], 2 / 16.0f);  // ... and (I24, 1) group 1's
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(tex(65, k)[1], 0.875f) << k;  // group 13's upper face
+    float lo = 1, hi = 0;
+    for (const auto& block : b)
+        for (const auto& v : block.vertices)
+            for (float t : v.tex) lo = std::min(lo, t), hi = std::max(hi, t);
+    EXPECT_EQ(lo, -5.96046e-8f);
+    EXPECT_LE(hi, 1.0f);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace orven::scenes {
 
-void EngineMesh21() {}
+void EngineMesh21() { DrawMesh(RightShell()); }
 void EngineMesh22() {}
 void EngineMesh23() { DrawMesh(RightHousing()); }
 void EngineMesh24() { DrawMesh(Spindle(0)); }

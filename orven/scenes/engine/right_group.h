@@ -7,6 +7,9 @@
 
 namespace orven::scenes {
 
+// The dark-blue domed shell, cut away.
+const ModelMesh& RightShell();
+
 // The red two-disc spindle: side 0 the right-hand one, side 1 its affine
 // image on the left.
 const ModelMesh& Spindle(int side);
