@@ -43,7 +43,7 @@ int ServerFailed(Server* p) {
 
 // Removes the segment files of a tracker whose server is not running;
 // -2 when every removal was accepted, else -1.
-int RemoveStaleSegments(ShmTrackerEntry* t, char* tracker_name) {
+int RemoveDeadServerSegments(ShmTrackerEntry* t, char* tracker_name) {
     Message("ConnectToModel: Server not running\n");
     Message("ConnectToModel: Attempting to remove shm files\n");
     bool failed = false;
@@ -104,6 +104,91 @@ int Handshake(int port) {
 
 int PIDAlive(int) { return 1; }
 
+namespace {
+
+// What a connection attempt holds; End gives back whatever is still held, so
+// that every path of the attempt ends through it.
+struct Attempt {
+    int hsd = -1;  // the master connection
+    ModelTableEntry* models = nullptr;
+    ShmTrackerEntry* tracker = nullptr;  // this call's view
+    Server* server = nullptr;  // the data server's record until its thread owns it
+
+    int End(int result) {
+        std::free(server);
+        if (tracker) ShmDetachP(tracker);
+        if (hsd >= 0) tamsel::socket_close(hsd);
+        std::free(models);
+        return result;
+    }
+};
+
+// Creates the tracker and starts the model's data server on the attempt's
+// master connection, then waits until the server publishes its port.
+int StartDataServer(Attempt& a, int shmid, const char* serverip, int port, char* sf_t) {
+    const mode_t mask = umask(0);
+    a.tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, tamsel::LIB_O_RDWR, kTrackerSize));
+    umask(mask);
+    if (!a.tracker) {
+        if (tamsel::DEBUG.load() >= 1)
+            tamsel::SysError("ConnectToModel: ShmAttachP: Failed to create tracker ");
+        return -1;
+    }
+    trk = a.tracker;
+    if (ShmZeroP(a.tracker) != 0) {
+        if (tamsel::DEBUG.load() >= 1) Message("ConnectToModel: ShmZeroP: Failed\n");
+        return -1;
+    }
+    a.server = static_cast<Server*>(malloc(sizeof(Server)));
+    if (!a.server) {
+        if (tamsel::DEBUG.load() >= 1) Message("ConnectToModel: malloc: Failed\n");
+        return -1;
+    }
+    Server* p = a.server;
+    p->childpid = -1;
+    p->shm_t = a.tracker;
+    p->shm_dit = nullptr;
+    p->mtptr = a.models;
+    p->sd = a.hsd;
+    p->port = port;
+    p->shmid = shmid;
+    p->serverip = serverip;
+    memcpy(p->sf_t, sf_t, sizeof p->sf_t);
+    if (Trace()) Message("Forking the server\n");
+    const int child = serverfork(p);
+    if (child == -1) {
+        tamsel::SysError("ConnectToModel: server fork ERROR");
+        return -1;
+    }
+    // The server's thread owns its record and the master connection now.
+    a.server = nullptr;
+    a.hsd = -1;
+    if (Trace()) Message("Waiting for server's port to appear in shm\n");
+    for (;;) {
+        if (SharedLoad(a.tracker->ServerPort) > 0) return 0;
+        if (SharedLoad(a.tracker->ServerPID) < 0 || PIDAlive(child) == 0) {
+            Message("ConnectToModel: Server failed to start\n");
+            // The tracker stays mapped: trk refers to it.
+            a.tracker = nullptr;
+            ShmRemoveP(sf_t);
+            return -1;
+        }
+        nsec_sleep(kHalfSecondNs);
+    }
+}
+
+// A tracker found without a running server may belong to a server that is
+// just starting: it gets a while to show its identity or its port.
+bool ServerRunning(const ShmTrackerEntry* t) {
+    for (int step = 0; step < kStartedTrackerWaitSteps; ++step) {
+        if (SharedLoad(t->ServerPID) != 0 || SharedLoad(t->ServerPort) != 0) break;
+        nsec_sleep(kHalfSecondNs);
+    }
+    return PIDAlive(SharedLoad(t->ServerPID)) && SharedLoad(t->ServerPort) > 0;
+}
+
+}  // namespace
+
 int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* ModelInfo) {
     if (shmid < 0) {
         Message("ConnectToModel: Invalid shmid: %d\n", shmid);
@@ -111,115 +196,47 @@ int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* M
     }
     if (!serverip || !ModelInfo) return -1;
 
-    ModelTableEntry* models = nullptr;
+    Attempt a;
     int count = 0;
-    const int hsd = GetRunningModels(serverip, port, shmid, &models, &count);
-    if (hsd < 0) {
+    a.hsd = GetRunningModels(serverip, port, shmid, &a.models, &count);
+    if (a.hsd < 0) {
         Message("ConnectToModel: GetRunningModels: error (%s, %d)\n", serverip, port);
-        return -1;
+        return a.End(-1);
     }
-    auto release = [&] {
-        free(models);
-        models = nullptr;
-    };
     if (count != 1) {
         Message("ConnectToModel: GetRunningModels: model not loaded (ShmID: %d %s:%d)\n", shmid,
                 serverip, port);
-        tamsel::socket_close(hsd);
-        release();
-        return -1;
+        return a.End(-1);
     }
-    if (models[0].Healthy != 1) {
+    if (a.models[0].Healthy != 1) {
         Message("ConnectToModel: shmid: %d: Model is not healthy\n", shmid);
-        tamsel::socket_close(hsd);
-        release();
-        return -1;
+        return a.End(-1);
     }
     char sf_t[kShmNameMax];
     if (ShmFileGen(sf_t, sizeof sf_t, serverip, port, 0, TRACKER_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate tracker shm filename\n");
-        tamsel::socket_close(hsd);
-        release();
-        return -1;
+        return a.End(-1);
     }
 
-    auto* t = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, 0, 0));
-    if (!t) {
+    a.tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, 0, 0));
+    if (!a.tracker) {
         // No tracker yet: this call starts the model's data server.
-        const mode_t mask = umask(0);
-        t = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, tamsel::LIB_O_RDWR, kTrackerSize));
-        umask(mask);
-        if (!t) {
-            if (tamsel::DEBUG.load() >= 1)
-                tamsel::SysError("ConnectToModel: ShmAttachP: Failed to create tracker ");
-            tamsel::socket_close(hsd);
-            release();
-            return -1;
-        }
-        trk = t;
-        if (ShmZeroP(t) != 0) {
-            if (tamsel::DEBUG.load() >= 1) Message("ConnectToModel: ShmZeroP: Failed\n");
-            ShmDetachP(t);
-            tamsel::socket_close(hsd);
-            release();
-            return -1;
-        }
-        Server* p = static_cast<Server*>(malloc(sizeof(Server)));
-        if (!p) {
-            if (tamsel::DEBUG.load() >= 1) Message("ConnectToModel: malloc: Failed\n");
-            ShmDetachP(t);
-            tamsel::socket_close(hsd);
-            release();
-            return -1;
-        }
-        p->childpid = -1;
-        p->shm_t = t;
-        p->shm_dit = nullptr;
-        p->mtptr = models;
-        p->sd = hsd;
-        p->port = port;
-        p->shmid = shmid;
-        p->serverip = serverip;
-        memcpy(p->sf_t, sf_t, sizeof p->sf_t);
-        if (Trace()) Message("Forking the server\n");
-        const int child = serverfork(p);
-        if (child == -1) {
-            tamsel::SysError("ConnectToModel: server fork ERROR");
-            ShmDetachP(t);
-            tamsel::socket_close(hsd);
-            release();
-            free(p);
-            return -1;
-        }
-        if (Trace()) Message("Waiting for server's port to appear in shm\n");
-        for (;;) {
-            if (SharedLoad(t->ServerPort) > 0) break;
-            if (SharedLoad(t->ServerPID) < 0 || PIDAlive(child) == 0) {
-                Message("ConnectToModel: Server failed to start\n");
-                release();
-                ShmRemoveP(sf_t);
-                return -1;
-            }
-            nsec_sleep(kHalfSecondNs);
-        }
+        if (StartDataServer(a, shmid, serverip, port, sf_t) != 0) return a.End(-1);
     } else {
-        tamsel::socket_close(hsd);
-        for (int step = 0; step < kStartedTrackerWaitSteps; ++step) {
-            if (SharedLoad(t->ServerPID) != 0 || SharedLoad(t->ServerPort) != 0) break;
-            nsec_sleep(kHalfSecondNs);
-        }
-        if (!(PIDAlive(SharedLoad(t->ServerPID)) && SharedLoad(t->ServerPort) > 0)) {
-            release();
-            return RemoveStaleSegments(t, sf_t);
+        tamsel::socket_close(a.hsd);
+        a.hsd = -1;
+        if (!ServerRunning(a.tracker)) {
+            // The removal detaches the tracker.
+            ShmTrackerEntry* stale = a.tracker;
+            a.tracker = nullptr;
+            return a.End(RemoveDeadServerSegments(stale, sf_t));
         }
     }
 
-    release();
-    const int sd = Handshake(SharedLoad(t->ServerPort));
-    if (sd >= 0) memcpy(static_cast<void*>(ModelInfo), t, sizeof *ModelInfo);
-    ShmDetachP(t);
+    const int sd = Handshake(SharedLoad(a.tracker->ServerPort));
+    if (sd >= 0) memcpy(static_cast<void*>(ModelInfo), a.tracker, sizeof *ModelInfo);
     if (Trace()) Message("ConnectToModel: returning with server socket descriptor = %d\n", sd);
-    return sd;
+    return a.End(sd);
 }
 
 int serverfork(Server* p) {

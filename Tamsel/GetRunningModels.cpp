@@ -108,6 +108,26 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
     return sd;
 }
 
+int GetFirstRunningModel(const char* ServerIP, int Port, ModelTableEntry* First, int* Entries,
+                         bool list) {
+    ModelTableEntry* models = nullptr;
+    const int sd = GetRunningModels(ServerIP, Port, -1, &models, Entries);
+    if (sd == -1) return -1;
+    if (*Entries == 0) {
+        First->ShmID = -1;
+    } else {
+        if (list) {
+            Message("%10s %10s %10s %10s\n", "ShmID", "Model", "User", "Target");
+            for (int i = 0; i < *Entries; ++i)
+                Message("%10d %10.64s %10.64s %10.64s\n", models[i].ShmID, models[i].Model,
+                        models[i].User, models[i].Target);
+        }
+        *First = models[0];
+    }
+    std::free(models);
+    return sd;
+}
+
 int GetAvailableTargets(int sd, TargetTableEntry** Entry, int* Entries) {
     using namespace hubrin;
     if (Entry == nullptr || Entries == nullptr) return -1;

@@ -46,6 +46,10 @@ void nsec_sleep(int nanoseconds) {
     while (nanosleep(&req, &req) == -1 && errno == EINTR) {}
 }
 
+void SleepSeconds(int seconds) {
+    for (int i = 0; i < seconds; ++i) nsec_sleep(1000000000);
+}
+
 char* GetEffectiveUserName(char* s) {
     if (!s) return s;
     // From the user data base, not the terminal: the relays run without one.
@@ -174,4 +178,11 @@ int ReadModelHostToken(char* host, size_t hostsize, const char* path) {
     std::fclose(f);
     host[valid ? n : 0] = '\0';
     return valid ? 1 : 0;
+}
+
+const char* ModelHostTokenFailure(int result) {
+    if (result < 0) return "Error opening modelserveraddress File\n";
+    if (result == 0)
+        return "Cannot read the modelserveraddress file to retrieve IP address of host\n";
+    return nullptr;
 }

@@ -26,7 +26,7 @@ namespace {
 
 [[noreturn]] void EndAfter(const char* text) {
     Message("%s", text);
-    WaitSeconds(4);
+    SleepSeconds(4);
     std::exit(0);
 }
 
@@ -37,10 +37,6 @@ void CopyCut(char* to, size_t n, const char* from) {
 }
 
 }  // namespace
-
-void WaitSeconds(int seconds) {
-    for (int i = 0; i < seconds; ++i) nsec_sleep(1000000000);
-}
 
 void main_t3(int, char**) {
     tamsel::DEBUG = 0;
@@ -57,17 +53,15 @@ void main_t3(int, char**) {
     hbsd = ConnectToHubrin(hbserver, hbport, HUBRIN_CLIENT_TAMSEL);
     choosehubrin();
     choosemodel();
-    RemoveStaleSegments();
+    RemoveEarlierRunSegments();
     waitforchanges();
     EndAfter("Noxel Terminating\n");
 }
 
 int choosehubrin() {
     tamsel::socket_close(hbsd);
-    const int got = ReadModelHostToken(hbserver, sizeof hbserver);
-    if (got < 0) EndAfter("Error opening modelserveraddress File\n");
-    if (got == 0)
-        EndAfter("Cannot read the modelserveraddress file to retrieve IP address of host\n");
+    const char* failure = ModelHostTokenFailure(ReadModelHostToken(hbserver, sizeof hbserver));
+    if (failure) EndAfter(failure);
     if (masterdebugflag) Message("Model Server address = %s\n", hbserver);
     hbport = HUBRIN_PORT;
     hbsd = ConnectToHubrin(hbserver, HUBRIN_PORT, HUBRIN_CLIENT_TAMSEL);
@@ -76,26 +70,11 @@ int choosehubrin() {
 
 void choosemodel() {
     tamsel::socket_close(hbsd);
-    ModelTableEntry* list = nullptr;
-    hbsd = GetRunningModels(hbserver, hbport, -1, &list, &count);
-    if (hbsd == -1) return;
-    if (count == 0) {
-        Message("No models running on %s port %d\n", hbserver, hbport);
-        curmodel.ShmID = -1;
-        free(list);
-        return;
-    }
-    if (masterdebugflag) {
-        Message("%10s %10s %10s %10s\n", "ShmID", "Model", "User", "Target");
-        for (int i = 0; i < count; ++i)
-            Message("%10d %10.64s %10.64s %10.64s\n", list[i].ShmID, list[i].Model, list[i].User,
-                    list[i].Target);
-    }
-    curmodel = list[0];
-    free(list);
+    hbsd = GetFirstRunningModel(hbserver, hbport, &curmodel, &count, masterdebugflag != 0);
+    if (hbsd != -1 && count == 0) Message("No models running on %s port %d\n", hbserver, hbport);
 }
 
-void RemoveStaleSegments() {
+void RemoveEarlierRunSegments() {
     for (const char* suffix :
          {TRACKER_SEGMENT, VALUE_TABLE_SEGMENT, NAME_DIRECTORY_SEGMENT, PROCEDURE_TABLE_SEGMENT}) {
         char name[kShmNameMax];

@@ -30,11 +30,7 @@ int choosehubrin();
 // Takes the first running model into curmodel (ShmID -1 when none).
 void choosemodel();
 // Removes the segment files of an earlier run for hbserver and hbport.
-void RemoveStaleSegments();
+void RemoveEarlierRunSegments();
 
-// Registration and relay loop (waitforchanges.cpp): returns when Noxel is to
-// end.
+// Registration and relay loop (RelayLoop.cpp): returns when Noxel is to end.
 void waitforchanges();
-
-// Waits whole seconds.
-void WaitSeconds(int seconds);

@@ -21,23 +21,12 @@ ShmTrackerEntry* shm_t;
 
 namespace {
 
-void Wait(int seconds) {
-    for (int i = 0; i < seconds; ++i) nsec_sleep(1000000000);
-}
-
 // A fatal start-up step: the console started us with standard input from
 // /dev/null, so this read returns at once there.
 [[noreturn]] void ReadLineAndEnd() {
     char line[80];
     if (std::fgets(line, sizeof line, stdin) == nullptr) line[0] = '\0';
     std::exit(0);
-}
-
-void PrintModelList(const ModelTableEntry* list, int n) {
-    Message("%10s %10s %10s %10s\n", "ShmID", "Model", "User", "Target");
-    for (int i = 0; i < n; ++i)
-        Message("%10d %10.64s %10.64s %10.64s\n", list[i].ShmID, list[i].Model, list[i].User,
-                list[i].Target);
 }
 
 }  // namespace
@@ -54,18 +43,11 @@ int main_t3(int, char**) {
 
 int choosehubrin() {
     tamsel::socket_close(hbsd);
-    const int got = ReadModelHostToken(hbserver, sizeof hbserver);
-    if (got < 0) {
+    if (const char* failure =
+            ModelHostTokenFailure(ReadModelHostToken(hbserver, sizeof hbserver))) {
         if (masterdebugflag) {
-            Message("Error opening modelserveraddress File\n");
-            Wait(4);
-        }
-        std::exit(0);
-    }
-    if (got == 0) {
-        if (masterdebugflag) {
-            Message("Cannot read the modelserveraddress file to retrieve IP address of host\n");
-            Wait(4);
+            Message("%s", failure);
+            SleepSeconds(4);
         }
         std::exit(0);
     }
@@ -77,18 +59,10 @@ int choosehubrin() {
 
 int choosemodel() {
     tamsel::socket_close(hbsd);
-    ModelTableEntry* list = nullptr;
-    hbsd = GetRunningModels(hbserver, hbport, -1, &list, &count);
+    hbsd = GetFirstRunningModel(hbserver, hbport, &curmodel, &count, masterdebugflag != 0);
     if (hbsd == -1) return -1;
-    if (count == 0) {
-        if (masterdebugflag) Message("No models running on %s port %d\n", hbserver, hbport);
-        curmodel.ShmID = -1;
-        free(list);
-        return 0;
-    }
-    if (masterdebugflag) PrintModelList(list, count);
-    curmodel = list[0];
-    free(list);
+    if (count == 0 && masterdebugflag)
+        Message("No models running on %s port %d\n", hbserver, hbport);
     return count;
 }
 
@@ -145,7 +119,7 @@ int InitCmdr() {
     void* dir = ShmAttachP(rit, 0, 0);
     if (dir == nullptr) {
         Message("SendCommandDirectToVantor: unable to attach RealIndexTable\n\n");
-        Wait(5);
+        SleepSeconds(5);
         return -1;
     }
     ShmDetachP(dir);

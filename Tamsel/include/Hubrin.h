@@ -38,6 +38,13 @@ int AuthenticateUser(int sd, const char* User, const char* Password);
 int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry** Entry,
                      int* Entries);
 
+// The relays' choice: the first of all running models into *First (its ShmID
+// -1 when none runs), the list printed first when `list` is set. *Entries
+// gets the number of running models; the connection is handed over open, or
+// -1 with *First untouched.
+int GetFirstRunningModel(const char* ServerIP, int Port, ModelTableEntry* First, int* Entries,
+                         bool list);
+
 // Fetches a model's name table straight into a new segment `shmfile`
 // (changed in place by the segment layer). 0, or -1.
 int GetNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries);

@@ -16,6 +16,9 @@ void CToU(char* s);
 // below half a millisecond it only yields the processor.
 void nsec_sleep(int nanoseconds);
 
+// Waits whole seconds, a second at a time (the relays' pauses before they end).
+void SleepSeconds(int seconds);
+
 // The login name of the effective user into s (USER_NAME_SIZE bytes), cut to
 // fit; s keeps what it held when the system knows no name. Returns s.
 constexpr int USER_NAME_SIZE = 64;
@@ -40,6 +43,9 @@ FILE* RotateLog(const char* filename, int max_ext);
 // or -1 when the file cannot be opened.
 constexpr int MODEL_HOST_TOKEN_MAX = 63;
 int ReadModelHostToken(char* host, size_t hostsize, const char* path = MODEL_SERVER_ADDRESS_FILE);
+// The relays' line for a result of ReadModelHostToken that gives no host, or
+// null for a token.
+const char* ModelHostTokenFailure(int result);
 
 // A relay's readiness: token (no line end) written into its state file in the
 // working directory. When the file cannot be opened the relay says so, waits

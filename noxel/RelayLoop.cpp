@@ -1,0 +1,325 @@
+// Noxel's registration and relay loop: the names file, the two channels to
+// the local data server, the registrations, the ready announcement and the
+// copy of every value change into the tracker's from-model ring.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Noxel.h"
+
+using tamsel::Message;
+using tamsel::masterdebugflag;
+using tamsel::SharedStore;
+
+namespace {
+
+constexpr int kChangeMax = 250;  // records the change buffer holds
+constexpr int kLineMax = 511;  // characters of a names file line
+constexpr int kNameMax = 64;  // characters of a variable name
+constexpr int kBlankName = 30;  // a line without a name registers this many blanks
+
+// One line of the names file into `line`: 1 for a line, 0 at the end of the
+// list (end of the file, or a last line without a line end). Characters past
+// kLineMax belong to the same line and are dropped.
+int ReadLine(FILE* f, char* line) {
+    size_t n = 0;
+    for (;;) {
+        const int c = std::fgetc(f);
+        if (c == EOF) return 0;
+        if (c == '\n') break;
+        if (n < size_t(kLineMax)) line[n++] = static_cast<char>(c);
+    }
+    line[n] = '\0';
+    return 1;
+}
+
+enum class LineKind { Skip, End, Name };
+
+LineKind Classify(const char* line) {
+    if (line[0] == '#') return LineKind::Skip;
+    if (line[0] == ' ') return LineKind::End;
+    return LineKind::Name;
+}
+
+// The fields of a counted line; a missing name stays a run of blanks. A name
+// longer than a variable name can be is kept whole, so that the lookup
+// refuses it rather than finding a shorter name.
+struct NameLine {
+    char fdidx[kLineMax + 1];
+    char name[kLineMax + 1];
+};
+
+void SplitLine(const char* line, NameLine& out) {
+    char pri[kLineMax + 1], sec[kLineMax + 1];
+    out.fdidx[0] = '\0';
+    std::memset(out.name, ' ', kBlankName);
+    out.name[kBlankName] = '\0';
+    std::sscanf(line, "%511s %511s %511s %511s", out.fdidx, pri, sec, out.name);
+}
+
+// The value table and the name directory, only to name records in the
+// diagnostic lines.
+struct Naming {
+    const DVSIndexTableEntry* dit = nullptr;
+    const RealIndexTableEntry* rit = nullptr;
+    int ditcount = 0;
+    int ritcount = 0;
+
+    const char* Name(int index, char* buf, size_t n) const {
+        if (index < 0) return "TERMINATOR";
+        if (index == ditcount) return "CLOCK";
+        if (index > ditcount) return "?";
+        const int ri = dit[index].FirstRealIndex;
+        if (ri < 0 || ri >= ritcount) return "?";
+        std::snprintf(buf, n, "%.64s", rit[ri].ModelName);
+        return buf;
+    }
+};
+
+// What the relay holds while it runs: its two channels to the data server,
+// the segments that name records and the change buffer. Close gives back
+// whatever is held, so every path of the relay ends through it.
+struct Session {
+    int dsd = -1;  // data channel
+    int csd = -1;  // command channel
+    Naming naming;
+    ShortChangedData* buffer = nullptr;
+
+    void Close() {
+        if (naming.dit) ShmDetachP(const_cast<DVSIndexTableEntry*>(naming.dit));
+        if (naming.rit) ShmDetachP(const_cast<RealIndexTableEntry*>(naming.rit));
+        std::free(buffer);
+        if (csd >= 0) tamsel::socket_close(csd);
+        if (dsd >= 0) tamsel::socket_close(dsd);
+    }
+};
+
+// Stores n records of a block into the tracker's from-model ring, with the
+// diagnostic lines of the registration drain or of the relay loop.
+enum class Listing { Drain, Relay };
+
+void StoreBlock(ShmTrackerEntry& t, const ShortChangedData* buffer, int n, const Naming& naming,
+                Listing listing) {
+    if (n > kChangeMax) n = kChangeMax;
+    if (masterdebugflag) {
+        if (listing == Listing::Drain)
+            Message("%-40s %12s %20s\n", "Name", "Index", "Value");
+        else
+            Message("%-30s %12s %20s\n", "       Name", "Index", "Value");
+    }
+    for (int i = 0; i < n; ++i) {
+        const ShortChangedData& c = buffer[i];
+        tamsel::RingAppendChange(t, c.index, c.value);
+        if (!masterdebugflag) continue;
+        char nb[kNameMax + 1];
+        const char* name = naming.Name(c.index, nb, sizeof nb);
+        if (listing == Listing::Drain)
+            Message("%-40s %12ld %20.6g\n", name, long(c.index), c.value);
+        else
+            Message(" %u  %-30s %12ld %20.6g\n", tamsel::SharedLoad(t.FromModelFifoIn), name,
+                    long(c.index), c.value);
+    }
+}
+
+// Looks once for change records waiting: stores them, 0 when none waited,
+// -1 when the data channel failed.
+int Drain(ShmTrackerEntry& t, const Session& s) {
+    for (;;) {
+        timeval polltv{0, 0};
+        int n = WaitForChanges(s.dsd, &polltv, s.buffer, kChangeMax);
+        if (n == 0) return 0;
+        if (masterdebugflag) Message("WaitForChanges returned %d\n", n);
+        if (n < 0) return -1;
+        StoreBlock(t, s.buffer, n, s.naming, Listing::Drain);
+    }
+}
+
+// The names file open for reading, or null after the failure lines.
+FILE* OpenNamesFile(const char* file) {
+    FILE* f = std::fopen(file, "r");
+    if (f == nullptr) {
+        Message("%s: ", file);
+        std::fflush(stdout);
+        tamsel::SysError("fopen");
+    }
+    return f;
+}
+
+// First pass: the names of the file, or -1 when it cannot be read.
+int CountNames(const char* file, char* line) {
+    if (masterdebugflag) Message("File of names to register [%s]: ", file);
+    FILE* f = OpenNamesFile(file);
+    if (f == nullptr) return -1;
+    int names = 0;
+    while (ReadLine(f, line)) {
+        const LineKind kind = Classify(line);
+        if (kind == LineKind::Skip) continue;
+        if (kind == LineKind::End) break;
+        ++names;
+        if (masterdebugflag) {
+            NameLine nl;
+            SplitLine(line, nl);
+            Message("Fdid = %s, Name= %s\n", nl.fdidx, nl.name);
+        }
+    }
+    if (masterdebugflag) Message("END OF FILE REACHED, total model names = %d\n", names);
+    std::fclose(f);
+    if (names == 0) Message("Found no names in %s\n", file);
+    if (masterdebugflag) Message("%s contains %d names to be registered.\n", file, names);
+    return names;
+}
+
+// How long each wait of the relay loop for changes lasts.
+timeval RelayTimeout() {
+    timeval timeout{0, 50000};
+    if (masterdebugflag) {
+        Message("Timeout value for WaitForChanges [%f]: ",
+                double(timeout.tv_sec) + double(timeout.tv_usec) / 1e6);
+        Message("WaitForChanges timeout = { %ld, %ld }\n", long(timeout.tv_sec),
+                long(timeout.tv_usec));
+    }
+    return timeout;
+}
+
+// The data and the command channel to the model's data server; the first
+// connection of the process creates the tracker and starts the server.
+bool OpenChannels(const ModelTableEntry& model, const char* server, int port, ShmTrackerEntry* info,
+                  Session& s) {
+    s.dsd = ConnectToModel(model.ShmID, server, port, info);
+    if (s.dsd < 0) {
+        Message("\nError  ConnectToModel for Data socket descriptor returned: %d\n", s.dsd);
+        return false;
+    }
+    // Another data server holds this model: its tracker is not ours to write.
+    if (trk == nullptr) {
+        Message("waitforchanges: Model %.64s is already served by another data server\n",
+                model.Model);
+        return false;
+    }
+    s.csd = ConnectToModel(model.ShmID, server, port, info);
+    if (s.csd < 0) {
+        Message("\nError   ConnectToModel for Command socket descriptor returned: %d\n", s.csd);
+        return false;
+    }
+    return true;
+}
+
+// Attaches a segment named in the tracker copy, read-only.
+const void* AttachNamed(const char* stored) {
+    char name[kSegmentNameSize];
+    std::snprintf(name, sizeof name, "%s", stored);
+    const void* view = ShmAttachP(name, 0, 0);
+    if (view == nullptr) Message("waitforchanges: Cannot attach %s\n", stored);
+    return view;
+}
+
+// The segments that name records; without them no record can be named, and
+// the relay ends before it announces readiness.
+bool AttachNaming(const ShmTrackerEntry& info, Naming& naming) {
+    naming.dit = static_cast<const DVSIndexTableEntry*>(AttachNamed(info.DVSIndexTable));
+    naming.rit = static_cast<const RealIndexTableEntry*>(AttachNamed(info.RealIndexTable));
+    naming.ditcount = info.DITCount;
+    naming.ritcount = info.RITCount;
+    return naming.dit != nullptr && naming.rit != nullptr;
+}
+
+// Not ready, an empty from-model ring, and the model's name count.
+void ResetTracker(ShmTrackerEntry& t, int model_names) {
+    SharedStore(t.ServerReady, 0u);
+    SharedStore(t.FromModelFifoIn, 0u);
+    for (uint32_t& out : t.FromModelFifoOut) SharedStore(out, 0u);
+    SharedStore(t.tot_model_names, int32_t(model_names));
+}
+
+bool AllocateBuffer(Session& s) {
+    s.buffer = static_cast<ShortChangedData*>(std::calloc(kChangeMax, sizeof(ShortChangedData)));
+    if (s.buffer == nullptr) tamsel::SysError("change list calloc");
+    return s.buffer != nullptr;
+}
+
+// Second pass: registers every name of the file, looking for changes before
+// each; then asks the data server to send the collected registrations at
+// once. False when the data channel failed.
+bool RegisterNames(const char* file, char* line, ShmTrackerEntry& t, ShmTrackerEntry* info,
+                   const Session& s) {
+    FILE* f = OpenNamesFile(file);
+    if (f == nullptr) return true;
+    NameLine nl;
+    char last[sizeof nl.name] = "";
+    char last_found[sizeof nl.name] = "";
+    bool ok = true;
+    while (ReadLine(f, line)) {
+        const LineKind kind = Classify(line);
+        if (kind == LineKind::Skip) continue;
+        if (kind == LineKind::End) break;
+        SplitLine(line, nl);
+        if (Drain(t, s) < 0) {
+            ok = false;
+            break;
+        }
+        std::memcpy(last, nl.name, sizeof last);
+        if (RegisterName(nl.name, kRegister, info, s.csd) >= 0)
+            std::memcpy(last_found, nl.name, sizeof last_found);
+    }
+    std::fclose(f);
+    if (!ok) return false;
+    // The flush goes with a name the model knows: with an unknown one it
+    // would be refused and the last registrations would never be sent.
+    RegisterName(last_found[0] != '\0' ? last_found : last, kRegister | kFlush, info, s.csd);
+    return true;
+}
+
+// The state file for the console, then the ready flags in the tracker.
+void AnnounceReady(ShmTrackerEntry& t) {
+    WriteRelayState(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN);
+    for (uint32_t& ready : t.ClientReady) SharedStore(ready, 0u);
+    SharedStore(t.num_threads_active, 1);
+    SharedStore(t.ServerReady, 1u);
+    if (masterdebugflag) {
+        Message("\nClientReady flag = %u       Waiting for Changes:\n",
+                tamsel::SharedLoad(t.ClientReady[0]));
+        SleepSeconds(3);
+    }
+}
+
+// Copies every change block into the from-model ring until the data channel
+// fails.
+void RelayChanges(ShmTrackerEntry& t, const Session& s, timeval timeout) {
+    for (;;) {
+        int n = WaitForChanges(s.dsd, &timeout, s.buffer, kChangeMax);
+        if (n == -1) return;
+        nsec_sleep(10000000);
+        if (n > 0) StoreBlock(t, s.buffer, n, s.naming, Listing::Relay);
+    }
+}
+
+}  // namespace
+
+void waitforchanges() {
+    if (curmodel.ShmID == -1) {
+        Message("Choose a model first!\n");
+        return;
+    }
+    std::snprintf(namesfile, sizeof namesfile, "%s", kNamesFile);
+    const int names = CountNames(namesfile, line);
+    if (names < 0) return;
+    const timeval timeout = RelayTimeout();
+
+    Session s;
+    if (OpenChannels(curmodel, hbserver, hbport, &conmodel, s) &&
+        AttachNaming(conmodel, s.naming)) {
+        ResetTracker(*trk, Total_Model_Names);
+        bool registered = AllocateBuffer(s);
+        if (registered && names > 0) {
+            if (masterdebugflag) Message("\nRegistering %d names:\n", names);
+            registered = RegisterNames(namesfile, line, *trk, &conmodel, s);
+        }
+        if (registered) {
+            if (masterdebugflag)
+                Message("\nWaiting for Client. Initial buffer of model data loaded:\n");
+            AnnounceReady(*trk);
+            RelayChanges(*trk, s, timeout);
+        }
+    }
+    s.Close();
+}
