@@ -50,6 +50,13 @@ function(orven_add_subdirs dir)
   endforeach()
 endfunction()
 
+# Where a test or timing program finds the build's programs and the sources.
+function(orven_program_paths target)
+  target_compile_definitions(${target} PRIVATE
+    ORVEN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    ORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
 # orven_add_gtest(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [RUN_SERIAL])
 # A GoogleTest binary whose tests CTest discovers when it runs, not at build
 # time, so the sanitizer build does not run every test binary twice.
@@ -68,9 +75,7 @@ function(orven_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   orven_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    ORVEN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-    ORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  orven_program_paths(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
@@ -84,9 +89,7 @@ function(orven_add_benchmark name)
   add_executable(${name} ${B_SOURCES})
   orven_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    ORVEN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-    ORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  orven_program_paths(${name})
 endfunction()
 
 # orven_add_fuzzer(name SOURCES a.cpp ... LIBS lib ... CORPUS dir)

@@ -6,6 +6,17 @@ void StartupSequence::Lines(std::initializer_list<const char*> lines) {
     for (const char* l : lines) host_.AddLine(l);
 }
 
+bool StartupSequence::StartRelay(const Start& start) {
+    Lines(start.starting);
+    // A state file of an earlier run must not pass for this one's.
+    host_.RemoveFile(start.stateFile);
+    if (host_.StartChild(start.program, start.slot)) return true;
+    Lines(start.failure);
+    aborted_ = true;
+    host_.Abort(start.abort);
+    return false;
+}
+
 // A miss sends the sequence back one state, so the next tick polls again;
 // the sixteenth miss in a row aborts.
 bool StartupSequence::PollStateFile(const Poll& poll) {
@@ -32,15 +43,13 @@ bool StartupSequence::Tick() {
     switch (state_) {
         case 0: Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "}); break;
         case 1:
-            Lines({" STARTING NOXEL... PLEASE WAIT", " "});
-            // A state file of an earlier run must not pass for this one's.
-            host_.RemoveFile(NOXEL_STATE_FILE);
-            if (!host_.StartChild("Noxel", 0)) {
-                host_.AddLine(" UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!");
-                aborted_ = true;
-                host_.Abort(AbortWay::Pause);
+            if (!StartRelay({{" STARTING NOXEL... PLEASE WAIT", " "},
+                             NOXEL_STATE_FILE,
+                             "Noxel",
+                             0,
+                             {" UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!"},
+                             AbortWay::Pause}))
                 return false;
-            }
             break;
         case 15:
             if (!PollStateFile(
@@ -51,14 +60,13 @@ bool StartupSequence::Tick() {
                 return false;
             break;
         case 16:
-            Lines({" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " "});
-            host_.RemoveFile(PILVAR_STATE_FILE);
-            if (!host_.StartChild("Pilvar", 1)) {
-                Lines({" UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!", " "});
-                aborted_ = true;
-                host_.Abort(AbortWay::ReadChar);
+            if (!StartRelay({{" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " "},
+                             PILVAR_STATE_FILE,
+                             "Pilvar",
+                             1,
+                             {" UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!", " "},
+                             AbortWay::ReadChar}))
                 return false;
-            }
             break;
         case 18:
             if (!PollStateFile(

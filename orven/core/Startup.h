@@ -4,6 +4,7 @@
 // sequence runs the same against the real program and against a test.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 enum class AbortWay {
@@ -43,6 +44,15 @@ class StartupSequence {
     static constexpr int kMaxMisses = 15;
 
   private:
+    struct Start {
+        std::initializer_list<const char*> starting;
+        const char* stateFile;
+        const char* program;
+        int slot;
+        std::initializer_list<const char*> failure;
+        AbortWay abort;
+    };
+    bool StartRelay(const Start& start);
     struct Poll {
         const char* file;
         const char* token;
