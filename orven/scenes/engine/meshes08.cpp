@@ -1,6 +1,7 @@
 // Engine scene meshes 8: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "rear_group.h"
 
 namespace orven::scenes {
 
@@ -10,6 +11,6 @@ void EngineMesh07() {}
 void EngineMesh08() {}
 void EngineMesh09() {}
 void EngineMesh81() {}
-void EngineMesh82() {}
+void EngineMesh82() { DrawMesh(RearCollar(1)); }
 
 }  // namespace orven::scenes
