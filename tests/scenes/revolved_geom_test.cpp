@@ -1,6 +1,6 @@
 // Geometry helpers of the turned bodies, on small fixtures: profile normals
 // summed over faces, the swept grid's frame and poles, strips given by
-// their cells, and the ladder that cuts a flat face.
+// their cells, the ladder that cuts a flat face, and walk lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "scenes/geom/profile_normal.h"
 #include "scenes/geom/swept_grid.h"
 #include "scenes/geom/vertex.h"
+#include "scenes/geom/walk_lines.h"
 
 namespace orven::scenes::geom {
 namespace {
@@ -140,6 +141,42 @@ TEST(Ladder, CutsAHookedPolygonIntoRungSharingTriangles) {
     // From the bottom edge neither end has an ear; from an arm's top it goes.
     EXPECT_TRUE(Ladder(u, 0).empty());
     EXPECT_FALSE(Ladder(u, 2).empty());
+}
+
+// Each form of a walk line on a grid of points A0 ... A11.
+TEST(WalkLines, FormsAsWritten) {
+    PointNames names;
+    for (int i = 0; i < 12; ++i) names["A" + std::to_string(i)] = i;
+    struct Case {
+        const char* line;
+        int meridian;
+        Walk want;
+    } cases[] = {
+        {"A3.1, A4.2", -1, {{3, 1}, {4, 2}}},
+        {"A3 A4 A3", 16, {{3, 16}, {4, 16}, {3, 16}}},
+        {"A0", -1, {{0, 0}}},
+        {"A2/A3 M5->M3", -1, {{2, 5}, {3, 5}, {2, 4}, {3, 4}, {2, 3}, {3, 3}}},
+        {"M1/M0 A4->A2", -1, {{4, 1}, {4, 0}, {3, 1}, {3, 0}, {2, 1}, {2, 0}}},
+        // More steps to the next meridian than along the section: that kind first.
+        {"stair A1.2->A3.5", -1, {{1, 2}, {1, 3}, {2, 3}, {2, 4}, {3, 4}, {3, 5}}},
+        // As many of each: along the section first.
+        {"stair A1.2->A3.4", -1, {{1, 2}, {2, 2}, {2, 3}, {3, 3}, {3, 4}}},
+        {"stair A5.3->A3.1", -1, {{5, 3}, {4, 3}, {4, 2}, {3, 2}, {3, 1}}},
+    };
+    for (const Case& c : cases) {
+        const Walk got = ParseWalkLine(c.line, names, c.meridian);
+        ASSERT_EQ(got.size(), c.want.size()) << c.line;
+        for (size_t j = 0; j < got.size(); ++j) {
+            EXPECT_EQ(got[j].i, c.want[j].i) << c.line << " " << j;
+            EXPECT_EQ(got[j].k, c.want[j].k) << c.line << " " << j;
+        }
+    }
+}
+
+TEST(WalkLinesDeath, UnknownNameOrUnevenStairAborts) {
+    const PointNames names = {{"A0", 0}, {"A1", 1}, {"A5", 5}};
+    EXPECT_DEATH(ParseWalkLine("A0.1, B1.2", names, -1), "unknown point");
+    EXPECT_DEATH(ParseWalkLine("stair A0.0->A5.1", names, -1), "alternate");
 }
 
 }  // namespace

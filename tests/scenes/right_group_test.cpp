@@ -2,7 +2,10 @@
 // counterparts (79, 80) and the top shell (18): each mesh's table row
 // (counts, bounds, material, triangle-level checks, call stream), its telling
 // vertices at its description's tolerance, and the copy relations.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 
 #include "scenes/engine/right_group.h"
 #include "scenes/engine/top_body.h"
@@ -64,6 +67,65 @@ std::vector<Row> Rows() {
          937,
          {4.9800, -0.0275, 0.7142},
          {6.0707, 1.3811, 1.4921},
+         1e-4,
+         2},
+        {"EngineMesh22",
+         RightCup,
+         EngineMesh22,
+         false,
+         {{kTurquoise, Join({Strips({70, 4, 4, 44, 5, 16, 6, 41, 36, 72, 5, 7, 11, 5}),
+                             {{true, 3}},
+                             Strips({8, 65, 60, 24, 113, 4, 6, 5, 203, 161, 31}),
+                             {{true, 6}},
+                             Strips({19}),
+                             {{true, 6}},
+                             Strips({4, 5, 151, 55}),
+                             {{true, 15}},
+                             Strips({5}),
+                             {{true, 3}},
+                             Strips({135, 51}),
+                             {{true, 6}},
+                             Strips({31}),
+                             {{true, 3}},
+                             Strips({11}),
+                             {{true, 3}},
+                             Strips({119, 47}),
+                             {{true, 9}},
+                             Strips({103, 43}),
+                             {{true, 6}},
+                             Strips({5}),
+                             {{true, 3}},
+                             Strips({87, 39}),
+                             {{true, 6}},
+                             Strips({5}),
+                             {{true, 3}},
+                             Strips({38, 35}),
+                             {{true, 3}},
+                             Strips({11, 31}),
+                             {{true, 3}},
+                             Strips({27}),
+                             {{true, 3}},
+                             Strips({4, 23}),
+                             {{true, 6}},
+                             Strips({5, 19, 4, 5, 15, 11, 43}),
+                             {{true, 9}}})},
+          {kWhite, Join({{{true, 3}},
+                         Strips({33, 6, 17, 21}),
+                         {{true, 3}},
+                         Strips({25, 29, 29}),
+                         {{true, 3}},
+                         Strips({33, 5, 33}),
+                         {{true, 3}},
+                         Strips({37, 4, 45}),
+                         {{true, 3}},
+                         Strips({41, 29, 51, 13}),
+                         {{true, 3}},
+                         Strips({45, 33, 151, 96, 50, 55, 84, 78, 72, 66, 60,
+                                 54, 48, 42,  36, 30, 24, 18, 11, 38, 41, 13})})}},
+         3378,
+         -1,
+         {4.4674, -1.7301, 0.0998},
+         {6.6720, 0.1398, 1.7146},
          1e-4,
          2},
         {"EngineMesh23",
@@ -226,9 +288,10 @@ TEST(RightGroup, ZeroAreaTriangles) {
         const char* name;
         const ModelMesh& mesh;
         int zero_area;
-    } cases[] = {{"EngineMesh18", TopShell(), 80},     {"EngineMesh21", RightShell(), 115},
-                 {"EngineMesh24", RightSpindle(), 77}, {"EngineMesh79", LeftSpindle(), 77},
-                 {"EngineMesh80", LeftHousing(), 65},  {"EngineMesh23", RightHousing(), 124}};
+    } cases[] = {{"EngineMesh18", TopShell(), 80},     {"EngineMesh22", RightCup(), 256},
+                 {"EngineMesh21", RightShell(), 115},  {"EngineMesh24", RightSpindle(), 77},
+                 {"EngineMesh79", LeftSpindle(), 77},  {"EngineMesh80", LeftHousing(), 65},
+                 {"EngineMesh23", RightHousing(), 124}};
     for (const auto& c : cases)
         EXPECT_EQ(testing::Analyse(c.mesh).zero_area, c.zero_area) << c.name;
 }
@@ -355,6 +418,140 @@ TEST(RightShell, NormalsOfEachSurface) {
                                  std::nullopt,
                                  2.5e-5,
                                  1e-3});
+}
+
+// The flanged cup's vertices as its blocks state them: first vertices of
+// the dome loop and flange strip of step 2, the tilted pole OP, the cut
+// faces' normals and A2 on them, the ring I45 in run 1 and at both cut
+// faces. Positions within 1e-4 (four decimals), normals within 2e-3 (the
+// rule's 0.01 where it is stated to four figures).
+TEST(RightCup, VerticesAsStated) {
+    const auto& turquoise = RightCup().runs[0].blocks;
+    const auto& white = RightCup().runs[1].blocks;
+    struct Case {
+        const char* what;
+        const MeshVertex& v;
+        Vec3 pos, normal;
+        double pos_tol, normal_tol;
+    } cases[] = {
+        {"block 37, O32.2",
+         turquoise[36].vertices[0],
+         {4.9778, -1.1772, 1.1817},
+         {-0.9826, -0.0961, -0.1591},
+         1e-4,
+         2e-3},
+        {"block 37, O32.3",
+         turquoise[36].vertices[1],
+         {5.0200, -1.1772, 1.0327},
+         {-0.9205, -0.0956, -0.3789},
+         1e-4,
+         2e-3},
+        {"block 38, O50.2",
+         turquoise[37].vertices[0],
+         {4.4802, 0.0245, 1.1207},
+         {-0.9871, 0.0132, -0.1598},
+         1e-4,
+         2e-3},
+        {"block 38, O50.3",
+         turquoise[37].vertices[1],
+         {4.5579, 0.0245, 0.8461},
+         {-0.9246, 0.0131, -0.3806},
+         1e-4,
+         2e-3},
+        {"block 14, OP",
+         turquoise[13].vertices[1],
+         {5.56833, -1.72607, 1.25404},
+         {-0.000542, -0.999567, 0.029405},
+         5e-5,
+         1e-4},
+        {"block 7, A2 on the right cut face",
+         turquoise[6].vertices[0],
+         {5.56833, -1.69325, 1.25404},
+         {-0.402697, 0.0277, 0.914914},
+         5e-5,
+         1e-6},
+        {"block 7, OP on the right cut face",
+         turquoise[6].vertices[1],
+         {5.56833, -1.72607, 1.25404},
+         {-0.422595, 3.41886e-07, 0.906319},
+         5e-5,
+         5e-5},
+        {"block 35, I45.2",
+         turquoise[34].vertices[0],
+         {5.5683, -1.62517, 1.2540},
+         {0.9868, -0.0263, 0.1596},
+         3e-4,
+         2e-3},
+        {"block 35, A1.2",
+         turquoise[34].vertices[1],
+         {5.5683, -1.65861, 1.2540},
+         {0.9872, 0.0018, 0.1597},
+         1.2e-3,
+         2e-3},
+        {"block 70, I44.11",
+         turquoise[69].vertices[0],
+         {5.5683, -1.62395, 1.2540},
+         {-0.0167, 0.9997, 0.0161},
+         3e-2,
+         2e-3},
+        {"block 70, I45.12",
+         turquoise[69].vertices[1],
+         {5.5683, -1.62517, 1.2540},
+         {-0.0395, 0.9990, 0.0222},
+         3e-4,
+         2e-3},
+        {"block 102, I45.1",
+         white[26].vertices.back(),
+         {5.5683, -1.62517, 1.2540},
+         {0.0466, 0.9989, -0.0034},
+         3e-4,
+         2e-3},
+        {"block 101, I45.16",
+         white[25].vertices[60],
+         {5.5683, -1.62517, 1.2540},
+         {-0.0454, 0.9989, -0.0150},
+         3e-4,
+         2e-3},
+    };
+    for (const Case& c : cases) {
+        const Vec3 d = P(c.v) - c.pos;
+        EXPECT_LE(std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)}), c.pos_tol) << c.what;
+        EXPECT_LE(geom::Length(N(c.v) - c.normal), c.normal_tol) << c.what;
+    }
+    // The left cut face's one normal (from the rounded positions, within
+    // 5e-5 of the stated one), A2 apart.
+    for (int b : {19, 20, 21})
+        for (const auto& v : turquoise[b - 1].vertices)
+            if (v.pos[1] != -1.69325f) {
+                EXPECT_LE(geom::Length(N(v) - Vec3{0.374365, -1.43641e-07, 0.927281}), 5e-5)
+                    << "block " << b;
+            }
+    EXPECT_LE(geom::Length(N(turquoise[19].vertices.back()) - Vec3{0.355449, 0.026764, 0.934313}),
+              2e-6);
+}
+
+// The ring I45 stands on the six stored positions, every one of them used,
+// and its thin triangles (between two of its points) lie in the sectors
+// where neighbouring points differ: five in each of the bands I44-I45 and
+// I45-A1.
+TEST(RightCup, PoleRingOnItsSixStoredPositions) {
+    const std::set<std::array<float, 3>> stored = {
+        {5.56818f, -1.62517f, 1.25406f}, {5.56821f, -1.62517f, 1.25395f},
+        {5.56834f, -1.62517f, 1.25388f}, {5.56841f, -1.62517f, 1.2539f},
+        {5.56847f, -1.62517f, 1.25411f}, {5.56848f, -1.62517f, 1.25399f}};
+    std::set<std::array<float, 3>> used;
+    for (const auto& run : RightCup().runs)
+        for (const auto& b : run.blocks)
+            for (const auto& v : b.vertices)
+                if (v.pos[1] == -1.62517f) used.insert({v.pos[0], v.pos[1], v.pos[2]});
+    EXPECT_EQ(used, stored);
+    int thin = 0;
+    for (const auto& t : testing::Analyse(RightCup()).drawn) {
+        const int on_ring =
+            (t.a.pos[1] == -1.62517f) + (t.b.pos[1] == -1.62517f) + (t.c.pos[1] == -1.62517f);
+        if (on_ring == 2) ++thin;
+    }
+    EXPECT_EQ(thin, 5 + 5);
 }
 
 // Texture coordinates as the shell's blocks state them: the staircase on

@@ -6,7 +6,7 @@
 namespace orven::scenes {
 
 void EngineMesh21() { DrawMesh(RightShell()); }
-void EngineMesh22() {}
+void EngineMesh22() { DrawMesh(RightCup()); }
 void EngineMesh23() { DrawMesh(RightHousing()); }
 void EngineMesh24() { DrawMesh(Spindle(0)); }
 void EngineMesh79() { DrawMesh(Spindle(1)); }
