@@ -66,15 +66,6 @@ std::vector<Tri> Row() {
     return tris;
 }
 
-std::vector<Tri> DrawnOf(const MeshPrimitive& block) {
-    std::vector<Tri> out;
-    for (const Tri& t : geom::Triangles(block))
-        if (!geom::SamePosition(t.a, t.b) && !geom::SamePosition(t.b, t.c) &&
-            !geom::SamePosition(t.a, t.c))
-            out.push_back(t);
-    return out;
-}
-
 bool SameTri(const Tri& x, const Tri& y) {
     const MeshVertex* a[3] = {&x.a, &x.b, &x.c};
     for (int r = 0; r < 3; ++r)
@@ -90,7 +81,7 @@ TEST(Strip, OpensWithARepeatWhereTheRowNeedsIt) {
     // A row split this way needs the strip's odd parity: a, b, a opens it.
     ASSERT_EQ(s.vertices.size(), 9u);
     EXPECT_TRUE(geom::SameRecord(s.vertices[0], s.vertices[2]));
-    const auto drawn = DrawnOf(s);
+    const auto drawn = geom::Drawn(s);
     ASSERT_EQ(drawn.size(), tris.size());
     for (size_t k = 0; k < tris.size(); ++k) EXPECT_TRUE(SameTri(drawn[k], tris[k])) << k;
 }
@@ -112,7 +103,7 @@ TEST(Strip, TurnsWithARepeatAndClosesOnRequest) {
     int repeats = 0;
     for (size_t j = 2; j < v.size(); ++j) repeats += geom::SameRecord(v[j], v[j - 2]);
     EXPECT_EQ(repeats, 2);
-    const auto drawn = DrawnOf(s);
+    const auto drawn = geom::Drawn(s);
     ASSERT_EQ(drawn.size(), tris.size());
     for (size_t k = 0; k < tris.size(); ++k) EXPECT_TRUE(SameTri(drawn[k], tris[k])) << k;
 }
@@ -120,7 +111,7 @@ TEST(Strip, TurnsWithARepeatAndClosesOnRequest) {
 TEST(Strip, FanAndLoneTriangle) {
     const MeshVertex hub = Corner(0, 0);
     const MeshPrimitive fan = geom::Fan(hub, {Corner(1, 0), Corner(1, 1), Corner(0, 1)});
-    const auto drawn = DrawnOf(fan);
+    const auto drawn = geom::Drawn(fan);
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_TRUE(SameTri(drawn[0], {hub, Corner(1, 0), Corner(1, 1)}));
     EXPECT_TRUE(SameTri(drawn[1], {hub, Corner(1, 1), Corner(0, 1)}));
@@ -128,8 +119,8 @@ TEST(Strip, FanAndLoneTriangle) {
     const MeshPrimitive lone = geom::Lone(t);
     ASSERT_EQ(lone.vertices.size(), 4u);
     EXPECT_TRUE(geom::SameRecord(lone.vertices[2], lone.vertices[0]));
-    ASSERT_EQ(DrawnOf(lone).size(), 1u);
-    EXPECT_TRUE(SameTri(DrawnOf(lone)[0], t));
+    ASSERT_EQ(geom::Drawn(lone).size(), 1u);
+    EXPECT_TRUE(SameTri(geom::Drawn(lone)[0], t));
     const MeshPrimitive list = geom::List({t, geom::Flipped(t)});
     EXPECT_EQ(list.mode, static_cast<GLenum>(GL_TRIANGLES));
     EXPECT_TRUE(SameTri(geom::Triangles(list)[1], {t.a, t.c, t.b}));

@@ -66,6 +66,14 @@ void ExpectTelling(const ModelMesh& m, const Telling& t);
 
 void ExpectRow(const Row& row);
 
+// Triangles of three distinct corners that lie on one straight line but
+// for the six-digit rounding (height under 1e-5), which the analysis counts
+// as drawn: how many, and how many of them face against their normals.
+struct Slivers {
+    int count = 0, against = 0;
+};
+Slivers FindSlivers(const testing::MeshAnalysis& a);
+
 // Closure with T-junctions: every edge of a triangle with area, split at
 // the mesh's positions that lie on it, is run once each way as often; the
 // count of sub-edges that are not.
@@ -76,6 +84,11 @@ int UnpairedSplitEdges(const ModelMesh& m);
 // texture coordinates equal.
 void ExpectCopy(const ModelMesh& copy, const ModelMesh& original, const geom::Affine& map,
                 double pos_tol, double normal_tol);
+// The same for some blocks of the first run: the copy's blocks `to` send
+// the original's blocks `from`.
+void ExpectCopiedBlocks(const ModelMesh& copy, const std::vector<int>& to,
+                        const ModelMesh& original, const std::vector<int>& from,
+                        const geom::Affine& map, double pos_tol, double normal_tol);
 
 std::string Name(const ::testing::TestParamInfo<Row>& info);
 

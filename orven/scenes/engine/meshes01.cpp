@@ -15,7 +15,7 @@ void EngineMesh50() { DrawMesh(SubCylinder(4, 2)); }
 void EngineMesh51() { DrawMesh(SubCylinder(4, 3)); }
 void EngineMesh52() { DrawMesh(SubCylinder(4, 4)); }
 void EngineMesh53() { DrawMesh(SubCylinder(4, 5)); }
-void EngineMesh54() {}
+void EngineMesh54() { DrawMesh(SubTrough(4)); }
 void EngineMesh55() { DrawMesh(SubBead(4)); }
 void EngineMesh56() { DrawMesh(SubCradle(4)); }
 

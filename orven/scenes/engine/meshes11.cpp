@@ -12,7 +12,7 @@ void EngineMesh58() { DrawMesh(SubCylinder(5, 2)); }
 void EngineMesh59() { DrawMesh(SubCylinder(5, 3)); }
 void EngineMesh60() { DrawMesh(SubCylinder(5, 4)); }
 void EngineMesh61() { DrawMesh(SubCylinder(5, 5)); }
-void EngineMesh62() {}
+void EngineMesh62() { DrawMesh(SubTrough(5)); }
 void EngineMesh63() { DrawMesh(SubBead(5)); }
 void EngineMesh64() { DrawMesh(SubCradle(5)); }
 

@@ -12,7 +12,7 @@ void EngineMesh26() { DrawMesh(SubCylinder(1, 2)); }
 void EngineMesh27() { DrawMesh(SubCylinder(1, 3)); }
 void EngineMesh28() { DrawMesh(SubCylinder(1, 4)); }
 void EngineMesh29() { DrawMesh(SubCylinder(1, 5)); }
-void EngineMesh30() {}
+void EngineMesh30() { DrawMesh(SubTrough(1)); }
 void EngineMesh31() { DrawMesh(SubBead(1)); }
 void EngineMesh32() { DrawMesh(SubCradle(1)); }
 

@@ -23,64 +23,6 @@ MeshPrimitive StripOf(const std::vector<Tri>& tris, int n, StripShape shape) {
     return Padded(Strip(tris, shape), n);
 }
 
-std::vector<MeshPrimitive> Pack(std::vector<std::vector<Tri>> runs,
-                                const std::vector<BlockSpec>& blocks) {
-    std::vector<MeshPrimitive> out(blocks.size());
-    std::vector<size_t> order(blocks.size());
-    std::iota(order.begin(), order.end(), 0);
-    // Strips before lists, longer before shorter.
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (blocks[a].list != blocks[b].list) return !blocks[a].list;
-        return blocks[a].n > blocks[b].n;
-    });
-    auto longest = [&]() {
-        size_t best = 0;
-        for (size_t r = 1; r < runs.size(); ++r)
-            if (runs[r].size() > runs[best].size()) best = r;
-        return best;
-    };
-    size_t left = 0;
-    for (const auto& run : runs) left += run.size();
-    // Triangles the blocks after this one need at least: one a strip, all of
-    // a list's.
-    size_t need = 0;
-    for (const BlockSpec& spec : blocks) need += spec.list ? spec.n / 3 : 1;
-    for (size_t idx : order) {
-        const BlockSpec& spec = blocks[idx];
-        need -= spec.list ? spec.n / 3 : 1;
-        if (runs.empty() || runs[longest()].empty()) {
-            std::fprintf(stderr, "mesh pack: block %zu has no triangles left\n", idx);
-            std::abort();
-        }
-        std::vector<Tri>& run = runs[longest()];
-        if (spec.list) {
-            std::vector<Tri> take;
-            for (int k = 0; k < spec.n / 3; ++k) {
-                std::vector<Tri>& from = runs[longest()];
-                take.push_back(from.back());
-                from.pop_back();
-            }
-            out[idx] = List(take);
-            left -= take.size();
-            continue;
-        }
-        size_t k = 1;
-        while (k < run.size() && left - (k + 1) >= need &&
-               Strip({run.begin(), run.begin() + k + 1}).vertices.size() <= size_t(spec.n))
-            ++k;
-        left -= k;
-        out[idx] = StripOf({run.begin(), run.begin() + k}, spec.n);
-        run.erase(run.begin(), run.begin() + k);
-    }
-    for (const auto& run : runs) {
-        if (!run.empty()) {
-            std::fprintf(stderr, "mesh pack: %zu triangles find no block\n", run.size());
-            std::abort();
-        }
-    }
-    return out;
-}
-
 }  // namespace orven::scenes::geom
 
 namespace orven::scenes::geom {
@@ -131,16 +73,21 @@ std::vector<int> StripLengths(const Corners* tris, int limit, StripShape shape, 
     return out;
 }
 
-}  // namespace
-
-std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs,
-                                       const std::vector<BlockSpec>& blocks, StripShape shape,
-                                       StripShape first) {
+// The cheapest cut of the runs, in their order, into the blocks: the
+// triangles each block takes (cost -1: none fits).
+struct Cut {
+    long cost = -1;
     std::vector<Tri> all;
+    std::vector<int> takes;
+};
+
+Cut BestCut(const std::vector<const std::vector<Tri>*>& runs, const std::vector<BlockSpec>& blocks,
+            StripShape shape, StripShape first) {
+    Cut cut;
     std::vector<int> run_of;
     for (size_t r = 0; r < runs.size(); ++r) {
-        all.insert(all.end(), runs[r].begin(), runs[r].end());
-        run_of.insert(run_of.end(), runs[r].size(), static_cast<int>(r));
+        cut.all.insert(cut.all.end(), runs[r]->begin(), runs[r]->end());
+        run_of.insert(run_of.end(), runs[r]->size(), static_cast<int>(r));
     }
     std::map<std::array<float, 8>, int> ids;
     auto id = [&](const MeshVertex& v) {
@@ -149,26 +96,22 @@ std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs
         return ids.emplace(key, static_cast<int>(ids.size())).first->second;
     };
     std::vector<Corners> tris;
-    for (const Tri& t : all) tris.push_back({id(t.a), id(t.b), id(t.c)});
+    for (const Tri& t : cut.all) tris.push_back({id(t.a), id(t.b), id(t.c)});
     const int n = static_cast<int>(tris.size()), count = static_cast<int>(blocks.size());
-    // cost[i][t]: the least sum of squared paddings with which blocks i ...
-    // take exactly the triangles t ....
     constexpr long kNone = -1;
     int cap = 0;
     for (const BlockSpec& spec : blocks) cap = std::max(cap, spec.n);
-    // lengths[t][len]: the strip of tris[t, t + len) within t's run.
+    // lengths[t][len]: the strip of tris[t, t + len) within t's run; the
+    // first block's own.
     std::vector<std::vector<int>> lengths(n);
-    for (int t = 0; t < n; ++t) {
-        int limit = 0;
-        while (t + limit < n && run_of[t + limit] == run_of[t]) ++limit;
-        lengths[t] = StripLengths(&tris[t], limit, shape, cap);
-    }
-    std::vector<int> opening = lengths.empty() ? std::vector<int>() : lengths[0];
-    if (n > 0) {
-        int limit = 0;
-        while (limit < n && run_of[limit] == run_of[0]) ++limit;
-        opening = StripLengths(&tris[0], limit, first, cap);
-    }
+    auto limit = [&](int t) {
+        int l = 0;
+        while (t + l < n && run_of[t + l] == run_of[t]) ++l;
+        return l;
+    };
+    for (int t = 0; t < n; ++t) lengths[t] = StripLengths(&tris[t], limit(t), shape, cap);
+    const std::vector<int> opening =
+        n > 0 ? StripLengths(&tris[0], limit(0), first, cap) : std::vector<int>();
     // The padding of block i taking tris[t, t + len), or kNone.
     auto padding = [&](int i, int t, int len) -> long {
         const BlockSpec& spec = blocks[i];
@@ -178,6 +121,8 @@ std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs
         if (len >= static_cast<int>(length.size()) || length[len] > spec.n) return kNone;
         return spec.n - length[len];
     };
+    // cost[i][t]: the least sum of squared paddings with which blocks i ...
+    // take exactly the triangles t ....
     std::vector<std::vector<long>> cost(count + 1, std::vector<long>(n + 1, kNone));
     std::vector<std::vector<int>> take(count + 1, std::vector<int>(n + 1, 0));
     cost[count][n] = 0;
@@ -194,19 +139,54 @@ std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs
             }
         }
     }
-    if (cost[0][0] == kNone) {
-        std::fprintf(stderr, "mesh pack: %d triangles do not fit the layout in order\n", n);
+    cut.cost = cost[0][0];
+    for (int i = 0, t = 0; i < count && cut.cost != kNone; t += take[i][t], ++i)
+        cut.takes.push_back(take[i][t]);
+    return cut;
+}
+
+std::vector<MeshPrimitive> Lay(const Cut& cut, const std::vector<BlockSpec>& blocks,
+                               StripShape shape, StripShape first) {
+    if (cut.cost < 0) {
+        int sent = 0;
+        for (const BlockSpec& spec : blocks) sent += spec.n;
+        std::fprintf(stderr, "mesh pack: %zu triangles do not fit %zu blocks of %d vertices\n",
+                     cut.all.size(), blocks.size(), sent);
         std::abort();
     }
     std::vector<MeshPrimitive> out;
-    for (int i = 0, t = 0; i < count; ++i) {
-        const int len = take[i][t];
-        const std::vector<Tri> part(all.begin() + t, all.begin() + t + len);
+    size_t t = 0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const std::vector<Tri> part(cut.all.begin() + t, cut.all.begin() + t + cut.takes[i]);
         out.push_back(blocks[i].list ? List(part)
                                      : StripOf(part, blocks[i].n, i == 0 ? first : shape));
-        t += len;
+        t += cut.takes[i];
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs,
+                                       const std::vector<BlockSpec>& blocks, StripShape shape,
+                                       StripShape first) {
+    std::vector<const std::vector<Tri>*> order;
+    for (const auto& run : runs) order.push_back(&run);
+    return Lay(BestCut(order, blocks, shape, first), blocks, shape, first);
+}
+
+std::vector<MeshPrimitive> PackAnyOrder(const std::vector<std::vector<Tri>>& runs,
+                                        const std::vector<BlockSpec>& blocks) {
+    std::vector<size_t> index(runs.size());
+    std::iota(index.begin(), index.end(), 0);
+    Cut best;
+    do {
+        std::vector<const std::vector<Tri>*> order;
+        for (size_t r : index) order.push_back(&runs[r]);
+        Cut cut = BestCut(order, blocks, {}, {});
+        if (cut.cost >= 0 && (best.cost < 0 || cut.cost < best.cost)) best = std::move(cut);
+    } while (std::next_permutation(index.begin(), index.end()));
+    return Lay(best, blocks, {}, {});
 }
 
 }  // namespace orven::scenes::geom

@@ -25,24 +25,19 @@ struct BlockSpec {
     int n;
 };
 
-// Lays runs of triangles (each run drawable as one strip) into blocks of
-// the stated layout, in that order: the longest strips take the longest
-// prefixes of the longest runs that fit, the lists single triangles from
-// the ends of runs, and each strip is padded to its count. Every triangle
-// must find a block; a layout that cannot hold them aborts.
-std::vector<MeshPrimitive> Pack(std::vector<std::vector<Tri>> runs,
-                                const std::vector<BlockSpec>& blocks);
-
 // Lays the runs, in their order, into the blocks, in theirs: each strip
-// takes the next triangles of one run, as many as fit while the blocks
-// after it can still hold the rest, and is padded to its count; a list
+// takes the next stretch of one run and is padded to its count; a list
 // takes the next n / 3 triangles wherever they lie. The first block thus
-// begins with the first run, written in the shape `first`. Of the ways
-// to do so, the one whose paddings have the least sum of squares is taken,
-// so that no strip is left mostly padding while others are full. A layout
-// that cannot hold them aborts.
+// begins with the first run, written in the shape `first`. Of the ways to
+// cut the runs so, the one whose paddings have the least sum of squares is
+// taken, so that no strip is left mostly padding while others are full. A
+// layout that cannot hold them aborts.
 std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs,
                                        const std::vector<BlockSpec>& blocks, StripShape shape = {},
                                        StripShape first = {});
+
+// The same with the runs in whichever order pads least.
+std::vector<MeshPrimitive> PackAnyOrder(const std::vector<std::vector<Tri>>& runs,
+                                        const std::vector<BlockSpec>& blocks);
 
 }  // namespace orven::scenes::geom

@@ -138,4 +138,12 @@ std::vector<Tri> Triangles(const MeshPrimitive& block) {
     return out;
 }
 
+std::vector<Tri> Drawn(const MeshPrimitive& block) {
+    std::vector<Tri> out;
+    for (const Tri& t : Triangles(block))
+        if (!SamePosition(t.a, t.b) && !SamePosition(t.b, t.c) && !SamePosition(t.a, t.c))
+            out.push_back(t);
+    return out;
+}
+
 }  // namespace orven::scenes::geom

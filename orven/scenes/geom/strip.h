@@ -45,5 +45,7 @@ MeshPrimitive List(const std::vector<Tri>& tris);
 
 // Triangles of a block as drawn (zero-area ones included), in order.
 std::vector<Tri> Triangles(const MeshPrimitive& block);
+// Those of them with three distinct positions.
+std::vector<Tri> Drawn(const MeshPrimitive& block);
 
 }  // namespace orven::scenes::geom
