@@ -24,7 +24,7 @@ constexpr const char* kNamesFile = "ModelVariablesDataBase.dat";
 
 // The start-up body: never returns (Noxel.cpp).
 [[noreturn]] void main_t3(int argc, char** argv);
-// Reads the model host and connects to the master on port 2525: the
+// Reads the model host and connects to the master on HUBRIN_PORT: the
 // connection, or -1. A missing or empty address file ends the process.
 int choosehubrin();
 // Takes the first running model into curmodel (ShmID -1 when none).

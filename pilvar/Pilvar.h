@@ -7,7 +7,7 @@
 
 // Program-wide state of Pilvar's one thread.
 extern char hbserver[MODEL_HOST_TOKEN_MAX + 1];  // model host text
-extern int hbport;  // simulation master port, 2525
+extern int hbport;  // simulation master port, HUBRIN_PORT
 extern int hbsd;  // current master connection, or -1
 extern ModelTableEntry curmodel;  // ShmID -1 while none is chosen
 extern int count;  // running models reported

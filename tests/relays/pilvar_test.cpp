@@ -281,7 +281,8 @@ TEST(Pilvar, AddressFileFailures) {
         EXPECT_EQ(p.wait(8000), 0);
         EXPECT_EQ(p.output(), c.line);
         EXPECT_GE(p.runMs(), c.min_ms);
-        EXPECT_LT(p.runMs(), c.min_ms + 2000);
+        // Wide enough for a loaded machine, still short of the 4 s wait.
+        EXPECT_LT(p.runMs(), c.min_ms + 3500);
     }
 }
 

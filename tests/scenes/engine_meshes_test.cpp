@@ -17,6 +17,7 @@
 #include "scenes/scene_assets.h"
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/mesh_analysis.h"
+#include "mesh_checks.h"
 
 namespace orven::scenes {
 namespace {
@@ -160,15 +161,7 @@ TEST_P(EngineMesh, CountsBoundsAndMaterial) {
 }
 
 TEST_P(EngineMesh, ClosedConsistentlyWoundSurface) {
-    const MeshAnalysis a = Analyse(GetParam().mesh());
-    EXPECT_EQ(a.open_edges, 0);
-    EXPECT_EQ(a.unpaired_edges, 0);
-    EXPECT_EQ(a.winding_faults, 0);
-    EXPECT_EQ(a.duplicate_triangles, 0);
-    EXPECT_EQ(a.collinear, 0);
-    EXPECT_EQ(a.zero_area_not_repeat, 0);
-    EXPECT_EQ(a.euler, GetParam().euler);
-    EXPECT_LT(a.worst_normal_length_error, 2e-6);
+    testing::ExpectClosedSurface(Analyse(GetParam().mesh()), GetParam().euler, 2e-6);
 }
 
 TEST_P(EngineMesh, CallStreamIsItsRecord) {
