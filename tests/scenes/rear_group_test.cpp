@@ -8,6 +8,7 @@
 #include "scenes/engine/rear_group.h"
 #include "scenes/geom/revolved_layout.h"
 #include "scenes/geom/vec.h"
+#include "scenes/geom/vertex.h"
 #include "scenes/testing/mesh_analysis.h"
 #include "subassembly_kit.h"
 
@@ -22,6 +23,7 @@ const MeshMaterial kBlue = {15, 0, 0, 0.301961f, 1, 1, 1};
 const ModelMesh& LeftCollar() { return RearCollar(1); }
 const ModelMesh& RightCollar() { return RearCollar(0); }
 const ModelMesh& RightTube() { return RearTube(0); }
+const ModelMesh& LeftTube() { return RearTube(1); }
 const MeshMaterial kCyan = {15, 0.0352941f, 0.894118f, 0.87451f, 1, 1, 1};
 
 std::vector<Row> Rows() {
@@ -56,6 +58,22 @@ std::vector<Row> Rows() {
          {3.57706, 6.10091, -2.03672},
          2.5e-5,
          0},
+        {"EngineMesh81",
+         LeftTube,
+         EngineMesh81,
+         true,
+         {{kCyan,
+           Strips({153, 4,  4,  42, 6,  69, 69, 4,  96, 59, 4,  4,  37, 12, 37, 12, 51, 5, 29,
+                   65,  47, 5,  5,  61, 43, 5,  5,  57, 39, 5,  5,  16, 16, 53, 35, 5,  5, 49,
+                   31,  5,  5,  45, 27, 5,  5,  41, 23, 5,  5,  37, 19, 5,  5,  33, 15, 5, 5,
+                   17,  12, 29, 11, 5,  5,  25, 7,  5,  5,  21, 5,  18, 4,  12, 6})}},
+         1472,
+         736,
+         {-3.67944, 4.92124, -3.29308},
+         {-2.58478, 6.72124, -2.19843},
+         2.5e-5,
+         0,
+         32},
         {"EngineMesh65",
          RightTube,
          EngineMesh65,
@@ -81,6 +99,80 @@ TEST_P(RearGroup, TableRow) { ExpectRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Engine, RearGroup, ::testing::ValuesIn(Rows()), Name);
 
 TEST(RearGroup, ZeroAreaTriangles) { EXPECT_EQ(testing::Analyse(LeftCollar()).zero_area, 75); }
+
+// The left tube's first and last vertices as stated.
+TEST(LeftTube, FirstAndLastVertex) {
+    const auto& blocks = LeftTube().runs[0].blocks;
+    const struct {
+        const char* what;
+        const MeshVertex& v;
+        Vec3 pos, normal;
+        std::array<float, 2> tex;
+    } cases[] = {
+        {"ring 46, column 15",
+         blocks.front().vertices[0],
+         {-3.13231, 4.92124, -2.74529},
+         {0.0671328, -0.984491, -0.162083},
+         {1, 0.9375f}},
+        {"ring 24, column 16",
+         blocks.back().vertices.back(),
+         {-3.13212, 6.66106, -3.23022},
+         {-3.58288e-08, -1, -5.38733e-07},
+         {0.533619f, 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(geom::Length(P(c.v) - c.pos), 2.1e-5) << c.what;
+        EXPECT_LT(geom::Length(N(c.v) - c.normal), 1.2e-4) << c.what;
+        EXPECT_NEAR(c.v.tex[0], c.tex[0], 5e-7) << c.what;
+        EXPECT_NEAR(c.v.tex[1], c.tex[1], 5e-7) << c.what;
+    }
+    // It opens on ring 46 at columns 15, 16, 15.
+    EXPECT_TRUE(geom::SameRecord(blocks[0].vertices[0], blocks[0].vertices[2]));
+    EXPECT_EQ(blocks[0].vertices[1].tex[1], 1.0f);
+}
+
+// Its normals: in the meridian plane but at ring 17, where each corner leans
+// away from its own quad along the ring, by 0.0684 in band 16 and 0.0466 in
+// band 17; the rim top level and up. The triangles wound against their
+// normals are the slivers at the closing point, just beyond the axis.
+TEST(LeftTube, NormalsAndSlivers) {
+    const float ring17 = 5.09631f, rim = 6.72124f, closing = 4.92124f;
+    std::set<std::pair<int, int>> leans;  // (column, signed lean in 1e-4)
+    for (const auto& b : LeftTube().runs[0].blocks)
+        for (const auto& v : b.vertices) {
+            // Column j lies along (-sin, 0, -cos) of j/16 of a turn, even on
+            // the rings just beyond the axis.
+            const double a = 2 * M_PI * v.tex[1];
+            const Vec3 along{-std::cos(a), 0, std::sin(a)};
+            const double lean = geom::Dot(N(v), along);
+            if (v.pos[1] == ring17) {
+                leans.insert({int(std::lround(v.tex[1] * 16)) % 16, int(std::lround(lean * 1e4))});
+            } else {
+                EXPECT_LT(std::abs(lean), 5e-4) << v.pos[0] << " " << v.pos[1] << " " << v.pos[2];
+            }
+            if (v.pos[1] == rim && std::abs(v.normal[0]) + std::abs(v.normal[2]) < 1e-2) {
+                EXPECT_LT(geom::Length(N(v) - Vec3{0, 1, 0}), 1.3e-6);
+            }
+        }
+    for (int j = 0; j < 16; ++j)
+        for (int lean : {-684, 684, -466, 466})
+            EXPECT_EQ(leans.count({j, lean}), 1u) << j << " " << lean;
+    EXPECT_EQ(leans.size(), 64u);
+    int slivers = 0;
+    for (const geom::Tri& t : testing::Analyse(LeftTube()).drawn) {
+        const Vec3 face = geom::Cross(P(t.b) - P(t.a), P(t.c) - P(t.a));
+        if (geom::Dot(face, N(t.a)) > 0 && geom::Dot(face, N(t.b)) > 0 &&
+            geom::Dot(face, N(t.c)) > 0)
+            continue;
+        ++slivers;
+        int closing_corners = 0;
+        for (const MeshVertex* v : {&t.a, &t.b, &t.c})
+            if (v->pos[1] == closing) ++closing_corners;
+        EXPECT_EQ(closing_corners, 2);
+        EXPECT_LT(geom::Length(face) / 2, 3.1e-6);
+    }
+    EXPECT_EQ(slivers, 32);
+}
 
 // At the crease P0 the left collar's skirt and bottom face meet: (radial,
 // vertical) normals and s on each side, at a sector inside the loop.

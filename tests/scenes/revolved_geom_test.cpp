@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "scenes/geom/cell_walk.h"
 #include "scenes/geom/polygon_ladder.h"
 #include "scenes/geom/profile_normal.h"
 #include "scenes/geom/swept_grid.h"
@@ -83,6 +84,20 @@ TEST(SweptGrid, APointOnTheAxisSumsItsWholeFan) {
     EXPECT_GT(apex.y, 0.5);
 }
 
+// Strip() takes the triangles as one strip (it aborts on a triangle that
+// does not follow), drawing each once, and each is wound by its normals.
+void ExpectOneStripWoundByNormals(const std::vector<Tri>& tris) {
+    int drawn = 0;
+    for (const Tri& t : Triangles(Strip(tris)))
+        drawn += !SamePosition(t.a, t.b) && !SamePosition(t.b, t.c) && !SamePosition(t.a, t.c);
+    EXPECT_EQ(drawn, int(tris.size()));
+    for (const Tri& t : tris) {
+        const Vec3 a{t.a.pos[0], t.a.pos[1], t.a.pos[2]}, b{t.b.pos[0], t.b.pos[1], t.b.pos[2]},
+            c{t.c.pos[0], t.c.pos[1], t.c.pos[2]};
+        EXPECT_GT(Dot(Cross(b - a, c - a), {t.a.normal[0], t.a.normal[1], t.a.normal[2]}), 0);
+    }
+}
+
 TEST(LegTriangles, CellsTurnFromAColumnIntoABandAsOneStrip) {
     const std::vector<std::array<double, 2>> ry = {{2, 0}, {2, 1}, {2, 2}, {2, 3}};
     const SweptGrid g({SectionAboutVertical({}, ry), AzimuthMeridians({}, 0, 20, 5), {}});
@@ -92,17 +107,31 @@ TEST(LegTriangles, CellsTurnFromAColumnIntoABandAsOneStrip) {
     const auto tris = LegTriangles(
         {{Leg::kColumn, 2, 2, 0}, {Leg::kBand, 0, 1, 1}, {Leg::kBand, 0, 0, 0}}, corner);
     ASSERT_EQ(tris.size(), 10u);
-    // Strip() takes them as one strip (it aborts on a triangle that does not
-    // follow), and each is wound by its normals.
-    int drawn = 0;
-    for (const Tri& t : Triangles(Strip(tris)))
-        drawn += !SamePosition(t.a, t.b) && !SamePosition(t.b, t.c) && !SamePosition(t.a, t.c);
-    EXPECT_EQ(drawn, 10);
-    for (const Tri& t : tris) {
-        const Vec3 a{t.a.pos[0], t.a.pos[1], t.a.pos[2]}, b{t.b.pos[0], t.b.pos[1], t.b.pos[2]},
-            c{t.c.pos[0], t.c.pos[1], t.c.pos[2]};
-        EXPECT_GT(Dot(Cross(b - a, c - a), {t.a.normal[0], t.a.normal[1], t.a.normal[2]}), 0);
-    }
+    ExpectOneStripWoundByNormals(tris);
+}
+
+// Cells cut on their own diagonals, one corner record per cell and node:
+// a walk up column 0 and along band 2 takes both triangles of every cell
+// but where it enters and leaves a cell through one triangle; that one is
+// passed by and handed back.
+TEST(CellWalk, CellsOnTheirOwnDiagonalsAsOneStrip) {
+    const CellGrid grid{[](Node cell) { return cell.k != 2; },
+                        [](Node, Node node) {
+                            return MakeVertex({0, 0, 1}, {double(node.k), double(node.i), 0});
+                        },
+                        false};  // up then across is clockwise in this plane
+    std::vector<Tri> passed;
+    // Up column 2 (cut the other way) into band 2, then along it: the turn
+    // cell (2, 2) is entered through ring 2 and left through column 2, both in
+    // its triangle with corner (2, 2).
+    const auto tris =
+        CellTriangles(grid, LegCells({{Leg::kColumn, 2, 0, 2}, {Leg::kBand, 2, 1, 0}}), &passed);
+    EXPECT_EQ(tris.size(), 9u);
+    ASSERT_EQ(passed.size(), 1u);
+    // Its far triangle: nodes (3, 2), (3, 3), (2, 3), without (2, 2).
+    for (const MeshVertex* v : {&passed[0].a, &passed[0].b, &passed[0].c})
+        EXPECT_EQ(v->pos[0] + v->pos[1], v->pos[0] == 3 && v->pos[1] == 3 ? 6.0f : 5.0f);
+    ExpectOneStripWoundByNormals(tris);
 }
 
 // Area of a polygon or triangle given as points, counter-clockwise positive.

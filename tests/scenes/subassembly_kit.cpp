@@ -104,7 +104,7 @@ void ExpectRow(const Row& row) {
     }
     // Triangle level: winding against the normals, unit normals, no stray
     // zero-area triangles.
-    EXPECT_EQ(a.winding_faults - slivers.against, 0);
+    EXPECT_EQ(a.winding_faults - slivers.against, row.wound_against);
     EXPECT_EQ(a.duplicate_triangles, 0);
     EXPECT_LT(a.worst_normal_length_error, 1.5e-6);
     if (row.euler <= 2) {

@@ -48,6 +48,7 @@ struct Row {
     geom::Vec3 min, max;
     double bound_tolerance;
     int euler;  // of a closed surface; anything else: not closed
+    int wound_against = 0;  // triangles with area wound against their normals, as stated
 };
 
 // Every record of the mesh within tol of p (any run).

@@ -10,7 +10,7 @@ void EngineMesh06() {}
 void EngineMesh07() {}
 void EngineMesh08() {}
 void EngineMesh09() {}
-void EngineMesh81() {}
+void EngineMesh81() { DrawMesh(RearTube(1)); }
 void EngineMesh82() { DrawMesh(RearCollar(1)); }
 
 }  // namespace orven::scenes

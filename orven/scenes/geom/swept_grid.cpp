@@ -192,14 +192,19 @@ Walk OnMeridian(const std::vector<int>& points, int k) {
     return w;
 }
 
-std::vector<Tri> LegTriangles(const std::vector<Leg>& legs,
-                              const std::function<MeshVertex(int i, int k)>& corner) {
+std::vector<Node> LegCells(const std::vector<Leg>& legs) {
     std::vector<Node> cells;
     for (const Leg& leg : legs) {
         const int step = leg.to >= leg.from ? 1 : -1;
         for (int at = leg.from; at != leg.to + step; at += step)
             cells.push_back(leg.kind == Leg::kColumn ? Node{at, leg.at} : Node{leg.at, at});
     }
+    return cells;
+}
+
+std::vector<Tri> LegTriangles(const std::vector<Leg>& legs,
+                              const std::function<MeshVertex(int i, int k)>& corner) {
+    const std::vector<Node> cells = LegCells(legs);
     // A cell's first triangle holds its low edges (on i and on k), the second
     // its high ones; a strip leaves a cell toward its next one through the
     // triangle it draws last.

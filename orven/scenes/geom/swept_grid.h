@@ -179,6 +179,8 @@ struct Leg {
     enum Kind { kColumn, kBand } kind;
     int at, from, to;
 };
+// The cells of the legs, in walk order.
+std::vector<Node> LegCells(const std::vector<Leg>& legs);
 std::vector<Tri> LegTriangles(const std::vector<Leg>& legs,
                               const std::function<MeshVertex(int i, int k)>& corner);
 
