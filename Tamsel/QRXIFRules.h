@@ -35,6 +35,11 @@ constexpr uint32_t BlockSize(int32_t count) { return 8 + 4 * static_cast<uint32_
 constexpr uint32_t ChangesSize(int32_t count) { return 48 + 32 * static_cast<uint32_t>(count); }
 constexpr uint32_t Words150Size(int32_t count) { return 6 + 2 * static_cast<uint32_t>(count); }
 
+// SendThruQRXIF and RecvFromQRXIF for a caller that owns the close: on
+// QRXIF_ERROR the descriptor is left open.
+QRXIF_RETURN_CODE SendLeavingOpen(int sd, QRXIF_Msg* msg, QRXIF_Change_List* cl);
+QRXIF_RETURN_CODE ReceiveLeavingOpen(int sd, QRXIF_Msg* msg);
+
 // The byte-order conversion routines of the hook, for a peer of the other
 // byte order. Messages travel in the host's order, so the hook never calls
 // them; body must run while the header is in host order.

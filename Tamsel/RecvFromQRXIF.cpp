@@ -13,11 +13,6 @@ namespace {
 using qrxif::Body;
 using tamsel::ErrorMessage;
 
-QRXIF_RETURN_CODE Closed(int sd) {
-    tamsel::socket_close(sd);
-    return QRXIF_ERROR;
-}
-
 // Terminates the text field at offset in the body: its length.
 uint32_t TextLength(QRXIF_Msg* msg, uint16_t offset) {
     char* text = reinterpret_cast<char*>(&msg->body) + offset;
@@ -56,6 +51,12 @@ QRXIF_RETURN_CODE msg_size_check(int sd, QRXIF_Msg* msg, unsigned int ebs) {
 }
 
 QRXIF_RETURN_CODE RecvFromQRXIF(int sd, QRXIF_Msg* msg) {
+    const QRXIF_RETURN_CODE result = qrxif::ReceiveLeavingOpen(sd, msg);
+    if (result == QRXIF_ERROR) tamsel::socket_close(sd);
+    return result;
+}
+
+QRXIF_RETURN_CODE qrxif::ReceiveLeavingOpen(int sd, QRXIF_Msg* msg) {
     if (msg == nullptr) return QRXIF_FAILURE;
     QRXIF_Msg_Header& h = msg->header;
     int got = SockGet(sd, &h, QRXIF_HEADER_SIZE);
@@ -63,7 +64,7 @@ QRXIF_RETURN_CODE RecvFromQRXIF(int sd, QRXIF_Msg* msg) {
         if (got != 0)
             ErrorMessage("RecvFromQRXIF[%d]: Error reading msg header (Expected: %d Got: %d)\n", sd,
                          static_cast<int>(QRXIF_HEADER_SIZE), got);
-        return Closed(sd);
+        return QRXIF_ERROR;
     }
 
     char typestr[QRXIF_NAME_SIZE];
@@ -72,12 +73,12 @@ QRXIF_RETURN_CODE RecvFromQRXIF(int sd, QRXIF_Msg* msg) {
     if (h.body_size > QRXIF_MAX_BODY_SIZE) {
         ErrorMessage("RecvFromQRXIF[%d]: Msg type (%s) body size (%d) is larger than max (%d)\n",
                      sd, typestr, size, static_cast<int>(QRXIF_MAX_BODY_SIZE));
-        return Closed(sd);
+        return QRXIF_ERROR;
     }
     if (size > 0 && (got = SockGet(sd, &msg->body, size)) != size) {
         ErrorMessage("RecvFromQRXIF[%d]: Error reading msg body (Expected: %d Got: %d)\n", sd, size,
                      got);
-        return Closed(sd);
+        return QRXIF_ERROR;
     }
 
     const qrxif::TypeRule* rule = qrxif::Rule(h.type);

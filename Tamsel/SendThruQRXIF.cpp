@@ -44,6 +44,12 @@ void CopyChanges(QRXIF_Change_Block& block, const QRXIF_Change_List& cl) {
 }  // namespace
 
 QRXIF_RETURN_CODE SendThruQRXIF(int sd, QRXIF_Msg* msg, QRXIF_Change_List* cl) {
+    const QRXIF_RETURN_CODE result = qrxif::SendLeavingOpen(sd, msg, cl);
+    if (result == QRXIF_ERROR) tamsel::socket_close(sd);
+    return result;
+}
+
+QRXIF_RETURN_CODE qrxif::SendLeavingOpen(int sd, QRXIF_Msg* msg, QRXIF_Change_List* cl) {
     if (msg == nullptr) return QRXIF_FAILURE;
     char typestr[QRXIF_NAME_SIZE];
     QRXIF_Msg_Type(msg->header.type, typestr);
@@ -101,10 +107,7 @@ QRXIF_RETURN_CODE SendThruQRXIF(int sd, QRXIF_Msg* msg, QRXIF_Change_List* cl) {
     const int length = static_cast<int>(QRXIF_HEADER_SIZE + size);
     QRXIF_RETURN_CODE result = QRXIF_SUCCESS;
     QRXIFSwap(msg, QRXIF_SWAP_SEND);
-    if (SockPut(sd, msg, length) != length) {
-        tamsel::socket_close(sd);
-        result = QRXIF_ERROR;
-    }
+    if (SockPut(sd, msg, length) != length) result = QRXIF_ERROR;
     QRXIFSwap(msg, QRXIF_SWAP_SENT);
     return result;
 }

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "win.h"
 
@@ -131,6 +133,12 @@ int socket_close(int s) {
     const int rc = ::close(h);
     socks[s].store(0);
     return rc == 0 ? 0 : -1;
+}
+
+int socket_shutdown(int s, int how) {
+    const int h = Sys(s);
+    if (h < 0) return -1;
+    return ::shutdown(h, how) == 0 ? 0 : -1;
 }
 
 int socket_bind(int s, const struct sockaddr* addr, socklen_t namelen) {
@@ -518,14 +526,39 @@ int SockPutS(int sockfd, const char* str) {
     return rc;
 }
 
-int SockGetS(int sockfd, char* str, int count) {
+namespace {
+
+// Time left until a deadline in whole milliseconds (0 once it has passed).
+int MsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits until sockfd is readable before the deadline, when there is one:
+// 1 readable, 0 time-out, -1 failed wait.
+int ReadableBy(int sockfd, const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    if (!deadline) return 1;
+    const int rc = SelectOne(sockfd, false, MsLeft(*deadline));
+    return rc > 0 ? 1 : rc;
+}
+
+// SockGetS with an optional deadline for the whole string: as SockGetS, or
+// -2 when the deadline passed first.
+int GetString(int sockfd, char* str, int count,
+              std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (str == nullptr || count < 1) return -1;
     int n = 0;  // bytes stored
     bool ended = false;
     int result = -1;
     while (!ended) {
+        const int ready = ReadableBy(sockfd, deadline);
+        if (ready == 0) {
+            result = -2;
+            break;
+        }
         char c;
-        const int rc = socket_recvf(sockfd, &c, 1, 0);
+        const int rc = ready < 0 ? -1 : socket_recvf(sockfd, &c, 1, 0);
         if (rc < 0) {
             Message("SockGetS: read got a minus 1 \n");
             if (errno == EINTR) continue;
@@ -552,13 +585,46 @@ int SockGetS(int sockfd, char* str, int count) {
     } else if (n < count && (n == 0 || str[n - 1] != '\0')) {
         str[n] = '\0';
     }
-    if (result < 0) return -1;
+    if (result < 0) return result;
     if (n > 1 && str[n - 2] == '\r') {
         str[n - 2] = '\0';
         --n;
     }
     if (FramingTrace()) Message("socket: SockGetS read %d bytes on %d:: %s\n", n, sockfd, str);
     return n;
+}
+
+std::chrono::steady_clock::time_point After(int ms) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+}
+
+}  // namespace
+
+int SockGetS(int sockfd, char* str, int count) {
+    return GetString(sockfd, str, count, std::nullopt);
+}
+
+int SockGetSWithin(int sockfd, char* str, int count, int ms_timeout) {
+    return GetString(sockfd, str, count, After(ms_timeout));
+}
+
+int SockGetWithin(int sockfd, void* block, int blocksize, int ms_timeout) {
+    const auto deadline = After(ms_timeout);
+    auto* p = static_cast<char*>(block);
+    int done = 0;
+    while (done < blocksize) {
+        const int ready = ReadableBy(sockfd, deadline);
+        if (ready == 0) return -2;
+        int rc = ready < 0 ? -1 : socket_recvf(sockfd, p + done, blocksize - done, 0);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc == 0) return 0;
+        if (rc < 0) {
+            Message("SockGet: read: Failed fd %d: %d/%d bytes read\n", sockfd, done, blocksize);
+            return -1;
+        }
+        done += rc;
+    }
+    return blocksize < 0 ? -1 : blocksize;
 }
 
 int SockPutNB(int sockfd, const void* block, int blocksize, int ms_timeout) {

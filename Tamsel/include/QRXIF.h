@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "RecordLayout.h"
 #include "him_cmd.h"
@@ -252,8 +253,9 @@ enum QRX_ERROR_CODE : int32_t {
 
 // Results of the interface's operations. QRXIF_ERROR means the connection
 // failed or ended and its descriptor has already been closed; QRXIF_RETRY is
-// never returned.
-enum QRXIF_RETURN_CODE {
+// never returned. Any other int32 value is a status that a peer's handshake
+// check gave.
+enum QRXIF_RETURN_CODE : int32_t {
     QRXIF_SUCCESS = 0,
     QRXIF_FAILURE = 1,  // a message refused; the connection is still usable
     QRXIF_ERROR = 2,
@@ -519,6 +521,53 @@ QRXIF_RETURN_CODE RecvFromQRXIF(int sd, QRXIF_Msg* msg);
 
 // QRXIF_SUCCESS when msg's body_size is ebs, else QRXIF_FAILURE after its line.
 QRXIF_RETURN_CODE msg_size_check(int sd, QRXIF_Msg* msg, unsigned int ebs);
+
+// ---------------------------------------------------------------------------
+// The client: one connection per process to a model's QRX port. A receiver
+// thread reads every message; it hands responses to the one waiting
+// SendCommandToQRX and everything else to the caller's callback, on its own
+// thread (the body is valid until the callback returns; the callback sends
+// no command). One command is outstanding at a time.
+
+struct ModelTableEntry;
+using QRXIF_Processing_Function = void (*)(QRXIF_MSG_TYPE type, QRXIF_Msg_Body* body);
+
+// Handshake time limit of both sides, for the whole of the other's part.
+constexpr int QRXIF_HANDSHAKE_MS = 5000;
+// The client word of the handshake text "QRXClient host user".
+constexpr const char* QRXIF_CLIENT_WORD = "QRXClient";
+
+// Descriptor of the connection, -1 while none is open. Read and written only
+// by the threads that call the client (never by the receiver thread).
+extern int QRX_sd;
+
+// Connects to mte's TargetIP and QRXPort and starts the receiver thread.
+// QRXIF_SUCCESS; QRXIF_ERROR for a null argument, a connection already open
+// or any failure; else the non-zero status with which the peer refused.
+QRXIF_RETURN_CODE ConnectToQRX(const ModelTableEntry* mte,
+                               QRXIF_Processing_Function processing_function);
+
+// Sends the command cmd (body_size and cmd_num are stamped into it) and waits
+// for its response, copied into rsp when rsp is not null. The exchange is
+// logged to log when it is not null. QRXIF_SUCCESS; QRXIF_FAILURE when cmd is
+// no command or the send refused it; QRXIF_ERROR when not connected, the send
+// failed, the connection was lost or the response was out of sequence. A
+// response numbered below the command is a stray one: logged and skipped.
+QRXIF_RETURN_CODE SendCommandToQRX(QRXIF_Msg* cmd, QRXIF_Msg* rsp, FILE* log);
+
+// ---------------------------------------------------------------------------
+// The server side of the handshake.
+
+// The caller's check of a client: the new connection, the handshake's client
+// word, host and user, and the peer's dotted address. 0 admits the client;
+// any other status is sent back and refuses it.
+using QRXIF_Client_Setup = QRXIF_RETURN_CODE (*)(int con_sd, const char* id, const char* host,
+                                                 const char* ip, const char* user);
+
+// Accepts one connection on the listening server_sd, reads its handshake
+// within QRXIF_HANDSHAKE_MS, lets client_setup judge it and answers its
+// status: the admitted connection's descriptor, or -1 (connection closed).
+int AcceptQRXClient(int server_sd, QRXIF_Client_Setup client_setup);
 
 // ---------------------------------------------------------------------------
 // Text rendering: a header line naming the type, then the body's fields, one

@@ -32,6 +32,9 @@ int socket_socket(int af, int type, int protocol);
 // when the table is full.
 int socket_accept(int s, struct sockaddr* addr, socklen_t* addrlen);
 int socket_close(int s);
+// Ends sending and receiving on the connection (how as for the system's
+// shutdown) without freeing its slot: a thread blocked reading it wakes.
+int socket_shutdown(int s, int how);
 int socket_bind(int s, const struct sockaddr* addr, socklen_t namelen);
 int socket_connect(int s, const struct sockaddr* addr, socklen_t namelen);
 int socket_listen(int s, int backlog);
@@ -82,6 +85,10 @@ int SockPutS(int sockfd, const char* str);
 // terminator, or -1 (closed, failed, or the abort byte 0x06). Reads byte by
 // byte, never past the end of the string.
 int SockGetS(int sockfd, char* str, int count);
+// The same two reads bounded as a whole by ms_timeout: as above, or -2 when
+// the time ran out first (what arrived is consumed; str stays terminated).
+int SockGetWithin(int sockfd, void* block, int blocksize, int ms_timeout);
+int SockGetSWithin(int sockfd, char* str, int count, int ms_timeout);
 // Waits up to ms_timeout (0..999, or -1 for no wait) for the socket to become
 // writable, then sends the whole block: blocksize, -2 when not writable in
 // time (nothing sent), 0, or -1.
