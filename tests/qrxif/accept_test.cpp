@@ -67,9 +67,7 @@ class AcceptTest : public QrxTest {
                               [this] { return AcceptQRXClient(listener_, ClientSetup); });
         const int fd = ConnectTo(address, port_);
         EXPECT_GE(fd, 0);
-        if (!bytes.empty()) {
-            EXPECT_TRUE(SendAll(fd, bytes));
-        }
+        if (!bytes.empty()) { EXPECT_TRUE(SendAll(fd, bytes)); }
         return fd;
     }
 

@@ -3,6 +3,7 @@
 // the end of a connection.
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -88,10 +89,13 @@ ModelTableEntry EntryFor(const char* address, int port) {
     return e;
 }
 
-// A response to the command numbered cmd_num.
+// A response to the command numbered cmd_num: a performed QRXIF_RSP, or the
+// LDB cancel's response.
 std::string Response(int32_t cmd_num, int32_t type = QRXIF_RSP) {
     const int32_t error = QRX_COMMAND_PERFORMED;
-    return Frame(type, type == QRXIF_RSP ? Bytes(error) : std::string(), cmd_num);
+    const std::string body =
+        type == QRXIF_RSP ? Bytes(error) : std::string(sizeof(LDBRspHdr_ECP_CANCEL), '\0');
+    return Frame(type, body, cmd_num);
 }
 
 std::string ChangeBlock(double clock) {
@@ -164,14 +168,26 @@ class ClientTest : public QrxTest {
     // Sends one command from a thread of its own, as a program's main thread
     // would while the peer plays its part here.
     struct Exchange {
+        ClientTest* test = nullptr;
         std::thread t;
+        std::atomic<bool> done{false};
         QRXIF_RETURN_CODE result = QRXIF_RETRY;
         std::unique_ptr<QRXIF_Msg> cmd = NewMsg(QRXIF_APPLY);
         std::unique_ptr<QRXIF_Msg> rsp = NewMsg(0);
+        explicit Exchange(ClientTest* owner) : test(owner) {}
         void Start(QRXIF_Msg* into, FILE* log) {
-            t = std::thread([this, into, log] { result = SendCommandToQRX(cmd.get(), into, log); });
+            t = std::thread([this, into, log] {
+                result = SendCommandToQRX(cmd.get(), into, log);
+                done = true;
+            });
         }
+        // The command's result; a wait that does not end in 10 s fails the
+        // test, and the peers' shut-down ends it.
         QRXIF_RETURN_CODE Finish() {
+            if (!WaitFor([this] { return done.load(); }, 10000)) {
+                ADD_FAILURE() << "the command got no answer";
+                for (int fd : test->peers_) shutdown(fd, SHUT_RDWR);
+            }
             t.join();
             return result;
         }
@@ -230,7 +246,8 @@ TEST_F(ClientTest, ConnectionRefusedNamesTheModel) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ConnectToQRX(&e, Callback), QRXIF_ERROR);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              Fmt("ConnectToQRX: Failed to open connection to constant(1111) on "
+              Fmt("OpenClientConnection: connect: Connection refused\n"
+                  "ConnectToQRX: Failed to open connection to constant(1111) on "
                   "loopback(%s:%d)\n",
                   kAddrHandshake, port));
     EXPECT_EQ(QRX_sd, -1);
@@ -259,11 +276,11 @@ TEST_F(ClientTest, UnansweredHandshakeTimesOutAsAWhole) {
 TEST_F(ClientTest, SecondConnectLeavesTheFirstIntact) {
     const Peer p = Connected(kAddrSecond);
     const int first = QRX_sd;
+    // Refused before it connects anywhere.
+    ModelTableEntry other = EntryFor(kAddrSecond, 1);
     testing::internal::CaptureStderr();
-    QRXIF_RETURN_CODE result;
-    Connect(kAddrSecond, result);
+    EXPECT_EQ(ConnectToQRX(&other, Callback), QRXIF_ERROR);
     const std::string line = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, QRXIF_ERROR);
     EXPECT_NE(line.find(Fmt("ConnectToQRX: Socket %d is already open to constant(1111) on "
                             "loopback(",
                             first)),
@@ -272,7 +289,7 @@ TEST_F(ClientTest, SecondConnectLeavesTheFirstIntact) {
     EXPECT_EQ(QRX_sd, first);
 
     // The first connection still carries a command and its response.
-    Exchange x;
+    Exchange x(this);
     x.Start(x.rsp.get(), nullptr);
     auto got = NewMsg();
     ASSERT_TRUE(ReadFrame(p.fd, *got));
@@ -332,7 +349,7 @@ TEST_F(ClientTest, ResponsesByTheirNumbers) {
     // A matched exchange; any response type answers, the LDB cancel's too.
     for (int32_t type : {int32_t{QRXIF_RSP}, int32_t{QRXIF_LDB_CANCEL_ECP_RSP}}) {
         for (bool keep : {true, false}) {
-            Exchange x;
+            Exchange x(this);
             LogFile log;
             x.Start(keep ? x.rsp.get() : nullptr, log.get());
             auto got = NewMsg();
@@ -359,7 +376,7 @@ TEST_F(ClientTest, ResponsesByTheirNumbers) {
     // by the next command, and every later command is answered.
     ASSERT_TRUE(SendAll(p.fd, Response(static_cast<int32_t>(Cmd_Num.load()))));
     for (int i = 0; i < 3; ++i) {
-        Exchange x;
+        Exchange x(this);
         LogFile log;
         x.Start(nullptr, log.get());
         auto got = NewMsg();
@@ -374,7 +391,7 @@ TEST_F(ClientTest, ResponsesByTheirNumbers) {
     // A response numbered ahead fails its command; the connection goes on,
     // and the late true answer is then skipped by the next command.
     {
-        Exchange x;
+        Exchange x(this);
         LogFile log;
         x.Start(nullptr, log.get());
         auto got = NewMsg();
@@ -388,7 +405,7 @@ TEST_F(ClientTest, ResponsesByTheirNumbers) {
         ASSERT_TRUE(SendAll(p.fd, Response(got->header.cmd_num)));
     }
     EXPECT_GE(QRX_sd, 3);
-    Exchange x;
+    Exchange x(this);
     x.Start(nullptr, nullptr);
     auto got = NewMsg();
     ASSERT_TRUE(ReadFrame(p.fd, *got));
@@ -403,7 +420,7 @@ TEST_F(ClientTest, ReportsReachTheCallbackDuringAWait) {
     ASSERT_TRUE(SendAll(p.fd, ChangeBlock(1.5)));
     ASSERT_TRUE(WaitFor([] { return SeenCount() == 1; }, 5000));
 
-    Exchange x;
+    Exchange x(this);
     x.Start(x.rsp.get(), nullptr);
     auto got = NewMsg();
     ASSERT_TRUE(ReadFrame(p.fd, *got));
@@ -427,7 +444,7 @@ TEST_F(ClientTest, ReportsReachTheCallbackDuringAWait) {
 // and a new connection works.
 TEST_F(ClientTest, CloseDuringAWaitThenReconnect) {
     Peer p = Connected(kAddrEnd);
-    Exchange x;
+    Exchange x(this);
     LogFile log;
     x.Start(nullptr, log.get());
     auto got = NewMsg();
@@ -438,7 +455,7 @@ TEST_F(ClientTest, CloseDuringAWaitThenReconnect) {
     EXPECT_NE(log.text().find("QRXIF_SOCKET_CLOSED"), std::string::npos) << log.text();
 
     const Peer again = Connected(kAddrEnd);
-    Exchange y;
+    Exchange y(this);
     y.Start(nullptr, nullptr);
     ASSERT_TRUE(ReadFrame(again.fd, *got));
     ASSERT_TRUE(SendAll(again.fd, Response(got->header.cmd_num)));
