@@ -38,7 +38,7 @@ void CopyCut(char* to, size_t n, const char* from) {
 
 }  // namespace
 
-void main_t3(int, char**) {
+void StartMainBody() {
     tamsel::DEBUG = 0;
     // The local host name serves until the address file names the model host.
     if (gethostname(curhost, sizeof curhost) != 0) curhost[0] = '\0';
@@ -49,7 +49,10 @@ void main_t3(int, char**) {
     if (const char* sim_port = std::getenv("SIM_PORT")) hbport = std::atoi(sim_port);
     curmodel.ShmID = -1;
     CopyCut(namesfile, sizeof namesfile, kNamesFile);
+}
 
+void main_t3(int, char**) {
+    StartMainBody();
     hbsd = ConnectToHubrin(hbserver, hbport, HUBRIN_CLIENT_TAMSEL);
     choosehubrin();
     choosemodel();

@@ -22,6 +22,10 @@ extern char line[4096];  // input line buffer
 
 constexpr const char* kNamesFile = "ModelVariablesDataBase.dat";
 
+// Sets the state as the main body starts: DEBUG 0, the local host and login
+// names, SIM_PORT's port, no model chosen, the names file. Noxel and the
+// library's test menu both begin with it.
+void StartMainBody();
 // The start-up body: never returns (Noxel.cpp).
 [[noreturn]] void main_t3(int argc, char** argv);
 // Reads the model host and connects to the master on HUBRIN_PORT: the

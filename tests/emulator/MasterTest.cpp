@@ -112,6 +112,11 @@ TEST(ModelHostMaster, ServesListsAndTextAnswers) {
     EXPECT_EQ(s, "Password: ");
     ASSERT_TRUE(SendCommand(fd, "pw"));
     EXPECT_EQ(TextAnswer(fd), (std::vector<std::string>{"User bob authenticated as bob", ""}));
+    // ... and may answer with the whole user command again.
+    ASSERT_TRUE(SendCommand(fd, "user bob ") && RecvString(fd, s));
+    EXPECT_EQ(s, "Password: ");
+    ASSERT_TRUE(SendCommand(fd, "user bob pw"));
+    EXPECT_EQ(TextAnswer(fd), (std::vector<std::string>{"User bob authenticated as bob", ""}));
 
     // load: the record follows the zero byte after "load complete.".
     ASSERT_TRUE(SendCommand(fd, "load /models NEWMODEL -fast"));

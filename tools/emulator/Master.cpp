@@ -265,6 +265,10 @@ bool Host::user(int fd, const std::string& cmd) {
         if (!WriteString(fd, "Password: ")) return false;
         if (!ReadString(fd, password, 1024)) return false;
         log.write("HUBRIN password");
+        // A client may answer with the whole user command again, the
+        // password after the name (the library's AuthenticateUser does).
+        const std::string again = "user " + name + " ";
+        if (password.compare(0, again.size(), again) == 0) password.erase(0, again.size());
     }
     if (wanted && password != *wanted)
         return Line(fd, "Authentication failed for " + name) && Prompt(fd);
