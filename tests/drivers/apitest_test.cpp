@@ -110,8 +110,8 @@ TEST(ApiTestMenu, ItemsAgainstTheModelHost) {
     EXPECT_EQ(r.output.find('\033'), std::string::npos);
 
     // Items 9 and 10 before any model.
-    const size_t connected = r.output.find(
-        std::string(" 1. Choose Hubrin (Currently: ") + kAddrMenu + " port 2525)\n");
+    const size_t connected =
+        r.output.find(std::string(" 1. Choose Hubrin (Currently: ") + kAddrMenu + " port 2525)\n");
     ASSERT_NE(connected, std::string::npos) << r.output;
     EXPECT_EQ(Count(r.output.substr(0, connected), "Choose a model first!\n"), 2u);
     EXPECT_EQ(Count(r.output, "Choose a model first!\n"), 2u);

@@ -5,7 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <regex>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -68,18 +68,18 @@ TEST(QrxifTestOptions, UsageAndMissingValues) {
     }
 }
 
-// The port the sender chose, from its waiting line.
+// The port the sender chose, from its waiting line (given whole in line).
 int WaitingPort(const std::string& path, std::string& line) {
     int found = -1;
     WaitFor(
         [&] {
-            std::smatch m;
             const std::string out = ReadFile(path);
-            static const std::regex waiting(
-                R"(Sender: Waiting for a client on fd (\d+) \(([^:]*): (\d+)\) \.\.\.\n)");
-            if (!std::regex_search(out, m, waiting)) return false;
-            line = m[0];
-            found = std::stoi(m[3]);
+            const size_t at = out.find("Sender: Waiting for a client on fd ");
+            const size_t end = out.find(" ...\n", at == std::string::npos ? 0 : at);
+            if (at == std::string::npos || end == std::string::npos) return false;
+            line = out.substr(at, end + 5 - at);
+            const size_t colon = line.rfind(": ");
+            found = std::atoi(line.c_str() + colon + 2);
             return true;
         },
         10000);
@@ -121,8 +121,7 @@ TEST(QrxifTestExchange, SenderAndReceiver) {
     EXPECT_EQ(Count(s, "\nReceived: "), Count(s, "\nSending: QRXIF_RSP(11)"));
     EXPECT_EQ(s.find("Unexpected message received"), std::string::npos);
 
-    EXPECT_NE(r.find(Fmt("Connected to server (%s:%d) on fd ", kAddrPair, port)),
-              std::string::npos)
+    EXPECT_NE(r.find(Fmt("Connected to server (%s:%d) on fd ", kAddrPair, port)), std::string::npos)
         << r;
     EXPECT_EQ(Count(r, "QRXIF_CHANGE_BLOCK(141)"), 20u) << r;
     EXPECT_EQ(Count(r, "QRXIF_CHANGE_TEXT(142)"), 20u);
@@ -138,10 +137,9 @@ TEST(QrxifTestExchange, SenderAndReceiver) {
     EXPECT_EQ(Count(r, "Elapsed time: "), commands);
     // A pass's commands in their order.
     const std::vector<std::string> pass = {
-        "QRXIF_APPLY(0)",     "QRXIF_SET(1)",        "QRXIF_ISSUE(2)",
-        "QRXIF_FAIL_APPLY(4)", "QRXIF_FAIL_SET(5)",  "QRXIF_FAIL_ISSUE(6)",
-        "QRXIF_ISSUE_TEXT(3)", "QRXIF_RESET(7)",     "QRXIF_REGISTER(8)",
-        "QRXIF_DEREGISTER(9)", "QRXIF_APPLY(0)"};
+        "QRXIF_APPLY(0)",    "QRXIF_SET(1)",        "QRXIF_ISSUE(2)",      "QRXIF_FAIL_APPLY(4)",
+        "QRXIF_FAIL_SET(5)", "QRXIF_FAIL_ISSUE(6)", "QRXIF_ISSUE_TEXT(3)", "QRXIF_RESET(7)",
+        "QRXIF_REGISTER(8)", "QRXIF_DEREGISTER(9)", "QRXIF_APPLY(0)"};
     at = 0;
     for (const auto& t : pass) {
         const size_t next = r.find(t, at);
@@ -155,8 +153,7 @@ TEST(QrxifTestExchange, ReceiverWithoutServerEnds) {
     const int listener = ListenAt(kAddrNobody, port);
     CloseFd(listener);
     const auto r = RunToEnd(
-        Launch({BinPath("QRXIFTest"), "-r", "-s", kAddrNobody, "-p", std::to_string(port)}),
-        10000);
+        Launch({BinPath("QRXIFTest"), "-r", "-s", kAddrNobody, "-p", std::to_string(port)}), 10000);
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.output.find("ConnectToQRX: Failed to open connection to "), std::string::npos)
         << r.output;
@@ -171,8 +168,8 @@ class QrxifTestEmulator : public QrxTest {
         Launch m({BinPath("QRXIFTest"), "-m"});
         m.output = dir_.file("emulator.out");
         emulator_ = ChildProcess(m);
-        ASSERT_TRUE(WaitFor([&] { return Output().find("Master: Waiting") != std::string::npos; },
-                            10000))
+        ASSERT_TRUE(
+            WaitFor([&] { return Output().find("Master: Waiting") != std::string::npos; }, 10000))
             << Output();
     }
     void TearDown() override {
