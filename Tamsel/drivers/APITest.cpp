@@ -38,8 +38,7 @@ bool ReadLine(char* buf, int size) {
     if (n > 0 && buf[n - 1] == '\n') {
         buf[n - 1] = '\0';
     } else {
-        for (int c; (c = std::getchar()) != EOF && c != '\n';) {
-        }
+        for (int c; (c = std::getchar()) != EOF && c != '\n';) {}
     }
     return true;
 }
@@ -269,7 +268,8 @@ void listnames() {
         // The segment's file bounds the records that can be read.
         struct stat st {};
         const long in_file = stat(name, &st) == 0 ? st.st_size / sizeof(RealIndexTableEntry) : 0;
-        const int count = conmodel.RITCount < in_file ? conmodel.RITCount : static_cast<int>(in_file);
+        const int count =
+            conmodel.RITCount < in_file ? conmodel.RITCount : static_cast<int>(in_file);
         for (int i = 0; masterdebugflag && i < count; ++i)
             std::printf("%30s %s %d\n", table[i].ModelName, table[i].Continuous ? "C" : "D",
                         table[i].IO);
@@ -374,9 +374,10 @@ void sendcommand(int csd, const char* param) {
         return;
     }
     if (masterdebugflag)
-        std::printf("Calling SendCommand from sendcommand. CmdNum = %d, ApiName= %s,  ApiValue = "
-                    "%f,  Cmdport = %d\n",
-                    p.code, p.name ? p.name : "", p.value, csd);
+        std::printf(
+            "Calling SendCommand from sendcommand. CmdNum = %d, ApiName= %s,  ApiValue = "
+            "%f,  Cmdport = %d\n",
+            p.code, p.name ? p.name : "", p.value, csd);
     const int result = SendCommand(p.code, p.name, p.value, &conmodel, csd);
     if (masterdebugflag) std::printf("Back in sendcommand.  SendCommand returned %d\n", result);
 }

@@ -100,7 +100,8 @@ bool PutText(int sd, const char* text) {
 // "load complete." line, its zero byte, the count and the entry, then the
 // prompt that ends the answer.
 void AnswerLoad(int sd, int n, const ModelTableEntry& model) {
-    if (!PutText(sd, "load complete.\n")) ErrorMessage("HB server %d: Failed to write LOAD SUCCESS\n", n);
+    if (!PutText(sd, "load complete.\n"))
+        ErrorMessage("HB server %d: Failed to write LOAD SUCCESS\n", n);
     if (!PutInt(sd, 1)) {
         ErrorMessage("HB server %d: Failed to write #entries\n", n);
     } else if (!Put(sd, &model, sizeof model)) {
@@ -147,7 +148,8 @@ void* hb_server(void* arg) {
     while (SockGetS(sd, cmd, sizeof cmd) != -1) {
         Print("HB server %d command: %s\n", n, cmd);
         if (Begins(cmd, "APIRevCheck")) {
-            if (!PutText(sd, TAMSEL_API_REV)) ErrorMessage("HB server %d: Failed to write TAMSEL_REV\n", n);
+            if (!PutText(sd, TAMSEL_API_REV))
+                ErrorMessage("HB server %d: Failed to write TAMSEL_REV\n", n);
         } else if (Begins(cmd, "GetModelTable")) {
             if (!PutInt(sd, 1))
                 ErrorMessage("HB server %d: Failed to write #entries\n", n);
@@ -223,7 +225,8 @@ void* vantor_server(void* arg) {
 }
 
 void Start(void* (*entry)(void*), int sd) {
-    if (tamsel::pthread_create(nullptr, nullptr, entry, reinterpret_cast<void*>(intptr_t{sd})) != 0) {
+    if (tamsel::pthread_create(nullptr, nullptr, entry, reinterpret_cast<void*>(intptr_t{sd})) !=
+        0) {
         std::perror("Master: pthread_create");
         tamsel::socket_close(sd);
     }

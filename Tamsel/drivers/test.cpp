@@ -269,7 +269,8 @@ void ShmInterface() {
     std::printf("shm_unlink2 NULL check %d\n", shm_unlink2(nullptr) < 0);
     std::printf("shm_munmap NULL check %d\n", shm_munmap(nullptr, 0) < 0);
     std::printf("shm_close NULL check %d\n", shm_close(0) < 0);
-    std::printf("shm_mmap NULL check %d\n", shm_mmap(nullptr, 0, 0, LIB_MAP_SHARED, 0, 0) == nullptr);
+    std::printf("shm_mmap NULL check %d\n",
+                shm_mmap(nullptr, 0, 0, LIB_MAP_SHARED, 0, 0) == nullptr);
     std::printf("shm_fstat NULL check %d\n", shm_fstat(0, nullptr) < 0);
 
     OneSegment();
@@ -310,7 +311,8 @@ void SegmentNames() {
     Banner("ShmToolsPOSIX");
     char buf[kShmNameMax];
     const int rc = ShmFileGen(buf, sizeof buf, "123.456.234.210", 45678, 999999, "DIT");
-    std::printf("ShmFileGen: %d\n", rc == 0 && std::strcmp(buf, "/_123.456.234.210_45678_999999_DIT") == 0);
+    std::printf("ShmFileGen: %d\n",
+                rc == 0 && std::strcmp(buf, "/_123.456.234.210_45678_999999_DIT") == 0);
 }
 
 // With an argument: segment "6666" for another process's run, held 60 s.
