@@ -5,10 +5,12 @@ if(ORVEN_WERROR)
   list(APPEND ORVEN_WARNINGS -Werror)
 endif()
 
+# float-cast-overflow is not part of "undefined": a model value cut to an
+# int that does not fit must show up as a fault too.
 if(ORVEN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(ORVEN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -18,8 +18,6 @@ extern ShmTrackerEntry* shm_t;  // the attached tracker
 // Waits for a reply line and for each further line of a long reply.
 constexpr int kReplyWaitMs = 5000;
 constexpr int kDrainWaitMs = 1000;
-// The stored reply after a command that got no answer.
-constexpr const char* kNoReplyText = "NO REPLY FROM VANTOR\n";
 
 // Start-up (PilvarStart.cpp).
 int main_t3(int argc, char** argv);

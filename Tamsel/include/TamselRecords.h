@@ -68,6 +68,9 @@ constexpr int kTrackerThreads = 5;
 constexpr int kCommandTextSize = 32;  // 31 characters and the zero byte
 constexpr int kResponseTextSize = 128;
 constexpr int kSegmentNameSize = 128;  // including the zero byte
+// The reply the command relay stores for a command the model terminal left
+// unanswered; the console counts it as no reply.
+constexpr const char* kNoReplyText = "NO REPLY FROM VANTOR\n";
 
 struct FromModelEntry {
     int32_t dvsindex;  // value index, the clock index, or -1 (terminator)

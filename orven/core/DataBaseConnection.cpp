@@ -148,8 +148,7 @@ float ModelVariablesDataBase::ValueAsFloat(int valueIndex) const {
 
 void ModelVariablesDataBase::GetValue(int valueIndex, float& value) {
     value = ValueAsFloat(valueIndex);
-    if (valueIndex >= 0 && valueIndex < kModelRecords)
-        std::atomic_ref<float>(records[valueIndex].value).store(value, std::memory_order_relaxed);
+    StoreRecordValue(valueIndex, value);
 }
 
 void ModelVariablesDataBase::RefreshRange(int first, int last) {
@@ -160,9 +159,7 @@ void ModelVariablesDataBase::RefreshRange(int first, int last) {
         // the file's first data line.
         int r = lineTable[inverseLineTable[v]];
         float now = ValueAsFloat(r);
-        std::atomic_ref<float> value(records[r].value);
-        if (value.load(std::memory_order_relaxed) != now)
-            value.store(now, std::memory_order_relaxed);
+        if (RecordValue(r) != now) StoreRecordValue(r, now);
     }
 }
 
@@ -173,9 +170,7 @@ void ModelVariablesDataBase::RefreshSubsystem(int subsystem) {
                                     : (rec.subsystem == subsystem || rec.subsystem == 9);
         if (!shows) continue;
         float now = ValueAsFloat(rec.index);
-        std::atomic_ref<float> value(rec.value);
-        if (value.load(std::memory_order_relaxed) != now)
-            value.store(now, std::memory_order_relaxed);
+        if (RecordValue(rec.index) != now) StoreRecordValue(rec.index, now);
     }
 }
 
@@ -198,13 +193,22 @@ int ModelVariablesDataBase::WaitResponse(int thread, int timeoutMs) {
     // command is never taken for this one.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     char reply[kResponseTextSize];
+    lastReply_[thread].clear();
     for (;;) {
         int r = tamsel::RingTakeReply(*tracker_, static_cast<uint32_t>(thread),
                                       pendingCount_[thread], reply, sizeof reply);
-        if (r != 0) return 0;  // taken, or answered and overwritten since
+        if (r != 0) {  // taken, or answered and overwritten since
+            if (r == 1) lastReply_[thread] = reply;
+            return 0;
+        }
         if (std::chrono::steady_clock::now() >= deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+std::string ModelVariablesDataBase::LastReply(int thread) const {
+    if (thread < 0 || thread >= kTrackerThreads) return {};
+    return lastReply_[thread];
 }
 
 int ModelVariablesDataBase::SendModelCommand(const char* text) {
@@ -216,7 +220,9 @@ int ModelVariablesDataBase::SendModelCommand(const char* text) {
         return -1;
     }
     if (PostCommand(text, 0) != 0) return -1;
-    if (WaitResponse(0) != 0) {
+    // The relay's stored text for a command the terminal left unanswered
+    // is no reply either.
+    if (WaitResponse(0) != 0 || LastReply(0) == kNoReplyText) {
         AddStatus(std::string(" NO REPLY FROM THE MODEL TO \"") + text + "\"");
         return -2;
     }

@@ -1,6 +1,7 @@
 // Hint tables and statements, and the stepping of the hint sequences.
 #include "ModelVariablesDataBase.h"
 
+#include "CheckedConversion.h"
 #include "DataFields.h"
 #include "InfoWindow.h"
 
@@ -19,9 +20,12 @@ constexpr size_t kStatementChars = 274;
 constexpr int kModelTimeIndex = 182;
 constexpr int kHintGateIndex = 373;
 
+// A value that no int holds is neither 0 nor 1 (NaN counts as 0: no
+// sequence runs on it).
 int Truncated(double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return std::isnan(v) ? 0 : (v > 0 ? 1 : -1);
-    return static_cast<int>(v);
+    int i = 0;
+    if (checked::ToInt(v, i)) return i;
+    return std::isnan(v) ? 0 : (v > 0 ? 2 : -1);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "Tamsel.h"
 #include "TamselTables.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -44,6 +46,15 @@ ModelVariablesDataBase::ModelVariablesDataBase() {
     std::memset(hintStep, 0, sizeof hintStep);
     std::memset(hintStartFrame, 0, sizeof hintStartFrame);
     std::memset(hintEndFrame, 0, sizeof hintEndFrame);
+    ResetSettings();
+    EmptyTable(torqCommands, 94);
+    EmptyTable(tankCommands, 76);
+    EmptyTable(bioCommands, 194);
+    EmptyTable(eclssCommands, 78);
+    EmptyTable(masterCommands, 42);
+}
+
+void ModelVariablesDataBase::ResetSettings() {
     for (int s = 0; s < kSettingSlots; ++s) {
         settings.blinkData[s] = 1;
         settings.commandLine[s] = 1;
@@ -52,11 +63,50 @@ ModelVariablesDataBase::ModelVariablesDataBase() {
         settings.speech[s] = 0;
         settings.alertPeriod[s] = 10;
     }
-    EmptyTable(torqCommands, 94);
-    EmptyTable(tankCommands, 76);
-    EmptyTable(bioCommands, 194);
-    EmptyTable(eclssCommands, 78);
-    EmptyTable(masterCommands, 42);
+}
+
+CommandBlock ModelVariablesDataBase::CommandBlockOf(int subsystem) {
+    switch (subsystem) {
+        case 1:
+        case 2:
+        case 3: return {torqCommands, static_cast<int>(std::size(torqCommands))};
+        case 4: return {tankCommands, static_cast<int>(std::size(tankCommands))};
+        case 6: return {bioCommands, static_cast<int>(std::size(bioCommands))};
+        case 7: return {eclssCommands, static_cast<int>(std::size(eclssCommands))};
+        case 10: return {masterCommands, static_cast<int>(std::size(masterCommands))};
+        default: return {};
+    }
+}
+
+float ModelVariablesDataBase::RecordValue(int valueIndex) const {
+    if (valueIndex < 0 || valueIndex >= kModelRecords) return 0.0f;
+    // atomic_ref takes no const object; the load does not write.
+    auto& value = const_cast<float&>(records[valueIndex].value);
+    return std::atomic_ref<float>(value).load(std::memory_order_relaxed);
+}
+
+void ModelVariablesDataBase::StoreRecordValue(int valueIndex, float value) {
+    if (valueIndex < 0 || valueIndex >= kModelRecords) return;
+    std::atomic_ref<float>(records[valueIndex].value).store(value, std::memory_order_relaxed);
+}
+
+uint16_t ModelVariablesDataBase::BlinkFlag(int valueIndex) const {
+    if (valueIndex < 0 || valueIndex >= kModelRecords) return 0;
+    auto& flag = const_cast<uint16_t&>(blink[valueIndex]);
+    return std::atomic_ref<uint16_t>(flag).load(std::memory_order_relaxed);
+}
+
+void ModelVariablesDataBase::SetBlinkFlag(int valueIndex, uint16_t flag) {
+    if (valueIndex < 0 || valueIndex >= kModelRecords) return;
+    std::atomic_ref<uint16_t>(blink[valueIndex]).store(flag, std::memory_order_relaxed);
+}
+
+uint16_t ModelVariablesDataBase::FlipBlinkFlag(int valueIndex) {
+    if (valueIndex < 0 || valueIndex >= kModelRecords) return 0;
+    std::atomic_ref<uint16_t> flag(blink[valueIndex]);
+    uint16_t was = flag.load(std::memory_order_relaxed);
+    while (!flag.compare_exchange_weak(was, was ? 0 : 1, std::memory_order_relaxed)) {}
+    return was;
 }
 
 void ModelVariablesDataBase::Clear() {

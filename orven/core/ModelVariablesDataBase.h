@@ -47,13 +47,31 @@ struct CommandNameRow {
     char text[kCommandRowSize];
 };
 
+// Per-subsystem switches of the accessibility menu. The GUI thread writes
+// them and the consoles' workers read them, so each slot is atomic.
 struct AccessibilitySettings {
-    int blinkData[kSettingSlots];
-    int commandLine[kSettingSlots];
-    int dataIndexesList[kSettingSlots];
-    int dataIndexesSchematic[kSettingSlots];
-    int speech[kSettingSlots];
-    int alertPeriod[kSettingSlots];  // seconds
+    std::atomic<int> blinkData[kSettingSlots];
+    std::atomic<int> commandLine[kSettingSlots];
+    std::atomic<int> dataIndexesList[kSettingSlots];
+    std::atomic<int> dataIndexesSchematic[kSettingSlots];
+    std::atomic<int> speech[kSettingSlots];
+    std::atomic<int> alertPeriod[kSettingSlots];  // seconds
+};
+
+// The spoken LCC alert's state, shared by the keys (GUI thread), the panes'
+// drawing and the Master console's monitor thread.
+struct LccAlertState {
+    std::atomic<int> armed{1};  // the next failure seen with Speech on starts the alert
+    std::atomic<int> f4Request{0};  // speak the next failing LCC
+    std::atomic<int> f5Request{0};  // speak the next LCC
+    std::atomic<int> alertSubsystem{10};  // whose alert period the repetition uses
+    std::atomic<int> lastSpoken{-1};  // identifier spoken last, -1 none
+};
+
+// The command name tables by the subsystem whose console fills them.
+struct CommandBlock {
+    CommandNameRow* rows = nullptr;  // null: the subsystem has none
+    int count = 0;
 };
 
 // Plays one passage of the hint video with its statement.
@@ -73,6 +91,22 @@ class ModelVariablesDataBase {
     void ReadDataBaseFile();
     static int FindDVSIndex(const char* name, const RealIndexTableEntry* directory, int highest);
 
+    // Slots 0-10 of the six settings arrays back to their defaults, as
+    // every console constructor does.
+    void ResetSettings();
+    // TORQ 1-3 share one block; 4, 6, 7 and 10 (Master) have their own.
+    CommandBlock CommandBlockOf(int subsystem);
+
+    // Record values and blink flags are shared by the GUI thread and the
+    // consoles' workers; these read and write them atomically. Value
+    // indexes outside the records read 0 and are not written.
+    float RecordValue(int valueIndex) const;
+    void StoreRecordValue(int valueIndex, float value);
+    uint16_t BlinkFlag(int valueIndex) const;
+    void SetBlinkFlag(int valueIndex, uint16_t flag);
+    // Flips the flag between 0 and 1 and gives the value it had.
+    uint16_t FlipBlinkFlag(int valueIndex);
+
     // --- segments, values and commands
     int AttachModelServer();
     int AttachNameDirectory();
@@ -84,10 +118,15 @@ class ModelVariablesDataBase {
     int PostCommand(const char* text, int thread);
     // Waits up to timeoutMs for the reply to this thread's last posted
     // command: 0 when it came, -1 when it did not (or nothing was posted).
+    // The reply's text is kept for LastReply.
     int WaitResponse(int thread, int timeoutMs = kReplyTimeoutMs);
+    // The text of the last reply WaitResponse took for the thread ("" when
+    // none came).
+    std::string LastReply(int thread) const;
     // A command as every console sends it: post with thread number 0 and
     // wait for the reply. A text that is too long is refused with a message
-    // box, a missing reply is named on the status console.
+    // box; a missing reply, or the relay's stored no-reply text, is named
+    // on the status console.
     // 0 reply came, -1 refused, -2 no reply.
     int SendModelCommand(const char* text);
 
@@ -124,12 +163,9 @@ class ModelVariablesDataBase {
     int modelNameCount = 0;
 
     // LCC alert state and accessibility settings.
-    std::atomic<int> lccAlertArmed{1};
-    std::atomic<int> f4Request{0};
-    std::atomic<int> f5Request{0};
+    LccAlertState alert;
     AccessibilitySettings settings;
-    std::atomic<int> alertSubsystem{10};
-    std::atomic<int> lastSpokenLcc{-1};
+    // The "Alert Frequency" item of the console built last.
     Fl_Menu_Item* alertFrequencyItem = nullptr;
 
     ModelVariableRecord records[kModelRecords];
@@ -162,6 +198,7 @@ class ModelVariablesDataBase {
     uint32_t pendingCount_[kTrackerThreads] = {};
     bool pending_[kTrackerThreads] = {};
     std::string pendingText_[kTrackerThreads];
+    std::string lastReply_[kTrackerThreads];
 
     std::string hintStatements_[kHintStatements];
     HintSink* hintSink_ = nullptr;

@@ -178,25 +178,93 @@ TEST(DataBaseFileMissing, EndsTheProgramWithStatusOne) {
     EXPECT_EXIT(db.ReadDataBaseFile(), ::testing::ExitedWithCode(1), "");
 }
 
+// The six settings arrays hold their defaults in every slot.
+void ExpectDefaultSettings(const ModelVariablesDataBase& db) {
+    for (int s = 0; s < kSettingSlots; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(db.settings.blinkData[s].load(), 1);
+        EXPECT_EQ(db.settings.commandLine[s].load(), 1);
+        EXPECT_EQ(db.settings.dataIndexesList[s].load(), 0);
+        EXPECT_EQ(db.settings.dataIndexesSchematic[s].load(), 0);
+        EXPECT_EQ(db.settings.speech[s].load(), 0);
+        EXPECT_EQ(db.settings.alertPeriod[s].load(), 10);
+    }
+}
+
 TEST(DataBase, ConstructionSetsDefaults) {
     ModelVariablesDataBase db;
-    EXPECT_EQ(db.lccAlertArmed.load(), 1);
-    EXPECT_EQ(db.f4Request.load(), 0);
-    EXPECT_EQ(db.f5Request.load(), 0);
-    EXPECT_EQ(db.alertSubsystem.load(), 10);
-    EXPECT_EQ(db.lastSpokenLcc.load(), -1);
-    for (int s = 0; s < kSettingSlots; ++s) {
-        EXPECT_EQ(db.settings.blinkData[s], 1);
-        EXPECT_EQ(db.settings.commandLine[s], 1);
-        EXPECT_EQ(db.settings.dataIndexesList[s], 0);
-        EXPECT_EQ(db.settings.dataIndexesSchematic[s], 0);
-        EXPECT_EQ(db.settings.speech[s], 0);
-        EXPECT_EQ(db.settings.alertPeriod[s], 10);
-    }
+    EXPECT_EQ(db.alert.armed.load(), 1);
+    EXPECT_EQ(db.alert.f4Request.load(), 0);
+    EXPECT_EQ(db.alert.f5Request.load(), 0);
+    EXPECT_EQ(db.alert.alertSubsystem.load(), 10);
+    EXPECT_EQ(db.alert.lastSpoken.load(), -1);
+    ExpectDefaultSettings(db);
     EXPECT_EQ(db.torqCommands[0].text[0], 'x');
     EXPECT_EQ(db.torqCommands[93].text[0], 'x');
     EXPECT_EQ(db.bioCommands[193].text[0], 'x');
     EXPECT_EQ(db.masterCommands[41].text[0], 'x');
+}
+
+TEST(DataBase, ResetSettingsRestoresEverySlotAndLeavesTheAlertState) {
+    ModelVariablesDataBase db;
+    for (int s = 0; s < kSettingSlots; ++s) {
+        db.settings.blinkData[s] = 0;
+        db.settings.commandLine[s] = 0;
+        db.settings.dataIndexesList[s] = 1;
+        db.settings.dataIndexesSchematic[s] = 1;
+        db.settings.speech[s] = 1;
+        db.settings.alertPeriod[s] = 300;
+    }
+    db.alert.armed = 0;
+    db.alert.lastSpoken = 183;
+    db.ResetSettings();
+    ExpectDefaultSettings(db);
+    EXPECT_EQ(db.alert.armed.load(), 0);
+    EXPECT_EQ(db.alert.lastSpoken.load(), 183);
+}
+
+TEST(DataBase, CommandBlockBySubsystem) {
+    ModelVariablesDataBase db;
+    struct Case {
+        int subsystem;
+        CommandNameRow* rows;
+        int count;
+    };
+    const Case cases[] = {
+        {1, db.torqCommands, 94},  {2, db.torqCommands, 94},
+        {3, db.torqCommands, 94},  {4, db.tankCommands, 76},
+        {5, nullptr, 0},           {6, db.bioCommands, 194},
+        {7, db.eclssCommands, 78}, {8, nullptr, 0},
+        {9, nullptr, 0},           {10, db.masterCommands, 42},
+        {0, nullptr, 0},           {-1, nullptr, 0},
+        {99, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subsystem);
+        CommandBlock b = db.CommandBlockOf(c.subsystem);
+        EXPECT_EQ(b.rows, c.rows);
+        EXPECT_EQ(b.count, c.count);
+    }
+}
+
+TEST(DataBase, RecordValuesAndBlinkFlagsStayInsideTheRecords) {
+    ModelVariablesDataBase db;
+    db.Clear();
+    db.StoreRecordValue(418, 2.5f);
+    EXPECT_EQ(db.RecordValue(418), 2.5f);
+    EXPECT_EQ(db.records[418].value, 2.5f);
+    for (int outside : {-1, 419, 100000}) {
+        db.StoreRecordValue(outside, 1.0f);
+        db.SetBlinkFlag(outside, 1);
+        EXPECT_EQ(db.RecordValue(outside), 0.0f);
+        EXPECT_EQ(db.BlinkFlag(outside), 0);
+        EXPECT_EQ(db.FlipBlinkFlag(outside), 0);
+    }
+    // The flag alternates and each flip gives the state it left.
+    EXPECT_EQ(db.FlipBlinkFlag(7), 0);
+    EXPECT_EQ(db.BlinkFlag(7), 1);
+    EXPECT_EQ(db.FlipBlinkFlag(7), 1);
+    EXPECT_EQ(db.BlinkFlag(7), 0);
 }
 
 TEST(FindDVSIndex, ExactSearchOverTheGivenRange) {

@@ -141,6 +141,28 @@ TEST_F(Rings, NoReplyIsNamedOnTheStatusConsole) {
     EXPECT_NE(last.find("SET QUIET ON;"), std::string::npos);
 }
 
+TEST_F(Rings, TheRelaysStoredNoReplyTextCountsAsNoReply) {
+    ScreenScale::SetSizeSource(FullScreen);
+    std::thread relay([&] {
+        for (int i = 0; i < 2000 && Answer(kNoReplyText) == "<none>"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_EQ(db->SendModelCommand("SET SILENT ON;"), -2);
+    relay.join();
+    EXPECT_EQ(db->LastReply(0), kNoReplyText);
+    const std::string& last = SystemStatusConsole::Instance()->Lines().back();
+    EXPECT_NE(last.find("SET SILENT ON;"), std::string::npos) << last;
+
+    // A real reply after it is a reply again.
+    std::thread answer([&] {
+        for (int i = 0; i < 2000 && Answer("OK\n") == "<none>"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_EQ(db->SendModelCommand("SET SILENT OFF;"), 0);
+    answer.join();
+    EXPECT_EQ(db->LastReply(0), "OK\n");
+}
+
 TEST_F(Rings, ValuesAreCopiedIntoTheRecordsTheyBelongTo) {
     // Data lines: 0 -> 404, 1 -> 406, 2 -> 9 (shared), 3 -> 30 (tank alt view).
     const int lines[] = {404, 406, 9, 30, 31};

@@ -1,6 +1,10 @@
 // Entry of the console program ORVEN: the status console, the speech
 // library, the start-up sequence on a one-second timeout, then the main
 // loop until the main window is closed, and the relays stopped.
+//
+// The core knows no console and no video player: they are installed here,
+// before start-up builds the main window.
+#include "ConsoleFactory.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
 #include "ScreenScale.h"
@@ -52,6 +56,7 @@ class ProgramHost : public StartupHost {
 
 ProgramHost g_host;
 StartupSequence g_startup(g_host);
+OrvenConsoleFactory g_consoles;
 
 void Startup_cb(void*) {
     if (g_startup.Tick()) Fl::repeat_timeout(1.0, Startup_cb);
@@ -66,6 +71,8 @@ void ProgramHost::Finish() {
 
 int main(int, char**) {
     tamsel::SetQuiet(true);
+    // What the main window builds and opens (before start-up builds it).
+    MainInterface::SetConsoleFactory(&g_consoles);
     SystemStatusConsole* status = SystemStatusConsole::Instance();
     Fl::visual(FL_DOUBLE | FL_INDEX);
     speech::Init();

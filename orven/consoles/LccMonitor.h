@@ -1,0 +1,46 @@
+// One pass of the Master console's LCC monitor over the launch commit
+// criteria: what each LCC output shows (GOOD, FAIL or unchanged) and what
+// the pass does to the spoken alert (start the repeating "LCC Violation",
+// stop it, speak a requested report), in order. The alert state is the data
+// base's, shared with the keys and the panes; everything else is plain data,
+// so the pass is tested without a window.
+#pragma once
+
+#include "Limits.h"
+#include "ModelVariablesDataBase.h"
+
+#include <string>
+#include <vector>
+
+struct LccInput {
+    int valueIndex;
+    int id;  // the identifier (the value index as written in the Master block)
+    float value;
+    Limits limits;
+    std::string spokenName;
+};
+
+enum class LccShow { Good, Fail, Keep };
+
+struct LccAction {
+    enum Kind {
+        kStop,  // remove the Master alert timeout
+        kStart,  // remove it, speak "LCC Violation" at once and repeat it
+        kSpeak,  // speak `text` in mode 1
+    };
+    Kind kind;
+    std::string text;
+    bool operator==(const LccAction&) const = default;
+};
+
+struct LccPassResult {
+    std::vector<LccShow> shows;  // one per input
+    std::vector<LccAction> actions;
+};
+
+// Speech is the Master's Speech setting (slot 10). A run of stops with
+// nothing between them is given once.
+LccPassResult RunLccPass(LccAlertState& alert, bool speechOn, const std::vector<LccInput>& lccs);
+
+// "<spoken name> <pitch middle = '-10'/>.  .  .  Identifier = NNN.  .  .  Value = <state>"
+std::string LccReport(const std::string& spokenName, int id, const std::string& state);

@@ -1,0 +1,350 @@
+#include "MasterConsole.h"
+
+#include "ModelNames.h"
+#include "Speech.h"
+#include "Tamsel.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_Tabs.H>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kPassNs = 400000000;
+constexpr const char* kEngineLabels[3] = {"TORQ 1", "TORQ 2", "TORQ 3"};
+
+struct SummaryBox {
+    const char* label;
+    int x, y, w, h;
+    Fl_Color colour;
+};
+constexpr SummaryBox kSummaries[7] = {
+    {"WEATHER", 10, 420, 270, 50, 137},        {"BIOSYS", 282, 420, 270, 50, 139},
+    {"ECLSS", 555, 420, 270, 50, 156},         {"TORQ 1", 10, 60, 270, 300, 115},
+    {"TORQ 2", 282, 60, 270, 300, 8},          {"TORQ 3", 555, 60, 270, 300, 139},
+    {"EXTERNAL TANK", 10, 365, 815, 50, 96},
+};
+
+// The three boxes behind an engine tab, in its colour.
+constexpr int kEngineBoxes[3][4] = {{9, 58, 280, 417}, {290, 58, 280, 417}, {571, 58, 256, 417}};
+const Fl_Color kEngineColours[3] = {fl_rgb_color(0, 36, 63), fl_rgb_color(92, 92, 104),
+                                    fl_rgb_color(0, 72, 63)};
+
+// Colours of an output; kKeep leaves them as they are.
+struct Look {
+    bool keep;
+    Fl_Color background, text;
+};
+const Look kKeep{true, 0, 0};
+Look Colours(Fl_Color background, Fl_Color text) { return {false, background, text}; }
+
+const Fl_Color kGreen = fl_rgb_color(0, 255, 0);
+const Fl_Color kRed = fl_rgb_color(255, 0, 0);
+const Fl_Color kYellow = fl_rgb_color(255, 255, 0);
+
+void Apply(Fl_Output* o, const Look& look, const std::string& text) {
+    if (!o) return;
+    if (!look.keep) {
+        o->color(look.background);
+        o->textcolor(look.text);
+    }
+    o->value(text.c_str());
+    o->redraw();
+}
+
+}  // namespace
+
+MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
+                             const char* traceLabel, const char*, const char* title)
+    : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title) {
+    db_->ResetSettings();
+    BuildMenu();
+    tabs_ = new Fl_Tabs(ScaledX(5), ScaledY(30), ScaledX(825), ScaledY(450));
+    tabs_->box(FL_DOWN_BOX);
+    tabs_->color(fl_rgb_color(211, 205, 170));
+    tabs_->selection_color(6);
+    tabs_->callback(TabChanged_cb, this);
+    BuildLccTab();
+    for (int engine = 1; engine <= 3; ++engine) BuildEngineTab(engine);
+    tabs_->end();
+    end();
+}
+
+void MasterConsole::BuildMenu() {
+    menuBar_ = new Fl_Menu_Bar(ScaledX(5), ScaledY(0), ScaledX(825), ScaledY(25));
+    menuBar_->box(FL_PLASTIC_UP_BOX);
+    menuBar_->down_box(FL_UP_BOX);
+    menuBar_->labelsize(ScaledX(13));
+    menuBar_->color(48);
+    // The records are filled at the Master's slot, which MenuData takes
+    // from SettingsSlot(): set it first.
+    subsystemNumber_ = kSlot;
+    auto data = [this](int code) { return static_cast<void*>(MenuData(code)); };
+    std::vector<MenuRow> rows;
+    AddTraceMenuRows(rows, this);
+    rows.push_back({0, "&Window"});
+    rows.push_back({1, "Norm Display Mode", 0, RestoreGeometry_cb, this});
+    rows.push_back({1, "2D System Display", FL_MENU_RADIO | FL_MENU_VALUE});
+    rows.push_back({1, "3D System Display", FL_MENU_RADIO});
+    rows.push_back({0, "&Accessibility"});
+    rows.push_back({1, "Command Line", FL_MENU_TOGGLE | FL_MENU_VALUE, AccessibilityMenu_cb,
+                    data(kCommandLineCode)});
+    AddSpeechMenuRows(rows, this, 1);
+    rows.push_back(
+        {1, "Display Console Description", 0, AccessibilityMenu_cb, data(kDescriptionCode)});
+    menuBar_->copy(MenuItems(rows).Items());
+    if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Window/3D System Display"))
+        item->deactivate();
+    RegisterAlertFrequencyItem(menuBar_, this);
+}
+
+void MasterConsole::BuildLccTab() {
+    Fl_Group* g = new Fl_Group(ScaledX(5), ScaledY(50), ScaledX(825), ScaledY(430), "LCC Monitor");
+    g->selection_color(fl_rgb_color(206, 199, 161));
+    groups_[0] = g;
+    for (int i = 0; i < 7; ++i) {
+        const SummaryBox& s = kSummaries[i];
+        Fl_Box* b = new Fl_Box(ScaledX(s.x), ScaledY(s.y), ScaledX(s.w), ScaledY(s.h), s.label);
+        b->box(FL_DOWN_BOX);
+        b->color(s.colour);
+        b->labelfont(FL_HELVETICA_BOLD);
+        b->labelcolor(6);
+        b->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_LEFT);
+        summary_[i] = b;
+    }
+    CommandBlock block = db_->CommandBlockOf(kSlot);
+    std::vector<NameEntry> entries;
+    for (int v : db_->lccIndexes) {
+        if (v < 0 || v >= kModelRecords) continue;
+        const ModelVariableRecord& r = db_->records[v];
+        NameEntry e{};
+        std::snprintf(e.name, sizeof e.name, "%s", r.name);
+        e.valueIndex = v;
+        entries.push_back(e);
+        std::string label = IndexDigits(v) + " " + r.name;
+        auto* o = new Fl_Output(ScaledX(r.masterX), ScaledY(r.masterY), ScaledX(r.masterW), ScaledY(r.masterH));
+        o->copy_label(label.c_str());
+        o->color(32);
+        o->labelfont(FL_HELVETICA_BOLD);
+        o->labelsize(ScaledX(12));
+        o->labelcolor(7);
+        o->textfont(FL_HELVETICA_BOLD);
+        o->textsize(ScaledX(12));
+        o->textcolor(FL_GREEN);
+        outputs_[v] = o;
+    }
+    // The Master block holds the identifiers the command line and the
+    // monitor use, ended after its last entry.
+    WriteCommandBlock(block, entries);
+    g->end();
+}
+
+void MasterConsole::BuildEngineTab(int engine) {
+    Fl_Group* g = new Fl_Group(ScaledX(5), ScaledY(50), ScaledX(825), ScaledY(430), kEngineLabels[engine - 1]);
+    g->selection_color(fl_rgb_color(206, 199, 161));
+    groups_[engine] = g;
+    for (int k = 0; k < 3; ++k) {
+        const int* r = kEngineBoxes[k];
+        Fl_Box* b = new Fl_Box(ScaledX(r[0]), ScaledY(r[1]), ScaledX(r[2]), ScaledY(r[3]));
+        b->box(FL_DOWN_BOX);
+        b->color(kEngineColours[engine - 1]);
+        engineBackground_[3 * (engine - 1) + k] = b;
+    }
+    for (int v : db_->otherIndexes) {
+        if (v < 0 || v >= kModelRecords) continue;
+        const ModelVariableRecord& r = db_->records[v];
+        if (r.subsystem != engine) continue;
+        int rx = ScaledX(r.masterX), ry = ScaledY(r.masterY), rw = ScaledX(r.masterW), rh = ScaledY(r.masterH);
+        auto* unit = new Fl_Box(rx, ry, rw, rh);
+        unit->copy_label(std::strcmp(r.unit, "*") == 0 ? " " : r.unit);
+        unit->box(FL_NO_BOX);
+        unit->labelfont(FL_HELVETICA_BOLD);
+        unit->labelsize(ScaledX(12));
+        unit->labelcolor(94);
+        unit->align(FL_ALIGN_RIGHT);
+        units_[v] = unit;
+        auto* o = new Fl_Output(rx, ry, rw, rh);
+        o->copy_label(r.name);
+        o->color(32);
+        o->labelfont(FL_HELVETICA_BOLD);
+        o->labelsize(ScaledX(12));
+        o->labelcolor(7);
+        o->textfont(FL_HELVETICA_BOLD);
+        o->textsize(ScaledX(13));
+        o->textcolor(FL_GREEN);
+        outputs_[v] = o;
+    }
+    g->end();
+    g->hide();
+}
+
+Fl_Output* MasterConsole::Output(int v) const {
+    return v >= 0 && v < kModelRecords ? outputs_[v] : nullptr;
+}
+
+Fl_Box* MasterConsole::UnitLabel(int v) const {
+    return v >= 0 && v < kModelRecords ? units_[v] : nullptr;
+}
+
+int MasterConsole::ShownTab() const {
+    Fl_Widget* shown = tabs_->value();
+    if (shown == groups_[0]) return kLccTab;
+    for (int engine = 1; engine <= 3; ++engine)
+        if (shown == groups_[engine]) return engine;
+    return 0;
+}
+
+void MasterConsole::TabChanged_cb(Fl_Widget*, void* console) {
+    auto* c = static_cast<MasterConsole*>(console);
+    int tab = c->ShownTab();
+    c->engineTab_.store(tab == kLccTab ? 0 : tab);
+}
+
+int MasterConsole::handle(int event) {
+    if (event == FL_PUSH) {
+        switch (Fl::event_button()) {
+            case FL_RIGHT_MOUSE: HitTest(Fl::event_x(), Fl::event_y(), ShownTab()); return 1;
+            case FL_LEFT_MOUSE: return ConsoleWindow::handle(event);
+            default: return 0;
+        }
+    }
+    return ConsoleWindow::handle(event);
+}
+
+void MasterConsole::HitTest(int x, int y, int tab) {
+    const std::vector<int>& list = tab == kLccTab ? db_->lccIndexes : db_->otherIndexes;
+    std::vector<int> hits;
+    for (int v : list) {
+        if (v < 0 || v >= kModelRecords) continue;
+        const ModelVariableRecord& r = db_->records[v];
+        if (tab != kLccTab && r.subsystem != tab) continue;
+        if (HitsClickPoint(x, y, r.masterHitX, r.masterHitY, ScaleX(), ScaleY())) hits.push_back(v);
+    }
+    for (int v : hits) PopupModelMenu(0, v, x, y);
+}
+
+// --- engine tabs
+
+void MasterConsole::EngineTabPass() {
+    int tab = engineTab_.load();
+    if (tab < 1 || tab > 3) return;
+    for (int v : db_->otherIndexes) {
+        if (v < 0 || v >= kModelRecords || db_->records[v].subsystem != tab) continue;
+        const ModelVariableRecord& r = db_->records[v];
+        float value = 0.0f;
+        db_->GetValue(v, value);
+        Limits limits{r.failLow, r.low, r.high, r.failHigh};
+        Look look = kKeep;
+        switch (LimitsAllZero(limits) ? LimitBand::Normal : ClassifyLimits(value, limits)) {
+            case LimitBand::Normal: look = Colours(FL_BLACK, kGreen); break;
+            case LimitBand::Warning: look = Colours(kYellow, FL_BLACK); break;
+            case LimitBand::Failure:
+                // A failure blinks: the flag is shared with the panes.
+                look = db_->FlipBlinkFlag(v) == 0 ? Colours(kRed, FL_BLACK)
+                                                  : Colours(FL_BLACK, kRed);
+                break;
+            case LimitBand::Keep: break;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%13.2f", value);
+        Fl_Output* o = outputs_[v];
+        Handoff().Put(v, [o, look, t = std::string(text)] { Apply(o, look, t); });
+    }
+}
+
+void MasterConsole::EngineTabLoop() {
+    ThreadCount counted(this);
+    SetRunning(true);
+    do {
+        CheckShown();
+        EngineTabPass();
+        nsec_sleep(kPassNs);
+    } while (Running());
+}
+
+void* MasterConsole::EngineTabThread(void* console) {
+    static_cast<MasterConsole*>(console)->EngineTabLoop();
+    return nullptr;
+}
+
+// --- LCC monitor and alert
+
+void MasterConsole::LccMonitorPass() {
+    std::vector<LccInput> inputs;
+    inputs.reserve(db_->lccIndexes.size());
+    for (int v : db_->lccIndexes) {
+        if (v < 0 || v >= kModelRecords) continue;
+        const ModelVariableRecord& r = db_->records[v];
+        float value = 0.0f;
+        db_->GetValue(v, value);
+        inputs.push_back({v, v, value, {r.failLow, r.low, r.high, r.failHigh}, r.spokenName});
+    }
+    bool speech = db_->settings.speech[kSlot].load() != 0;
+    LccPassResult pass = RunLccPass(db_->alert, speech, inputs);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        Look look = kKeep;
+        std::string text;
+        switch (pass.shows[i]) {
+            case LccShow::Good:
+                look = Colours(FL_BLACK, kGreen);
+                text = "GOOD";
+                break;
+            case LccShow::Fail:
+                look = Colours(FL_RED, FL_BLACK);
+                text = "  FAIL";
+                break;
+            case LccShow::Keep: continue;
+        }
+        Fl_Output* o = outputs_[inputs[i].valueIndex];
+        Handoff().Put(inputs[i].valueIndex, [o, look, text] { Apply(o, look, text); });
+    }
+    // The timeout and the speech are the GUI thread's; a start is one
+    // change: remove the old timeout, speak, arm the new one.
+    for (const LccAction& a : pass.actions) {
+        switch (a.kind) {
+            case LccAction::kStop:
+                Handoff().Append([] { Fl::remove_timeout(SpeakLccViolation); });
+                break;
+            case LccAction::kStart:
+                Handoff().Append([] {
+                    Fl::remove_timeout(SpeakLccViolation);
+                    SpeakLccViolation(nullptr);
+                });
+                break;
+            case LccAction::kSpeak:
+                Handoff().Append([text = a.text] { speech::Speak(1, text.c_str()); });
+                break;
+        }
+    }
+}
+
+void MasterConsole::LccMonitorThread() {
+    ThreadCount counted(this);
+    SetRunning(true);
+    do {
+        CheckShown();
+        LccMonitorPass();
+        nsec_sleep(kPassNs);
+    } while (Running());
+}
+
+void* MasterConsole::LccMonitorEntry(void* console) {
+    static_cast<MasterConsole*>(console)->LccMonitorThread();
+    return nullptr;
+}
+
+void MasterConsole::SpeakLccViolation(void*) {
+    speech::Speak(2, "LCC Violation");
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    int s = db ? db->alert.alertSubsystem.load() : kSlot;
+    if (s < 0 || s >= kSettingSlots) s = kSlot;
+    int period = db ? db->settings.alertPeriod[s].load() : 10;
+    Fl::repeat_timeout(period > 0 ? period : 10, SpeakLccViolation);
+}

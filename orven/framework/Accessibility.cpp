@@ -1,0 +1,112 @@
+#include "Accessibility.h"
+
+#include "ConsoleWindow.h"
+#include "ModelVariablesDataBase.h"
+
+#include <FL/Fl_Menu_.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+#include <FL/Fl_Window.H>
+
+namespace {
+
+constexpr int kMasterSlot = 10;
+constexpr int kBioSysSlot = 6;
+
+void Flip(std::atomic<int>& setting) { setting.store(setting.load() ? 0 : 1); }
+
+}  // namespace
+
+int SettingsSlotOf(const ConsoleMenuData& data) {
+    if (data.kind == kMasterConsoleKind) return kMasterSlot;
+    return data.console ? data.console->GetSubsystem() : 0;
+}
+
+void AccessibilityMenu_cb(Fl_Widget* w, void* data) {
+    auto* d = static_cast<ConsoleMenuData*>(data);
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (!d || !db) return;
+    int s = SettingsSlotOf(*d);
+    if (s < 0 || s >= kSettingSlots) return;
+    AccessibilitySettings& set = db->settings;
+    switch (d->code) {
+        case kCommandLineCode: Flip(set.commandLine[s]); break;
+        case kBlinkDataCode: Flip(set.blinkData[s]); break;
+        case kSpeechCode: {
+            Flip(set.speech[s]);
+            db->alert.armed.store(1);
+            // The Alert Frequency item of the console the trainee chose
+            // Speech on, not that of the console built last.
+            if (Fl_Menu_Item* item = d->console ? d->console->AlertFrequencyItem() : nullptr) {
+                if (set.speech[s].load())
+                    item->activate();
+                else
+                    item->deactivate();
+            }
+            break;
+        }
+        case kDescriptionCode: OpenDescriptionWindow(s); break;
+        case kDataIndexesListCode:
+            Flip(set.dataIndexesList[s]);
+            if (d->console && d->kind != kMasterConsoleKind) d->console->FillModelNames();
+            break;
+        case kDataIndexesSchematicCode: Flip(set.dataIndexesSchematic[s]); break;
+        case kAlert10Code: set.alertPeriod[s] = 10; break;
+        case kAlert30Code: set.alertPeriod[s] = 30; break;
+        case kAlert60Code: set.alertPeriod[s] = 60; break;
+        case kAlert300Code: set.alertPeriod[s] = 300; break;
+        default: break;
+    }
+    if (s != kBioSysSlot) Redraw2DWindow_cb(w, data);
+}
+
+void Redraw2DWindow_cb(Fl_Widget*, void* data) {
+    auto* d = static_cast<ConsoleMenuData*>(data);
+    if (!d || !d->console || d->kind == kMasterConsoleKind) return;
+    if (d->console->GetSubsystem() == kBioSysSlot) return;
+    d->console->RedrawPane();
+}
+
+void AddTraceMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console) {
+    rows.push_back({0, "&CTrace"});
+    rows.push_back({1, "On", 0, ToggleTrace_cb, console});
+    rows.push_back({1, "Off", 0, ToggleTrace_cb, console});
+}
+
+void AddSpeechMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console, int depth) {
+    auto data = [console](int code) { return static_cast<void*>(console->MenuData(code)); };
+    rows.push_back({depth, "Speech"});
+    rows.push_back({depth + 1, "On", FL_MENU_TOGGLE, AccessibilityMenu_cb, data(kSpeechCode)});
+    rows.push_back({depth + 1, "Alert Frequency"});
+    rows.push_back({depth + 2, "10 Seconds", FL_MENU_RADIO | FL_MENU_VALUE, AccessibilityMenu_cb,
+                    data(kAlert10Code)});
+    rows.push_back(
+        {depth + 2, "30 Seconds", FL_MENU_RADIO, AccessibilityMenu_cb, data(kAlert30Code)});
+    rows.push_back(
+        {depth + 2, "1 Minute", FL_MENU_RADIO, AccessibilityMenu_cb, data(kAlert60Code)});
+    rows.push_back(
+        {depth + 2, "5 Minutes", FL_MENU_RADIO, AccessibilityMenu_cb, data(kAlert300Code)});
+}
+
+void RegisterAlertFrequencyItem(Fl_Menu_* bar, ConsoleWindow* console) {
+    Fl_Menu_Item* item = FindMenuItem(bar, "&Accessibility/Speech/Alert Frequency");
+    if (!item) return;
+    item->deactivate();
+    console->SetAlertFrequencyItem(item);
+    if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
+        db->alertFrequencyItem = item;
+}
+
+Fl_Window* OpenDescriptionWindow(int slot) {
+    Description d;
+    if (!DescriptionOf(slot, d)) return nullptr;
+    auto* window = new Fl_Window(d.w, d.h, d.title);
+    auto* display = new Fl_Text_Display(0, 0, d.w, d.h);
+    auto* buffer = new Fl_Text_Buffer(static_cast<int>(d.text.size()) + 1);
+    display->buffer(buffer);
+    display->wrap_mode(Fl_Text_Display::WRAP_AT_COLUMN, 49);
+    display->insert(d.text.c_str());
+    window->end();
+    window->show();
+    return window;
+}

@@ -1,0 +1,7 @@
+// The light grey paper texture tiled behind every console.
+#pragma once
+
+class Fl_Image;
+
+// The tiled image (shared by every console, never freed).
+Fl_Image* BackgroundTile();

@@ -1,0 +1,44 @@
+// How a console finds its model variables in the data base: the names it
+// gathers (sorted, written into its command name block, listed in its Model
+// Names list) and the variables a right click at a point hits. Plain
+// functions over the data base, so that they are tested without a window.
+#pragma once
+
+#include "ModelVariablesDataBase.h"
+
+#include <string>
+#include <vector>
+
+struct NameEntry {
+    char name[32];
+    int valueIndex;
+};
+
+// The records a console of subsystem s gathers, in file order: those of s
+// and of every console (9); the External Tank (4) gathers those whose
+// alternate view is 4 instead of those of subsystem 4.
+std::vector<NameEntry> GatherModelNames(const ModelVariablesDataBase& db, int subsystem);
+// Sorts by name, byte order, with the console's exchange sort (entries of
+// equal names are not swapped).
+void SortModelNames(std::vector<NameEntry>& names);
+// Writes the entries into a command name block ("NNN", a zero byte, the
+// name) and the end row ('x') after the last one, as far as the block
+// reaches; the number of entries written.
+int WriteCommandBlock(CommandBlock block, const std::vector<NameEntry>& names);
+// The three digits of a value index with leading zeros (7 gives "007").
+std::string IndexDigits(int valueIndex);
+// A Model Names list line: the name, or the digits, a blank and the name.
+std::string ModelListLine(const NameEntry& entry, bool withIndex);
+// Whether the Model Names list of subsystem s shows this value index.
+bool ShownInModelList(int subsystem, int valueIndex);
+
+// Whether a click at (x, y) hits a click point given in design pixels: at
+// most 25 pixels off horizontally and 3 vertically, the scaled point's
+// bounds truncated toward zero.
+bool HitsClickPoint(int x, int y, int designX, int designY, float sx, float sy);
+// The data lines, in file order, whose record's 2D click point a right
+// click at (x, y) on a console of subsystem s hits: on the External Tank
+// the records of its alternate view at their alternate point, elsewhere the
+// records of s (never those of every console) at their normal point.
+std::vector<int> HitModelLines(const ModelVariablesDataBase& db, int subsystem, int x, int y,
+                               float sx, float sy);

@@ -1,0 +1,484 @@
+// The console window base in this process, under an X server of its own:
+// its widgets per layout mode and screen size, the names list, Model Name
+// Info, the SET commands, the analog value form, every accessibility code,
+// and the GUI hand-off of the worker threads.
+#include "AnalogValueForm.h"
+#include "ConsoleWindow.h"
+#include "InfoWindow.h"
+#include "MessageBox.h"
+#include "ModelCommands.h"
+#include "ProcessHarness.h"
+#include "SampleDataBase.h"
+#include "ScreenScale.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Float_Input.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Output.H>
+#include <FL/x.H>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The font library keeps its caches until the end; no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
+}
+
+namespace {
+
+harness::XServer* g_x = nullptr;
+
+class Display : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        g_x = new harness::XServer(1280, 1024);
+        ASSERT_TRUE(g_x->Ok());
+        setenv("DISPLAY", g_x->Display().c_str(), 1);
+        fl_open_display();
+        Fl::lock();
+        ModelVariablesDataBase* sample = ModelVariablesDataBase::Instance();
+        ASSERT_EQ(chdir(ORVEN_SAMPLE_DIR), 0);
+        sample->Clear();
+        sample->ReadDataBaseFile();
+        ASSERT_EQ(chdir("/"), 0);
+    }
+    void TearDown() override {
+        delete g_x;
+        g_x = nullptr;
+    }
+};
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
+
+int g_width = 1280, g_height = 1024;
+void Screen(int& w, int& h) {
+    w = g_width;
+    h = g_height;
+}
+void UseScreen(int w, int h) {
+    g_width = w;
+    g_height = h;
+    ScreenScale::SetSizeSource(Screen);
+}
+
+std::vector<std::string> g_sent;
+int g_sendResult = commands::kReplied;
+int RecordSend(const char* text) {
+    g_sent.push_back(text);
+    return g_sendResult;
+}
+struct Box {
+    std::string caption, text;
+};
+std::vector<Box> g_boxes;
+void RecordBox(const char* caption, const char* text) { g_boxes.push_back({caption, text}); }
+
+// A console of any kind that counts its pane redraws.
+class TestConsole : public ConsoleWindow {
+  public:
+    TestConsole(int layout, ConsoleKind kind = kSchematicConsoleKind, int subsystem = 1)
+        : ConsoleWindow(ScaleBy(ScreenScale::Instance()->ScaleX(), 270),
+                        ScaleBy(ScreenScale::Instance()->ScaleY(), 110),
+                        ScaleBy(ScreenScale::Instance()->ScaleX(), 835),
+                        ScaleBy(ScreenScale::Instance()->ScaleY(), 670), layout, "Model Output",
+                        "TEST"),
+          kind_(kind) {
+        SetSubsystem(subsystem);
+        bar = new Fl_Menu_Bar(0, 0, 100, 25);
+        std::vector<MenuRow> rows;
+        AddTraceMenuRows(rows, this);
+        rows.push_back({0, "&Accessibility"});
+        AddSpeechMenuRows(rows, this, 1);
+        bar->copy(MenuItems(rows).Items());
+        end();
+        RegisterAlertFrequencyItem(bar, this);
+    }
+    ConsoleKind Kind() const override { return kind_; }
+    int SettingsSlot() const override {
+        return kind_ == kMasterConsoleKind ? 10 : GetSubsystem();
+    }
+    void RedrawPane() override { ++redraws; }
+    int redraws = 0;
+    Fl_Menu_Bar* bar;
+
+  private:
+    ConsoleKind kind_;
+};
+
+class ConsoleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UseScreen(1280, 1024);
+        db = ModelVariablesDataBase::Instance();
+        db->ResetSettings();
+        db->alert.armed = 1;
+        g_sent.clear();
+        g_boxes.clear();
+        g_sendResult = commands::kReplied;
+        commands::SetSender(RecordSend);
+        previousBox = msgbox::SetHandler(RecordBox);
+    }
+    void TearDown() override {
+        commands::SetSender(nullptr);
+        msgbox::SetHandler(previousBox);
+        ScreenScale::SetSizeSource(nullptr);
+    }
+    ModelVariablesDataBase* db = nullptr;
+    msgbox::Handler previousBox = nullptr;
+};
+
+struct Rect {
+    int x, y, w, h;
+    bool operator==(const Rect&) const = default;
+};
+Rect Of(const Fl_Widget* w) { return {w->x(), w->y(), w->w(), w->h()}; }
+std::ostream& operator<<(std::ostream& o, const Rect& r) {
+    return o << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
+}
+
+TEST_F(ConsoleTest, WidgetsOfEachLayoutMode) {
+    struct Case {
+        int layout;
+        bool list, clocks;
+    } cases[] = {{kBioSysLayout, true, true},
+                 {kWeatherLayout, false, true},
+                 {kEngineLayout, true, true},
+                 {kMasterLayout, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        TestConsole console(c.layout);
+        EXPECT_EQ(console.ModelList() != nullptr, c.list);
+        EXPECT_EQ(console.ElapsedOutput() != nullptr, c.clocks);
+        EXPECT_EQ(console.CountdownOutput() != nullptr, c.clocks);
+        EXPECT_EQ(console.TitleBox() != nullptr, c.clocks);
+        // The toolkit's own separator is the tab too, which Weather keeps.
+        EXPECT_EQ(console.TraceBrowser()->column_char(), '\t');
+        EXPECT_EQ(Of(console.TraceBrowser()), (Rect{15, 500, 805, 160}));
+        EXPECT_STREQ(console.TraceBrowser()->label(), "Model Output");
+        EXPECT_STREQ(console.label(), "TEST");
+        EXPECT_EQ(console.type(), FL_DOUBLE_WINDOW);
+    }
+}
+
+TEST_F(ConsoleTest, ScaledLayoutOnTheSmallScreens) {
+    struct Case {
+        int w, h;
+        Rect list, elapsed, trace;
+        int listLabel;
+    } cases[] = {
+        {1280, 1024, {15, 200, 225, 275}, {65, 77, 115, 25}, {15, 500, 805, 160}, 14},
+        {1024, 768, {12, 150, 180, 206}, {52, 57, 92, 18}, {12, 375, 644, 120}, 11},
+        {800, 600, {9, 117, 140, 161}, {40, 45, 71, 14}, {9, 292, 503, 93}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        UseScreen(c.w, c.h);
+        TestConsole console(kEngineLayout);
+        EXPECT_EQ(Of(console.ModelList()), c.list);
+        EXPECT_EQ(console.ModelList()->labelsize(), c.listLabel);
+        EXPECT_EQ(Of(console.ElapsedOutput()), c.elapsed);
+        EXPECT_EQ(Of(console.TraceBrowser()), c.trace);
+    }
+}
+
+TEST_F(ConsoleTest, ModelNamesListShowsTheChosenVariablesWithOrWithoutIndexes) {
+    TestConsole console(kEngineLayout);
+    console.FillModelNames();
+    EXPECT_EQ(console.NamesCount(), 58);
+    Fl_Hold_Browser* list = console.ModelList();
+    ASSERT_EQ(list->size(), 18);
+    bool found = false;
+    for (int i = 1; i <= list->size(); ++i) found |= std::strcmp(list->text(i), "T1_OPB_PC") == 0;
+    EXPECT_TRUE(found);
+
+    AccessibilityMenu_cb(nullptr, console.MenuData(kDataIndexesListCode));
+    ASSERT_EQ(list->size(), 18);
+    found = false;
+    for (int i = 1; i <= list->size(); ++i)
+        found |= std::strcmp(list->text(i), "009 T1_OPB_PC") == 0;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(db->torqCommands[58].text[0], 'x');
+}
+
+TEST_F(ConsoleTest, BioSysListStaysEmptyWhileItsBlockIsFilled) {
+    TestConsole console(kBioSysLayout, kSchematicConsoleKind, 6);
+    console.FillModelNames();
+    EXPECT_EQ(console.ModelList()->size(), 0);
+    EXPECT_EQ(console.NamesCount(), 164);
+    EXPECT_NE(db->bioCommands[0].text[0], 'x');
+    EXPECT_EQ(db->bioCommands[164].text[0], 'x');
+}
+
+TEST_F(ConsoleTest, ModelNameInfoNamesTypeModeAndIndex) {
+    TestConsole console(kEngineLayout);
+    console.SetSelection(42, db->records[42].name);
+    console.ShowModelNameInfo();
+    InfoWindow* info = console.LastInfoWindow();
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->label(), "Model Name Info");
+    EXPECT_EQ(Of(info), (Rect{600, 150, 230, 120}));
+    std::string text = info->textBox->label();
+    EXPECT_EQ(text, std::string("Model Variable Name: \n") + db->records[42].name +
+                        "\n\nType: Analog\nMode: Input\n\nDVS Index: 42");
+    info->hide();
+}
+
+TEST_F(ConsoleTest, SetCommandsOfTheSelection) {
+    TestConsole console(kEngineLayout);
+    console.SetSelection(215, "LCC_WX_HOLD");
+    EXPECT_EQ(console.SendSetOn(), commands::kReplied);
+    g_sendResult = commands::kNoReply;
+    EXPECT_EQ(console.SendSetOff(), commands::kNoReply);
+    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET LCC_WX_HOLD ON;", "SET LCC_WX_HOLD OFF;"}));
+}
+
+TEST_F(ConsoleTest, ValueFormSendsOneFiniteNumberToItsOwnVariable) {
+    TestConsole console(kMasterLayout, kMasterConsoleKind);
+    console.SetSelection(183, db->records[183].name);
+    console.OpenValueForm();
+    AnalogValueForm* form = console.LastValueForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->x(), 600);
+    EXPECT_EQ(form->y(), 150);
+    EXPECT_EQ(form->w(), 415);
+    EXPECT_EQ(form->h(), 60);
+    EXPECT_STREQ(form->ValueInput()->value(), "0.0");
+    // The selection moves on; the form keeps its variable.
+    console.SetSelection(184, db->records[184].name);
+
+    struct Case {
+        const char* value;
+        const char* sent;  // null: refused, nothing sent
+    } cases[] = {
+        {"12.5", "APPLY 12.5 TO LCC_T1_PC;"},
+        {"-5", "APPLY -5 TO LCC_T1_PC;"},
+        {"1e5e5", nullptr},
+        {"--", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        g_sent.clear();
+        g_boxes.clear();
+        form->ValueInput()->value(c.value);
+        int r = form->SendValue();
+        if (c.sent) {
+            EXPECT_EQ(r, commands::kReplied);
+            EXPECT_EQ(g_sent, std::vector<std::string>{c.sent});
+            EXPECT_TRUE(g_boxes.empty());
+        } else {
+            EXPECT_EQ(r, commands::kRefused);
+            EXPECT_TRUE(g_sent.empty());
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(g_boxes[0].caption, "Invalid Command - Please Try Again");
+        }
+    }
+
+    // Through the data base's own sender a 25-digit value makes a text over
+    // 31 characters: the too-long box, nothing posted.
+    commands::SetSender(nullptr);
+    g_boxes.clear();
+    form->ValueInput()->value("1234567890123456789012345");
+    EXPECT_EQ(form->SendValue(), commands::kRefused);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].caption, "Invalid Command - Please Try Again");
+    EXPECT_NE(g_boxes[0].text.find("too long"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, ValueFormOnTheSmallScreen) {
+    UseScreen(800, 600);
+    TestConsole console(kMasterLayout, kMasterConsoleKind);
+    console.SetSelection(183, db->records[183].name);
+    console.OpenValueForm();
+    EXPECT_EQ(console.LastValueForm()->w(), 259);
+    EXPECT_EQ(console.LastValueForm()->h(), 35);
+    EXPECT_EQ(console.LastValueForm()->x(), 600);
+}
+
+// Every accessibility code on every kind of console, from the defaults.
+TEST_F(ConsoleTest, EveryAccessibilityCode) {
+    struct Case {
+        int code;
+        ConsoleKind kind;
+        int subsystem;  // the console's subsystem number
+        std::atomic<int> (AccessibilitySettings::*setting)[kSettingSlots];  // or null
+        int value;  // its value afterwards at the console's slot
+        int redraws;
+    } cases[] = {
+        {kCommandLineCode, kSchematicConsoleKind, 1, &AccessibilitySettings::commandLine, 0, 1},
+        {kBlinkDataCode, kVideoConsoleKind, 4, &AccessibilitySettings::blinkData, 0, 1},
+        {kSpeechCode, kSchematicConsoleKind, 7, &AccessibilitySettings::speech, 1, 1},
+        {kDataIndexesListCode, kSchematicConsoleKind, 2, &AccessibilitySettings::dataIndexesList,
+         1, 1},
+        {kDataIndexesSchematicCode, kSchematicConsoleKind, 3,
+         &AccessibilitySettings::dataIndexesSchematic, 1, 1},
+        {kAlert10Code, kSchematicConsoleKind, 1, &AccessibilitySettings::alertPeriod, 10, 1},
+        {kAlert30Code, kSchematicConsoleKind, 1, &AccessibilitySettings::alertPeriod, 30, 1},
+        {kAlert60Code, kVideoConsoleKind, 4, &AccessibilitySettings::alertPeriod, 60, 1},
+        {kAlert300Code, kMasterConsoleKind, 0, &AccessibilitySettings::alertPeriod, 300, 0},
+        {kSpeechCode, kMasterConsoleKind, 0, &AccessibilitySettings::speech, 1, 0},
+        {kCommandLineCode, kMasterConsoleKind, 0, &AccessibilitySettings::commandLine, 0, 0},
+        {kBlinkDataCode, kSchematicConsoleKind, 6, &AccessibilitySettings::blinkData, 0, 0},
+        {99, kSchematicConsoleKind, 1, nullptr, 0, 1},
+        {99, kSchematicConsoleKind, 6, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " kind " + std::to_string(c.kind) + " subsystem " +
+                     std::to_string(c.subsystem));
+        db->ResetSettings();
+        db->alert.armed = 0;
+        TestConsole console(kEngineLayout, c.kind, c.subsystem);
+        ConsoleMenuData data{c.kind, c.code, &console};
+        AccessibilityMenu_cb(nullptr, &data);
+        int slot = c.kind == kMasterConsoleKind ? 10 : c.subsystem;
+        EXPECT_EQ(console.redraws, c.redraws);
+        // Every other slot keeps its defaults.
+        for (int s = 0; s < kSettingSlots; ++s) {
+            if (s == slot) continue;
+            EXPECT_EQ(db->settings.speech[s].load(), 0) << s;
+            EXPECT_EQ(db->settings.alertPeriod[s].load(), 10) << s;
+            EXPECT_EQ(db->settings.commandLine[s].load(), 1) << s;
+        }
+        if (c.code == kSpeechCode) {
+            EXPECT_EQ(db->alert.armed.load(), 1);
+        }
+        if (c.setting) {
+            EXPECT_EQ((db->settings.*c.setting)[slot].load(), c.value);
+        }
+    }
+}
+
+TEST_F(ConsoleTest, SpeechOnActivatesTheAlertFrequencyOfItsOwnConsole) {
+    TestConsole first(kEngineLayout, kSchematicConsoleKind, 1);
+    TestConsole last(kEngineLayout, kSchematicConsoleKind, 2);
+    ASSERT_NE(first.AlertFrequencyItem(), nullptr);
+    EXPECT_FALSE(first.AlertFrequencyItem()->active());
+    EXPECT_FALSE(last.AlertFrequencyItem()->active());
+    EXPECT_EQ(db->alertFrequencyItem, last.AlertFrequencyItem());
+    db->alert.armed = 0;
+    AccessibilityMenu_cb(nullptr, first.MenuData(kSpeechCode));
+    EXPECT_TRUE(first.AlertFrequencyItem()->active());
+    EXPECT_FALSE(last.AlertFrequencyItem()->active());
+    EXPECT_EQ(db->alert.armed.load(), 1);
+    AccessibilityMenu_cb(nullptr, first.MenuData(kSpeechCode));
+    EXPECT_FALSE(first.AlertFrequencyItem()->active());
+    EXPECT_EQ(db->settings.speech[1].load(), 0);
+}
+
+TEST_F(ConsoleTest, DescriptionWindows) {
+    struct Case {
+        int slot;
+        const char* title;
+        int w, h;
+        const char* opening;
+    } cases[] = {
+        {1, "Skyrane Main Engine", 350, 400,
+         "This is a description of the Skyrane Main Engine, known as the TORQ.  "},
+        {4, "Skyrane External Tank", 350, 400, "This is a description of the Skyrane External Tank.  "},
+        {5, "Weather", 370, 600, "This is a description of the ORVEN Weather Display.  "},
+        {6, "Skyrane BioSys", 350, 400,
+         "This is a description of the Skyrane's Operational Bio med Bioinstrumentation System, "
+         "also known as the OBS.  "},
+        {7, "Skyrane Environmental Control and Life Support System", 350, 500,
+         "This is a description of the Skyrane Orbiter's Environmental Control and Life Support "
+         "System, known as ECLSS.  "},
+        {10, "Skyrane Integration", 350, 180,
+         "This is a description of the ORVEN Master Console.  The ORVEN Master Console displays a "
+         "Good or Fail summary status of all major launch systems.  This includes important "
+         "measurements on each of the three main engines.  It also includes fuel, oxidizer and "
+         "gaseous oxygen measurements for the External Tank.  A Hold status is displayed for the "
+         "Weather and Bio Med subsystems and a status is displayed for the Orbiter's cabin "
+         "temperature."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Description d;
+        ASSERT_TRUE(DescriptionOf(c.slot, d));
+        EXPECT_STREQ(d.title, c.title);
+        EXPECT_EQ(d.w, c.w);
+        EXPECT_EQ(d.h, c.h);
+        EXPECT_EQ(d.text.rfind(c.opening, 0), 0u);
+        if (c.slot == 10) {
+            EXPECT_EQ(d.text, c.opening);
+        }
+        Fl_Window* w = OpenDescriptionWindow(c.slot);
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->label(), c.title);
+        EXPECT_EQ(w->w(), c.w);
+        w->hide();
+    }
+    for (int slot : {0, 8, 9}) {
+        Description d;
+        EXPECT_FALSE(DescriptionOf(slot, d));
+        EXPECT_EQ(OpenDescriptionWindow(slot), nullptr);
+    }
+}
+
+TEST_F(ConsoleTest, HandoffRunsTheLatestKeyedChangesAndOrderedOnesInOrder) {
+    GuiHandoff handoff;
+    std::vector<int> ran;
+    int latest = -1;
+    std::thread worker([&] {
+        for (int i = 0; i < 5000; ++i) {
+            handoff.Put(1, [&latest, i] { latest = i; });
+            if (i % 100 == 0) handoff.Append([&ran, i] { ran.push_back(i); });
+        }
+    });
+    worker.join();
+    // One callback asked for, however many changes wait.
+    EXPECT_EQ(handoff.Wakeups(), 1);
+    EXPECT_EQ(handoff.Waiting(), 51u);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (handoff.Waiting() > 0 && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
+    EXPECT_EQ(latest, 4999);
+    ASSERT_EQ(ran.size(), 50u);
+    for (int k = 0; k < 50; ++k) EXPECT_EQ(ran[k], k * 100);
+    // Posting again asks for a new callback.
+    handoff.Put(1, [&latest] { latest = 0; });
+    EXPECT_EQ(handoff.Wakeups(), 2);
+    handoff.RunPending();
+    EXPECT_EQ(latest, 0);
+}
+
+TEST_F(ConsoleTest, AHandoffGoneBeforeItsCallbackIsNotTouched) {
+    bool ran = false;
+    {
+        GuiHandoff gone;
+        gone.Put(1, [&ran] { ran = true; });
+    }
+    for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(ConsoleTest, ClockAndHintThreadsEndOnceTheWindowIsHidden) {
+    TestConsole console(kEngineLayout);
+    console.show();
+    pthread_t t;
+    ASSERT_EQ(tamsel::pthread_create(&t, nullptr, ConsoleWindow::ClockThread, &console), 0);
+    ASSERT_EQ(tamsel::pthread_create(&t, nullptr, ConsoleWindow::HintThread, &console), 0);
+    // The clock read-outs and the trace fill through the hand-off.
+    auto until = [](const std::function<bool()>& done, int seconds) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
+        return done();
+    };
+    EXPECT_TRUE(until([&] { return console.TraceBrowser()->size() >= 3; }, 20));
+    EXPECT_STREQ(console.ElapsedOutput()->value(), "000:00:00.000");
+    EXPECT_STREQ(console.TraceBrowser()->text(1), "@C255@c@uMODEL CLOCK\t");
+    EXPECT_EQ(console.LiveThreads(), 2);
+    console.hide();
+    EXPECT_TRUE(until([&] { return console.LiveThreads() == 0; }, 20));
+    EXPECT_FALSE(console.Running());
+    console.Handoff().RunPending();
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Gathering a console's model names, its command name block, its Model
+// Names list lines and the right-click hit test, on the generated sample
+// data base and on small fixtures.
+#include "ModelNames.h"
+#include "SampleDataBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+class SampleNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db = ReadSampleDataBase();
+        ASSERT_NE(db, nullptr);
+        ASSERT_STREQ(db->records[183].name, "LCC_T1_PC");
+    }
+    std::unique_ptr<ModelVariablesDataBase> db;
+};
+
+TEST_F(SampleNames, GatheredPerSubsystem) {
+    struct Case {
+        int subsystem;
+        size_t count;
+    } cases[] = {{1, 58}, {2, 58}, {3, 56}, {4, 50}, {5, 29}, {6, 164}, {7, 55}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subsystem);
+        std::vector<NameEntry> names = GatherModelNames(*db, c.subsystem);
+        EXPECT_EQ(names.size(), c.count);
+        for (const NameEntry& e : names) {
+            const ModelVariableRecord& r = db->records[e.valueIndex];
+            EXPECT_STREQ(e.name, r.name);
+            bool mine = c.subsystem == 4 ? r.altView == 4 : r.subsystem == c.subsystem;
+            EXPECT_TRUE(mine || r.subsystem == 9) << e.name;
+        }
+    }
+}
+
+TEST_F(SampleNames, SortedByNameInByteOrder) {
+    std::vector<NameEntry> names = GatherModelNames(*db, 1);
+    SortModelNames(names);
+    for (size_t i = 1; i < names.size(); ++i)
+        EXPECT_LT(std::strcmp(names[i - 1].name, names[i].name), 0) << names[i].name;
+}
+
+TEST_F(SampleNames, TheBlockEndsAfterItsLastEntrySoTorqThreeDoesNotInheritTorqOnesRows) {
+    CommandBlock block = db->CommandBlockOf(1);
+    std::vector<NameEntry> one = GatherModelNames(*db, 1);
+    SortModelNames(one);
+    EXPECT_EQ(WriteCommandBlock(block, one), 58);
+    EXPECT_EQ(block.rows[58].text[0], 'x');
+    std::vector<NameEntry> three = GatherModelNames(*db, 3);
+    SortModelNames(three);
+    EXPECT_EQ(WriteCommandBlock(db->CommandBlockOf(3), three), 56);
+    // Rows 56 and 57 were TORQ 1's; the end mark now stands before them.
+    EXPECT_EQ(block.rows[56].text[0], 'x');
+    int rows = 0;
+    std::set<std::string> names;
+    for (; rows < block.count && block.rows[rows].text[0] != 'x'; ++rows) {
+        const char* row = block.rows[rows].text;
+        EXPECT_EQ(row[3], '\0');
+        int v = std::atoi(row);
+        EXPECT_EQ(IndexDigits(v), std::string(row, 3));
+        EXPECT_STREQ(row + 4, db->records[v].name);
+        int s = db->records[v].subsystem;
+        EXPECT_TRUE(s == 3 || s == 9) << row + 4;
+        names.insert(row + 4);
+    }
+    EXPECT_EQ(rows, 56);
+    EXPECT_EQ(names.size(), 56u);
+}
+
+TEST(CommandBlock, AFullBlockIsWrittenToItsEndAndNoFurther) {
+    CommandNameRow rows[3];
+    std::memset(rows, 'y', sizeof rows);
+    std::vector<NameEntry> names = {{"A", 1}, {"B", 22}, {"C", 333}, {"D", 4}};
+    EXPECT_EQ(WriteCommandBlock({rows, 2}, names), 2);
+    EXPECT_STREQ(rows[0].text, "001");
+    EXPECT_STREQ(rows[0].text + 4, "A");
+    EXPECT_STREQ(rows[1].text, "022");
+    EXPECT_EQ(rows[2].text[0], 'y');  // outside the block given
+    EXPECT_EQ(WriteCommandBlock({nullptr, 0}, names), 0);
+}
+
+TEST(ModelListLine, NameOrDigitsBlankAndName) {
+    NameEntry e{"T1_OPB_PC", 9};
+    EXPECT_EQ(ModelListLine(e, false), "T1_OPB_PC");
+    EXPECT_EQ(ModelListLine(e, true), "009 T1_OPB_PC");
+    EXPECT_EQ(IndexDigits(7), "007");
+    EXPECT_EQ(IndexDigits(42), "042");
+    EXPECT_EQ(IndexDigits(318), "318");
+}
+
+TEST(ModelListLine, ShownVariablesPerSubsystem) {
+    struct Case {
+        int subsystem, valueIndex;
+        bool shown;
+    } cases[] = {
+        {1, 0, true},    {1, 389, true},  {1, 2, false},   {2, 28, true},  {2, 0, false},
+        {3, 399, true},  {4, 104, true},  {4, 117, true},  {4, 118, false}, {4, 25, true},
+        {5, 0, false},   {6, 300, false}, {7, 415, true},  {7, 0, false},  {10, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownInModelList(c.subsystem, c.valueIndex), c.shown)
+            << c.subsystem << " " << c.valueIndex;
+}
+
+TEST(HitTest, BoundsAtTheThreeScreenSizes) {
+    // Click point (384, 89) of the design.
+    struct Case {
+        float sx, sy;
+        int x0, x1, y0, y1;  // the inclusive bounds that hit
+    } cases[] = {
+        {1.0f, 1.0f, 359, 409, 86, 92},
+        {0.8f, 0.75f, 282, 332, 63, 69},
+        {0.625f, 0.5859375f, 215, 265, 49, 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sx);
+        EXPECT_TRUE(HitsClickPoint(c.x0, c.y0, 384, 89, c.sx, c.sy));
+        EXPECT_TRUE(HitsClickPoint(c.x1, c.y1, 384, 89, c.sx, c.sy));
+        EXPECT_FALSE(HitsClickPoint(c.x0 - 1, c.y0, 384, 89, c.sx, c.sy));
+        EXPECT_FALSE(HitsClickPoint(c.x1 + 1, c.y0, 384, 89, c.sx, c.sy));
+        EXPECT_FALSE(HitsClickPoint(c.x0, c.y0 - 1, 384, 89, c.sx, c.sy));
+        EXPECT_FALSE(HitsClickPoint(c.x0, c.y1 + 1, 384, 89, c.sx, c.sy));
+    }
+}
+
+TEST_F(SampleNames, HitLinesAtTheThreeScreenSizes) {
+    // T1_MCC_PC (value index 0, line 0) is at (384, 89) of the TORQ 1 console.
+    struct Case {
+        float sx, sy;
+        int x, y;
+    } cases[] = {{1.0f, 1.0f, 384, 89}, {0.8f, 0.75f, 307, 66}, {0.625f, 0.5859375f, 240, 52}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sx);
+        EXPECT_EQ(HitModelLines(*db, 1, c.x, c.y, c.sx, c.sy), std::vector<int>{0});
+        // Nothing far off hits.
+        EXPECT_TRUE(HitModelLines(*db, 1, 5, 5, c.sx, c.sy).empty());
+    }
+}
+
+TEST(HitTest, OverlappingItemsAllHitInFileOrderAndSharedRecordsNever) {
+    auto db = std::make_unique<ModelVariablesDataBase>();
+    db->Clear();
+    auto add = [&](int line, int v, int subsystem, int altView, int x, int y, int ax, int ay) {
+        db->lineTable[line] = v;
+        db->inverseLineTable[v] = line;
+        ModelVariableRecord& r = db->records[v];
+        r.index = v;
+        r.subsystem = subsystem;
+        r.altView = altView;
+        r.hitX = x;
+        r.hitY = y;
+        r.hitXAlt = ax;
+        r.hitYAlt = ay;
+    };
+    // Lines beyond these hold value index 0 with its click point (0, 0).
+    add(0, 12, 1, 0, 100, 100, 0, 0);
+    add(1, 5, 1, 0, 120, 102, 0, 0);  // 20 right, 2 down: both hit
+    add(2, 30, 9, 0, 100, 100, 0, 0);  // every console's: never hit
+    add(3, 31, 7, 4, 100, 100, 100, 100);  // tank view by its alternate point
+    add(4, 32, 4, 0, 100, 100, 100, 100);  // tank record without the view: no
+    EXPECT_EQ(HitModelLines(*db, 1, 110, 101, 1.0f, 1.0f), (std::vector<int>{0, 1}));
+    EXPECT_EQ(HitModelLines(*db, 4, 100, 100, 1.0f, 1.0f), (std::vector<int>{3}));
+    EXPECT_EQ(HitModelLines(*db, 7, 100, 100, 1.0f, 1.0f), (std::vector<int>{3}));
+}
+
+}  // namespace
