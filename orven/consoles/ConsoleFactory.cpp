@@ -2,6 +2,7 @@
 
 #include "ConsoleWindow.h"
 #include "MasterConsole.h"
+#include "ProgramWindows.h"
 #include "Tamsel.h"
 
 namespace {
@@ -15,8 +16,8 @@ struct ConsoleRow {
 };
 
 Fl_Window* MakeMaster(int x, int y, int w, int h) {
-    auto* c = new MasterConsole(x, y, w, h, kMasterLayout, 99, "Model Output", nullptr,
-                                "INTEGRATION");
+    auto* c =
+        new MasterConsole(x, y, w, h, kMasterLayout, 99, "Model Output", nullptr, "INTEGRATION");
     c->show();
     return c;
 }
@@ -32,15 +33,17 @@ const ConsoleRow kConsoles[kSubsystems] = {
     {nullptr, {}},
     {nullptr, {}},
     {MakeMaster,
-     {MasterConsole::LccMonitorEntry, MasterConsole::EngineTabThread,
-      ConsoleWindow::ClockThread}},
+     {MasterConsole::LccMonitorEntry, MasterConsole::EngineTabThread, ConsoleWindow::ClockThread}},
 };
 
 }  // namespace
 
 Fl_Window* OrvenConsoleFactory::CreateConsole(int index, int x, int y, int w, int h) {
     if (index < 0 || index >= kSubsystems || !kConsoles[index].make) return nullptr;
-    return kConsoles[index].make(x, y, w, h);
+    Fl_Window* console = kConsoles[index].make(x, y, w, h);
+    // The main window drops a closed console when Display opens a new one.
+    KeepForProgram(console);
+    return console;
 }
 
 int OrvenConsoleFactory::StartThreads(int index, Fl_Window* console, pthread_t* handles) {

@@ -2,7 +2,6 @@
 
 #include "ModelNames.h"
 #include "Speech.h"
-#include "Tamsel.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -26,9 +25,9 @@ struct SummaryBox {
     Fl_Color colour;
 };
 constexpr SummaryBox kSummaries[7] = {
-    {"WEATHER", 10, 420, 270, 50, 137},        {"BIOSYS", 282, 420, 270, 50, 139},
-    {"ECLSS", 555, 420, 270, 50, 156},         {"TORQ 1", 10, 60, 270, 300, 115},
-    {"TORQ 2", 282, 60, 270, 300, 8},          {"TORQ 3", 555, 60, 270, 300, 139},
+    {"WEATHER", 10, 420, 270, 50, 137},      {"BIOSYS", 282, 420, 270, 50, 139},
+    {"ECLSS", 555, 420, 270, 50, 156},       {"TORQ 1", 10, 60, 270, 300, 115},
+    {"TORQ 2", 282, 60, 270, 300, 8},        {"TORQ 3", 555, 60, 270, 300, 139},
     {"EXTERNAL TANK", 10, 365, 815, 50, 96},
 };
 
@@ -129,7 +128,8 @@ void MasterConsole::BuildLccTab() {
         e.valueIndex = v;
         entries.push_back(e);
         std::string label = IndexDigits(v) + " " + r.name;
-        auto* o = new Fl_Output(ScaledX(r.masterX), ScaledY(r.masterY), ScaledX(r.masterW), ScaledY(r.masterH));
+        auto* o = new Fl_Output(ScaledX(r.masterX), ScaledY(r.masterY), ScaledX(r.masterW),
+                                ScaledY(r.masterH));
         o->copy_label(label.c_str());
         o->color(32);
         o->labelfont(FL_HELVETICA_BOLD);
@@ -147,7 +147,8 @@ void MasterConsole::BuildLccTab() {
 }
 
 void MasterConsole::BuildEngineTab(int engine) {
-    Fl_Group* g = new Fl_Group(ScaledX(5), ScaledY(50), ScaledX(825), ScaledY(430), kEngineLabels[engine - 1]);
+    Fl_Group* g = new Fl_Group(ScaledX(5), ScaledY(50), ScaledX(825), ScaledY(430),
+                               kEngineLabels[engine - 1]);
     g->selection_color(fl_rgb_color(206, 199, 161));
     groups_[engine] = g;
     for (int k = 0; k < 3; ++k) {
@@ -161,7 +162,8 @@ void MasterConsole::BuildEngineTab(int engine) {
         if (v < 0 || v >= kModelRecords) continue;
         const ModelVariableRecord& r = db_->records[v];
         if (r.subsystem != engine) continue;
-        int rx = ScaledX(r.masterX), ry = ScaledY(r.masterY), rw = ScaledX(r.masterW), rh = ScaledY(r.masterH);
+        int rx = ScaledX(r.masterX), ry = ScaledY(r.masterY), rw = ScaledX(r.masterW),
+            rh = ScaledY(r.masterH);
         auto* unit = new Fl_Box(rx, ry, rw, rh);
         unit->copy_label(std::strcmp(r.unit, "*") == 0 ? " " : r.unit);
         unit->box(FL_NO_BOX);
@@ -247,8 +249,8 @@ void MasterConsole::EngineTabPass() {
             case LimitBand::Warning: look = Colours(kYellow, FL_BLACK); break;
             case LimitBand::Failure:
                 // A failure blinks: the flag is shared with the panes.
-                look = db_->FlipBlinkFlag(v) == 0 ? Colours(kRed, FL_BLACK)
-                                                  : Colours(FL_BLACK, kRed);
+                look =
+                    db_->FlipBlinkFlag(v) == 0 ? Colours(kRed, FL_BLACK) : Colours(FL_BLACK, kRed);
                 break;
             case LimitBand::Keep: break;
         }
@@ -260,13 +262,7 @@ void MasterConsole::EngineTabPass() {
 }
 
 void MasterConsole::EngineTabLoop() {
-    ThreadCount counted(this);
-    SetRunning(true);
-    do {
-        CheckShown();
-        EngineTabPass();
-        nsec_sleep(kPassNs);
-    } while (Running());
+    RunWorker([this] { EngineTabPass(); }, kPassNs);
 }
 
 void* MasterConsole::EngineTabThread(void* console) {
@@ -326,13 +322,7 @@ void MasterConsole::LccMonitorPass() {
 }
 
 void MasterConsole::LccMonitorThread() {
-    ThreadCount counted(this);
-    SetRunning(true);
-    do {
-        CheckShown();
-        LccMonitorPass();
-        nsec_sleep(kPassNs);
-    } while (Running());
+    RunWorker([this] { LccMonitorPass(); }, kPassNs);
 }
 
 void* MasterConsole::LccMonitorEntry(void* console) {

@@ -17,8 +17,8 @@ class MasterConsole : public ConsoleWindow {
     static constexpr int kLccTab = 10;
 
     // consoleId and secondLabel are not used.
-    MasterConsole(int x, int y, int w, int h, int layoutMode, int consoleId,
-                  const char* traceLabel, const char* secondLabel, const char* title);
+    MasterConsole(int x, int y, int w, int h, int layoutMode, int consoleId, const char* traceLabel,
+                  const char* secondLabel, const char* title);
 
     ConsoleKind Kind() const override { return kMasterConsoleKind; }
     int SettingsSlot() const override { return subsystemNumber_; }

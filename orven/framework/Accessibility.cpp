@@ -2,6 +2,7 @@
 
 #include "ConsoleWindow.h"
 #include "ModelVariablesDataBase.h"
+#include "ProgramWindows.h"
 
 #include <FL/Fl_Menu_.H>
 #include <FL/Fl_Text_Buffer.H>
@@ -108,5 +109,6 @@ Fl_Window* OpenDescriptionWindow(int slot) {
     display->insert(d.text.c_str());
     window->end();
     window->show();
+    KeepForProgram(window);
     return window;
 }

@@ -34,11 +34,10 @@ AnalogValueForm::AnalogValueForm(int w, int h, const char* label) : Fl_Window(w,
     valueInput_->textsize(labelSize);
     valueInput_->value("0.0");
     valueInput_->when(FL_WHEN_CHANGED);
-    for (Fl_Widget* wd : {static_cast<Fl_Widget*>(toBox_), static_cast<Fl_Widget*>(nameBox_),
-                          static_cast<Fl_Widget*>(semicolonBox_),
-                          static_cast<Fl_Widget*>(closeButton_),
-                          static_cast<Fl_Widget*>(sendButton_),
-                          static_cast<Fl_Widget*>(valueInput_)})
+    for (Fl_Widget* wd :
+         {static_cast<Fl_Widget*>(toBox_), static_cast<Fl_Widget*>(nameBox_),
+          static_cast<Fl_Widget*>(semicolonBox_), static_cast<Fl_Widget*>(closeButton_),
+          static_cast<Fl_Widget*>(sendButton_), static_cast<Fl_Widget*>(valueInput_)})
         style(wd);
     end();
     // The trainee types the value first.

@@ -6,6 +6,7 @@
 #include "InfoWindow.h"
 #include "ModelCommands.h"
 #include "ModelVariablesDataBase.h"
+#include "ProgramWindows.h"
 #include "ScreenScale.h"
 #include "Tamsel.h"
 
@@ -14,6 +15,7 @@
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Output.H>
+#include <FL/x.H>
 
 #include <cmath>
 #include <string>
@@ -24,7 +26,9 @@ constexpr int kElapsedIndex = 182;
 constexpr int kCountdownIndex = 181;
 constexpr int kClockPeriodNs = 500000000;
 constexpr int kHintPeriodNs = 1000000000;
-constexpr long kClockKey = 1;
+// Hand-off keys of value indexes are 0 and up; the framework's own are
+// negative.
+constexpr long kClockKey = -1;
 
 }  // namespace
 
@@ -47,8 +51,11 @@ class ConsoleWindow::BrowserView : public TraceView {
 
 ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const char* traceLabel,
                              const char* title)
-    : Fl_Double_Window(x, y, w, h, title), db_(ModelVariablesDataBase::Instance()),
-      layoutMode_(layoutMode), wantX_(x), wantY_(y) {
+    : Fl_Double_Window(x, y, w, h, title),
+      db_(ModelVariablesDataBase::Instance()),
+      layoutMode_(layoutMode),
+      wantX_(x),
+      wantY_(y) {
     ScreenScale* scale = ScreenScale::Instance();
     sx_ = scale->ScaleX();
     sy_ = scale->ScaleY();
@@ -124,10 +131,10 @@ int ConsoleWindow::handle(int event) {
 void ConsoleWindow::show() {
     bool first = !shown();
     Fl_Double_Window::show();
-    // The toolkit keeps a new window a pixel inside the screen's edge; the
+    // The toolkit places a new window a pixel inside the screen's edge; the
     // console stands where its rectangle says (the Master's right edge is
     // the screen's).
-    if (first && (x() != wantX_ || y() != wantY_)) position(wantX_, wantY_);
+    if (first && shown()) XMoveWindow(fl_display, fl_xid(this), wantX_, wantY_);
     shown_.store(visible() != 0);
 }
 
@@ -205,6 +212,8 @@ int ConsoleWindow::SendSetOn() { return commands::Send(commands::Set(selectionNa
 int ConsoleWindow::SendSetOff() { return commands::Send(commands::Set(selectionName_, false)); }
 
 void ConsoleWindow::ShowModelNameInfo() {
+    // The previous window stays open; it is only no longer this console's.
+    KeepForProgram(infoWindow_);
     infoWindow_ = new InfoWindow(ScaleBy(sx_, 600), ScaleBy(sy_, 150), ScaleBy(sx_, 230),
                                  ScaleBy(sy_, 120), 1, "Model Name Info");
     infoWindow_->color(fl_rgb_color(236, 233, 216));
@@ -258,14 +267,18 @@ void ConsoleWindow::ClockLoop() {
     }
 }
 
-void ConsoleWindow::HintLoop() {
+void ConsoleWindow::RunWorker(const std::function<void()>& pass, int periodNs) {
     ThreadCount counted(this);
     running_.store(true);
     do {
         CheckShown();
-        db_->CheckHintTriggers(subsystem_);
-        nsec_sleep(kHintPeriodNs);
+        pass();
+        nsec_sleep(periodNs);
     } while (running_.load());
+}
+
+void ConsoleWindow::HintLoop() {
+    RunWorker([this] { db_->CheckHintTriggers(subsystem_); }, kHintPeriodNs);
 }
 
 void* ConsoleWindow::ClockThread(void* console) {
@@ -281,6 +294,7 @@ void* ConsoleWindow::HintThread(void* console) {
 // --- value form
 
 void ConsoleWindow::OpenValueForm() {
+    KeepForProgram(valueForm_);
     valueForm_ = new AnalogValueForm(ScaleBy(sx_, 415), ScaleBy(sy_, 60),
                                      "                               Analog Value Form");
     valueForm_->color(fl_rgb_color(236, 233, 216));

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <string>
 
 class AnalogValueForm;
@@ -104,6 +105,10 @@ class ConsoleWindow : public Fl_Double_Window {
     // A worker thread's pass: clears the run flag when the window has been
     // hidden; whether the thread goes on after this pass.
     bool CheckShown();
+    // The loop of a worker thread that watches the window: sets the run
+    // flag, then every period clears it once the window is hidden, runs the
+    // pass, and sleeps, until the flag is found cleared.
+    void RunWorker(const std::function<void()>& pass, int periodNs);
     GuiHandoff& Handoff() { return handoff_; }
     // Threads of this console still running (each counts itself in/out).
     int LiveThreads() const { return liveThreads_.load(); }

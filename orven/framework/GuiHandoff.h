@@ -8,7 +8,9 @@
 // A keyed change replaces the change waiting under the same key (the latest
 // text and colours of one output); an ordered change runs after the keyed
 // ones, in the order posted (trace steps, alert actions). Changes run with
-// nothing locked, so a change may post again.
+// nothing locked, so a change may post again. By convention a console keys
+// the changes of a model variable's widgets by its value index (0 and up);
+// the framework's own keys are negative.
 #pragma once
 
 #include <atomic>

@@ -15,7 +15,8 @@ constexpr int kHighestTraced = 417;
 }  // namespace
 
 TraceModel::TraceModel()
-    : traced_(kSlots, kFree), widths_(2 + 2 * kSlots + 1, 0),
+    : traced_(kSlots, kFree),
+      widths_(2 + 2 * kSlots + 1, 0),
       // Every header starts with the clock's column; set it now so that a
       // names header due before the first tick has it too.
       clockHeader_(std::string(kHeading) + "MODEL CLOCK" + "\t") {

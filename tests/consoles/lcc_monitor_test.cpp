@@ -32,9 +32,9 @@ TEST(LccMonitor, ShowsGoodFailOrKeepsWhatItHad) {
     struct Case {
         float v;
         LccShow show;
-    } cases[] = {{3000, LccShow::Good},  {3500, LccShow::Fail}, {2500, LccShow::Fail},
-                 {2700, LccShow::Keep},  {3250, LccShow::Keep}, {2800, LccShow::Keep},
-                 {3200, LccShow::Keep},  {3300, LccShow::Keep}, {2600, LccShow::Keep}};
+    } cases[] = {{3000, LccShow::Good}, {3500, LccShow::Fail}, {2500, LccShow::Fail},
+                 {2700, LccShow::Keep}, {3250, LccShow::Keep}, {2800, LccShow::Keep},
+                 {3200, LccShow::Keep}, {3300, LccShow::Keep}, {2600, LccShow::Keep}};
     for (const Case& c : cases) {
         LccPassResult r = RunLccPass(alert, false, {{183, 183, c.v, kPc, "x"}});
         ASSERT_EQ(r.shows.size(), 1u);
@@ -87,22 +87,47 @@ void RunSteps(const std::vector<Step>& steps) {
         EXPECT_EQ(alert.f5Request.load(), s.f5After);
         bool started =
             std::find(s.actions.begin(), s.actions.end(), A{A::kStart, ""}) != s.actions.end();
-        if (started) {
-            EXPECT_EQ(alert.alertSubsystem.load(), 10);
-        }
+        if (started) { EXPECT_EQ(alert.alertSubsystem.load(), 10); }
     }
 }
 
 TEST(LccMonitor, ArmedAlertStartsOnceAndRepeatsUntilStopped) {
     RunSteps({
         {"all good: nothing", -1, false, false, false, false, {}, 1, -1, 0, 0},
-        {"first failure starts the alert", -1, false, false, true, false, {{A::kStart, ""}}, 0,
-         -1, 0, 0},
+        {"first failure starts the alert",
+         -1,
+         false,
+         false,
+         true,
+         false,
+         {{A::kStart, ""}},
+         0,
+         -1,
+         0,
+         0},
         {"disarmed: no new start", -1, false, false, true, true, {}, 0, -1, 0, 0},
-        {"back to good: the repetition is not stopped", -1, false, false, false, false, {}, 0,
-         -1, 0, 0},
-        {"F3 arms again: the next failure starts anew", 1, false, false, false, true,
-         {{A::kStart, ""}}, 0, -1, 0, 0},
+        {"back to good: the repetition is not stopped",
+         -1,
+         false,
+         false,
+         false,
+         false,
+         {},
+         0,
+         -1,
+         0,
+         0},
+        {"F3 arms again: the next failure starts anew",
+         1,
+         false,
+         false,
+         false,
+         true,
+         {{A::kStart, ""}},
+         0,
+         -1,
+         0,
+         0},
     });
 }
 
@@ -111,25 +136,69 @@ TEST(LccMonitor, F4CyclesThroughTheFailingLccs) {
     const std::string r194 = Report("L C C Engine 2 Fuel Turbine", 194, "Fail");
     RunSteps({
         {"alert started", -1, false, false, true, true, {{A::kStart, ""}}, 0, -1, 0, 0},
-        {"F4: 183", -1, true, false, true, true, {{A::kStop, ""}, {A::kSpeak, r183}}, 0, 183, 0,
+        {"F4: 183", -1, true, false, true, true, {{A::kStop, ""}, {A::kSpeak, r183}}, 0, 183, 0, 0},
+        {"F4 again: 194",
+         -1,
+         true,
+         false,
+         true,
+         true,
+         {{A::kStop, ""}, {A::kSpeak, r194}},
+         0,
+         194,
+         0,
          0},
-        {"F4 again: 194", -1, true, false, true, true, {{A::kStop, ""}, {A::kSpeak, r194}}, 0,
-         194, 0, 0},
-        {"F4 a third time: nothing further, start again", -1, true, false, true, true, {}, 0, -1,
-         1, 0},
-        {"one pass later: 183", -1, false, false, true, true,
-         {{A::kStop, ""}, {A::kSpeak, r183}}, 0, 183, 0, 0},
+        {"F4 a third time: nothing further, start again",
+         -1,
+         true,
+         false,
+         true,
+         true,
+         {},
+         0,
+         -1,
+         1,
+         0},
+        {"one pass later: 183",
+         -1,
+         false,
+         false,
+         true,
+         true,
+         {{A::kStop, ""}, {A::kSpeak, r183}},
+         0,
+         183,
+         0,
+         0},
         {"F4 with nothing failing stays pending", -1, true, false, false, false, {}, 0, -1, 1, 0},
-        {"until an LCC fails", -1, false, false, false, true, {{A::kStop, ""}, {A::kSpeak, r194}},
-         0, 194, 0, 0},
+        {"until an LCC fails",
+         -1,
+         false,
+         false,
+         false,
+         true,
+         {{A::kStop, ""}, {A::kSpeak, r194}},
+         0,
+         194,
+         0,
+         0},
     });
 }
 
 TEST(LccMonitor, F4WhileArmedStartsTheAlertAndServesFromTheTop) {
     const std::string r183 = Report("L C C Engine 1 Chamber", 183, "Fail");
     RunSteps({
-        {"F4 while armed", 1, true, false, true, true,
-         {{A::kStart, ""}, {A::kStop, ""}, {A::kSpeak, r183}}, 0, 183, 0, 0},
+        {"F4 while armed",
+         1,
+         true,
+         false,
+         true,
+         true,
+         {{A::kStart, ""}, {A::kStop, ""}, {A::kSpeak, r183}},
+         0,
+         183,
+         0,
+         0},
     });
 }
 
@@ -138,26 +207,69 @@ TEST(LccMonitor, F5SpeaksEveryLccInTurn) {
     const std::string fail194 = Report("L C C Engine 2 Fuel Turbine", 194, "Fail.  In Violation");
     const std::string good205 = Report("L C C Engine 3 Fuel Turbine", 205, "Good");
     RunSteps({
-        {"F5: the first LCC, good", 0, false, true, false, true,
-         {{A::kStop, ""}, {A::kSpeak, good183}}, 0, 183, 0, 0},
-        {"F5: the next, in violation", -1, false, true, false, true,
-         {{A::kStop, ""}, {A::kSpeak, fail194}}, 0, 194, 0, 0},
-        {"F5: the last", -1, false, true, false, true, {{A::kStop, ""}, {A::kSpeak, good205}}, 0,
-         205, 0, 0},
-        {"F5: past the end, from the top next pass", -1, false, true, false, true, {}, 0, -1, 0,
-         1},
-        {"from the top", -1, false, false, false, true, {{A::kStop, ""}, {A::kSpeak, good183}}, 0,
-         183, 0, 0},
+        {"F5: the first LCC, good",
+         0,
+         false,
+         true,
+         false,
+         true,
+         {{A::kStop, ""}, {A::kSpeak, good183}},
+         0,
+         183,
+         0,
+         0},
+        {"F5: the next, in violation",
+         -1,
+         false,
+         true,
+         false,
+         true,
+         {{A::kStop, ""}, {A::kSpeak, fail194}},
+         0,
+         194,
+         0,
+         0},
+        {"F5: the last",
+         -1,
+         false,
+         true,
+         false,
+         true,
+         {{A::kStop, ""}, {A::kSpeak, good205}},
+         0,
+         205,
+         0,
+         0},
+        {"F5: past the end, from the top next pass", -1, false, true, false, true, {}, 0, -1, 0, 1},
+        {"from the top",
+         -1,
+         false,
+         false,
+         false,
+         true,
+         {{A::kStop, ""}, {A::kSpeak, good183}},
+         0,
+         183,
+         0,
+         0},
     });
 }
 
 TEST(LccMonitor, ServingARequestDisarmsAndStopsARunningAlert) {
     const std::string good183 = Report("L C C Engine 1 Chamber", 183, "Good");
     RunSteps({
-        {"F5 while armed and all good", 1, false, true, false, false,
-         {{A::kStop, ""}, {A::kSpeak, good183}}, 0, 183, 0, 0},
-        {"disarmed: a failure now starts nothing", -1, false, false, true, false, {}, 0, 183, 0,
+        {"F5 while armed and all good",
+         1,
+         false,
+         true,
+         false,
+         false,
+         {{A::kStop, ""}, {A::kSpeak, good183}},
+         0,
+         183,
+         0,
          0},
+        {"disarmed: a failure now starts nothing", -1, false, false, true, false, {}, 0, 183, 0, 0},
     });
 }
 

@@ -18,11 +18,11 @@ TEST(ClockText, FormatsTruncatedPartsAndRefusesTimesNoIntHolds) {
         double t;
         const char* text;
     } cases[] = {
-        {3725.5, "001:02:05.500"},  {90.0, "000:01:30.000"},   {-30.25, "000:00:-30.250"},
-        {-3725.5, "-01:-2:-5.500"}, {0.0, "000:00:00.000"},    {59.9999, "000:00:60.000"},
-        {360000.0, "100:00:00.000"}, {7.7e12, "2138888888:53:20.000"},
-        {nan, "---:--:--.---"},     {inf, "---:--:--.---"},    {-inf, "---:--:--.---"},
-        {1e300, "---:--:--.---"},   {-1e300, "---:--:--.---"}, {7.8e12, "---:--:--.---"},
+        {3725.5, "001:02:05.500"},   {90.0, "000:01:30.000"},          {-30.25, "000:00:-30.250"},
+        {-3725.5, "-01:-2:-5.500"},  {0.0, "000:00:00.000"},           {59.9999, "000:00:60.000"},
+        {360000.0, "100:00:00.000"}, {7.7e12, "2138888888:53:20.000"}, {nan, "---:--:--.---"},
+        {inf, "---:--:--.---"},      {-inf, "---:--:--.---"},          {1e300, "---:--:--.---"},
+        {-1e300, "---:--:--.---"},   {7.8e12, "---:--:--.---"},
     };
     for (const Case& c : cases) EXPECT_EQ(clocktext::Format(c.t), c.text) << c.t;
 }
@@ -48,11 +48,11 @@ TEST(ModelCommands, OneCompleteFiniteNumber) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"12.5", true},   {"0", true},       {"-5", true},      {"+7", true},     {".5", true},
-        {"5.", true},     {"1e5", true},     {"1E-5", true},    {"2.5e+3", true}, {"", false},
-        {"-", false},     {"--", false},     {"1e5e5", false},  {"1e", false},    {".", false},
-        {"1e999", false}, {"inf", false},    {"nan", false},    {"0x10", false},  {" 1", false},
-        {"1 ", false},    {"1;SET", false},  {"1.2.3", false},  {"e5", false},    {"+-1", false},
+        {"12.5", true},   {"0", true},      {"-5", true},     {"+7", true},     {".5", true},
+        {"5.", true},     {"1e5", true},    {"1E-5", true},   {"2.5e+3", true}, {"", false},
+        {"-", false},     {"--", false},    {"1e5e5", false}, {"1e", false},    {".", false},
+        {"1e999", false}, {"inf", false},   {"nan", false},   {"0x10", false},  {" 1", false},
+        {"1 ", false},    {"1;SET", false}, {"1.2.3", false}, {"e5", false},    {"+-1", false},
         {nullptr, false},
     };
     for (const Case& c : cases)

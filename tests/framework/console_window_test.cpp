@@ -103,9 +103,7 @@ class TestConsole : public ConsoleWindow {
         RegisterAlertFrequencyItem(bar, this);
     }
     ConsoleKind Kind() const override { return kind_; }
-    int SettingsSlot() const override {
-        return kind_ == kMasterConsoleKind ? 10 : GetSubsystem();
-    }
+    int SettingsSlot() const override { return kind_ == kMasterConsoleKind ? 10 : GetSubsystem(); }
     void RedrawPane() override { ++redraws; }
     int redraws = 0;
     Fl_Menu_Bar* bar;
@@ -317,8 +315,8 @@ TEST_F(ConsoleTest, EveryAccessibilityCode) {
         {kCommandLineCode, kSchematicConsoleKind, 1, &AccessibilitySettings::commandLine, 0, 1},
         {kBlinkDataCode, kVideoConsoleKind, 4, &AccessibilitySettings::blinkData, 0, 1},
         {kSpeechCode, kSchematicConsoleKind, 7, &AccessibilitySettings::speech, 1, 1},
-        {kDataIndexesListCode, kSchematicConsoleKind, 2, &AccessibilitySettings::dataIndexesList,
-         1, 1},
+        {kDataIndexesListCode, kSchematicConsoleKind, 2, &AccessibilitySettings::dataIndexesList, 1,
+         1},
         {kDataIndexesSchematicCode, kSchematicConsoleKind, 3,
          &AccessibilitySettings::dataIndexesSchematic, 1, 1},
         {kAlert10Code, kSchematicConsoleKind, 1, &AccessibilitySettings::alertPeriod, 10, 1},
@@ -348,12 +346,8 @@ TEST_F(ConsoleTest, EveryAccessibilityCode) {
             EXPECT_EQ(db->settings.alertPeriod[s].load(), 10) << s;
             EXPECT_EQ(db->settings.commandLine[s].load(), 1) << s;
         }
-        if (c.code == kSpeechCode) {
-            EXPECT_EQ(db->alert.armed.load(), 1);
-        }
-        if (c.setting) {
-            EXPECT_EQ((db->settings.*c.setting)[slot].load(), c.value);
-        }
+        if (c.code == kSpeechCode) { EXPECT_EQ(db->alert.armed.load(), 1); }
+        if (c.setting) { EXPECT_EQ((db->settings.*c.setting)[slot].load(), c.value); }
     }
 }
 
@@ -383,7 +377,8 @@ TEST_F(ConsoleTest, DescriptionWindows) {
     } cases[] = {
         {1, "Skyrane Main Engine", 350, 400,
          "This is a description of the Skyrane Main Engine, known as the TORQ.  "},
-        {4, "Skyrane External Tank", 350, 400, "This is a description of the Skyrane External Tank.  "},
+        {4, "Skyrane External Tank", 350, 400,
+         "This is a description of the Skyrane External Tank.  "},
         {5, "Weather", 370, 600, "This is a description of the ORVEN Weather Display.  "},
         {6, "Skyrane BioSys", 350, 400,
          "This is a description of the Skyrane's Operational Bio med Bioinstrumentation System, "
@@ -407,9 +402,7 @@ TEST_F(ConsoleTest, DescriptionWindows) {
         EXPECT_EQ(d.w, c.w);
         EXPECT_EQ(d.h, c.h);
         EXPECT_EQ(d.text.rfind(c.opening, 0), 0u);
-        if (c.slot == 10) {
-            EXPECT_EQ(d.text, c.opening);
-        }
+        if (c.slot == 10) { EXPECT_EQ(d.text, c.opening); }
         Fl_Window* w = OpenDescriptionWindow(c.slot);
         ASSERT_NE(w, nullptr);
         EXPECT_STREQ(w->label(), c.title);

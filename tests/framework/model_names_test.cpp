@@ -99,9 +99,9 @@ TEST(ModelListLine, ShownVariablesPerSubsystem) {
         int subsystem, valueIndex;
         bool shown;
     } cases[] = {
-        {1, 0, true},    {1, 389, true},  {1, 2, false},   {2, 28, true},  {2, 0, false},
-        {3, 399, true},  {4, 104, true},  {4, 117, true},  {4, 118, false}, {4, 25, true},
-        {5, 0, false},   {6, 300, false}, {7, 415, true},  {7, 0, false},  {10, 0, false},
+        {1, 0, true},   {1, 389, true},  {1, 2, false},  {2, 28, true},   {2, 0, false},
+        {3, 399, true}, {4, 104, true},  {4, 117, true}, {4, 118, false}, {4, 25, true},
+        {5, 0, false},  {6, 300, false}, {7, 415, true}, {7, 0, false},   {10, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShownInModelList(c.subsystem, c.valueIndex), c.shown)

@@ -41,7 +41,8 @@ class Trace : public ::testing::Test {
         db->StoreRecordValue(20, 6.0f);
     }
     void Tick(int n = 1) {
-        for (int i = 0; i < n; ++i) model.Tick("000:00:0" + std::to_string(i % 10) + ".000", *db, view);
+        for (int i = 0; i < n; ++i)
+            model.Tick("000:00:0" + std::to_string(i % 10) + ".000", *db, view);
     }
     int Count(const std::string& line) const {
         int n = 0;
@@ -126,8 +127,7 @@ TEST_F(Trace, ValueLinesAfterAnAddAndClockLinesAgainAfterTheLastRemoval) {
     model.AddRemove(20, true);
     Tick();
     const std::string names = kClockHeader + "\t@C255@c@uT1_OPB_PC\t\t@C255@c@uT1_MIX_RAT\t";
-    EXPECT_EQ(view.lines.back(),
-              "@C255@c000:00:00.000\t\t@C255@c5090.25\t\t@C255@c  6.00\t");
+    EXPECT_EQ(view.lines.back(), "@C255@c000:00:00.000\t\t@C255@c5090.25\t\t@C255@c  6.00\t");
     EXPECT_EQ(view.lines[view.lines.size() - 2], names);
     EXPECT_EQ(view.widths, (std::vector<int>{110, 10, 180, 10, 180, 10}));
     EXPECT_EQ(model.LineMode(), TraceModel::kValueLines);
@@ -141,8 +141,7 @@ TEST_F(Trace, ValueLinesAfterAnAddAndClockLinesAgainAfterTheLastRemoval) {
     // The next successful add shows them all again.
     model.AddRemove(0, true);
     Tick();
-    EXPECT_NE(view.lines[view.lines.size() - 2].find("T1_MIX_RAT\t\t@C255@c@u"),
-              std::string::npos);
+    EXPECT_NE(view.lines[view.lines.size() - 2].find("T1_MIX_RAT\t\t@C255@c@u"), std::string::npos);
 
     model.AddRemove(9, false);
     model.AddRemove(20, false);

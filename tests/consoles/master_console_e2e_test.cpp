@@ -1,0 +1,315 @@
+// The real program under Xvfb with the real relays against the emulated
+// model host: Model Connect MASTER and Display open the INTEGRATION console,
+// its LCC read-outs follow the model (pixels of the screen), the engine tabs
+// blink a failing value, a right click opens a variable's menu whose Apply
+// reaches the model, Model Name Info opens, Speech on announces a violation
+// at once and again after the alert period, and closing the console returns
+// MASTER to idle and ends the console's three threads.
+#include "FindProcess.h"
+#include "ModelHostProcess.h"
+#include "OrvenRun.h"
+#include "RelayTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kSample = ORVEN_SAMPLE_DIR;
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+const Rgb kRed{255, 0, 0};
+const Rgb kBlack{0, 0, 0};
+
+std::string Convert(std::vector<std::string> args) {
+    harness::Program p;
+    p.argv = {"convert"};
+    p.argv.insert(p.argv.end(), args.begin(), args.end());
+    return harness::Capture(p);
+}
+
+Rgb Pixel(const std::string& png, int x, int y) {
+    std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    std::string f;
+    for (const char* c : {"r", "g", "b"})
+        f += std::string(f.empty() ? "" : " ") + "%[fx:int(255*" + at + "." + c + "+0.5)]";
+    std::istringstream in(Convert({png, "-format", f, "info:"}));
+    Rgb c;
+    in >> c.r >> c.g >> c.b;
+    return c;
+}
+
+// Whether a colour (as "#RRGGBB") appears in a region of a screenshot.
+bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex) {
+    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                       "+" + std::to_string(y);
+    return Convert({png, "-crop", crop, "+repage", "-format", "%c", "histogram:info:-"})
+               .find(hex) != std::string::npos;
+}
+
+std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
+    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                       "+" + std::to_string(y);
+    return Convert({png, "-crop", crop, "+repage", "-format", "%c", "histogram:info:-"});
+}
+
+int Threads(pid_t pid) {
+    std::error_code ec;
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); ++it)
+        ++n;
+    return n;
+}
+
+// A console program with relays against its own model host, started and
+// past its start-up, with the data base connected through Model Connect
+// MASTER.
+class MasterRun {
+  public:
+    MasterRun(const char* address, int w, int h)
+        : lock_(address), host_(address, {}, kSample + "/SkyraneModel.def"),
+          run_(w, h, ORVEN_BIN_DIR, {}), sx_(w / 1280.0f), sy_(h / 1024.0f), address_(address) {
+        speechLog_ = run_.work.Path() + "/speech.log";
+        run_.env.push_back("ORVEN_SPEECH_LOG=" + speechLog_);
+    }
+
+    void Start() {
+        ASSERT_TRUE(host_.ok()) << host_.error();
+        std::filesystem::copy(kSample, run_.work.Path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(orven::testing::WriteServerAddress(run_.work.Path(), address_));
+        ASSERT_TRUE(run_.Start());
+        ASSERT_TRUE(run_.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run_.Output();
+        pid_t noxel = FindProcess("Noxel", run_.work.Path());
+        pid_t pilvar = FindProcess("Pilvar", run_.work.Path());
+        ASSERT_GT(noxel, 0);
+        ASSERT_GT(pilvar, 0);
+        run_.work.Write("Noxel.pid", std::to_string(noxel));
+        run_.work.Write("Pilvar.pid", std::to_string(pilvar));
+        ASSERT_TRUE(run_.FindWindow("", main_));
+        ClickMain(30, 748);  // Model Connect MASTER
+        ASSERT_TRUE(run_.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run_.Output();
+        // The attach waits for the server's ready flag, then reads the files.
+        std::this_thread::sleep_for(3s);
+        ASSERT_EQ(run_.Output().find("UNABLE TO CONNECT"), std::string::npos) << run_.Output();
+    }
+
+    int X(int design) const { return static_cast<int>(sx_ * design); }
+    int Y(int design) const { return static_cast<int>(sy_ * design); }
+    // A click at a design point of the main window or of the console.
+    void ClickMain(int x, int y) { run_.Click(main_.x + X(x), main_.y + Y(y)); }
+    void ClickConsole(int x, int y) { run_.Click(console_.x + X(x), console_.y + Y(y)); }
+    void RightClickConsole(int x, int y) {
+        Xdo({"mousemove", std::to_string(console_.x + X(x)), std::to_string(console_.y + Y(y)),
+             "click", "3"});
+    }
+    void Keys(std::vector<std::string> keys) {
+        keys.insert(keys.begin(), "key");
+        Xdo(keys);
+    }
+    void Xdo(std::vector<std::string> args) {
+        harness::Program p;
+        p.argv = {"xdotool"};
+        p.argv.insert(p.argv.end(), args.begin(), args.end());
+        p.env = {"DISPLAY=" + run_.x.Display()};
+        harness::Capture(p);
+    }
+
+    bool OpenConsole() {
+        ClickMain(187, 748);  // Display MASTER
+        return harness::WaitFor([&] { return run_.FindWindow("INTEGRATION", console_); }, 20s);
+    }
+
+    std::string Shot(const std::string& name) {
+        run_.Screenshot(name);
+        return run_.work.Path() + "/" + name + ".png";
+    }
+
+    // Polls screenshots until the pixel at a design point of the console
+    // has the colour.
+    bool WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
+        return harness::WaitFor(
+            [&] {
+                *seen = Pixel(Shot("probe"), console_.x + X(x), console_.y + Y(y));
+                return *seen == want;
+            },
+            limit);
+    }
+
+    int SpeechLines(const std::string& line) const {
+        std::istringstream in(harness::ReadFile(speechLog_));
+        int n = 0;
+        for (std::string l; std::getline(in, l);) n += l == line;
+        return n;
+    }
+
+    relaytest::AddressLock lock_;
+    orven::testing::ModelHostProcess host_;
+    OrvenRun run_;
+    float sx_, sy_;
+    std::string address_;
+    std::string speechLog_;
+    WindowGeometry main_, console_;
+};
+
+// LCC_T1_PC: its output at (210, 85, 60, 22) of the design, click point
+// (240, 96). A pixel right of its text shows the background.
+constexpr int kLccX = 210 + 50, kLccY = 85 + 11;
+
+TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
+    MasterRun m("127.0.0.110", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(m.Start());
+    int threadsBefore = Threads(m.run_.pid);
+    ASSERT_TRUE(m.OpenConsole()) << m.run_.Output();
+    EXPECT_EQ(m.console_.w, 835);
+    EXPECT_EQ(m.console_.h, 670);
+    EXPECT_EQ(m.console_.x, 445);
+    EXPECT_EQ(m.console_.y, 285);
+    // The LCC monitor, the engine tab loop and the clock.
+    EXPECT_TRUE(harness::WaitFor([&] { return Threads(m.run_.pid) == threadsBefore + 3; }, 10s))
+        << Threads(m.run_.pid) << " " << threadsBefore;
+
+    // The model's value drives the read-out: FAIL black on red, GOOD green
+    // on black.
+    ASSERT_EQ(m.host_.control("set LCC_T1_PC 3500"), "OK");
+    Rgb seen;
+    EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kRed, 20s, &seen)) << seen;
+    std::string shot = m.Shot("integration_fail");
+    EXPECT_TRUE(RegionHas(shot, m.console_.x + 210, m.console_.y + 85, 60, 22, "#000000"));
+    ASSERT_EQ(m.host_.control("set LCC_T1_PC 3000"), "OK");
+    EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kBlack, 20s, &seen)) << seen;
+    shot = m.Shot("integration_1280x1024");
+    EXPECT_TRUE(RegionHas(shot, m.console_.x + 210, m.console_.y + 85, 60, 22, "#00FF00"))
+        << RegionColours(shot, m.console_.x + 210, m.console_.y + 85, 60, 22);
+
+    // Right click on the LCC: its menu (a pop-up window at the click).
+    m.RightClickConsole(240, 96);
+    std::this_thread::sleep_for(1s);
+    m.Shot("lcc_menu");
+    // Apply (second item), 12.5, Return.
+    m.Keys({"Down", "Down", "Return"});
+    WindowGeometry form;
+    ASSERT_TRUE(harness::WaitFor(
+        [&] { return m.run_.FindWindow("                               Analog Value Form", form); },
+        10s));
+    EXPECT_EQ(form.x, 600);
+    EXPECT_EQ(form.y, 150);
+    m.run_.Click(form.x + 60, form.y + 17);  // into the value field
+    m.Keys({"ctrl+a", "1", "2", "period", "5", "Return"});
+    EXPECT_TRUE(m.host_.waitForLog(" APPLY 12.5 TO LCC_T1_PC;", 15000)) << m.host_.log();
+    EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kRed, 20s, &seen)) << seen;
+
+    // Model Name Info (the last item).
+    m.RightClickConsole(240, 96);
+    std::this_thread::sleep_for(1s);
+    m.Keys({"Up", "Return"});
+    WindowGeometry info;
+    EXPECT_TRUE(harness::WaitFor([&] { return m.run_.FindWindow("Model Name Info", info); }, 10s));
+    EXPECT_EQ(info.w, 230);
+    EXPECT_EQ(info.h, 120);
+    m.Shot("model_name_info");
+
+    // Speech on for the Master: "&Accessibility", "Speech", "On". A failing
+    // LCC is announced at once and again after the alert period (10 s).
+    m.run_.Key(m.console_.x + 400, m.console_.y + 600, "alt+a");
+    std::this_thread::sleep_for(500ms);
+    m.Keys({"Down", "Down", "Right"});
+    std::this_thread::sleep_for(500ms);
+    m.Keys({"Return"});
+    auto on = std::chrono::steady_clock::now();
+    EXPECT_TRUE(harness::WaitFor([&] { return m.SpeechLines("2\tLCC Violation") >= 1; }, 5s))
+        << harness::ReadFile(m.speechLog_);
+    EXPECT_TRUE(harness::WaitFor([&] { return m.SpeechLines("2\tLCC Violation") >= 2; }, 30s));
+    auto again = std::chrono::steady_clock::now() - on;
+    EXPECT_GE(again, 8s);
+    EXPECT_LE(again, 25s);
+
+    // An engine tab: a failing measurement blinks red on black and black on
+    // red in turn. T1_MCC_PC stands at (137, 62, 92, 22); its text is
+    // right-aligned, so its left edge shows the background.
+    ASSERT_EQ(m.host_.control("set T1_MCC_PC 5000"), "OK");
+    m.ClickConsole(5 + 131, 40);  // the "TORQ 1" tab
+    bool red = false, black = false;
+    for (int i = 0; i < 40 && !(red && black); ++i) {
+        Rgb c = Pixel(m.Shot("blink"), m.console_.x + 137 + 6, m.console_.y + 62 + 11);
+        red |= c == kRed;
+        black |= c == kBlack;
+        std::this_thread::sleep_for(450ms);
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(black);
+    m.Shot("integration_torq1");
+
+    // Closing the console: MASTER returns to idle (its buttons look like
+    // ECLSS's) and the console's three threads end.
+    m.run_.Key(m.console_.x + 400, m.console_.y + 600, "Escape");
+    EXPECT_TRUE(harness::WaitFor([&] { return Threads(m.run_.pid) == threadsBefore; }, 15s))
+        << Threads(m.run_.pid) << " " << threadsBefore;
+    std::this_thread::sleep_for(1s);
+    shot = m.Shot("closed");
+    auto button = [&](int x, int y) {
+        return RegionColours(shot, m.main_.x + x, m.main_.y + y, 20, 20);
+    };
+    EXPECT_EQ(button(20, 738), button(20, 707));  // Model Connect off
+    EXPECT_EQ(button(177, 738), button(177, 707));  // Display inactive
+    // A Display press now opens nothing.
+    m.ClickMain(187, 748);
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(m.run_.FindWindow("INTEGRATION", m.console_));
+
+    m.run_.Key(m.main_.x + m.main_.w / 2, m.main_.y + 50, "Escape");
+    EXPECT_EQ(m.run_.WaitExit(30), 0) << m.run_.Output();
+}
+
+// The console at the smaller screens, scaled.
+struct Screen {
+    const char* address;
+    int w, h;
+    WindowGeometry want;
+};
+class MasterConsoleScaled : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(MasterConsoleScaled, OpensScaledAndShowsTheLccs) {
+    const Screen& s = GetParam();
+    MasterRun m(s.address, s.w, s.h);
+    ASSERT_NO_FATAL_FAILURE(m.Start());
+    ASSERT_TRUE(m.OpenConsole()) << m.run_.Output();
+    EXPECT_EQ(m.console_.w, s.want.w);
+    EXPECT_EQ(m.console_.h, s.want.h);
+    EXPECT_EQ(m.console_.x, s.want.x);
+    EXPECT_EQ(m.console_.y, s.want.y);
+    ASSERT_EQ(m.host_.control("set LCC_T1_PC 3500"), "OK");
+    Rgb seen;
+    EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kRed, 20s, &seen)) << seen;
+    ASSERT_EQ(m.host_.control("set LCC_T1_PC 3000"), "OK");
+    EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kBlack, 20s, &seen)) << seen;
+    m.Shot("integration_" + std::to_string(s.w) + "x" + std::to_string(s.h));
+    m.run_.Key(m.main_.x + m.main_.w / 2, m.main_.y + 20, "Escape");
+    EXPECT_EQ(m.run_.WaitExit(30), 0) << m.run_.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MasterConsoleScaled,
+                         ::testing::Values(Screen{"127.0.0.111", 800, 600, {521, 392, 278, 166}},
+                                           Screen{"127.0.0.112", 1024, 768, {668, 502, 356, 213}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
+
+}  // namespace
