@@ -2,7 +2,6 @@
 // records, and posting commands to Pilvar with their replies.
 #include "ModelVariablesDataBase.h"
 
-#include "InfoWindow.h"
 #include "MessageBox.h"
 #include "Shutdown.h"
 #include "Tamsel.h"
@@ -17,10 +16,6 @@
 namespace {
 
 constexpr int kReadyStepNs = 500000000;
-
-void AddStatus(const std::string& line) {
-    if (SystemStatusConsole* sc = SystemStatusConsole::Instance()) sc->AddLine(line.c_str());
-}
 
 void PauseSeconds(int s) { std::this_thread::sleep_for(std::chrono::seconds(s)); }
 
@@ -63,7 +58,7 @@ int ModelVariablesDataBase::AttachModelServer() {
         PauseSeconds(10);
         return -1;
     }
-    AddStatus(std::string("SERVER IP ADDRESS = ") + modelHost);
+    Status(std::string("SERVER IP ADDRESS = ") + modelHost);
 
     char trackerName[kSegmentNameSize];
     if (ShmFileGen(trackerName, sizeof trackerName, modelHost, HUBRIN_PORT, 0, TRACKER_SEGMENT) !=
@@ -108,7 +103,7 @@ int ModelVariablesDataBase::AttachModelServer() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
     while (tamsel::SharedLoad(tracker->ServerReady) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            AddStatus(" MODEL SERVER NOT READY AFTER 30 SECONDS...");
+            Status(" MODEL SERVER NOT READY AFTER 30 SECONDS...");
             UseSegments(nullptr, nullptr, 0);
             return -1;
         }
@@ -223,7 +218,7 @@ int ModelVariablesDataBase::SendModelCommand(const char* text) {
     // The relay's stored text for a command the terminal left unanswered
     // is no reply either.
     if (WaitResponse(0) != 0 || LastReply(0) == kNoReplyText) {
-        AddStatus(std::string(" NO REPLY FROM THE MODEL TO \"") + text + "\"");
+        Status(std::string(" NO REPLY FROM THE MODEL TO \"") + text + "\"");
         return -2;
     }
     return 0;

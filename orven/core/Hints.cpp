@@ -3,7 +3,6 @@
 
 #include "CheckedConversion.h"
 #include "DataFields.h"
-#include "InfoWindow.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,8 +32,7 @@ int Truncated(double v) {
 void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory, int count) {
     std::ifstream in(kHintTableFile);
     if (!in) {
-        if (SystemStatusConsole* sc = SystemStatusConsole::Instance())
-            sc->AddLine("Can't open Hint_Table.dat file - No Hints will be played!");
+        Status("Can't open Hint_Table.dat file - No Hints will be played!");
         return;
     }
     std::string line;
@@ -79,8 +77,7 @@ void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory,
 void ModelVariablesDataBase::ReadHintStatements() {
     std::ifstream in(kStatementsFile);
     if (!in) {
-        if (SystemStatusConsole* sc = SystemStatusConsole::Instance())
-            sc->AddLine("Can't open HintStatements.dat file - No Hint statements will be shown!");
+        Status("Can't open HintStatements.dat file - No Hint statements will be shown!");
         return;
     }
     std::string line;

@@ -3,6 +3,8 @@
 // the list form.
 #pragma once
 
+#include "StatusSink.h"
+
 #include <FL/Fl_Window.H>
 
 #include <string>
@@ -26,13 +28,13 @@ class InfoWindow : public Fl_Window {
     float sy_;
 };
 
-class SystemStatusConsole {
+class SystemStatusConsole : public StatusSink {
   public:
     static SystemStatusConsole* Instance();
 
     // Appends a line and scrolls it to the bottom of the list. GUI thread
     // only. Each line is also written to standard output.
-    void AddLine(const char* text);
+    void AddLine(const char* text) override;
 
     InfoWindow* Window() { return window_; }
     const std::vector<std::string>& Lines() const { return lines_; }

@@ -148,6 +148,7 @@ void MainInterface::ModelConnect(Fl_Button* button) {
     if (dbInitialised_) return;
 
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (db) db->SetStatusSink(SystemStatusConsole::Instance());
     if (!db || db->AttachModelServer() != 0 || db->AttachNameDirectory() != 0) {
         // Without the segments nothing can be shown: the subsystem goes back
         // to idle and the next Model Connect tries again.

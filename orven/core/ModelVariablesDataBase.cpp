@@ -2,7 +2,6 @@
 #include "ModelVariablesDataBase.h"
 
 #include "DataFields.h"
-#include "InfoWindow.h"
 #include "Shutdown.h"
 #include "Tamsel.h"
 #include "TamselTables.h"
@@ -107,6 +106,15 @@ uint16_t ModelVariablesDataBase::FlipBlinkFlag(int valueIndex) {
     uint16_t was = flag.load(std::memory_order_relaxed);
     while (!flag.compare_exchange_weak(was, was ? 0 : 1, std::memory_order_relaxed)) {}
     return was;
+}
+
+void ModelVariablesDataBase::Status(const std::string& line) {
+    if (statusSink_) {
+        statusSink_->AddLine(line.c_str());
+        return;
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
 }
 
 void ModelVariablesDataBase::Clear() {

@@ -5,6 +5,7 @@
 // attachment to the shared segments that Noxel creates.
 #pragma once
 
+#include "StatusSink.h"
 #include "TamselRecords.h"
 
 #include <atomic>
@@ -143,6 +144,12 @@ class ModelVariablesDataBase {
     void ReadHintTable(const RealIndexTableEntry* directory, int count);
     void ReadHintStatements();
     void SetHintSink(HintSink* sink) { hintSink_ = sink; }
+
+    // --- status lines
+    // The data base's lines go to the sink (the status console in the
+    // program); without one, to standard output.
+    void SetStatusSink(StatusSink* sink) { statusSink_ = sink; }
+    void Status(const std::string& line);
     void CheckHintTriggers(int consoleId);
     void StepHint(int valueIndex);
     // Statement i, empty when it was never read or i is out of range.
@@ -202,4 +209,5 @@ class ModelVariablesDataBase {
 
     std::string hintStatements_[kHintStatements];
     HintSink* hintSink_ = nullptr;
+    StatusSink* statusSink_ = nullptr;
 };

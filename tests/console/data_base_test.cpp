@@ -1,6 +1,5 @@
 // The data base file reader on a fixture holding the edge cases of its
 // format, and the exact name search.
-#include "InfoWindow.h"
 #include "ModelVariablesDataBase.h"
 #include "Tamsel.h"
 #include "ScratchDir.h"

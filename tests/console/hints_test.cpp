@@ -1,8 +1,7 @@
 // The hint tables and the stepping of hint sequences, against a value table
 // in memory and a sink that records what it was asked to play.
-#include "InfoWindow.h"
 #include "ModelVariablesDataBase.h"
-#include "ScreenScale.h"
+#include "StatusLines.h"
 #include "Tamsel.h"
 #include "ScratchDir.h"
 
@@ -17,11 +16,6 @@
 namespace {
 
 using orven::testing::ScratchDir;
-
-void FullScreen(int& w, int& h) {
-    w = 1280;
-    h = 1024;
-}
 
 constexpr int kTime = 182;
 constexpr int kGate = 373;
@@ -181,14 +175,15 @@ TEST_F(Hints, StatementsKeepTheirLineEnds) {
 }
 
 TEST(HintFiles, MissingFilesAreReportedOnTheStatusConsole) {
-    ScreenScale::SetSizeSource(FullScreen);  // the status console needs no display
     ScratchDir dir;
     dir.enter();
     ModelVariablesDataBase db;
+    StatusLines status;
+    db.SetStatusSink(&status);
     RealIndexTableEntry e = Entry("H191", 191);
     db.ReadHintTable(&e, 1);
     db.ReadHintStatements();
-    const std::vector<std::string>& lines = SystemStatusConsole::Instance()->Lines();
+    const std::vector<std::string>& lines = status.lines;
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Can't open Hint_Table.dat file - No Hints will be played!");
     EXPECT_EQ(lines.back(),

@@ -1,9 +1,8 @@
 // Posting commands into the tracker's to-model ring and waiting for the
 // replies, against a tracker in memory and a relay played by the test.
-#include "InfoWindow.h"
 #include "MessageBox.h"
 #include "ModelVariablesDataBase.h"
-#include "ScreenScale.h"
+#include "StatusLines.h"
 #include "Tamsel.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-void FullScreen(int& w, int& h) {
-    w = 1280;
-    h = 1024;
-}
 
 struct Box {
     std::string caption;
@@ -39,6 +33,7 @@ class Rings : public ::testing::Test {
         db = std::make_unique<ModelVariablesDataBase>();
         std::memset(values, 0, sizeof values);
         db->UseSegments(tracker.get(), values, kEntries);
+        db->SetStatusSink(&status);
         g_boxes.clear();
         previous = msgbox::SetHandler(RecordBox);
     }
@@ -57,6 +52,7 @@ class Rings : public ::testing::Test {
     std::unique_ptr<ShmTrackerEntry> tracker;
     DVSIndexTableEntry values[kEntries];
     std::unique_ptr<ModelVariablesDataBase> db;
+    StatusLines status;
     msgbox::Handler previous = nullptr;
 };
 
@@ -131,18 +127,16 @@ TEST_F(Rings, WaitEndsWhenTheRelayAnswersLater) {
 }
 
 TEST_F(Rings, NoReplyIsNamedOnTheStatusConsole) {
-    ScreenScale::SetSizeSource(FullScreen);  // the status console needs no display
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(db->SendModelCommand("SET QUIET ON;"), -2);
     auto waited = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(waited, std::chrono::milliseconds(ModelVariablesDataBase::kReplyTimeoutMs));
     EXPECT_LT(waited, std::chrono::milliseconds(ModelVariablesDataBase::kReplyTimeoutMs + 3000));
-    const std::string& last = SystemStatusConsole::Instance()->Lines().back();
+    const std::string& last = status.Last();
     EXPECT_NE(last.find("SET QUIET ON;"), std::string::npos);
 }
 
 TEST_F(Rings, TheRelaysStoredNoReplyTextCountsAsNoReply) {
-    ScreenScale::SetSizeSource(FullScreen);
     std::thread relay([&] {
         for (int i = 0; i < 2000 && Answer(kNoReplyText) == "<none>"; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -150,7 +144,7 @@ TEST_F(Rings, TheRelaysStoredNoReplyTextCountsAsNoReply) {
     EXPECT_EQ(db->SendModelCommand("SET SILENT ON;"), -2);
     relay.join();
     EXPECT_EQ(db->LastReply(0), kNoReplyText);
-    const std::string& last = SystemStatusConsole::Instance()->Lines().back();
+    const std::string& last = status.Last();
     EXPECT_NE(last.find("SET SILENT ON;"), std::string::npos) << last;
 
     // A real reply after it is a reply again.

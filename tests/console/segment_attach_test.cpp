@@ -1,8 +1,7 @@
 // Attaching the segments on the first Model Connect, against segments that
 // the test creates the way the data relay does.
-#include "InfoWindow.h"
 #include "ModelVariablesDataBase.h"
-#include "ScreenScale.h"
+#include "StatusLines.h"
 #include "Tamsel.h"
 #include "ScratchDir.h"
 
@@ -17,11 +16,6 @@ namespace {
 
 using orven::testing::ScratchDir;
 
-void FullScreen(int& w, int& h) {
-    w = 1280;
-    h = 1024;
-}
-
 constexpr const char* kHost = "127.0.0.81";
 constexpr int kValues = 420;
 
@@ -30,7 +24,6 @@ class Segments : public ::testing::Test {
   protected:
     void SetUp() override {
         tamsel::SetQuiet(true);
-        ScreenScale::SetSizeSource(FullScreen);
         dir.enter();
         dir.write(MODEL_SERVER_ADDRESS_FILE, std::string(kHost) + "\n");
         dir.write("Data/ModelVariablesAll/ModelVariablesDataBase.dat",
@@ -73,8 +66,10 @@ class Segments : public ::testing::Test {
 
 TEST_F(Segments, FirstConnectAttachesTrackerValuesAndDirectory) {
     ModelVariablesDataBase db;
+    StatusLines status;
+    db.SetStatusSink(&status);
     ASSERT_EQ(db.AttachModelServer(), 0);
-    EXPECT_EQ(SystemStatusConsole::Instance()->Lines().back(), "SERVER IP ADDRESS = 127.0.0.81");
+    EXPECT_EQ(status.Last(), "SERVER IP ADDRESS = 127.0.0.81");
     EXPECT_STREQ(db.modelHost, kHost);
     EXPECT_STREQ(tracker->DVSIndexTable, "/_127.0.0.81_2525_0_DIT");
     EXPECT_EQ(tracker->num_threads_active, 1);
@@ -112,13 +107,14 @@ TEST_F(Segments, NoDataServerPortGivesUp) {
 TEST_F(Segments, ReadyFlagIsAwaitedForThirtySecondsAtMost) {
     tracker->ServerReady = 0;
     ModelVariablesDataBase db;
+    StatusLines status;
+    db.SetStatusSink(&status);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(db.AttachModelServer(), -1);
     auto waited = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(waited, std::chrono::seconds(30));
     EXPECT_LT(waited, std::chrono::seconds(35));
-    EXPECT_EQ(SystemStatusConsole::Instance()->Lines().back(),
-              " MODEL SERVER NOT READY AFTER 30 SECONDS...");
+    EXPECT_EQ(status.Last(), " MODEL SERVER NOT READY AFTER 30 SECONDS...");
     EXPECT_EQ(db.Tracker(), nullptr);
 }
 
@@ -132,7 +128,6 @@ TEST_F(Segments, MissingValueTableMarksTheServerDeadAndEnds) {
 
 TEST(SegmentsMissing, NoAddressFileOrNoTrackerGivesUp) {
     tamsel::SetQuiet(true);
-    ScreenScale::SetSizeSource(FullScreen);
     ScratchDir dir;
     dir.enter();
     ModelVariablesDataBase db;

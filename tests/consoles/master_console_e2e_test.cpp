@@ -55,22 +55,23 @@ Rgb Pixel(const std::string& png, int x, int y) {
 
 // Whether a colour (as "#RRGGBB") appears in a region of a screenshot.
 bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex) {
-    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
-                       "+" + std::to_string(y);
+    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+                       std::to_string(y);
     return Convert({png, "-crop", crop, "+repage", "-format", "%c", "histogram:info:-"})
                .find(hex) != std::string::npos;
 }
 
 std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
-    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
-                       "+" + std::to_string(y);
+    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+                       std::to_string(y);
     return Convert({png, "-crop", crop, "+repage", "-format", "%c", "histogram:info:-"});
 }
 
 int Threads(pid_t pid) {
     std::error_code ec;
     int n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
+    for (auto it =
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
          !ec && it != std::filesystem::directory_iterator(); ++it)
         ++n;
     return n;
@@ -82,8 +83,12 @@ int Threads(pid_t pid) {
 class MasterRun {
   public:
     MasterRun(const char* address, int w, int h)
-        : lock_(address), host_(address, {}, kSample + "/SkyraneModel.def"),
-          run_(w, h, ORVEN_BIN_DIR, {}), sx_(w / 1280.0f), sy_(h / 1024.0f), address_(address) {
+        : lock_(address),
+          host_(address, {}, kSample + "/SkyraneModel.def"),
+          run_(w, h, ORVEN_BIN_DIR, {}),
+          sx_(w / 1280.0f),
+          sy_(h / 1024.0f),
+          address_(address) {
         speechLog_ = run_.work.Path() + "/speech.log";
         run_.env.push_back("ORVEN_SPEECH_LOG=" + speechLog_);
     }

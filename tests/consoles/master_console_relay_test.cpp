@@ -7,12 +7,12 @@
 
 #include "AnalogValueForm.h"
 #include "ConsoleFactory.h"
-#include "InfoWindow.h"
 #include "MasterConsole.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ProcessHarness.h"
 #include "RelayTestKit.h"
+#include "StatusLines.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
@@ -78,6 +78,8 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
     Fl::lock();
     msgbox::Handler previous = msgbox::SetHandler(RecordBox);
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    StatusLines status;
+    db->SetStatusSink(&status);
     ASSERT_EQ(db->AttachModelServer(), 0) << noxel.output();
     ASSERT_EQ(db->AttachNameDirectory(), 0);
     db->Clear();
@@ -140,7 +142,7 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
     ASSERT_EQ(env.host.control("replies none"), "OK");
     console->SetSelection(215, "LCC_WX_HOLD");
     EXPECT_EQ(console->SendSetOn(), commands::kNoReply);
-    const std::string& last = SystemStatusConsole::Instance()->Lines().back();
+    const std::string& last = status.Last();
     EXPECT_NE(last.find("SET LCC_WX_HOLD ON;"), std::string::npos) << last;
     ASSERT_EQ(env.host.control("replies default"), "OK");
     EXPECT_EQ(console->SendSetOff(), commands::kReplied);
@@ -166,6 +168,7 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
     console->hide();
     EXPECT_TRUE(Pump([&] { return console->LiveThreads() == 0; }, 10s));
     msgbox::SetHandler(previous);
+    db->SetStatusSink(nullptr);
 }
 
 }  // namespace
