@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +23,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+using orven::testing::Launch;
+using orven::testing::ReadFile;
+using orven::testing::RunToEnd;
+
+bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
+}
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 
@@ -36,10 +44,8 @@ const Rgb kRed{255, 0, 0};
 const Rgb kBlack{0, 0, 0};
 
 std::string Convert(std::vector<std::string> args) {
-    harness::Program p;
-    p.argv = {"convert"};
-    p.argv.insert(p.argv.end(), args.begin(), args.end());
-    return harness::Capture(p);
+    args.insert(args.begin(), "convert");
+    return RunToEnd(Launch(args)).output;
 }
 
 Rgb Pixel(const std::string& png, int x, int y) {
@@ -89,24 +95,24 @@ class MasterRun {
           sx_(w / 1280.0f),
           sy_(h / 1024.0f),
           address_(address) {
-        speechLog_ = run_.work.Path() + "/speech.log";
+        speechLog_ = run_.work.file("speech.log");
         run_.env.push_back("ORVEN_SPEECH_LOG=" + speechLog_);
     }
 
     void Start() {
         ASSERT_TRUE(host_.ok()) << host_.error();
-        std::filesystem::copy(kSample, run_.work.Path(),
+        std::filesystem::copy(kSample, run_.work.path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(orven::testing::WriteServerAddress(run_.work.Path(), address_));
+        ASSERT_TRUE(run_.work.writeAddress(address_));
         ASSERT_TRUE(run_.Start());
         ASSERT_TRUE(run_.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run_.Output();
-        pid_t noxel = FindProcess("Noxel", run_.work.Path());
-        pid_t pilvar = FindProcess("Pilvar", run_.work.Path());
+        pid_t noxel = FindProcess("Noxel", run_.work.path());
+        pid_t pilvar = FindProcess("Pilvar", run_.work.path());
         ASSERT_GT(noxel, 0);
         ASSERT_GT(pilvar, 0);
-        run_.work.Write("Noxel.pid", std::to_string(noxel));
-        run_.work.Write("Pilvar.pid", std::to_string(pilvar));
+        run_.work.write("Noxel.pid", std::to_string(noxel));
+        run_.work.write("Pilvar.pid", std::to_string(pilvar));
         ASSERT_TRUE(run_.FindWindow("", main_));
         ClickMain(30, 748);  // Model Connect MASTER
         ASSERT_TRUE(run_.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run_.Output();
@@ -129,27 +135,24 @@ class MasterRun {
         Xdo(keys);
     }
     void Xdo(std::vector<std::string> args) {
-        harness::Program p;
-        p.argv = {"xdotool"};
-        p.argv.insert(p.argv.end(), args.begin(), args.end());
-        p.env = {"DISPLAY=" + run_.x.Display()};
-        harness::Capture(p);
+        args.insert(args.begin(), "xdotool");
+        RunToEnd(Launch(args, {"DISPLAY=" + run_.x.display()}));
     }
 
     bool OpenConsole() {
         ClickMain(187, 748);  // Display MASTER
-        return harness::WaitFor([&] { return run_.FindWindow("INTEGRATION", console_); }, 20s);
+        return WaitForS([&] { return run_.FindWindow("INTEGRATION", console_); }, 20s);
     }
 
     std::string Shot(const std::string& name) {
         run_.Screenshot(name);
-        return run_.work.Path() + "/" + name + ".png";
+        return run_.work.file(name + ".png");
     }
 
     // Polls screenshots until the pixel at a design point of the console
     // has the colour.
     bool WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
-        return harness::WaitFor(
+        return WaitForS(
             [&] {
                 *seen = Pixel(Shot("probe"), console_.x + X(x), console_.y + Y(y));
                 return *seen == want;
@@ -158,13 +161,13 @@ class MasterRun {
     }
 
     int SpeechLines(const std::string& line) const {
-        std::istringstream in(harness::ReadFile(speechLog_));
+        std::istringstream in(ReadFile(speechLog_));
         int n = 0;
         for (std::string l; std::getline(in, l);) n += l == line;
         return n;
     }
 
-    relaytest::AddressLock lock_;
+    orven::testing::AddressLock lock_;
     orven::testing::ModelHostProcess host_;
     OrvenRun run_;
     float sx_, sy_;
@@ -180,15 +183,15 @@ constexpr int kLccX = 210 + 50, kLccY = 85 + 11;
 TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     MasterRun m("127.0.0.110", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(m.Start());
-    int threadsBefore = Threads(m.run_.pid);
+    int threadsBefore = Threads(m.run_.program.pid());
     ASSERT_TRUE(m.OpenConsole()) << m.run_.Output();
     EXPECT_EQ(m.console_.w, 835);
     EXPECT_EQ(m.console_.h, 670);
     EXPECT_EQ(m.console_.x, 445);
     EXPECT_EQ(m.console_.y, 285);
     // The LCC monitor, the engine tab loop and the clock.
-    EXPECT_TRUE(harness::WaitFor([&] { return Threads(m.run_.pid) == threadsBefore + 3; }, 10s))
-        << Threads(m.run_.pid) << " " << threadsBefore;
+    EXPECT_TRUE(WaitForS([&] { return Threads(m.run_.program.pid()) == threadsBefore + 3; }, 10s))
+        << Threads(m.run_.program.pid()) << " " << threadsBefore;
 
     // The model's value drives the read-out: FAIL black on red, GOOD green
     // on black.
@@ -210,7 +213,7 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     // Apply (second item), 12.5, Return.
     m.Keys({"Down", "Down", "Return"});
     WindowGeometry form;
-    ASSERT_TRUE(harness::WaitFor(
+    ASSERT_TRUE(WaitForS(
         [&] { return m.run_.FindWindow("                               Analog Value Form", form); },
         10s));
     EXPECT_EQ(form.x, 600);
@@ -225,7 +228,7 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     std::this_thread::sleep_for(1s);
     m.Keys({"Up", "Return"});
     WindowGeometry info;
-    EXPECT_TRUE(harness::WaitFor([&] { return m.run_.FindWindow("Model Name Info", info); }, 10s));
+    EXPECT_TRUE(WaitForS([&] { return m.run_.FindWindow("Model Name Info", info); }, 10s));
     EXPECT_EQ(info.w, 230);
     EXPECT_EQ(info.h, 120);
     m.Shot("model_name_info");
@@ -238,9 +241,9 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     std::this_thread::sleep_for(500ms);
     m.Keys({"Return"});
     auto on = std::chrono::steady_clock::now();
-    EXPECT_TRUE(harness::WaitFor([&] { return m.SpeechLines("2\tLCC Violation") >= 1; }, 5s))
-        << harness::ReadFile(m.speechLog_);
-    EXPECT_TRUE(harness::WaitFor([&] { return m.SpeechLines("2\tLCC Violation") >= 2; }, 30s));
+    EXPECT_TRUE(WaitForS([&] { return m.SpeechLines("2\tLCC Violation") >= 1; }, 5s))
+        << ReadFile(m.speechLog_);
+    EXPECT_TRUE(WaitForS([&] { return m.SpeechLines("2\tLCC Violation") >= 2; }, 30s));
     auto again = std::chrono::steady_clock::now() - on;
     EXPECT_GE(again, 8s);
     EXPECT_LE(again, 25s);
@@ -264,8 +267,8 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     // Closing the console: MASTER returns to idle (its buttons look like
     // ECLSS's) and the console's three threads end.
     m.run_.Key(m.console_.x + 400, m.console_.y + 600, "Escape");
-    EXPECT_TRUE(harness::WaitFor([&] { return Threads(m.run_.pid) == threadsBefore; }, 15s))
-        << Threads(m.run_.pid) << " " << threadsBefore;
+    EXPECT_TRUE(WaitForS([&] { return Threads(m.run_.program.pid()) == threadsBefore; }, 15s))
+        << Threads(m.run_.program.pid()) << " " << threadsBefore;
     std::this_thread::sleep_for(1s);
     shot = m.Shot("closed");
     auto button = [&](int x, int y) {

@@ -10,9 +10,10 @@
 #include "MasterConsole.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
-#include "ProcessHarness.h"
 #include "RelayTestKit.h"
 #include "StatusLines.h"
+#include "SystemFacts.h"
+#include "XServer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
@@ -57,9 +58,9 @@ bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
 }
 
 TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
-    harness::XServer x(1280, 1024);
-    ASSERT_TRUE(x.Ok());
-    setenv("DISPLAY", x.Display().c_str(), 1);
+    orven::testing::XServer x(1280, 1024);
+    ASSERT_TRUE(x.ok());
+    setenv("DISPLAY", x.display().c_str(), 1);
     setenv("ORVEN_SPEECH", "off", 1);
     relaytest::HostAndDir env(kAddress, {}, kSample + "/SkyraneModel.def");
     ASSERT_TRUE(env.host.ok()) << env.host.error();
@@ -68,10 +69,10 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
                               std::filesystem::copy_options::overwrite_existing);
     env.dir.writeAddress(kAddress);
     RelayProcess noxel("Noxel", env.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file("NoxelState.dat")); }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file(NOXEL_STATE_FILE)); }, 30000))
         << noxel.output();
     RelayProcess pilvar("Pilvar", env.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file("PilvarState.dat")); }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file(PILVAR_STATE_FILE)); }, 30000))
         << pilvar.output();
 
     fl_open_display();

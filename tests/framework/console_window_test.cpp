@@ -7,9 +7,9 @@
 #include "InfoWindow.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
-#include "ProcessHarness.h"
 #include "SampleDataBase.h"
 #include "ScreenScale.h"
+#include "XServer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -36,14 +36,14 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-harness::XServer* g_x = nullptr;
+orven::testing::XServer* g_x = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
-        g_x = new harness::XServer(1280, 1024);
-        ASSERT_TRUE(g_x->Ok());
-        setenv("DISPLAY", g_x->Display().c_str(), 1);
+        g_x = new orven::testing::XServer(1280, 1024);
+        ASSERT_TRUE(g_x->ok());
+        setenv("DISPLAY", g_x->display().c_str(), 1);
         fl_open_display();
         Fl::lock();
         ModelVariablesDataBase* sample = ModelVariablesDataBase::Instance();
