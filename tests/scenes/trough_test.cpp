@@ -398,11 +398,30 @@ TEST(Trough, FollowsEachDescriptionsConstruction) {
          1.5e-5,
          2.5e-5},
     };
-    for (const TroughRule& r : rules) {
+    auto check = [](const TroughRule& r) {
         const TroughWorst w = Measure(SubTrough(r.copy), r);
         EXPECT_LE(w.pos, r.pos_tol) << r.name;
         EXPECT_LE(w.normal, r.normal_tol) << r.name;
-    }
+    };
+    for (const TroughRule& r : rules) check(r);
+    // Copy 4's description states no frame of its own: copy 2's rule under
+    // the copy map, within the 2e-5 its copy relations hold to (measured
+    // 6e-6, normals 1.4e-6).
+    const TroughRule& r2 = rules[1];
+    const geom::Affine map = SubAssemblyMap(4);
+    const double s = std::cbrt(map.Determinant());
+    const TroughRule r4 = {"EngineMesh54",
+                           4,
+                           map.Point(r2.origin),
+                           geom::Normalized(map.Linear(r2.axis)),
+                           geom::Normalized(map.Linear(r2.across)),
+                           geom::Normalized(map.Linear(r2.up)),
+                           s * r2.length,
+                           s * r2.a,
+                           s * r2.b,
+                           2e-5,
+                           8e-6};
+    check(r4);
 }
 
 // Copy 2's wall strips recur in every copy vertex for vertex (its blocks 2
