@@ -1,9 +1,10 @@
 // The local data server's loop: client channels, registration bookkeeping
 // and delivery of changes to the data channels. The model link's side is in
-// DataServerLink.cpp.
+// DataServerLink.cpp; DataServerLoop.h says how the loop avoids waiting.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,17 +14,25 @@
 #include <cstring>
 #include <ctime>
 
-#include "DataServer.h"
+#include "DataServerLoop.h"
 #include "SockTools.h"
 #include "TamselRings.h"
 #include "TamselUtil.h"
 #include "win.h"
 
 using tamsel::Message;
+using tamsel::SharedLoad;
+using tamsel::SharedStore;
 
 namespace {
 
 constexpr uint32_t Bit(int fd) { return 1u << fd; }
+
+// Calls f(fd) for each descriptor of mask, lowest first.
+template <class F>
+void EachFd(uint32_t mask, F f) {
+    for (; mask; mask &= mask - 1) f(__builtin_ctz(mask));
+}
 
 // The debug level the last client announced.
 int newdebug = 0;
@@ -38,31 +47,24 @@ bool IsCommandChannel(const DataServerState& s, int fd) {
     return IsClient(s, fd) && s.plist[fd].datasd != fd;
 }
 
+bool IsDataChannel(const DataServerState& s, int fd) {
+    return IsClient(s, fd) && s.plist[fd].datasd == fd;
+}
+
+// Client channels: everything watched but the model link and the listener.
+uint32_t Channels(const DataServerState& s) {
+    return s.validfds & ~(Bit(s.ptsd) | Bit(s.dssd));
+}
+
 // A value index that a client or the model may name: the value table has
 // DITCount + 1 entries, the last for the model clock.
 bool IndexInTable(const DataServerState& s, int di) {
     return di >= 0 && di <= s.p->shm_t->DITCount;
 }
 
-void ClearMarks(DataServerState& s) {
-    for (int j = 3; j < kMaxDescriptors; ++j) s.plist[j].gtc = 0;
-}
-
-// Marks command channel j's data channel; false when it has none or it was
-// marked already in this step.
-bool MarkDataChannel(DataServerState& s, int j) {
-    const int d = s.plist[j].datasd;
-    if (d < 3 || d >= kMaxDescriptors || s.plist[d].gtc) return false;
-    s.plist[d].gtc = 1;
-    return true;
-}
-
 void LowerMaxnfds(DataServerState& s) {
     while (s.maxnfds > 0 && !(s.validfds & Bit(s.maxnfds - 1))) --s.maxnfds;
 }
-
-using tamsel::SharedLoad;
-using tamsel::SharedStore;
 
 // The server thread is the only writer of the masks, the state words and the
 // tracker's counts; other threads and processes read them.
@@ -89,192 +91,63 @@ bool HandOver(DataServerState& s, int c, const char* what) {
 }
 
 // ---------------------------------------------------------------------------
-// Accepting a channel.
+// Data channel queues.
 
-// Drops a connection whose handshake did not come or did not parse; it was
-// never counted, so nothing else changes.
-void DropUnannounced(DataServerState& s, int fd, const char* why) {
-    Message("fd %d: new TCP client: %s\n", fd, why);
-    s.handshaking &= ~Bit(fd);
-    s.validfds &= ~Bit(fd);
-    s.plist[fd] = {-1, -1, 0, nullptr};
-    tamsel::socket_close(fd);
-    LowerMaxnfds(s);
+// Adds bytes to data channel d's queue; a queue past its bound dooms d.
+void Queue(DataServerState& s, int d, const void* p, size_t n) {
+    if (s.doomed & Bit(d)) return;
+    OutQueue& q = s.out[d];
+    q.Append(p, n, s.now);
+    if (q.Pending() > kQueueMax) {
+        Message("fd %d: Client queue full: %s\n", d, s.model_clock_str);
+        s.doomed |= Bit(d);
+    }
 }
 
-// The handshake is in: bind the channel to its process and answer.
-void AnnounceChannel(DataServerState& s, int fd, unsigned pid) {
-    s.handshaking &= ~Bit(fd);
-    if (newdebug > Debug()) tamsel::DEBUG.store(newdebug);
-
-    // A process's first open channel is its data channel.
-    int data = fd;
-    for (int j = 3; j < s.maxnfds; ++j) {
-        if (j != fd && s.plist[j].pid == static_cast<int>(pid) && s.plist[j].datasd >= 0 &&
-            !(s.handshaking & Bit(j))) {
-            data = s.plist[j].datasd;
-            break;
-        }
-    }
-    s.plist[fd].pid = static_cast<int>(pid);
-    s.plist[fd].datasd = data;
-    if (Debug() > 5)
-        Message("fd %d: %s: PID %d DEBUG %d: new %s %s\n", fd, "client", static_cast<int>(pid),
-                newdebug, data == fd ? "data channel" : "cmd channel", s.model_clock_str);
-    s.rba[fd].rdf = 0;
-    s.rba[fd].ic = 0;
-    const int users = AddUsers(s, 1);
-    if (Debug() > 5) Message("Users: %d MaxNFDs: %d\n", users, s.maxnfds);
-
-    char count[32];
-    snprintf(count, sizeof count, "%d", users);
-    if (SockPutS(fd, count) <= 0) Message("fd %d: SockPutS: Failed to send inuse counter\n", fd);
-    if (SockPutS(fd, kDataServerRevision) <= 0)
-        Message("fd %d: SockPutS: Failed to send API rev\n", fd);
+void FlushChannel(DataServerState& s, int fd) {
+    if ((s.doomed & Bit(fd)) || s.out[fd].Flush(fd) >= 0) return;
+    Message("fd: %d: Error sending changes: %s\n", fd, s.model_clock_str);
+    s.doomed |= Bit(fd);
 }
 
-// Reads what has arrived of fd's handshake without waiting for more.
-void ReadHandshake(DataServerState& s, int fd) {
-    HandshakeWait& h = s.hs[fd];
-    char chunk[256];
-    const int got = tamsel::socket_recvf(fd, chunk, sizeof chunk, MSG_PEEK | MSG_DONTWAIT);
-    if (got <= 0) {
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-        DropUnannounced(s, fd, "Error getting PID");
-        return;
-    }
-    // Take bytes up to and including the terminator only: anything after it
-    // belongs to the channel's first command line.
-    int take = got;
-    bool ended = false;
-    for (int i = 0; i < got; ++i) {
-        if (chunk[i] == '\0' || chunk[i] == '\n') {
-            take = i + 1;
-            ended = true;
-            break;
-        }
-    }
-    if (tamsel::socket_recvf(fd, chunk, take, 0) != take) {
-        DropUnannounced(s, fd, "Error getting PID");
-        return;
-    }
-    for (int i = 0; i < take; ++i) {
-        if (chunk[i] == '\0' || chunk[i] == '\n') break;
-        if (h.len < kHandshakeMax - 1) h.text[h.len++] = chunk[i];
-    }
-    h.text[h.len] = '\0';
-    if (!ended) return;
-
-    unsigned pid = 0;
-    int debug = 0;
-    if (sscanf(h.text, "%u %d", &pid, &debug) != 2 || pid == 0 ||
-        pid > static_cast<unsigned>(INT_MAX)) {
-        DropUnannounced(s, fd, "Bad handshake");
-        return;
-    }
-    newdebug = debug;
-    AnnounceChannel(s, fd, pid);
+// Channels with bytes waiting for the socket to take them.
+uint32_t Waiting(const DataServerState& s) {
+    uint32_t mask = 0;
+    EachFd(Channels(s) & ~s.doomed, [&](int fd) {
+        if (s.out[fd].Pending()) mask |= Bit(fd);
+    });
+    return mask;
 }
 
-void Accept(DataServerState& s) {
-    sockaddr_in addr{};
-    int fd;
-    do {
-        socklen_t len = sizeof addr;
-        fd = tamsel::socket_accept(s.dssd, reinterpret_cast<sockaddr*>(&addr), &len);
-    } while (fd < 0 && errno == EINTR);
-    char ip[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &addr.sin_addr, ip, sizeof ip);
-    if (fd >= kMaxDescriptors) {
-        Message("fd %d: new TCP client: %s: Rejected\n", fd, ip);
+// Queues command channel csd's initial values on its data channel: "C", the
+// values in list order, the clock record and the terminator.
+void SendARIToClient(DataServerState& s, int csd) {
+    pid_list& ple = s.plist[csd];
+    if (!ple.ari_list) {
+        if (Debug() > 5) Message("SendARIToClient: fd %d: ARI list is empty\n", ple.datasd);
         return;
     }
-    if (fd < 0) {
-        tamsel::SysError("accept");
-        Message("Unable to accept new TCP client.\n");
-        s.ending = true;
-        return;
+    const int d = ple.datasd;
+    if (IsDataChannel(s, d)) {
+        Queue(s, d, "C", 2);
+        for (ari* n = ple.ari_list; n; n = n->next) Queue(s, d, &n->data, sizeof n->data);
+        const int clock_index = s.p->shm_t->DITCount;
+        const ShortChangedData clock{clock_index, 0, SharedLoad(s.p->shm_dit[clock_index].Value)};
+        Queue(s, d, &clock, sizeof clock);
+        Queue(s, d, &s.term, sizeof s.term);
     }
-    // The handshake is read as it arrives, so a silent client stalls no one.
-    s.plist[fd] = {0, -1, 0, nullptr};
-    s.hs[fd].deadline_ns = tamsel::gethrtime() + uint64_t(kHandshakeWaitMs) * 1000000u;
-    s.hs[fd].len = 0;
-    s.hs[fd].text[0] = '\0';
-    s.handshaking |= Bit(fd);
-    s.validfds |= Bit(fd);
-    if (fd + 1 > s.maxnfds) s.maxnfds = fd + 1;
-    ReadHandshake(s, fd);
+    FreeARIList(s.plist, csd);
 }
 
-void DropLateHandshakes(DataServerState& s) {
-    if (!s.handshaking) return;
-    const uint64_t now = tamsel::gethrtime();
-    for (int fd = 3; fd < kMaxDescriptors; ++fd)
-        if ((s.handshaking & Bit(fd)) && now >= s.hs[fd].deadline_ns)
-            DropUnannounced(s, fd, "No handshake in time");
+// Initial values that are due now leave at once.
+void SendARINow(DataServerState& s, int csd) {
+    SendARIToClient(s, csd);
+    s.wni &= ~Bit(csd);
+    if (IsDataChannel(s, s.plist[csd].datasd)) FlushChannel(s, s.plist[csd].datasd);
 }
 
 // ---------------------------------------------------------------------------
-// Registration.
-
-void Register(DataServerState& s, int c, int cmd, int di) {
-    rbarray& b = s.rba[c];
-    DVSIndexTableEntry& e = s.p->shm_dit[di];
-
-    if (b.ic == 0) b.rdf = 1;
-    if ((b.rdf == 0 || b.ic == kRegBlockMax) && !HandOver(s, c, "Forced reg block")) {
-        s.ending = true;
-        return;
-    }
-    if (SharedLoad(e.RegMask) == 0) {
-        b.bptr[b.ic++] = di;
-        if (Debug() > 5) Message("rba[%d].ic = %d di = %d\n", c, b.ic, di);
-    } else if (SharedLoad(e.State) & kDvsInitialized) {
-        // The model sends only changes: this client gets the value it has.
-        s.wni |= Bit(c);
-        AddToARIList(s.plist, c, s.p->shm_dit, di);
-    }
-    b.rdf = 1;
-    SetBits(e.RegMask, Bit(c));
-    s.wir |= Bit(c);
-    if ((cmd & kFlush) && b.ic > 0) {
-        if (!HandOver(s, c, "Forced reg block")) {
-            s.ending = true;
-            return;
-        }
-        SendARIToClient(s.plist, c, s.p->shm_dit, s.p->shm_t->DITCount, &s.term);
-        s.wni &= ~Bit(c);
-    }
-    if (Debug() > 5) Message("Register: %d\n", di);
-}
-
-void Deregister(DataServerState& s, int c, int cmd, int di) {
-    rbarray& b = s.rba[c];
-    DVSIndexTableEntry& e = s.p->shm_dit[di];
-
-    if (b.ic == 0) b.rdf = 0;
-    if (b.rdf != 0 || b.ic == kRegBlockMax) {
-        if (!HandOver(s, c, "Forced dereg block")) {
-            s.ending = true;
-            return;
-        }
-        SendARIToClient(s.plist, c, s.p->shm_dit, s.p->shm_t->DITCount, &s.term);
-        s.wni &= ~Bit(c);
-    }
-    b.rdf = 0;
-    if (ClearBits(e.RegMask, Bit(c)) == 0) {
-        b.bptr[b.ic++] = di;
-        ClearBits(e.State, kDvsInitialized);
-    }
-    if ((cmd & kFlush) && b.ic > 0 && !HandOver(s, c, "Forced dereg block")) {
-        s.ending = true;
-        return;
-    }
-    if (Debug() > 5) Message("Deregister: %d\n", di);
-}
-
-// ---------------------------------------------------------------------------
-// Closing a channel.
+// Closing channels.
 
 void CloseChannel(DataServerState& s, int c) {
     rbarray& b = s.rba[c];
@@ -308,8 +181,11 @@ void CloseChannel(DataServerState& s, int c) {
             if (j != c && s.plist[j].datasd == c) s.plist[j].datasd = -2;
 
     FreeARIList(s.plist, c);
-    s.plist[c] = {-1, -1, 0, nullptr};
+    s.plist[c] = {-1, -1, nullptr};
+    s.in[c].len = 0;
+    s.out[c].Clear();
     s.wni &= ~Bit(c);
+    s.doomed &= ~Bit(c);
     s.validfds &= ~Bit(c);
     tamsel::socket_close(c);
     Message("fd %d: Closed: %s\n", c, s.model_clock_str);
@@ -318,39 +194,208 @@ void CloseChannel(DataServerState& s, int c) {
     const int users = AddUsers(s, -1);
     Message("Users: %d MaxNFDs: %d\n", users, s.maxnfds);
     if (users <= 0) {
-        SockPutS(s.ptsd, "EXIT;");
+        ForwardToVantor(s.ptsd, "EXIT;");
         Message("%s sent to vantor: %s\n", "EXIT;", s.model_clock_str);
     }
 }
 
-// ---------------------------------------------------------------------------
-// A line on a client channel.
+// A client that does not take its data: its command channels close first,
+// withdrawing its registrations, then the data channel itself. why, when
+// given, is the line that names it.
+void CloseClient(DataServerState& s, int d, const char* why) {
+    if (why) Message("fd %d: %s: %s\n", d, why, s.model_clock_str);
+    for (int j = 3; j < kMaxDescriptors && !s.ending; ++j)
+        if (j != d && IsCommandChannel(s, j) && s.plist[j].datasd == d) CloseChannel(s, j);
+    if (!s.ending) CloseChannel(s, d);
+}
 
-void ClientInput(DataServerState& s, int c) {
-    if (SockGetS(c, s.buffer, kLineMax) < 0) {
-        CloseChannel(s, c);
+void CloseDoomed(DataServerState& s) {
+    EachFd(s.doomed, [&](int d) {
+        if (!s.ending && (s.validfds & Bit(d))) CloseClient(s, d, nullptr);
+    });
+    s.doomed = 0;
+}
+
+// Drops a connection whose handshake did not come or did not parse; it was
+// never counted, so nothing else changes.
+void DropUnannounced(DataServerState& s, int fd, const char* why) {
+    Message("fd %d: new TCP client: %s\n", fd, why);
+    s.handshaking &= ~Bit(fd);
+    s.validfds &= ~Bit(fd);
+    s.plist[fd] = {-1, -1, nullptr};
+    s.in[fd].len = 0;
+    s.out[fd].Clear();
+    tamsel::socket_close(fd);
+    LowerMaxnfds(s);
+}
+
+// ---------------------------------------------------------------------------
+// Accepting a channel.
+
+// The handshake is in: bind the channel to its process and answer.
+void AnnounceChannel(DataServerState& s, int fd, unsigned pid) {
+    s.handshaking &= ~Bit(fd);
+    if (newdebug > Debug()) tamsel::DEBUG.store(newdebug);
+
+    // A process's first open channel is its data channel.
+    int data = fd;
+    for (int j = 3; j < s.maxnfds; ++j) {
+        if (j != fd && s.plist[j].pid == static_cast<int>(pid) && s.plist[j].datasd >= 0 &&
+            !(s.handshaking & Bit(j))) {
+            data = s.plist[j].datasd;
+            break;
+        }
+    }
+    s.plist[fd].pid = static_cast<int>(pid);
+    s.plist[fd].datasd = data;
+    if (Debug() > 5)
+        Message("fd %d: %s: PID %d DEBUG %d: new %s %s\n", fd, "client", static_cast<int>(pid),
+                newdebug, data == fd ? "data channel" : "cmd channel", s.model_clock_str);
+    s.rba[fd].rdf = 0;
+    s.rba[fd].ic = 0;
+    const int users = AddUsers(s, 1);
+    if (Debug() > 5) Message("Users: %d MaxNFDs: %d\n", users, s.maxnfds);
+
+    char count[32];
+    const int len = snprintf(count, sizeof count, "%d", users);
+    s.out[fd].Append(count, len + 1, s.now);
+    s.out[fd].Append(kDataServerRevision, strlen(kDataServerRevision) + 1, s.now);
+    if (s.out[fd].Flush(fd) < 0) Message("fd %d: SockPutS: Failed to send inuse counter\n", fd);
+}
+
+// A handshake line: the client's process id and debug level. False when the
+// connection was dropped.
+bool Handshake(DataServerState& s, int fd, const char* line) {
+    unsigned pid = 0;
+    int debug = 0;
+    if (sscanf(line, "%u %d", &pid, &debug) != 2 || pid == 0 ||
+        pid > static_cast<unsigned>(INT_MAX)) {
+        DropUnannounced(s, fd, "Bad handshake");
+        return false;
+    }
+    // A client may ask for traces, but not for more than the library has.
+    newdebug = debug < kMaxClientDebug ? debug : kMaxClientDebug;
+    AnnounceChannel(s, fd, pid);
+    return true;
+}
+
+void Accept(DataServerState& s) {
+    sockaddr_in addr{};
+    int fd;
+    do {
+        socklen_t len = sizeof addr;
+        fd = tamsel::socket_accept(s.dssd, reinterpret_cast<sockaddr*>(&addr), &len);
+    } while (fd < 0 && errno == EINTR);
+    char ip[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &addr.sin_addr, ip, sizeof ip);
+    if (fd >= kMaxDescriptors) {
+        Message("fd %d: new TCP client: %s: Rejected\n", fd, ip);
         return;
     }
-    if (s.plist[c].datasd == c) {
-        Message("fd %d: Tried to command on a data socket: %s\n", c, s.model_clock_str);
+    if (fd < 0) {
+        tamsel::SysError("accept");
+        Message("Unable to accept new TCP client.\n");
         s.ending = true;
         return;
     }
-    if (Debug() > 5) Message("fd %d: command \"%s\": %s\n", c, s.buffer, s.model_clock_str);
+    // The server forwards model commands: only processes of its own user
+    // are served.
+    unsigned uid = 0;
+    const bool known = LocalPeerUid(fd, &uid) == 0;
+    if (!known || uid != static_cast<unsigned>(geteuid())) {
+        if (known)
+            Message("fd %d: new TCP client: %s: Refused: user %u\n", fd, ip, uid);
+        else
+            Message("fd %d: new TCP client: %s: Refused: owner unknown\n", fd, ip);
+        tamsel::socket_close(fd);
+        return;
+    }
+    s.plist[fd] = {0, -1, nullptr};
+    s.in[fd].len = 0;
+    s.in[fd].since = s.now;
+    s.out[fd].Clear();
+    s.handshaking |= Bit(fd);
+    s.validfds |= Bit(fd);
+    if (fd + 1 > s.maxnfds) s.maxnfds = fd + 1;
+}
 
-    if (strncmp(s.buffer, "PCMD", 4) == 0) {
-        const char* text = s.buffer[4] ? s.buffer + 5 : s.buffer + 4;
-        if (SockPutS(s.ptsd, text) <= 0) {
+// ---------------------------------------------------------------------------
+// Registration.
+
+void Register(DataServerState& s, int c, int cmd, int di) {
+    rbarray& b = s.rba[c];
+    DVSIndexTableEntry& e = s.p->shm_dit[di];
+
+    if (b.ic == 0) b.rdf = 1;
+    if ((b.rdf == 0 || b.ic == kRegBlockMax) && !HandOver(s, c, "Forced reg block")) {
+        s.ending = true;
+        return;
+    }
+    if (SharedLoad(e.RegMask) == 0) {
+        b.bptr[b.ic++] = di;
+        if (Debug() > 5) Message("rba[%d].ic = %d di = %d\n", c, b.ic, di);
+    } else if (SharedLoad(e.State) & kDvsInitialized) {
+        // The model sends only changes: this client gets the value it has.
+        s.wni |= Bit(c);
+        AddToARIList(s.plist, c, s.p->shm_dit, di);
+    }
+    b.rdf = 1;
+    SetBits(e.RegMask, Bit(c));
+    s.wir |= Bit(c);
+    if ((cmd & kFlush) && b.ic > 0) {
+        if (!HandOver(s, c, "Forced reg block")) {
+            s.ending = true;
+            return;
+        }
+        SendARINow(s, c);
+    }
+    if (Debug() > 5) Message("Register: %d\n", di);
+}
+
+void Deregister(DataServerState& s, int c, int cmd, int di) {
+    rbarray& b = s.rba[c];
+    DVSIndexTableEntry& e = s.p->shm_dit[di];
+
+    if (b.ic == 0) b.rdf = 0;
+    if (b.rdf != 0 || b.ic == kRegBlockMax) {
+        if (!HandOver(s, c, "Forced dereg block")) {
+            s.ending = true;
+            return;
+        }
+        SendARINow(s, c);
+    }
+    b.rdf = 0;
+    if (ClearBits(e.RegMask, Bit(c)) == 0) {
+        b.bptr[b.ic++] = di;
+        ClearBits(e.State, kDvsInitialized);
+    }
+    if ((cmd & kFlush) && b.ic > 0 && !HandOver(s, c, "Forced dereg block")) {
+        s.ending = true;
+        return;
+    }
+    if (Debug() > 5) Message("Deregister: %d\n", di);
+}
+
+// ---------------------------------------------------------------------------
+// Lines from the clients.
+
+// One command line on command channel c.
+void Command(DataServerState& s, int c, const char* line) {
+    if (Debug() > 5) Message("fd %d: command \"%s\": %s\n", c, line, s.model_clock_str);
+
+    if (strncmp(line, "PCMD", 4) == 0) {
+        const char* text = line[4] ? line + 5 : line + 4;
+        if (ForwardToVantor(s.ptsd, text) < 0) {
             Message("fd %d: Error sending to vantor: \"%s\": %s\n", c, text, s.model_clock_str);
             s.ending = true;
         }
         return;
     }
     int cmd = 0, di = 0;
-    if (s.buffer[0] >= '0' && s.buffer[0] <= '3' && s.buffer[1] == ' ' &&
-        sscanf(s.buffer, "%d %d", &cmd, &di) == 2) {
+    if (line[0] >= '0' && line[0] <= '3' && line[1] == ' ' &&
+        sscanf(line, "%d %d", &cmd, &di) == 2) {
         if (!IndexInTable(s, di)) {
-            Message("fd %d: Bad index: \"%s\": %s\n", c, s.buffer, s.model_clock_str);
+            Message("fd %d: Bad index: \"%s\": %s\n", c, line, s.model_clock_str);
             return;
         }
         if (cmd & kRegister)
@@ -359,17 +404,138 @@ void ClientInput(DataServerState& s, int c) {
             Deregister(s, c, cmd, di);
         return;
     }
-    Message("fd %d: Bad command: \"%s\": %s\n", c, s.buffer, s.model_clock_str);
+    Message("fd %d: Bad command: \"%s\": %s\n", c, line, s.model_clock_str);
+}
+
+// A client sends nothing on its data channel after the handshake: whatever
+// comes closes that channel alone.
+void DataChannelSpoke(DataServerState& s, int c) {
+    Message("fd %d: Tried to command on a data socket: %s\n", c, s.model_clock_str);
+    CloseChannel(s, c);
+}
+
+// Takes every whole line that channel c has sent; false when c was closed.
+bool TakeLines(DataServerState& s, int c) {
+    LineIn& in = s.in[c];
+    int pos = 0;
+    for (;;) {
+        const int end = LineEnd(in.text + pos, in.len - pos);
+        if (end < 0) break;
+        char* line = in.text + pos;
+        if (line[end] == 0x06) {
+            // The abort byte ends the channel as a failed read does.
+            if (s.handshaking & Bit(c))
+                DropUnannounced(s, c, "Error getting PID");
+            else
+                CloseChannel(s, c);
+            return false;
+        }
+        line[end] = '\0';
+        if (end > 0 && line[end - 1] == '\r') line[end - 1] = '\0';
+        pos += end + 1;
+        if (s.handshaking & Bit(c)) {
+            if (!Handshake(s, c, line)) return false;
+        } else if (s.plist[c].datasd == c) {
+            DataChannelSpoke(s, c);
+            return false;
+        } else {
+            Command(s, c, line);
+            if (s.ending) return false;
+        }
+    }
+    in.len -= pos;
+    memmove(in.text, in.text + pos, in.len);
+    if (in.len > 0 && IsDataChannel(s, c)) {
+        DataChannelSpoke(s, c);
+        return false;
+    }
+    if (in.len == kLineMax) {
+        Message("fd %d: Line too long: %s\n", c, s.model_clock_str);
+        if (s.handshaking & Bit(c))
+            DropUnannounced(s, c, "Bad handshake");
+        else
+            CloseChannel(s, c);
+        return false;
+    }
+    // A line's 2 s run from its first byte; a handshake's from the accept.
+    if (pos > 0 && !(s.handshaking & Bit(c))) in.since = s.now;
+    return true;
+}
+
+// Reads what has arrived on channel c without waiting for more.
+void ChannelInput(DataServerState& s, int c) {
+    LineIn& in = s.in[c];
+    const int got = tamsel::socket_recvf(c, in.text + in.len, kLineMax - in.len, MSG_DONTWAIT);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (got <= 0) {
+        if (s.handshaking & Bit(c))
+            DropUnannounced(s, c, "Error getting PID");
+        else
+            CloseChannel(s, c);
+        return;
+    }
+    if (IsDataChannel(s, c)) {
+        DataChannelSpoke(s, c);
+        return;
+    }
+    if (in.len == 0 && !(s.handshaking & Bit(c))) in.since = s.now;
+    in.len += got;
+    TakeLines(s, c);
+}
+
+// ---------------------------------------------------------------------------
+// Deadlines.
+
+bool Due(uint64_t since, uint64_t limit, uint64_t now) { return since && now - since >= limit; }
+
+// The deadline of each channel, and the earliest of them all (0: none).
+uint64_t ChannelDeadline(const DataServerState& s, int fd) {
+    if ((s.handshaking & Bit(fd)) || s.in[fd].len > 0) return s.in[fd].since + kLineWaitNs;
+    const uint64_t since = s.out[fd].WaitingSince();
+    return since ? since + kClientDrainNs : 0;
+}
+
+uint64_t FirstDeadline(const DataServerState& s) {
+    uint64_t first = 0;
+    auto take = [&](uint64_t t) {
+        if (t && (!first || t < first)) first = t;
+    };
+    EachFd(Channels(s), [&](int fd) { take(ChannelDeadline(s, fd)); });
+    const uint64_t link = ModelLinkWaitingSince();
+    if (link) take(link + kModelDrainNs);
+    return first;
+}
+
+void EnforceDeadlines(DataServerState& s) {
+    EachFd(Channels(s), [&](int fd) {
+        if (s.ending || !(s.validfds & Bit(fd))) return;
+        if (s.handshaking & Bit(fd)) {
+            if (Due(s.in[fd].since, kLineWaitNs, s.now))
+                DropUnannounced(s, fd, "No handshake in time");
+        } else if (s.in[fd].len > 0 && Due(s.in[fd].since, kLineWaitNs, s.now)) {
+            Message("fd %d: Line incomplete for 2 s: %s\n", fd, s.model_clock_str);
+            CloseChannel(s, fd);
+        } else if (Due(s.out[fd].WaitingSince(), kClientDrainNs, s.now)) {
+            if (IsDataChannel(s, fd)) {
+                CloseClient(s, fd, "Not reading for 2 s");
+            } else {
+                Message("fd %d: Not reading for 2 s: %s\n", fd, s.model_clock_str);
+                CloseChannel(s, fd);
+            }
+        }
+    });
+    if (!s.ending && Due(ModelLinkWaitingSince(), kModelDrainNs, s.now)) {
+        Message("fd %d: Vantor not reading for 5 s: %s\n", s.ptsd, s.model_clock_str);
+        s.ending = true;
+    }
 }
 
 // The wait of one pass: the model link's retry limit, shortened to the
-// earliest handshake deadline.
+// earliest deadline.
 const timeval* PassTimeout(const DataServerState& s, timeval& tv) {
     const timeval* limit = ModelLinkTimeout();
-    if (!s.handshaking) return limit;
-    uint64_t first = UINT64_MAX;
-    for (int fd = 3; fd < kMaxDescriptors; ++fd)
-        if ((s.handshaking & Bit(fd)) && s.hs[fd].deadline_ns < first) first = s.hs[fd].deadline_ns;
+    const uint64_t first = FirstDeadline(s);
+    if (!first) return limit;
     const uint64_t now = tamsel::gethrtime();
     const uint64_t left_us = first > now ? (first - now + 999) / 1000 : 0;
     if (limit) {
@@ -379,6 +545,23 @@ const timeval* PassTimeout(const DataServerState& s, timeval& tv) {
     tv.tv_sec = static_cast<time_t>(left_us / 1000000u);
     tv.tv_usec = static_cast<suseconds_t>(left_us % 1000000u);
     return &tv;
+}
+
+// The end of the loop, for whatever reason: every client sees it, as its
+// channels close, and the tracker no longer shows a server.
+void EndServer(DataServerState& s) {
+    ShmTrackerEntry* t = s.p->shm_t;
+    const int32_t pid = SharedLoad(t->ServerPID);
+    SharedStore(t->ServerPID, pid > 0 ? -pid : pid);
+    SharedStore(t->ServerPort, -1);
+    EachFd(s.validfds, [&](int fd) {
+        if (fd != s.ptsd && fd != s.dssd) s.out[fd].Flush(fd);
+        FreeARIList(s.plist, fd);
+        tamsel::socket_close(fd);
+    });
+    s.validfds = 0;
+    SharedStore(t->InUse, 0);
+    ResetModelLink();
 }
 
 }  // namespace
@@ -413,88 +596,112 @@ void FreeARIList(pid_list* ple, int csd) {
     ple[csd].ari_list = nullptr;
 }
 
-void SendARIToClient(pid_list* ple, int csd, const DVSIndexTableEntry* dite, int clock_index,
-                     const ShortChangedData* term) {
-    if (!ple[csd].ari_list) {
-        if (tamsel::DEBUG.load() > 5)
-            Message("SendARIToClient: fd %d: ARI list is empty\n", ple[csd].datasd);
-        return;
+// ---------------------------------------------------------------------------
+// Queues and lines.
+
+void OutQueue::Append(const void* p, size_t n, uint64_t now) {
+    if (Pending() == 0) since_ = now ? now : 1;
+    const char* c = static_cast<const char*>(p);
+    bytes_.insert(bytes_.end(), c, c + n);
+}
+
+int OutQueue::Flush(int fd) {
+    if (Pending() == 0) return 1;
+    const size_t want = Pending() < size_t(INT_MAX) ? Pending() : size_t(INT_MAX);
+    int sent;
+    do {
+        sent = tamsel::socket_send(fd, bytes_.data() + sent_, static_cast<int>(want), MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    sent_ += static_cast<size_t>(sent);
+    if (Pending() == 0) {
+        Clear();
+        return 1;
     }
-    const int d = ple[csd].datasd;
-    if (d >= 3) {
-        if (SockPutS(d, "C") <= 0) Message("SendARIToClient: fd %d: Error sending preamble\n", d);
-        for (ari* n = ple[csd].ari_list; n; n = n->next)
-            if (SockPut(d, &n->data, sizeof n->data) != static_cast<int>(sizeof n->data))
-                Message("SendARIToClient: fd %d: Error sending inits\n", d);
-        ShortChangedData clock{};
-        clock.index = clock_index;
-        clock.value = SharedLoad(dite[clock_index].Value);
-        if (SockPut(d, &clock, sizeof clock) != static_cast<int>(sizeof clock))
-            Message("SendARIToClient: fd: %d: Error sending clock\n", d);
-        if (SockPut(d, term, sizeof *term) != static_cast<int>(sizeof *term))
-            Message("SendARIToClient: fd: %d: Error sending termination\n", d);
+    // Drop what has left once it is the larger part.
+    if (sent_ > Pending()) {
+        bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(sent_));
+        sent_ = 0;
     }
-    FreeARIList(ple, csd);
+    return 0;
+}
+
+void OutQueue::Clear() {
+    bytes_.clear();
+    sent_ = 0;
+    since_ = 0;
+}
+
+int LineEnd(const char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] == '\0' || p[i] == '\n' || p[i] == 0x06) return i;
+    return -1;
 }
 
 // ---------------------------------------------------------------------------
-// Change delivery, run by the model link for each change block.
+// Change delivery, run by the model link for each change block. Each data
+// channel gets each item once, however many of its process's command
+// channels registered the index.
 
 void DeliverInitialValues(DataServerState& s) {
-    for (int j = 3; j < s.maxnfds; ++j) {
-        if (!(s.wni & Bit(j)) || !IsCommandChannel(s, j)) continue;
-        SendARIToClient(s.plist, j, s.p->shm_dit, s.p->shm_t->DITCount, &s.term);
+    EachFd(s.wni, [&](int j) {
+        if (!IsCommandChannel(s, j)) return;
+        SendARIToClient(s, j);
         s.wni &= ~Bit(j);
-    }
+    });
 }
 
+namespace {
+
+// Calls f(d) once for the data channel d of each command channel in mask.
+template <class F>
+void EachDataChannel(const DataServerState& s, uint32_t mask, F f) {
+    uint32_t done = 0;
+    EachFd(mask, [&](int j) {
+        if (!IsCommandChannel(s, j)) return;
+        const int d = s.plist[j].datasd;
+        if (d < 3 || d >= kMaxDescriptors || (done & Bit(d))) return;
+        done |= Bit(d);
+        f(d);
+    });
+}
+
+}  // namespace
+
 void DeliverPreambles(DataServerState& s) {
-    for (int j = 3; j < s.maxnfds; ++j) {
-        if (!(s.wir & Bit(j)) || !IsCommandChannel(s, j) || !MarkDataChannel(s, j)) continue;
-        if (SockPutS(s.plist[j].datasd, "C") <= 0)
-            Message("fd: %d: Error sending preamble: %s\n", s.plist[j].datasd, s.model_clock_str);
-    }
-    ClearMarks(s);
+    EachDataChannel(s, s.wir, [&](int d) { Queue(s, d, "C", 2); });
 }
 
 void DeliverChange(DataServerState& s, int index, double value) {
-    const uint32_t mask = SharedLoad(s.p->shm_dit[index].RegMask);
     const ShortChangedData rec{index, 0, value};
-    for (int j = 3; j < s.maxnfds; ++j) {
-        if (!(mask & Bit(j)) || !IsCommandChannel(s, j) || !MarkDataChannel(s, j)) continue;
-        if (SockPut(s.plist[j].datasd, &rec, sizeof rec) < 0)
-            Message("fd: %d: Error sending changes: %s\n", s.plist[j].datasd, s.model_clock_str);
-    }
-    ClearMarks(s);
+    EachDataChannel(s, SharedLoad(s.p->shm_dit[index].RegMask),
+                    [&](int d) { Queue(s, d, &rec, sizeof rec); });
 }
 
 void DeliverClosing(DataServerState& s, double model_clock) {
-    const ShortChangedData clock{s.p->shm_t->DITCount, 0, model_clock};
-    for (int j = 3; j < s.maxnfds; ++j) {
-        if (!(s.wir & Bit(j)) || !IsCommandChannel(s, j) || !MarkDataChannel(s, j)) continue;
-        const int d = s.plist[j].datasd;
-        if (SockPut(d, &clock, sizeof clock) != static_cast<int>(sizeof clock))
-            Message("fd: %d: Error sending clock: %s\n", d, s.model_clock_str);
-        if (SockPut(d, &s.term, sizeof s.term) != static_cast<int>(sizeof s.term))
-            Message("fd: %d: Error sending termination: %s\n", d, s.model_clock_str);
-    }
-    ClearMarks(s);
+    const ShortChangedData closing[2] = {{s.p->shm_t->DITCount, 0, model_clock}, s.term};
+    EachDataChannel(s, s.wir, [&](int d) { Queue(s, d, closing, sizeof closing); });
+}
+
+void FlushDataChannels(DataServerState& s) {
+    EachFd(Waiting(s), [&](int fd) { FlushChannel(s, fd); });
 }
 
 // ---------------------------------------------------------------------------
 // The loop.
 
 int data_server(Server* p) {
-    // Large (12000-byte buffer, per-descriptor tables): kept off the stack.
+    // Large (line buffers, per-descriptor tables): kept off the stack.
     DataServerState* sp = new DataServerState;
     DataServerState& s = *sp;
     s.p = p;
-    for (auto& e : s.plist) e = {-1, -1, 0, nullptr};
+    for (auto& e : s.plist) e = {-1, -1, nullptr};
     for (auto& b : s.rba) b = {0, 0, {}};
     memset(s.buffer, 0, sizeof s.buffer);
     snprintf(s.model_clock_str, sizeof s.model_clock_str, "No clock");
     s.term.index = -1;
     s.term.value = 0.0;
+    ResetModelLink();
 
     ShmTrackerEntry* t = p->shm_t;
     SharedStore(t->ServerPID, static_cast<int32_t>(p->childpid));
@@ -507,58 +714,58 @@ int data_server(Server* p) {
         delete sp;
         return -1;
     }
-    // Loopback only: the server checks no peer and forwards model commands.
+    // Loopback only: only this machine's processes may connect.
     s.dssd = OpenLocalServerConnection(1, &s.dsport);
     if (s.dssd < 0) {
         Message("Failed to open server port\n");
         SharedStore(t->ServerPID, -SharedLoad(t->ServerPID));
         SharedStore(t->ServerPort, -1);
+        tamsel::socket_close(s.ptsd);
         delete sp;
         return -1;
     }
+    // Room for the largest change block the link may announce, and more.
+    s.link.bytes.resize(sizeof(ChangedDataHdr) +
+                        sizeof(ChangedData) * (static_cast<size_t>(t->DITCount) + 2) + 65536);
     s.validfds = Bit(s.ptsd) | Bit(s.dssd);
-    s.maxnfds = s.dssd + 1;
+    s.maxnfds = (s.dssd > s.ptsd ? s.dssd : s.ptsd) + 1;
     SharedStore(t->ServerPort, static_cast<int32_t>(s.dsport));
     nsec_sleep(1000000000);
 
-    int nfdc = 0;
-    while (nfdc >= 0 && !s.ending) {
+    while (!s.ending) {
         s.readfds = s.validfds & (s.maxnfds >= 32 ? ~0u : (Bit(s.maxnfds) - 1));
+        uint32_t writefds = Waiting(s) | (ModelLinkWaitingSince() ? Bit(s.ptsd) : 0);
         timeval tv{};
-        nfdc = tamsel::socket_select(s.maxnfds, &s.readfds, nullptr, nullptr, PassTimeout(s, tv));
+        const int nfdc = tamsel::socket_select(s.maxnfds, &s.readfds, &writefds, nullptr,
+                                               PassTimeout(s, tv));
+        s.now = tamsel::gethrtime();
         if (nfdc < 0) {
-            if (errno == EINTR) {
-                nfdc = 0;
-                continue;
-            }
+            if (errno == EINTR) continue;
             if (Debug() > 4) Message("Error selecting socket from %d descriptors.\n", s.maxnfds);
             if (Debug() > 5) tamsel::SysError("select");
             break;
         }
         if (SendToVantor(s.ptsd, nullptr) < 0) break;
-        const uint32_t ready = nfdc > 0 ? s.readfds : 0;
-        for (int fd = 3; fd < s.maxnfds && nfdc > 0 && !s.ending; ++fd) {
-            if (!(ready & Bit(fd)) || !(s.validfds & Bit(fd))) continue;
-            --nfdc;
+        const uint32_t readable = nfdc > 0 ? s.readfds : 0;
+        EachFd(nfdc > 0 ? writefds & Channels(s) : 0, [&](int fd) { FlushChannel(s, fd); });
+        EachFd(readable, [&](int fd) {
+            if (s.ending || !(s.validfds & Bit(fd))) return;
             if (fd == s.dssd)
                 Accept(s);
             else if (fd == s.ptsd) {
                 if (!HandleModelInput(s)) s.ending = true;
-            } else if (s.handshaking & Bit(fd))
-                ReadHandshake(s, fd);
-            else
-                ClientInput(s, fd);
-        }
-        DropLateHandshakes(s);
-        nfdc = 0;
+            } else
+                ChannelInput(s, fd);
+        });
+        CloseDoomed(s);
+        EnforceDeadlines(s);
     }
 
     Message("Data Server shutting down: %s\n", s.model_clock_str);
     const time_t now = time(nullptr);
     char when[64];
     Message("\nClosed: %s", ctime_r(&now, when));
-    // Nothing is closed: clients keep their channels and see no more data.
-    for (int fd = 3; fd < kMaxDescriptors; ++fd) FreeARIList(s.plist, fd);
+    EndServer(s);
     delete sp;
     return 0;
 }

@@ -2,6 +2,9 @@
 #include "SockTools.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -671,4 +674,57 @@ int WaitOnSocket(int fd, int ms_timeout) {
         return -1;
     }
     return rc;
+}
+
+int LocalPeerUid(int sd, unsigned* uid) {
+    const int fd = Sys(sd);
+    if (fd < 0 || uid == nullptr) return -1;
+    sockaddr_in peer{}, self{};
+    socklen_t plen = sizeof peer, slen = sizeof self;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &plen) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &slen) != 0 ||
+        peer.sin_family != AF_INET)
+        return -1;
+
+    // The peer's end is the socket whose source is the peer's address and
+    // whose destination is ours.
+    struct {
+        nlmsghdr head;
+        inet_diag_req_v2 req;
+    } ask{};
+    ask.head.nlmsg_len = sizeof ask;
+    ask.head.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.head.nlmsg_flags = NLM_F_REQUEST;
+    ask.req.sdiag_family = AF_INET;
+    ask.req.sdiag_protocol = IPPROTO_TCP;
+    ask.req.idiag_states = ~0u;
+    ask.req.id.idiag_sport = peer.sin_port;
+    ask.req.id.idiag_dport = self.sin_port;
+    ask.req.id.idiag_src[0] = peer.sin_addr.s_addr;
+    ask.req.id.idiag_dst[0] = self.sin_addr.s_addr;
+    ask.req.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    ask.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (nl < 0) return -1;
+    int result = -1;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    alignas(nlmsghdr) char answer[1024];
+    const timeval wait{1, 0};  // the kernel answers at once; never hang on it
+    ::setsockopt(nl, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (::sendto(nl, &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+        static_cast<ssize_t>(sizeof ask)) {
+        ssize_t got;
+        do { got = ::recv(nl, answer, sizeof answer, 0); } while (got < 0 && errno == EINTR);
+        const auto* head = reinterpret_cast<const nlmsghdr*>(answer);
+        if (got >= static_cast<ssize_t>(NLMSG_LENGTH(sizeof(inet_diag_msg))) &&
+            NLMSG_OK(head, static_cast<unsigned>(got)) && head->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+            const auto* msg = static_cast<const inet_diag_msg*>(NLMSG_DATA(head));
+            *uid = msg->idiag_uid;
+            result = 0;
+        }
+    }
+    ::close(nl);
+    return result;
 }

@@ -44,17 +44,34 @@ int WaitForChanges(int sd, timeval* timeout, ShortChangedData* changes, int max_
             return -1;
         }
     }
-    for (int n = 0; n < max_entries; ++n) {
-        const int r = SockGet(sd, &changes[n], sizeof changes[n]);
-        if (r != static_cast<int>(sizeof changes[n])) {
+    // The records that have arrived are looked at first and taken up to the
+    // terminator, so the next block stays in the socket; when none has
+    // arrived whole, the call waits for the next one.
+    int n = 0;
+    while (n < max_entries) {
+        const int room = (max_entries - n) * static_cast<int>(sizeof(ShortChangedData));
+        int seen = tamsel::socket_recvf(sd, &changes[n], room, MSG_PEEK | MSG_DONTWAIT);
+        int take = seen > 0 ? seen / static_cast<int>(sizeof(ShortChangedData)) : 0;
+        if (take == 0) take = 1;
+        for (int i = 0; i < take; ++i) {
+            if (seen >= static_cast<int>((i + 1) * sizeof(ShortChangedData)) &&
+                changes[n + i].index == -1) {
+                take = i + 1;
+                break;
+            }
+        }
+        const int bytes = take * static_cast<int>(sizeof(ShortChangedData));
+        const int r = SockGet(sd, &changes[n], bytes);
+        if (r != bytes) {
             Message(r == 0 ? "WaitForChanges: Socket closed while reading changes\n"
                            : "WaitForChanges: Error reading changes\n");
             partial = 0;
             return -1;
         }
-        if (changes[n].index == -1) {
+        n += take;
+        if (changes[n - 1].index == -1) {
             partial = 0;
-            return n + 1;
+            return n;
         }
     }
     // The buffer is full and the block goes on: the next call continues it.

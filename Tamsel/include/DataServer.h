@@ -50,11 +50,7 @@ int PIDAlive(int PID);
 
 constexpr int kMaxDescriptors = tamsel::SOCK_TABLE_SIZE;
 constexpr int kRegBlockMax = 80;  // indexes per registration block
-constexpr int kLineMax = 12000;  // a received line; also 500 records
-constexpr int kChangeSlice = 500;  // change records read at once
 constexpr int kClockStrSize = 20;
-constexpr int kHandshakeMax = 64;  // handshake text kept, terminator included
-constexpr int kHandshakeWaitMs = 2000;  // a client's handshake must arrive by then
 
 // One initial value waiting for a client.
 struct ari {
@@ -65,7 +61,6 @@ struct ari {
 struct pid_list {
     int pid;  // client process id; -1 = free
     int datasd;  // data channel: itself; command channel: its data channel
-    int gtc;  // already served in the current delivery step
     ari* ari_list;  // initial values waiting (command channels)
 };
 
@@ -76,56 +71,17 @@ struct rbarray {
     int bptr[kRegBlockMax];
 };
 
-// A client whose handshake has not arrived yet.
-struct HandshakeWait {
-    uint64_t deadline_ns;  // gethrtime after which it is dropped
-    int len;
-    char text[kHandshakeMax];
-};
-
-// Everything the data server thread keeps for one run of its loop.
-struct DataServerState {
-    Server* p = nullptr;
-    uint32_t validfds = 0;  // watched: model link, listener, channels
-    uint32_t readfds = 0;
-    uint32_t wir = 0;  // command channels that have registered
-    uint32_t wni = 0;  // command channels with initial values waiting
-    uint32_t handshaking = 0;  // accepted, handshake not in yet
-    int maxnfds = 0;
-    int ptsd = -1;  // model link
-    int dssd = -1;  // listener
-    int dsport = 0;
-    pid_list plist[kMaxDescriptors];
-    rbarray rba[kMaxDescriptors];
-    HandshakeWait hs[kMaxDescriptors];
-    ShortChangedData term{};
-    char buffer[kLineMax];
-    char model_clock_str[kClockStrSize];
-    bool ending = false;  // a handler asked the loop to end
-};
-
 // Runs the loop for the server p until it ends: 0, or -1 when the model
 // link or the listener could not be opened.
 int data_server(Server* p);
 
 void AddToARIList(pid_list* ple, int csd, const DVSIndexTableEntry* dite, int dvsi);
 void FreeARIList(pid_list* ple, int csd);
-void SendARIToClient(pid_list* ple, int csd, const DVSIndexTableEntry* dite, int clock_index,
-                     const ShortChangedData* term);
 
-// The model link (DataServerLink.cpp).
+// The model link's queue of registration blocks: queues RBA (when given) and
+// sends what the link takes without waiting; -1 when the link failed.
 int SendToVantor(int Psd, rbarray* RBA);
-// Handles a readable model link; false when the server must end.
-bool HandleModelInput(DataServerState& s);
-// The queued-block wait limit: null while nothing waits, else 1 s.
-const timeval* ModelLinkTimeout();
 char* ReturnClockStr(double seconds, char* clock_str);
-
-// Change delivery steps, run by the model link for each change block.
-void DeliverInitialValues(DataServerState& s);
-void DeliverPreambles(DataServerState& s);
-void DeliverChange(DataServerState& s, int index, double value);
-void DeliverClosing(DataServerState& s, double model_clock);
 
 // ---------------------------------------------------------------------------
 // Client calls.

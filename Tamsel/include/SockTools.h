@@ -96,3 +96,7 @@ int SockPutNB(int sockfd, const void* block, int blocksize, int ms_timeout);
 int SockPutSNB(int sockfd, const char* str, int ms_timeout);
 // 1 when fd is readable within ms_timeout, 0 on time-out, -1 on error.
 int WaitOnSocket(int fd, int ms_timeout);
+// The user owning the socket at the other end of sd, a TCP connection
+// within this machine, as the kernel's socket diagnostics tell it: 0 with
+// *uid set, or -1 when the kernel does not tell.
+int LocalPeerUid(int sd, unsigned* uid);
