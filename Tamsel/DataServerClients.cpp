@@ -52,9 +52,7 @@ bool IsDataChannel(const DataServerState& s, int fd) {
 }
 
 // Client channels: everything watched but the model link and the listener.
-uint32_t Channels(const DataServerState& s) {
-    return s.validfds & ~(Bit(s.ptsd) | Bit(s.dssd));
-}
+uint32_t Channels(const DataServerState& s) { return s.validfds & ~(Bit(s.ptsd) | Bit(s.dssd)); }
 
 // A value index that a client or the model may name: the value table has
 // DITCount + 1 entries, the last for the model clock.
@@ -486,7 +484,11 @@ void ChannelInput(DataServerState& s, int c) {
 // ---------------------------------------------------------------------------
 // Deadlines.
 
-bool Due(uint64_t since, uint64_t limit, uint64_t now) { return since && now - since >= limit; }
+// A wait that began after `now` (bytes queued later in the same pass) is not
+// due yet.
+bool Due(uint64_t since, uint64_t limit, uint64_t now) {
+    return since && now > since && now - since >= limit;
+}
 
 // The deadline of each channel, and the earliest of them all (0: none).
 uint64_t ChannelDeadline(const DataServerState& s, int fd) {
@@ -554,6 +556,7 @@ void EndServer(DataServerState& s) {
     const int32_t pid = SharedLoad(t->ServerPID);
     SharedStore(t->ServerPID, pid > 0 ? -pid : pid);
     SharedStore(t->ServerPort, -1);
+    SharedStore(t->ServerReady, 0u);
     EachFd(s.validfds, [&](int fd) {
         if (fd != s.ptsd && fd != s.dssd) s.out[fd].Flush(fd);
         FreeARIList(s.plist, fd);
@@ -736,8 +739,8 @@ int data_server(Server* p) {
         s.readfds = s.validfds & (s.maxnfds >= 32 ? ~0u : (Bit(s.maxnfds) - 1));
         uint32_t writefds = Waiting(s) | (ModelLinkWaitingSince() ? Bit(s.ptsd) : 0);
         timeval tv{};
-        const int nfdc = tamsel::socket_select(s.maxnfds, &s.readfds, &writefds, nullptr,
-                                               PassTimeout(s, tv));
+        const int nfdc =
+            tamsel::socket_select(s.maxnfds, &s.readfds, &writefds, nullptr, PassTimeout(s, tv));
         s.now = tamsel::gethrtime();
         if (nfdc < 0) {
             if (errno == EINTR) continue;

@@ -53,7 +53,8 @@ class ModelHostCase : public ::testing::Test {
   protected:
     // address must be a literal: the data server keeps the pointer.
     // False when the host did not come up.
-    bool StartHost(const char* address, int period_ms = 50) {
+    bool StartHost(const char* address, int period_ms = 50,
+                   const std::vector<std::string>& more_args = {}) {
         address_ = address;
         work_ = EnterTempWorkDir("dse2e");
         if (!work_) return false;
@@ -63,6 +64,7 @@ class ModelHostCase : public ::testing::Test {
         o.port = 0;
         o.model_file = WriteTestModel(work_->path());
         o.args = {"--period", std::to_string(period_ms), "--shmid", std::to_string(kShmId)};
+        o.args.insert(o.args.end(), more_args.begin(), more_args.end());
         host_ = std::make_unique<orven::testing::ModelHostProcess>(o);
         if (!host_->ok()) ADD_FAILURE() << host_->error();
         port_ = host_->masterPort();

@@ -232,7 +232,7 @@ TEST_F(DataServerTest, ExitWhenTheLastChannelClosesThenRegisterAgain) {
     EXPECT_DOUBLE_EQ(b[0].value, 42.5);
 }
 
-TEST_F(DataServerTest, LostModelLinkStopsTheServerAndKeepsTheFiles) {
+TEST_F(DataServerTest, LostModelLinkEndsEveryChannelAndKeepsTheFiles) {
     ASSERT_TRUE(StartHost("127.0.0.53"));
     ConnectBoth();
     ASSERT_FALSE(Stream("CONST_A", kConstIndex).empty());
@@ -242,11 +242,16 @@ TEST_F(DataServerTest, LostModelLinkStopsTheServerAndKeepsTheFiles) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Data Server shutting down"), std::string::npos) << out;
     for (const char* s : {"T", "RIT", "DIT"}) EXPECT_TRUE(FileExists(SegmentFile(s))) << s;
-    // The channel stays open and, once what came before is read, quiet.
-    while (!ReadBlock(dsd_, 0).empty()) {}
+    // Both channels are closed, so the client sees the end once it has read
+    // what came before; the value table keeps the last values.
     ShortChangedData buf[8];
     timeval wait{0, 300000};
-    EXPECT_EQ(WaitForChanges(dsd_, &wait, buf, 8), 0);
+    int n;
+    while ((n = WaitForChanges(dsd_, &wait, buf, 8)) > 0) {}
+    EXPECT_EQ(n, -1);
+    char c;
+    EXPECT_EQ(WaitOnSocket(csd_, 300), 1);
+    EXPECT_EQ(tamsel::socket_recvf(csd_, &c, 1, 0), 0);
     EXPECT_DOUBLE_EQ(ValueTable()[kConstIndex].Value, 42.5);
 }
 

@@ -4,6 +4,7 @@
 // (each with its 4 s wait, so each case runs as a test of its own).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -227,6 +228,33 @@ TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
     EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
     EXPECT_GE(tamsel::SharedLoad(t->FromModelFifoIn), in_before);
     EXPECT_TRUE(first.running());
+    ShmDetachP(t);
+}
+
+// The data server ends (here on a block that breaks off): it closes Noxel's
+// channels, and the relay loop ends by its own rule, 4 s after its line.
+TEST(Noxel, EndsWhenTheDataServerEnds) {
+    HostAndDir hd("127.0.0.219", {"--period", "50"});
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
+    ShmTrackerEntry* t = AttachTracker("127.0.0.219");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(hd.host.control("next-block truncate"), "OK");
+    EXPECT_EQ(noxel.wait(12000), 0) << noxel.output();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    EXPECT_GE(ms, 3900);
+    EXPECT_LT(ms, 8000);
+    const std::string out = noxel.output();
+    EXPECT_NE(out.find("Data Server shutting down"), std::string::npos) << out;
+    EXPECT_NE(out.find("Noxel Terminating\n"), std::string::npos) << out;
+    EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 0u);
     ShmDetachP(t);
 }
 
