@@ -143,17 +143,27 @@ Result RunRate(FakeTerminal& term, const DVSIndexTableEntry* dit, int records, i
     return r;
 }
 
-// Records a second when the terminal sends blocks back to back.
+// The clock of the last block the client has read whole: every block
+// carries its sequence number as its clock.
+std::atomic<double> client_seen{0};
+
+// Records a second when the terminal sends blocks back to back, with at
+// most kInFlight blocks not yet read by the client, so that every queue on
+// the way stays bounded and the rate is one the whole relay can keep.
+constexpr int kInFlight = 16;
 double Ceiling(FakeTerminal& term, const DVSIndexTableEntry* dit, int records, double& sequence) {
     std::vector<char> recs;
     const auto start = Clock::now();
     int blocks = 0;
     while (Clock::now() - start < std::chrono::seconds(2)) {
+        while (client_seen.load() < sequence - kInFlight) std::this_thread::yield();
         term.SendBlock(records, ++sequence, recs);
         ++blocks;
     }
     const auto until = Clock::now() + std::chrono::seconds(10);
-    while (Shown(dit, records - 1) < sequence && Clock::now() < until) std::this_thread::yield();
+    while ((Shown(dit, records - 1) < sequence || client_seen.load() < sequence) &&
+           Clock::now() < until)
+        std::this_thread::yield();
     const double secs = std::chrono::duration<double>(Clock::now() - start).count();
     return blocks * double(records) / secs;
 }
@@ -211,7 +221,9 @@ int main() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::thread([dsd] {
         static ShortChangedData buf[kIndexes + 2];
-        while (WaitForChanges(dsd, nullptr, buf, kIndexes + 2) >= 0) {}
+        int n;
+        while ((n = WaitForChanges(dsd, nullptr, buf, kIndexes + 2)) >= 0)
+            if (n >= 2 && n <= kIndexes + 2) client_seen.store(buf[n - 2].value);
     }).detach();
 
     printf("value relay: terminal send -> value table shows the block's last value\n");

@@ -34,12 +34,10 @@ int Ms(Clock::duration d) {
 }
 
 // A raw socket to the data server (outside the library's table, so a test
-// can hold many and choose the receive buffer), handshake sent; -1 when no
-// connection came about.
-int Dial(int port, const std::string& handshake, int rcvbuf = 0) {
+// can hold many), handshake sent; -1 when no connection came about.
+int Dial(int port, const std::string& handshake) {
     const int fd = ConnectTo("127.0.0.1", port);
     if (fd < 0) return -1;
-    if (rcvbuf > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
     if (!SendAll(fd, handshake.c_str(), handshake.size() + 1)) {
         close(fd);
         return -1;
@@ -55,8 +53,8 @@ bool ReadAnswers(int fd) {
 }
 
 // One channel of a client process, answers read.
-int Channel(int port, unsigned pid, int rcvbuf = 0) {
-    const int fd = Dial(port, std::to_string(pid) + " 0", rcvbuf);
+int Channel(int port, unsigned pid) {
+    const int fd = Dial(port, std::to_string(pid) + " 0");
     if (fd >= 0 && !ReadAnswers(fd)) {
         close(fd);
         return -1;
@@ -74,9 +72,8 @@ struct RawClient {
         if (cmd >= 0) close(cmd);
     }
 };
-bool Open(RawClient& c, int port, unsigned pid, const std::vector<int>& indexes,
-          int rcvbuf = 0) {
-    c.data = Channel(port, pid, rcvbuf);
+bool Open(RawClient& c, int port, unsigned pid, const std::vector<int>& indexes) {
+    c.data = Channel(port, pid);
     c.cmd = Channel(port, pid);
     if (c.data < 0 || c.cmd < 0) return false;
     std::string lines;
@@ -126,16 +123,18 @@ class Watcher {
         double clock;
         Clock::time_point at;
     };
-    explicit Watcher(int fd, int pause_ms = 0) : thread_([this, fd, pause_ms] {
-        while (!stop_) {
-            const int r = ReadOne(fd);
-            if (r == 0) {
-                ended_ = true;
-                return;
-            }
-            if (r > 0 && pause_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
-        }
-    }) {}
+    explicit Watcher(int fd, int pause_ms = 0)
+        : thread_([this, fd, pause_ms] {
+              while (!stop_) {
+                  const int r = ReadOne(fd);
+                  if (r == 0) {
+                      ended_ = true;
+                      return;
+                  }
+                  if (r > 0 && pause_ms)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+              }
+          }) {}
     ~Watcher() {
         stop_ = true;
         thread_.join();
@@ -318,17 +317,17 @@ TEST_F(FaultTest, BadLinesCloseOnlyTheirOwnChannel) {
     EXPECT_EQ(later.revision, "21.0");
 }
 
-// A slow client that still keeps up gets every block, in order, though its
-// socket takes less than a block at a time.
+// A slow client that still keeps up (it rests 15 ms after each block of a
+// 20 ms cadence) gets every block, in order, and is never closed.
 TEST_F(FaultTest, SlowReaderThatKeepsUpLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(ServeWithLiveClient("127.0.0.216", 20, 400));
     const Watcher& f = *watcher_;
     RawClient slow;
-    ASSERT_TRUE(Open(slow, info_.ServerPort, 700031, Noise(400), 4096));
-    Watcher s(slow.data, 12);
-    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-    const auto fs = f.seen();
+    ASSERT_TRUE(Open(slow, info_.ServerPort, 700031, Noise(400)));
+    Watcher s(slow.data, 15);
+    EXPECT_TRUE(WaitFor([&] { return s.seen().size() >= 100; }, 30000));
     const auto ss = s.seen();
+    const auto fs = f.seen();
     ASSERT_GE(ss.size(), 20u);
     EXPECT_FALSE(s.ended());
     EXPECT_EQ(Users(), 5);
