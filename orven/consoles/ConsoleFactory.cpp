@@ -3,7 +3,11 @@
 #include "ConsoleWindow.h"
 #include "MasterConsole.h"
 #include "ProgramWindows.h"
+#include "VideoConsole.h"
 #include "Tamsel.h"
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 
 namespace {
 
@@ -22,14 +26,39 @@ Fl_Window* MakeMaster(int x, int y, int w, int h) {
     return c;
 }
 
+Fl_Window* MakeExternalTank(int x, int y, int w, int h) {
+    auto* c = new VideoConsole(x, y, w, h, kEngineLayout, 5, 1,
+                               "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi",
+                               "Model Output", "GOX RETR OFF", "GOX RELF OFF",
+                               VideoConsole::kTankSubsystem, "EXTERNAL TANK Subsystem");
+    c->TitleBox()->label("EXTERNAL TANK");
+    c->SetSubsystem(VideoConsole::kTankSubsystem);
+    c->show();
+    c->FillModelNames();
+    return c;
+}
+
+Fl_Window* MakeWeather(int x, int y, int w, int h) {
+    auto* c = new VideoConsole(x, y, w, h, kWeatherLayout, 2, 0,
+                               "Data/Weather/MultiScreen560x400Cinepak.avi", "Weather Statements",
+                               "LAUNCH HOLD", nullptr, VideoConsole::kWeatherSubsystem, "WEATHER");
+    c->TitleBox()->label("WEATHER RADAR");
+    c->SetSubsystem(VideoConsole::kWeatherSubsystem);
+    c->FirstButton()->color(fl_rgb_color(145, 159, 170));
+    c->FirstButton()->labelcolor(FL_GREEN);
+    return c;
+}
+
 // In the main window's order: TORQ 1-3, EXT TANK, WEATHER, BIOSYS, ECLSS,
 // MASTER.
 const ConsoleRow kConsoles[kSubsystems] = {
     {nullptr, {}},
     {nullptr, {}},
     {nullptr, {}},
-    {nullptr, {}},
-    {nullptr, {}},
+    {MakeExternalTank,
+     {VideoConsole::TankThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},
+    {MakeWeather,
+     {VideoConsole::WeatherThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},
     {nullptr, {}},
     {nullptr, {}},
     {MakeMaster,

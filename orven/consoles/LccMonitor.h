@@ -6,6 +6,7 @@
 // so the pass is tested without a window.
 #pragma once
 
+#include "LccSpeech.h"
 #include "Limits.h"
 #include "ModelVariablesDataBase.h"
 
@@ -22,17 +23,6 @@ struct LccInput {
 
 enum class LccShow { Good, Fail, Keep };
 
-struct LccAction {
-    enum Kind {
-        kStop,  // remove the Master alert timeout
-        kStart,  // remove it, speak "LCC Violation" at once and repeat it
-        kSpeak,  // speak `text` in mode 1
-    };
-    Kind kind;
-    std::string text;
-    bool operator==(const LccAction&) const = default;
-};
-
 struct LccPassResult {
     std::vector<LccShow> shows;  // one per input
     std::vector<LccAction> actions;
@@ -41,6 +31,3 @@ struct LccPassResult {
 // Speech is the Master's Speech setting (slot 10). A run of stops with
 // nothing between them is given once.
 LccPassResult RunLccPass(LccAlertState& alert, bool speechOn, const std::vector<LccInput>& lccs);
-
-// "<spoken name> <pitch middle = '-10'/>.  .  .  Identifier = NNN.  .  .  Value = <state>"
-std::string LccReport(const std::string& spokenName, int id, const std::string& state);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "scenes/pane_view.h"
 #include "scenes/scene.h"
 
 namespace orven::scenes::testing {
@@ -77,36 +78,19 @@ const char* HeadlessGl::Renderer() const {
 
 namespace {
 
-// The lit state both panes set before their scene; a height of 0 counts as 1.
+// The lit state both panes set before their scene, with the projection
+// matrix selected and reset; a height of 0 counts as 1.
 void SetUpLitScene(int width, int& height) {
-    const GLfloat white[4] = {1, 1, 1, 1};
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glClearColor(0, 0, 0, 1);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_CULL_FACE);
-    glShadeModel(GL_SMOOTH);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
+    SetUpLitState();
     if (height == 0) height = 1;
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
 }
 
-// The model-view of both panes: the translation, then the scene turned.
-void DrawTurnedScene(int model_type, float dy, float rotx, float roty, float zoom) {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, dy, zoom - 500);
-    glPushMatrix();
-    glRotatef(rotx, 1, 0, 0);
-    glRotatef(roty, 0, 1, 0);
+void DrawSceneOnce(int model_type, float dy, float rotx, float roty, float zoom) {
     ModelScene scene;
-    scene.Draw(model_type);
-    glPopMatrix();
+    DrawTurnedScene(scene, model_type, dy, rotx, roty, zoom);
     glFinish();
 }
 
@@ -115,7 +99,7 @@ void DrawTurnedScene(int model_type, float dy, float rotx, float roty, float zoo
 void DrawModelPaneView(int width, int height, int model_type, float rotx, float roty, float zoom) {
     SetUpLitScene(width, height);
     gluPerspective(2.0, double(width) / height, 10, 1000);
-    DrawTurnedScene(model_type, model_type == 7 ? -6.0f : 0.0f, rotx, roty, zoom);
+    DrawSceneOnce(model_type, model_type == 7 ? -6.0f : 0.0f, rotx, roty, zoom);
 }
 
 void DrawAnimationPaneView(int width, int height, int model_type, float rotx, float roty,
@@ -123,7 +107,7 @@ void DrawAnimationPaneView(int width, int height, int model_type, float rotx, fl
     SetUpLitScene(width, height);
     gluPerspective(2.5, double(width) / height, 10, 1000);
     gluLookAt(0, 0, 3, 0, 0, 0, 0, 1, 0);
-    DrawTurnedScene(model_type, 0, rotx, roty, zoom);
+    DrawSceneOnce(model_type, 0, rotx, roty, zoom);
 }
 
 void DrawPaneView(int width, int height, int model_type, float rotx, float roty, float zoom) {

@@ -1,0 +1,324 @@
+#include "VideoConsole.h"
+
+#include "AnimationPane.h"
+#include "MessageBox.h"
+#include "ModelVariablesDataBase.h"
+#include "SubsystemMenu.h"
+#include "WeatherPanel.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Output.H>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kPassNs = 400000000;
+constexpr int kArm = 118, kRetractCmd = 119, kGox = 121, kReliefCmd = 122, kExtd = 123,
+              kRetr = 124, kCap = 125;
+constexpr int kHoldCmd = 179;
+constexpr int kTankFirst = 118, kTankLast = 125;
+// Hand-off keys of the console's own changes (value indexes are 0 and up).
+constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103;
+
+const char* const kWarning =
+    "The ET console may not run properly unless an TORQ console is also running.";
+
+std::string Printed(const char* format, float v) {
+    char text[8];  // the read-outs' 7 characters and the terminator
+    std::snprintf(text, sizeof text, format, static_cast<double>(v));
+    return text;
+}
+
+struct ReadoutRow {
+    int valueIndex;
+    int x, y, w, h;
+    const char* label;
+    Fl_Align align;
+};
+constexpr ReadoutRow kReadouts[5] = {
+    {kArm, 400, 54, 25, 19, "ARM Deg", FL_ALIGN_LEFT},
+    {kCap, 480, 54, 25, 19, "CAP Deg", FL_ALIGN_LEFT},
+    {kExtd, 541, 54, 35, 19, "EXTD", FL_ALIGN_LEFT},
+    {kRetr, 612, 54, 35, 19, "RETR", FL_ALIGN_LEFT},
+    {kGox, 735, 54, 45, 19, "psi", FL_ALIGN_RIGHT},
+};
+
+}  // namespace
+
+TankReadoutLook TankReadoutFor(int valueIndex, float v, const Limits& limits) {
+    const Fl_Color green = fl_rgb_color(0, 255, 0), red = fl_rgb_color(255, 0, 0);
+    TankReadoutLook look;
+    const LimitBand band = ClassifyLimits(v, limits);
+    switch (valueIndex) {
+        case kArm:
+        case kCap:
+            look.keep = false;
+            look.text = Printed("%2.0f", v);
+            look.textColour = green;
+            break;
+        case kExtd:
+        case kRetr:
+            if (band == LimitBand::Normal) {
+                look = {false, false, "OFF", 0, green, false};
+            } else if (band == LimitBand::Failure) {
+                look = {false, false, "ON", 0, red, false};
+            }
+            break;
+        case kGox:
+            look.keep = false;
+            look.text = Printed("%6.1f", v);
+            look.setBackground = true;
+            switch (band) {
+                case LimitBand::Normal:
+                    look.background = 56;
+                    look.textColour = 63;
+                    break;
+                case LimitBand::Warning:
+                    look.background = 95;
+                    look.textColour = 56;
+                    break;
+                case LimitBand::Failure:
+                    look.background = 88;
+                    look.textColour = 56;
+                    break;
+                case LimitBand::Keep: look.keepColours = true; break;
+            }
+            break;
+        default: break;
+    }
+    return look;
+}
+
+VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind, int overlay,
+                           const char* videoFile, const char* traceLabel,
+                           const char* button1Label, const char* button2Label, int subsystem,
+                           const char* title)
+    : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title),
+      slot_(subsystem >= 0 && subsystem < kSettingSlots ? subsystem : 0),
+      overlay_(overlay) {
+    db_->ResetSettings();
+    menuBar_ = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
+    if (subsystem == kTankSubsystem) {
+        msgbox::Show("ORVEN WARNING", kWarning);
+        // The box's own window has ended the group being built.
+        begin();
+    }
+    if (subsystem == kWeatherSubsystem) {
+        for (const char* path : {"&CTrace", "&Accessibility/Data Indexes"})
+            if (Fl_Menu_Item* item = FindMenuItem(menuBar_, path)) item->deactivate();
+        db_->settings.blinkData[kWeatherSubsystem].store(0);
+        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Blink Data")) {
+            item->clear();
+            item->deactivate();
+        }
+    }
+    // A pane is a window: it would take the widgets built after it.
+    if (kind == 0) {
+        pane_ = new AnimationPane(ScaledX(255), ScaledY(50), ScaledX(560), ScaledY(440));
+        pane_->end();
+    } else if (kind == 2 || kind == 4 || kind == 5) {
+        frameBox_ = new Fl_Box(ScaledX(253), ScaledY(50), ScaledX(565), ScaledY(440));
+        frameBox_->box(FL_DOWN_BOX);
+        frameBox_->color(56);
+        pane_ = new AnimationPane(ScaledX(255), ScaledY(75), ScaledX(560), ScaledY(400));
+        pane_->end();
+        pane_->LoadVideo(videoFile);
+        auto button = [this](int bx, const char* label, Fl_Callback* cb) {
+            auto* b = new Fl_Button(ScaledX(bx), ScaledY(55), ScaledX(80), ScaledY(19), label);
+            b->labelfont(FL_HELVETICA_BOLD);
+            b->labelcolor(fl_rgb_color(15, 33, 124));
+            b->labelsize(11);
+            b->callback(cb, this);
+            return b;
+        };
+        button1_ = button(263, button1Label, ToggleButton1_cb);
+        if (kind == 4 || kind == 5) button2_ = button(650, button2Label, ToggleGoxRelief_cb);
+        if (kind == 5) BuildTankReadouts();
+    }
+    if (pane_) pane_->SetRightClick(PaneRightClick, this);
+    if (layoutMode == kWeatherLayout)
+        panel_ = new WeatherPanel(ScaledX(15), ScaledY(190), ScaledX(225), ScaledY(275));
+    end();
+    show();
+}
+
+void VideoConsole::BuildTankReadouts() {
+    const Fl_Color grey = fl_rgb_color(192, 192, 192);
+    auto group = [this, grey](int gx, int gw) {
+        auto* g = new Fl_Group(ScaledX(gx), ScaledY(53), ScaledX(gw), ScaledY(22));
+        g->box(FL_BORDER_FRAME);
+        g->color(grey);
+        return g;
+    };
+    auto readout = [this](const ReadoutRow& r) {
+        auto* o = new Fl_Output(ScaledX(r.x), ScaledY(r.y), ScaledX(r.w), ScaledY(r.h), r.label);
+        o->box(FL_FLAT_BOX);
+        o->color(0);
+        o->labelfont(FL_HELVETICA);
+        o->labelcolor(223);
+        o->labelsize(12);
+        o->textfont(FL_HELVETICA_BOLD);
+        o->textsize(15);
+        o->textcolor(2);
+        o->align(r.align);
+        return o;
+    };
+    readoutGroup1_ = group(260, 388);
+    arm_ = readout(kReadouts[0]);
+    cap_ = readout(kReadouts[1]);
+    extd_ = readout(kReadouts[2]);
+    retr_ = readout(kReadouts[3]);
+    readoutGroup1_->end();
+    readoutGroup2_ = group(647, 165);
+    gox_ = readout(kReadouts[4]);
+    readoutGroup2_->end();
+}
+
+Fl_Output* VideoConsole::Readout(int valueIndex) const {
+    switch (valueIndex) {
+        case kArm: return arm_;
+        case kCap: return cap_;
+        case kExtd: return extd_;
+        case kRetr: return retr_;
+        case kGox: return gox_;
+        default: return nullptr;
+    }
+}
+
+void VideoConsole::SetSubsystem(int subsystem) {
+    subsystemNumber_.store(subsystem);
+    ConsoleWindow::SetSubsystem(subsystem);
+}
+
+void VideoConsole::RedrawPane() {
+    if (pane_) pane_->redraw();
+}
+
+// --- worker threads
+
+void VideoConsole::TankPass() {
+    db_->RefreshSubsystem(subsystemNumber_.load());
+    if (pane_->StepFrame()) Handoff().Put(kPaneKey, [p = pane_] { p->redraw(); });
+    if (overlay_) Handoff().Put(kOverlayKey, [p = pane_] { p->redraw_overlay(); });
+    db_->RefreshRange(kTankFirst, kTankLast);
+    bool redrawWindow = false;
+    for (int i = kTankFirst; i <= kTankLast; ++i) {
+        Fl_Output* o = Readout(i);
+        if (!o) continue;
+        const ModelVariableRecord& r = db_->records[db_->lineTable[db_->inverseLineTable[i]]];
+        TankReadoutLook look =
+            TankReadoutFor(i, db_->RecordValue(r.index), {r.failLow, r.low, r.high, r.failHigh});
+        if (look.keep) continue;
+        redrawWindow |= i == kExtd || i == kRetr ||
+                        (i == kGox && look.background == 95 && look.setBackground);
+        Handoff().Put(i, [o, look] {
+            if (look.setBackground && !look.keepColours) o->color(look.background);
+            if (!look.keepColours) o->textcolor(look.textColour);
+            o->value(look.text.c_str());
+            o->redraw();
+        });
+    }
+    if (redrawWindow) Handoff().Put(kRedrawKey, [this] { redraw(); });
+}
+
+void VideoConsole::WeatherPass() {
+    if (subsystemNumber_.load() != kWeatherSubsystem) return;
+    db_->RefreshRange(WeatherPanel::kFirstIndex, WeatherPanel::kLastIndex);
+    if (panel_)
+        Handoff().Put(kPanelKey, [p = panel_] {
+            p->update(WeatherPanel::kFirstIndex, WeatherPanel::kLastIndex);
+        });
+    if (pane_->StepFrame()) Handoff().Put(kPaneKey, [p = pane_] { p->redraw(); });
+}
+
+void VideoConsole::TankLoop() {
+    Handoff().Put(kPaneKey, [p = pane_] { p->SetViewMode(0); });
+    pane_->SetModelType(subsystemNumber_.load());
+    RunWorker([this] { TankPass(); }, kPassNs);
+}
+
+void VideoConsole::WeatherLoop() {
+    if (subsystemNumber_.load() == kWeatherSubsystem) {
+        Handoff().Put(kPaneKey, [p = pane_] { p->SetViewMode(0); });
+        pane_->SetModelType(kWeatherSubsystem);
+    }
+    RunWorker([this] { WeatherPass(); }, kPassNs);
+}
+
+void* VideoConsole::TankThread(void* console) {
+    static_cast<VideoConsole*>(console)->TankLoop();
+    return nullptr;
+}
+
+void* VideoConsole::WeatherThread(void* console) {
+    static_cast<VideoConsole*>(console)->WeatherLoop();
+    return nullptr;
+}
+
+// --- menu and toggles
+
+void VideoConsole::Show2D_cb(Fl_Widget*, void* console) {
+    static_cast<VideoConsole*>(console)->pane_->SetViewMode(0);
+}
+
+void VideoConsole::Show3D_cb(Fl_Widget*, void* console) {
+    static_cast<VideoConsole*>(console)->pane_->SetViewMode(1);
+}
+
+void VideoConsole::ToggleButton1() {
+    const int s = subsystemNumber_.load();
+    if (s == kWeatherSubsystem) {
+        SetSelection(kHoldCmd, "HOLDWEATHERCMD");
+        if (!hold_) {
+            if (SendSetOn() == 0) {
+                button1_->labelcolor(88);
+                hold_ = true;
+            }
+        } else if (SendSetOff() == 0) {
+            button1_->labelcolor(63);
+            hold_ = false;
+        }
+    } else if (s == kTankSubsystem) {
+        SetSelection(kRetractCmd, "ETVENTCAPRETRACTCMD");
+        if (!retract_) {
+            if (SendSetOn() == 0) {
+                button1_->label("GOX RETR ON");
+                retract_ = true;
+            }
+        } else if (SendSetOff() == 0) {
+            button1_->label("GOX RETR OFF");
+            retract_ = false;
+        }
+    } else {
+        return;
+    }
+    button1_->redraw_label();
+}
+
+void VideoConsole::ToggleGoxRelief() {
+    if (subsystemNumber_.load() != kTankSubsystem || !button2_) return;
+    SetSelection(kReliefCmd, "GOXPRESSRELIEFCMD");
+    if (!relief_) {
+        if (SendSetOn() == 0) {
+            button2_->label("GOX RELF ON");
+            relief_ = true;
+        }
+    } else if (SendSetOff() == 0) {
+        button2_->label("GOX RELF OFF");
+        relief_ = false;
+    }
+    button2_->redraw_label();
+}
+
+void VideoConsole::ToggleButton1_cb(Fl_Widget*, void* console) {
+    static_cast<VideoConsole*>(console)->ToggleButton1();
+}
+
+void VideoConsole::ToggleGoxRelief_cb(Fl_Widget*, void* console) {
+    static_cast<VideoConsole*>(console)->ToggleGoxRelief();
+}

@@ -1,0 +1,147 @@
+#include "WeatherPanel.h"
+
+#include "CheckedConversion.h"
+#include "ModelVariablesDataBase.h"
+#include "ScreenScale.h"
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Output.H>
+
+#include <cstdio>
+
+namespace weather {
+
+namespace {
+
+constexpr const char* kNorth = "         N";
+constexpr const char* kCompass[15] = {
+    "       NNE", "        NE", "       ENE", "         E", "       ESE",
+    "        SE", "       SSE", "         S", "       SSW", "        SW",
+    "       WSW", "         W", "       WNW", "        NW", "       NNW",
+};
+constexpr const char* kClear = "                 Clear";
+
+}  // namespace
+
+const char* CompassWord(double v) {
+    if (!(v >= 11.25 && v < 348.75)) return kNorth;
+    for (int k = 0; k < 15; ++k)
+        if (v < 33.75 + 22.5 * k) return kCompass[k];
+    return kNorth;
+}
+
+const char* SkyWord(double code) {
+    int c = 0;
+    if (!checked::ToInt(code, c)) return nullptr;
+    switch (c) {
+        case 1: return "      Scattered Clouds";
+        case 2: return kClear;
+        default: return nullptr;
+    }
+}
+
+const char* WeatherWord(double code) {
+    int c = 0;
+    if (!checked::ToInt(code, c)) return nullptr;
+    switch (c) {
+        case 2: return kClear;
+        case 10: return "        Thunderstorms";
+        case 11: return "                  Rain";
+        default: return nullptr;
+    }
+}
+
+bool ReadoutText(int valueIndex, double v, std::string& text) {
+    char buffer[50];
+    const char* word = nullptr;
+    switch (valueIndex) {
+        case 404: std::snprintf(buffer, sizeof buffer, "%11.1f", v); break;
+        case 405:
+        case 406: std::snprintf(buffer, sizeof buffer, "%11.2f", v); break;
+        case 407: std::snprintf(buffer, sizeof buffer, "%11.0f", v); break;
+        case 408: word = CompassWord(v); break;
+        case 409: word = SkyWord(v); break;
+        case 410: word = WeatherWord(v); break;
+        default: return false;
+    }
+    if (valueIndex >= 408) {
+        if (!word) return false;
+        text = word;
+    } else {
+        text = buffer;
+    }
+    return true;
+}
+
+}  // namespace weather
+
+namespace {
+
+struct Quantity {
+    const char* caption;
+    int box[4];
+    int readout[4];
+};
+constexpr Quantity kQuantities[7] = {
+    {"Temperature F", {2, 44, 111, 46}, {5, 63, 105, 25}},
+    {"Humidity %", {113, 44, 111, 46}, {115, 63, 105, 25}},
+    {"Pressure inHg", {2, 90, 222, 46}, {61, 108, 105, 25}},
+    {"Wind Speed kts", {2, 136, 111, 46}, {5, 154, 105, 25}},
+    {"Wind Direction", {113, 136, 111, 46}, {115, 154, 105, 25}},
+    {"Sky Condition", {2, 182, 222, 46}, {5, 200, 215, 25}},
+    {"Weather", {2, 228, 222, 46}, {5, 246, 215, 25}},
+};
+
+}  // namespace
+
+WeatherPanel::WeatherPanel(int x, int y, int w, int h, const char* label)
+    : Fl_Window(x, y, w, h, label) {
+    ScreenScale* s = ScreenScale::Instance();
+    const float sx = s->ScaleX(), sy = s->ScaleY();
+    const Fl_Color paper = fl_rgb_color(225, 216, 188);
+    // Background and title keep their pixel size.
+    auto* background = new Fl_Box(0, 0, 225, 275, "label");
+    background->labeltype(FL_NO_LABEL);
+    background->box(FL_DOWN_BOX);
+    background->color(48);
+    auto* title = new Fl_Box(2, 3, 222, 41,
+                             "Halvern, FL               Current Weather Information");
+    title->box(FL_PLASTIC_UP_BOX);
+    title->color(199);
+    title->labelfont(FL_HELVETICA_BOLD);
+    title->labelsize(ScaleBy(sx, 12));
+    title->align(FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    for (int i = 0; i < 7; ++i) {
+        const Quantity& q = kQuantities[i];
+        auto* caption = new Fl_Box(ScaleBy(sx, q.box[0]), ScaleBy(sy, q.box[1]),
+                                   ScaleBy(sx, q.box[2]), ScaleBy(sy, q.box[3]), q.caption);
+        caption->box(FL_EMBOSSED_BOX);
+        caption->color(paper);
+        caption->labelsize(ScaleBy(sx, 12));
+        caption->labelcolor(56);
+        caption->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+        auto* o = new Fl_Output(ScaleBy(sx, q.readout[0]), ScaleBy(sy, q.readout[1]),
+                                ScaleBy(sx, q.readout[2]), ScaleBy(sy, q.readout[3]));
+        o->box(FL_FLAT_BOX);
+        o->color(paper);
+        o->textfont(FL_HELVETICA_BOLD);
+        o->textsize(ScaleBy(sx, 18));
+        o->textcolor(fl_rgb_color(0, 25, 117));
+        readouts_[i] = o;
+    }
+    end();
+}
+
+Fl_Output* WeatherPanel::Readout(int valueIndex) const {
+    if (valueIndex < kFirstIndex || valueIndex > kLastIndex) return nullptr;
+    return readouts_[valueIndex - kFirstIndex];
+}
+
+void WeatherPanel::update(int first, int last) {
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    for (int i = first; i <= last; ++i) {
+        std::string text;
+        Fl_Output* o = Readout(i);
+        if (o && weather::ReadoutText(i, db->RecordValue(i), text)) o->value(text.c_str());
+    }
+}

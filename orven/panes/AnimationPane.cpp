@@ -1,0 +1,167 @@
+#include "AnimationPane.h"
+
+#include "AviReader.h"
+#include "FrameRules.h"
+#include "ModelVariablesDataBase.h"
+#include "scenes/pane_view.h"
+#include "scenes/scene.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTankType = 4;
+constexpr int kWeatherType = 5;
+constexpr int kTankMassIndex = 104;
+constexpr int kClockIndex = 182;
+
+std::atomic<bool> quadrantZoom{false};
+std::atomic<int> weatherThreshold{0};
+
+}  // namespace
+
+AnimationPane::AnimationPane(int x, int y, int w, int h, const char* label)
+    : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<orven::scenes::ModelScene>()) {}
+
+AnimationPane::~AnimationPane() = default;
+
+void AnimationPane::ResetWeatherState() {
+    quadrantZoom.store(false);
+    weatherThreshold.store(0);
+}
+
+void AnimationPane::LoadVideo(const char* path) {
+    video_ = std::make_unique<AviReader>();
+    video_->Open(path);
+    video_->InitVideo();
+    frameWidth_ = video_->Width();
+    frameHeight_ = std::abs(video_->Height());
+    frameCount_ = video_->FrameCount();
+}
+
+void AnimationPane::SetViewMode(int mode) {
+    if (mode == 0) {
+        viewMode_.store(0);
+        view_.Reset();
+        redraw();
+        invalidate();
+    } else if (mode == 1) {
+        viewMode_.store(1);
+        redraw();
+    }
+}
+
+bool AnimationPane::StepFrame() {
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    int frame = current_.load();
+    bool changed = false;
+    switch (ModelType()) {
+        case kTankType:
+            changed = frames::StepTankFrame(frame, frameCount_, db->ReadValue(kTankMassIndex));
+            break;
+        case kWeatherType: {
+            int threshold = weatherThreshold.load();
+            changed = frames::StepWeatherFrame(frame, quadrant_.load(), db->ReadValue(kClockIndex),
+                                               threshold);
+            weatherThreshold.store(threshold);
+            break;
+        }
+        default: return false;
+    }
+    current_.store(frame);
+    return changed;
+}
+
+void AnimationPane::DrawVideoFrame() {
+    const int n = current_.load();
+    if (!video_ || n < 0 || n >= frameCount_ || !video_->ReadFrame(n)) return;
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawPixels(frameWidth_, frameHeight_, GL_BGR, GL_UNSIGNED_BYTE, video_->FrameBuffer());
+}
+
+float AnimationPane::OverlayUnit() const {
+    // Pixels per scene unit of the model pane's 2-degree view at 500 units.
+    if (viewMode_.load() != 0) return 1.0f;
+    return static_cast<float>(h() / (1000.0 * std::tan(M_PI / 180.0)));
+}
+
+void AnimationPane::draw() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const int width = w(), height = h() > 0 ? h() : 1;
+    if (viewMode_.load() == 0) {
+        // The frame is drawn as pixels: no texture, light or depth applies.
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glShadeModel(GL_SMOOTH);
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(0, width, 0, height);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (frameWidth_ > 0 && frameHeight_ > 0) {
+            // A raster position outside the viewport (a centring offset a
+            // hair below 0) would drop the frame: start at the corner and
+            // move by the offset instead.
+            float zx = float(width) / frameWidth_, zy = float(height) / frameHeight_;
+            float dx = 0, dy = 0;
+            if (keepAspect_) {
+                zx = zy = std::min(zx, zy);
+                dx = (width - frameWidth_ * zx) / 2;
+                dy = (height - frameHeight_ * zy) / 2;
+            }
+            glPixelZoom(zx, zy);
+            glRasterPos2i(0, 0);
+            glBitmap(0, 0, 0, 0, dx, dy, nullptr);
+        }
+        DrawVideoFrame();
+        glPixelZoom(1, 1);
+        DrawLabels();
+        DrawOutline();
+        return;
+    }
+    if (!valid()) valid(1);
+    orven::scenes::SetUpLitState();
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(2.5, double(width) / height, 10, 1000);
+    gluLookAt(0, 0, 3, 0, 0, 0, 0, 1, 0);
+    orven::scenes::DrawTurnedScene(*scene_, ModelType(), 0, view_.rotX, view_.rotY, view_.zoom);
+}
+
+void AnimationPane::WeatherClick(int x, int y) {
+    if (!quadrantZoom.load()) {
+        int q = frames::QuadrantAt(x, y, w(), h());
+        if (q == 0) return;
+        current_.store(frames::EnterQuadrant(current_.load(), q));
+        quadrant_.store(q);
+        quadrantZoom.store(true);
+    } else {
+        current_.store(frames::LeaveQuadrant(current_.load(), quadrant_.load()));
+        quadrant_.store(0);
+        quadrantZoom.store(false);
+    }
+}
+
+int AnimationPane::handle(int event) {
+    const bool turning = viewMode_.load() == 1;
+    if (event == FL_PUSH && !turning) {
+        const int button = Fl::event_button();
+        if (button == FL_RIGHT_MOUSE) {
+            CallRightClick(Fl::event_x(), Fl::event_y());
+        } else if (button == FL_LEFT_MOUSE && ModelType() == kWeatherType) {
+            WeatherClick(Fl::event_x(), Fl::event_y());
+            redraw();
+        }
+        return 1;
+    }
+    const int taken = TurnZoomEvent(event, view_, turning);
+    return taken >= 0 ? taken : ModelGlWindow::handle(event);
+}

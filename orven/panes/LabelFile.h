@@ -1,0 +1,53 @@
+// The model labelling files: text labels and white outline lines drawn over
+// a pane's picture in its 2D mode. The readers are plain functions over the
+// file's text that give lists the pane replays with GL calls.
+//
+// Token rules (both readers): a blank ends the token in progress and stores
+// it; a blank right after a stored token is skipped, so a run of blanks
+// counts once. The skip state (and, for labels, being inside quotes) carries
+// from one line to the next: labels start with skipping off, the outline
+// with skipping on. Lines are read as a 275-byte buffer reads them: a line
+// longer than 274 characters continues as the next line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The labelling file of a model type, or null (no labels; no outline).
+const char* LabelFileOf(int modelType);
+const char* OutlineFileOf(int modelType);
+
+// A keyword's style: toolkit font, design size (scaled by the horizontal
+// factor when drawn) and the colour passed to the GL.
+struct LabelStyle {
+    int font;
+    int size;
+    float r, g, b;
+};
+// The style of a keyword of the table ("U", "L", "T11", "T12", "T13",
+// "T15"), or null.
+const LabelStyle* LabelStyleOf(const std::string& keyword);
+
+struct LabelDraw {
+    // Style in force: the last keyword of the table read before it (null:
+    // whatever font and colour are current).
+    const LabelStyle* style;
+    std::string text;
+    float x, y;
+};
+std::vector<LabelDraw> ParseLabels(const std::string& file);
+
+constexpr int kOutlinePoints = 1000;
+constexpr int kOutlineSegments = 500;
+
+struct OutlinePoint {
+    float x = 0, y = 0, z = 0;
+};
+struct Outline {
+    std::vector<OutlinePoint> points;  // one per outline line, in file order
+    std::vector<int> segmentLengths;
+    // The points that GL_LINES receives, in order.
+    std::vector<OutlinePoint> LineVertices() const;
+};
+// Lines beyond 1000 points or 500 segments are left out.
+Outline ParseOutline(const std::string& file);

@@ -1,0 +1,213 @@
+#include "ModelGlWindow.h"
+
+#include "ModelVariablesDataBase.h"
+#include "Overlay.h"
+#include "ScreenScale.h"
+#include "Shutdown.h"
+#include "Speech.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int kTankType = 4;
+constexpr float kOffPane = -99.0f;
+
+void SetColour(OverlayColour c) {
+    switch (c) {
+        case OverlayColour::Green: glColor3f(0.0f, 5.0f, 0.0f); break;
+        case OverlayColour::Red: glColor3f(5.0f, 0.0f, 0.0f); break;
+        case OverlayColour::Yellow: glColor3f(5.0f, 5.0f, 0.0f); break;
+        case OverlayColour::Black: glColor3f(0.0f, 0.0f, 0.0f); break;
+        case OverlayColour::Current: break;
+    }
+}
+
+void RunActions(const std::vector<LccAction>& actions) {
+    for (const LccAction& a : actions) {
+        switch (a.kind) {
+            case LccAction::kStop: Fl::remove_timeout(ModelGlWindow::SpeakLccViolation); break;
+            case LccAction::kStart:
+                Fl::remove_timeout(ModelGlWindow::SpeakLccViolation);
+                ModelGlWindow::SpeakLccViolation(nullptr);
+                break;
+            case LccAction::kSpeak: speech::Speak(1, a.text.c_str()); break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string ReadLabellingFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) AbortOrven(1);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void TurnZoom::Press(int button, int x, int y) {
+    if (button != FL_LEFT_MOUSE) return;
+    lastX = x;
+    lastY = y;
+}
+
+void TurnZoom::Drag(int button, int x, int y) {
+    if (button == FL_LEFT_MOUSE) {
+        rotY += x - lastX;
+        rotX += y - lastY;
+    } else if (button == FL_RIGHT_MOUSE) {
+        zoom += y - lastY;
+    }
+    lastX = x;
+    lastY = y;
+}
+
+ModelGlWindow::ModelGlWindow(int x, int y, int w, int h, const char* label)
+    : Fl_Gl_Window(x, y, w, h, label) {}
+
+ModelGlWindow::~ModelGlWindow() { Fl::remove_timeout(SpeakLccViolation); }
+
+int ModelGlWindow::handle(int event) { return Fl_Gl_Window::handle(event); }
+
+int ModelGlWindow::TurnZoomEvent(int event, TurnZoom& view, bool turning) {
+    switch (event) {
+        case FL_PUSH:
+            if (turning) view.Press(Fl::event_button(), Fl::event_x(), Fl::event_y());
+            return 1;
+        case FL_DRAG:
+            if (turning) {
+                view.Drag(Fl::event_button(), Fl::event_x(), Fl::event_y());
+                redraw();
+            }
+            return 1;
+        case FL_RELEASE: return 1;
+        default: return -1;
+    }
+}
+
+void ModelGlWindow::flush() {
+    // The overlay is requested through the toolkit's redraw_overlay; from
+    // then on it is drawn after every draw, in the back buffer, so one swap
+    // shows both.
+    if (damage() & FL_DAMAGE_OVERLAY) overlayShown_ = true;
+    make_current();
+    glDrawBuffer(GL_BACK);
+    draw();
+    if (overlayShown_) draw_overlay();
+    swap_buffers();
+    valid(1);
+}
+
+void ModelGlWindow::draw_overlay() {
+    if (overlayOff_.load()) return;
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    gl_font(FL_HELVETICA_BOLD, static_cast<int>(13 * ScreenScale::Instance()->ScaleX()));
+    glDisable(GL_DEPTH_TEST);
+    // The overlay's colours are the colours shown, whatever the scene lit.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    if (!valid()) {
+        valid(1);
+        glLoadIdentity();
+        glViewport(0, 0, w(), h());
+    }
+    const int type = modelType_.load();
+    for (int line = 0; line < kModelRecords; ++line) {
+        const ModelVariableRecord& r = db->records[db->lineTable[line]];
+        if (type == kTankType ? r.altView != kTankType : r.subsystem != type) continue;
+        labelX_ = type == kTankType ? r.labelXAlt : r.labelX;
+        labelY_ = type == kTankType ? r.labelYAlt : r.labelY;
+        format_ = type == kTankType ? r.formatAlt : r.format;
+        DrawMeasurement(line);
+    }
+    if (db->alert.f4Request.load() || db->alert.f5Request.load()) db->alert.lastSpoken.store(-1);
+}
+
+void ModelGlWindow::DrawMeasurement(int line) {
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    const std::string format = OverlayFormat(format_);
+    if (firstDraw_) {
+        SetColour(OverlayColour::Green);
+        firstDraw_ = false;
+        gl_draw(FirstDrawText(format).c_str(), labelX_, labelY_);
+        glFlush();
+        return;
+    }
+    const int v = db->lineTable[line];
+    const ModelVariableRecord& r = db->records[v];
+    const int type = modelType_.load();
+    const int slot = type >= 0 && type < kSettingSlots ? type : 0;
+    OverlayInput in;
+    in.valueIndex = v;
+    in.value = db->RecordValue(v);
+    in.limits = {r.failLow, r.low, r.high, r.failHigh};
+    in.discrete = r.discrete != 0;
+    in.format = format;
+    in.showIdentifier = db->settings.dataIndexesSchematic[slot].load() != 0;
+    in.blinkData = db->settings.blinkData[slot].load() != 0;
+    in.blinkFlag = db->BlinkFlag(v);
+    OverlayLook look = EvaluateMeasurement(in);
+    db->SetBlinkFlag(v, look.blinkFlag);
+    if (look.violation) boxWidth_ = look.boxWidth;
+    if (look.box) {
+        const float u = OverlayUnit();
+        SetColour(look.boxColour);
+        glRectf(labelX_ - 0.1f * u, labelY_ - 0.1f * u, labelX_ + boxWidth_ * u,
+                labelY_ + 0.5f * u);
+    }
+    SetColour(look.textColour);
+    OverlaySpeechInput speech;
+    speech.modelType = type;
+    speech.speechOn = db->settings.speech[slot].load() != 0;
+    speech.offPane = labelX_ <= kOffPane || labelY_ <= kOffPane;
+    speech.spokenName = r.spokenName;
+    speech.unit = r.unit;
+    // The alert and F4 come before the text is drawn, F5 after it; they
+    // touch no GL state, so one step serves.
+    std::vector<LccAction> actions = OverlaySpeechStep(db->alert, speech, look, v);
+    gl_draw(look.text.c_str(), labelX_, labelY_);
+    RunActions(actions);
+    glFlush();
+}
+
+void ModelGlWindow::DrawLabels() {
+    const char* path = LabelFileOf(modelType_.load());
+    if (!path) return;
+    const float sx = ScreenScale::Instance()->ScaleX();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    for (const LabelDraw& l : ParseLabels(ReadLabellingFile(path))) {
+        if (l.style) {
+            gl_font(l.style->font, static_cast<int>(l.style->size * sx));
+            glColor3f(l.style->r, l.style->g, l.style->b);
+        }
+        gl_draw(l.text.c_str(), l.x, l.y);
+    }
+}
+
+void ModelGlWindow::DrawOutline() {
+    if (!outlineLoaded_) {
+        const char* path = OutlineFileOf(modelType_.load());
+        if (!path) return;
+        outline_ = ParseOutline(ReadLabellingFile(path));
+        outlineLoaded_ = true;
+    }
+    glDisable(GL_LIGHTING);
+    glColor3f(5.0f, 5.0f, 5.0f);
+    glBegin(GL_LINES);
+    for (const OutlinePoint& p : outline_.LineVertices()) glVertex3f(p.x, p.y, p.z);
+    glEnd();
+}
+
+void ModelGlWindow::SpeakLccViolation(void*) {
+    speech::Speak(2, "LCC Violation");
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    int s = db->alert.alertSubsystem.load();
+    int period = s >= 0 && s < kSettingSlots ? db->settings.alertPeriod[s].load() : 10;
+    Fl::repeat_timeout(period > 0 ? period : 10, SpeakLccViolation);
+}

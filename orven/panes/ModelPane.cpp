@@ -1,0 +1,94 @@
+#include "ModelPane.h"
+
+#include "DibImage.h"
+#include "scenes/pane_view.h"
+#include "scenes/scene.h"
+
+#include <FL/Fl.H>
+#include <GL/glu.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kEclssType = 7;
+
+}  // namespace
+
+DibImageRec* LoadBitmapFile(const char* path) {
+    if (!path) return nullptr;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    std::fclose(f);
+    return DIBImageLoad(path);
+}
+
+ModelPane::ModelPane(int x, int y, int w, int h, const char* label)
+    : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<orven::scenes::ModelScene>()) {}
+
+ModelPane::~ModelPane() = default;
+
+void ModelPane::SetViewMode(int mode) {
+    if (mode == 0) {
+        viewMode_.store(0);
+        view_.Reset();
+        redraw();
+        invalidate();
+        SetOverlayOff(0);
+    } else if (mode == 1) {
+        viewMode_.store(1);
+        redraw();
+        SetOverlayOff(1);
+    }
+}
+
+bool ModelPane::LoadCockpitTexture() {
+    // A texture name belongs to its context: a new context loads anew.
+    void* current = context();
+    if (cockpitTexture_ != 0 && textureContext_ == current) return true;
+    cockpitTexture_ = 0;
+    textureContext_ = current;
+    DibImageRec* image = LoadBitmapFile(kCockpitBitmap);
+    if (!image) return false;
+    glGenTextures(1, &cockpitTexture_);
+    glBindTexture(GL_TEXTURE_2D, cockpitTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 image->data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    FreeDibImage(image);
+    ++cockpitUploads_;
+    return true;
+}
+
+void ModelPane::SetupGlState() {
+    if (ModelType() == kEclssType) LoadCockpitTexture();
+    orven::scenes::SetUpLitState();
+}
+
+void ModelPane::draw() {
+    const int width = w(), height = h() > 0 ? h() : 1;
+    SetupGlState();
+    if (!valid()) {
+        valid(1);
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(2.0, double(width) / height, 10, 1000);
+    }
+    const int type = ModelType();
+    orven::scenes::DrawTurnedScene(*scene_, type, type == kEclssType ? -6.0f : 0.0f, view_.rotX,
+                                   view_.rotY, view_.zoom);
+    if (viewMode_.load() == 0) {
+        DrawLabels();
+        DrawOutline();
+        glFlush();
+    }
+}
+
+int ModelPane::handle(int event) {
+    const int taken = TurnZoomEvent(event, view_, viewMode_.load() == 1);
+    return taken >= 0 ? taken : ModelGlWindow::handle(event);
+}

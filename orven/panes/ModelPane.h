@@ -1,0 +1,60 @@
+// The pane of the TORQ, BioSys and ECLSS consoles: always the 3D scene of
+// its model type. Mode 0 ("2D System Display") is the fixed view with the
+// labelling file's labels and outline and the measurement overlay; mode 1
+// ("3D System Display") turns (left drag) and zooms (right drag) the model
+// and hides the overlay.
+//
+// For a schematic console: construct it inside the console, SetModelType
+// with the subsystem, SetViewMode from the 2D/3D menu items (on the GUI
+// thread), and have the worker hand redraw_overlay() to the GUI thread
+// after each refresh.
+#pragma once
+
+#include "ModelGlWindow.h"
+
+#include <FL/gl.h>
+
+#include <atomic>
+#include <memory>
+
+struct DibImageRec;
+namespace orven::scenes {
+class ModelScene;
+}
+
+class ModelPane : public ModelGlWindow {
+  public:
+    static constexpr const char* kCockpitBitmap = "Data/Eclss/SKR-Cockpit_1024x1280.bmp";
+
+    ModelPane(int x, int y, int w, int h, const char* label = nullptr);
+    ~ModelPane() override;
+
+    // 0 fixed view with overlay, 1 turn and zoom without it; any other
+    // value changes nothing.
+    void SetViewMode(int mode);
+    int ViewMode() const { return viewMode_.load(); }
+
+    void SetupGlState();
+    // Loads the cockpit texture into this GL context (once per context);
+    // whether it is there.
+    bool LoadCockpitTexture();
+
+    void draw() override;
+    int handle(int event) override;
+
+    const TurnZoom& View() const { return view_; }
+    // Texture uploads so far (one per GL context the pane has drawn in).
+    int CockpitUploads() const { return cockpitUploads_; }
+
+  private:
+    std::atomic<int> viewMode_{0};
+    std::unique_ptr<orven::scenes::ModelScene> scene_;
+    TurnZoom view_;
+    GLuint cockpitTexture_ = 0;
+    void* textureContext_ = nullptr;  // the context the texture belongs to
+    int cockpitUploads_ = 0;
+};
+
+// Null for a null path or a file that cannot be opened; else the loader's
+// image (freed with FreeDibImage).
+DibImageRec* LoadBitmapFile(const char* path);

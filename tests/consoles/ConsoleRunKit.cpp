@@ -1,0 +1,124 @@
+#include "ConsoleRunKit.h"
+
+#include "FindProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace consoletest {
+
+using namespace std::chrono_literals;
+using orven::testing::Launch;
+using orven::testing::RunToEnd;
+
+namespace {
+
+std::string Convert(std::vector<std::string> args) {
+    args.insert(args.begin(), "convert");
+    return RunToEnd(Launch(args)).output;
+}
+
+std::string Crop(int x, int y, int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+           std::to_string(y);
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
+}
+
+Rgb Pixel(const std::string& png, int x, int y) {
+    std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    std::string f;
+    for (const char* c : {"r", "g", "b"})
+        f += std::string(f.empty() ? "" : " ") + "%[fx:int(255*" + at + "." + c + "+0.5)]";
+    std::istringstream in(Convert({png, "-format", f, "info:"}));
+    Rgb c;
+    in >> c.r >> c.g >> c.b;
+    return c;
+}
+
+std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
+    return Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-format", "%c", "histogram:info:-"});
+}
+
+bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex) {
+    return RegionColours(png, x, y, w, h).find(hex) != std::string::npos;
+}
+
+std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h) {
+    std::string raw = png + ".rgb";
+    Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-depth", "8", "rgb:" + raw});
+    std::string bytes = orven::testing::ReadFile(raw);
+    return {bytes.begin(), bytes.end()};
+}
+
+ConsoleRun::ConsoleRun(const char* address, int w, int h)
+    : lock(address),
+      host(address, {}, std::string(ORVEN_SAMPLE_DIR) + "/SkyraneModel.def"),
+      run(w, h, ORVEN_BIN_DIR, {}),
+      sx_(w / 1280.0f),
+      sy_(h / 1024.0f),
+      address_(address) {
+    run.env.push_back("ORVEN_SPEECH_LOG=" + run.work.file("speech.log"));
+}
+
+void ConsoleRun::Start(int row) {
+    ASSERT_TRUE(host.ok()) << host.error();
+    std::filesystem::copy(ORVEN_SAMPLE_DIR, run.work.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(run.work.writeAddress(address_));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run.Output();
+    for (const char* relay : {"Noxel", "Pilvar"}) {
+        pid_t pid = FindProcess(relay, run.work.path());
+        ASSERT_GT(pid, 0) << relay;
+        run.work.write(std::string(relay) + ".pid", std::to_string(pid));
+    }
+    ASSERT_TRUE(run.FindWindow("", main));
+    ClickMain(30, row + 10);
+    ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run.Output();
+    // The attach waits for the server's ready flag, then reads the files.
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
+}
+
+void ConsoleRun::PressDisplay(int row) { ClickMain(187, row + 10); }
+
+bool ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
+                            std::chrono::seconds limit) {
+    return WaitForS([&] { return run.FindWindow(title, g); }, limit);
+}
+
+void ConsoleRun::Mouse(int x, int y, const std::vector<std::string>& then) {
+    std::vector<std::string> args = {"mousemove", std::to_string(x), std::to_string(y)};
+    args.insert(args.end(), then.begin(), then.end());
+    Xdo(args);
+}
+
+void ConsoleRun::Keys(std::vector<std::string> keys) {
+    keys.insert(keys.begin(), "key");
+    Xdo(keys);
+}
+
+void ConsoleRun::Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    RunToEnd(Launch(args, {"DISPLAY=" + run.x.display()}));
+}
+
+std::string ConsoleRun::Shot(const std::string& name) {
+    run.Screenshot(name);
+    return run.work.file(name + ".png");
+}
+
+}  // namespace consoletest

@@ -1,0 +1,74 @@
+// A console program with its real relays against its own emulated model
+// host under Xvfb, for the consoles' end-to-end tests: start-up, Model
+// Connect and Display of one subsystem row of the main window, clicks and
+// keys at design points, screenshots and their pixels.
+#pragma once
+
+#include "ModelHostProcess.h"
+#include "OrvenRun.h"
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace consoletest {
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c);
+
+bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+// Pixels of a screenshot: one pixel, and the histogram of a region.
+Rgb Pixel(const std::string& png, int x, int y);
+std::string RegionColours(const std::string& png, int x, int y, int w, int h);
+// Whether a colour ("#RRGGBB") appears in the region.
+bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex);
+// A region as top-down RGB rows (w x 3 bytes each).
+std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h);
+
+// The main window's rows: the y of a subsystem's Model Connect and Display
+// buttons in the design.
+constexpr int kTankRow = 616, kWeatherRow = 646;
+
+class ConsoleRun {
+  public:
+    ConsoleRun(const char* address, int w, int h);
+
+    // Starts the program and the relays and presses the row's Model Connect.
+    void Start(int row);
+    // Presses the row's Display.
+    void PressDisplay(int row);
+    bool WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+
+    int X(int design) const { return static_cast<int>(sx_ * design); }
+    int Y(int design) const { return static_cast<int>(sy_ * design); }
+    void ClickMain(int x, int y) { run.Click(main.x + X(x), main.y + Y(y)); }
+    // Screen points of a design point of the console.
+    int ConsoleX(int x) const { return console.x + X(x); }
+    int ConsoleY(int y) const { return console.y + Y(y); }
+    void ClickConsole(int x, int y) { run.Click(ConsoleX(x), ConsoleY(y)); }
+    void Mouse(int x, int y, const std::vector<std::string>& then);
+    void Keys(std::vector<std::string> keys);
+    void Xdo(std::vector<std::string> args);
+    std::string Shot(const std::string& name);
+    bool WaitLog(const std::string& text, std::chrono::seconds limit) {
+        return host.waitForLog(text, static_cast<int>(limit.count() * 1000));
+    }
+    std::string Control(const std::string& command) { return host.control(command); }
+
+    orven::testing::AddressLock lock;
+    orven::testing::ModelHostProcess host;
+    OrvenRun run;
+    WindowGeometry main, console;
+
+  private:
+    float sx_, sy_;
+    std::string address_;
+};
+
+}  // namespace consoletest

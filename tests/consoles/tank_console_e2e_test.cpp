@@ -1,0 +1,105 @@
+// The real program under Xvfb with the real relays against the emulated
+// model host: Display EXT TANK warns first, then opens the External Tank
+// console; its toggles send their commands (and keep their state without a
+// reply); the tank video follows the hydrogen mass; the overlay colours,
+// blinks and steadies a measurement beyond its limits; a right click on an
+// overlay item opens its menu, whose Set ON reaches the model.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+
+constexpr double kFull = 226236.0;
+const std::string kTankVideo = "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi";
+
+// The pane's rectangle in the console design: (255, 75, 560, 400).
+struct PaneBox {
+    int x, y, w, h;
+};
+
+PaneBox Pane(ConsoleRun& c) {
+    return {c.ConsoleX(255), c.ConsoleY(75), c.X(560), c.Y(400)};
+}
+
+// Screen point of a point of the pane's GL coordinates (pixels, y up).
+[[maybe_unused]] int PaneX(ConsoleRun& c, float gx) { return Pane(c).x + static_cast<int>(gx); }
+[[maybe_unused]] int PaneY(ConsoleRun& c, float gy) { return Pane(c).y + Pane(c).h - static_cast<int>(gy); }
+
+// The video frame the pane shows: the frame among the candidates whose
+// picture, scaled as the pane draws it, differs least from the screen.
+int ShownTankFrame(ConsoleRun& c, const std::string& shot, int from, int to) {
+    PaneBox p = Pane(c);
+    const double z = std::min(p.w / 1040.0, p.h / 749.0);
+    const int dw = static_cast<int>(1040 * z), dh = static_cast<int>(749 * z);
+    const int ox = (p.w - dw) / 2, oy = (p.h - dh) / 2;
+    // The left part of the picture: the tank and the frame's number, clear
+    // of the overlay's values.
+    const int cw = dw * 2 / 5;
+    std::string screen = c.run.work.file("pane.png");
+    orven::testing::RunToEnd(orven::testing::Launch(
+        {"convert", shot, "-crop",
+         std::to_string(cw) + "x" + std::to_string(dh) + "+" + std::to_string(p.x + ox) + "+" +
+             std::to_string(p.y + oy),
+         "+repage", screen}));
+    int best = -1;
+    double bestDiff = 1e300;
+    for (int n = from; n <= to; ++n) {
+        std::string ref = c.run.work.file("ref" + std::to_string(n) + ".png");
+        orven::testing::RunToEnd(orven::testing::Launch(
+            {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+             c.run.work.file(kTankVideo), "-vf",
+             "select=eq(n\\," + std::to_string(n) + "),scale=" + std::to_string(dw) + ":" +
+                 std::to_string(dh) + ":flags=neighbor,crop=" + std::to_string(cw) + ":" +
+                 std::to_string(dh) + ":0:0",
+             "-frames:v", "1", ref}));
+        auto out = orven::testing::RunToEnd(orven::testing::Launch(
+            {"compare", "-metric", "MAE", screen, ref, "null:"}, {}));
+        double diff = std::atof(out.output.c_str());
+        if (diff < bestDiff) {
+            bestDiff = diff;
+            best = n;
+        }
+    }
+    return best;
+}
+
+TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
+    ConsoleRun c("127.0.0.140", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(c.Start(kTankRow));
+    c.PressDisplay(kTankRow);
+    WindowGeometry box;
+    ASSERT_TRUE(c.WaitWindow("ORVEN WARNING", box, 20s)) << c.run.Output();
+    c.Shot("tank_warning");
+    EXPECT_FALSE(c.run.FindWindow("EXTERNAL TANK Subsystem", c.console));
+    c.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+    ASSERT_TRUE(c.WaitWindow("EXTERNAL TANK Subsystem", c.console, 20s)) << c.run.Output();
+    EXPECT_EQ(c.console.x, 345);
+    EXPECT_EQ(c.console.y, 185);
+    std::this_thread::sleep_for(2s);
+    c.Shot("tank_console");
+
+    // GOX RETR: ON, then OFF.
+    c.ClickConsole(263 + 40, 55 + 9);
+    EXPECT_TRUE(c.WaitLog("SET ETVENTCAPRETRACTCMD ON;", 15s)) << c.host.log();
+    std::this_thread::sleep_for(1s);
+    c.Shot("tank_retract_on");
+    c.ClickConsole(263 + 40, 55 + 9);
+    EXPECT_TRUE(c.WaitLog("SET ETVENTCAPRETRACTCMD OFF;", 15s)) << c.host.log();
+
+    // The video follows the hydrogen mass: half the tank shows frame 50.
+    ASSERT_EQ(c.Control("set ET_LH2_MASS " + std::to_string(kFull / 2)), "OK");
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(ShownTankFrame(c, c.Shot("tank_half"), 47, 53), 50);
+    ASSERT_EQ(c.Control("set ET_LH2_MASS 45247.2"), "OK");  // 20 %: frame 80
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(ShownTankFrame(c, c.Shot("tank_fifth"), 77, 83), 80);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The External Tank and Weather consoles in this process, under an X
+// server of their own: the warning box, the menu items each greys, the
+// toggles' commands and labels (a toggle without a reply keeps its state),
+// the tank read-outs and the weather panel from record values, and the
+// pane's picture.
+#include "AnimationPane.h"
+#include "ChildProcess.h"
+#include "MessageBox.h"
+#include "ModelCommands.h"
+#include "ModelVariablesDataBase.h"
+#include "ScratchDir.h"
+#include "ScreenScale.h"
+#include "VideoConsole.h"
+#include "WeatherPanel.h"
+#include "XServer.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Output.H>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGL\nleak:libGLX\nleak:libgallium\nleak:swrast\nleak:libLLVM\n"
+           "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
+}
+
+namespace {
+
+using orven::testing::Launch;
+using orven::testing::RunToEnd;
+
+orven::testing::XServer* g_x = nullptr;
+orven::testing::ScratchDir* g_dir = nullptr;
+
+class Display : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        g_x = new orven::testing::XServer(1280, 1024);
+        ASSERT_TRUE(g_x->ok());
+        setenv("DISPLAY", g_x->display().c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        g_dir = new orven::testing::ScratchDir("video_console");
+        std::filesystem::copy(ORVEN_SAMPLE_DIR, g_dir->path(),
+                              std::filesystem::copy_options::recursive);
+        g_dir->enter();
+        Fl::visual(FL_DOUBLE | FL_INDEX);
+        Fl::lock();
+        ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+        db->Clear();
+        db->ReadDataBaseFile();
+    }
+    void TearDown() override {
+        delete g_dir;
+        delete g_x;
+    }
+};
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
+
+std::vector<std::string> g_sent;
+int g_sendResult = commands::kReplied;
+int RecordSend(const char* text) {
+    g_sent.push_back(text);
+    return g_sendResult;
+}
+struct Box {
+    std::string caption, text;
+};
+std::vector<Box> g_boxes;
+void RecordBox(const char* caption, const char* text) { g_boxes.push_back({caption, text}); }
+
+void RunFor(double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) Fl::wait(0.05);
+}
+
+std::string Shot(const std::string& name) {
+    std::string file = g_dir->file(name + ".png");
+    RunToEnd(Launch({"import", "-window", "root", file}, {"DISPLAY=" + g_x->display()}));
+    if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(keep);
+        std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return file;
+}
+
+std::string Colours(const std::string& png, int x, int y, int w, int h) {
+    return RunToEnd(Launch({"convert", png, "-crop",
+                            std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                                "+" + std::to_string(y),
+                            "+repage", "-format", "%c", "histogram:info:-"}))
+        .output;
+}
+
+class VideoConsoleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db = ModelVariablesDataBase::Instance();
+        g_sent.clear();
+        g_boxes.clear();
+        g_sendResult = commands::kReplied;
+        commands::SetSender(RecordSend);
+        previousBox = msgbox::SetHandler(RecordBox);
+    }
+    void TearDown() override {
+        commands::SetSender(nullptr);
+        msgbox::SetHandler(previousBox);
+    }
+    VideoConsole* Tank() {
+        auto* c = new VideoConsole(345, 185, 835, 670, kEngineLayout, 5, 1,
+                                   "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi",
+                                   "Model Output", "GOX RETR OFF", "GOX RELF OFF", 4,
+                                   "EXTERNAL TANK Subsystem");
+        c->SetSubsystem(4);
+        return c;
+    }
+    VideoConsole* Weather() {
+        auto* c = new VideoConsole(370, 210, 835, 670, kWeatherLayout, 2, 0,
+                                   "Data/Weather/MultiScreen560x400Cinepak.avi",
+                                   "Weather Statements", "LAUNCH HOLD", nullptr, 5, "WEATHER");
+        c->SetSubsystem(5);
+        return c;
+    }
+    static bool Active(VideoConsole* c, const char* path) {
+        const Fl_Menu_Item* item = c->MenuBar()->find_item(path);
+        return item && item->active();
+    }
+    ModelVariablesDataBase* db = nullptr;
+    msgbox::Handler previousBox = nullptr;
+};
+
+TEST_F(VideoConsoleTest, TankWarnsFirstAndGreysOnlyAlertFrequency) {
+    VideoConsole* c = Tank();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].caption, "ORVEN WARNING");
+    EXPECT_EQ(g_boxes[0].text,
+              "The ET console may not run properly unless an TORQ console is also running.");
+    // Widgets built after the box still belong to the console.
+    EXPECT_EQ(c->FirstButton()->window(), c);
+    EXPECT_EQ(c->Readout(121)->window(), c);
+    EXPECT_FALSE(Active(c, "&Accessibility/Speech/Alert Frequency"));
+    for (const char* on : {"&CTrace", "&Accessibility/Data Indexes", "&Accessibility/Blink Data",
+                           "&Window/3D System Display"})
+        EXPECT_TRUE(Active(c, on)) << on;
+    c->hide();
+}
+
+TEST_F(VideoConsoleTest, WeatherGreysTraceIndexesBlinkAnd3D) {
+    VideoConsole* c = Weather();
+    EXPECT_TRUE(g_boxes.empty());
+    for (const char* off : {"&CTrace", "&Accessibility/Data Indexes", "&Accessibility/Blink Data",
+                            "&Window/3D System Display", "&Accessibility/Speech/Alert Frequency"})
+        EXPECT_FALSE(Active(c, off)) << off;
+    EXPECT_FALSE(c->MenuBar()->find_item("&Accessibility/Blink Data")->value());
+    EXPECT_EQ(db->settings.blinkData[5].load(), 0);
+    EXPECT_NE(c->Panel(), nullptr);
+    EXPECT_EQ(c->SecondButton(), nullptr);
+    c->hide();
+}
+
+TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
+    VideoConsole* c = Tank();
+    c->ToggleButton1();
+    EXPECT_STREQ(c->FirstButton()->label(), "GOX RETR ON");
+    c->ToggleButton1();
+    EXPECT_STREQ(c->FirstButton()->label(), "GOX RETR OFF");
+    c->ToggleGoxRelief();
+    EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF ON");
+    g_sendResult = commands::kNoReply;
+    c->ToggleGoxRelief();
+    EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF ON");
+    EXPECT_EQ(g_sent, (std::vector<std::string>{
+                          "SET ETVENTCAPRETRACTCMD ON;", "SET ETVENTCAPRETRACTCMD OFF;",
+                          "SET GOXPRESSRELIEFCMD ON;", "SET GOXPRESSRELIEFCMD OFF;"}));
+    c->hide();
+
+    g_sent.clear();
+    g_sendResult = commands::kReplied;
+    VideoConsole* w = Weather();
+    w->ToggleButton1();
+    EXPECT_EQ(w->FirstButton()->labelcolor(), 88u);
+    w->ToggleButton1();
+    EXPECT_EQ(w->FirstButton()->labelcolor(), 63u);
+    w->ToggleGoxRelief();  // no second button on the Weather console
+    EXPECT_EQ(g_sent,
+              (std::vector<std::string>{"SET HOLDWEATHERCMD ON;", "SET HOLDWEATHERCMD OFF;"}));
+    // Neither toggle acts for another subsystem number.
+    g_sent.clear();
+    w->SetSubsystem(3);
+    w->ToggleButton1();
+    w->ToggleGoxRelief();
+    EXPECT_TRUE(g_sent.empty());
+    w->hide();
+}
+
+TEST_F(VideoConsoleTest, TankPaneShowsTheVideoUnderItsOverlay) {
+    VideoConsole* c = Tank();
+    c->show();
+    c->Pane()->SetModelType(4);
+    RunFor(1.0);
+    c->TankPass();
+    c->Handoff().RunPending();
+    RunFor(2.0);
+    std::string shot = Shot("video_console_tank");
+    std::string colours = Colours(shot, 345 + 255, 185 + 75, 560, 400);
+    EXPECT_NE(colours.find("#FFFFFF"), std::string::npos) << colours;
+    c->hide();
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+// The panes' plain rules: the overlay's look of a measurement and its
+// alert and report steps, the labelling-file readers, and the frames the
+// tank and weather videos show.
+#include "FrameRules.h"
+#include "LabelFile.h"
+#include "Overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// --- overlay
+
+TEST(OverlayFormat, OnlySmallWidthAndPrecision) {
+    const struct {
+        float number;
+        const char* format;
+    } cases[] = {
+        {5.1f, "%5.1f"},  {8.0f, "%8.0f"},    {20.1f, "%20.1f"}, {12.25f, "%12.2f"},
+        {21.0f, "%3.1f"},  // too wide
+        {99999.0f, "%3.1f"}, {-1.0f, "%3.1f"}, {std::nanf(""), "%3.1f"}, {0.0f, "%0.0f"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OverlayFormat(c.number), c.format) << c.number;
+}
+
+TEST(OverlayBoxWidth, ByTextLength) {
+    const float widths[] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.0f, 1.9f,
+                            2.1f, 2.4f, 2.7f, 2.9f, 3.1f, 3.3f, 3.5f, 1.0f};
+    for (size_t n = 0; n < std::size(widths); ++n) EXPECT_EQ(OverlayBoxWidth(n), widths[n]) << n;
+}
+
+OverlayInput Measure(float v, Limits l, bool discrete = false, uint16_t blink = 0,
+                     bool blinkData = true) {
+    OverlayInput in;
+    in.valueIndex = 7;
+    in.value = v;
+    in.limits = l;
+    in.discrete = discrete;
+    in.format = "%5.1f";
+    in.blinkFlag = blink;
+    in.blinkData = blinkData;
+    return in;
+}
+
+TEST(EvaluateMeasurement, BandsColoursAndBoxes) {
+    const Limits l{10, 20, 80, 90};
+    using C = OverlayColour;
+    const struct {
+        float v;
+        bool discrete;
+        uint16_t blink;
+        bool blinkData;
+        const char* text;
+        C textColour;
+        bool box;
+        C boxColour;
+        bool violation, failure;
+        uint16_t blinkAfter;
+    } cases[] = {
+        {50, false, 0, true, " 50.0", C::Green, false, C::Black, false, false, 0},
+        {50, true, 0, true, "OFF", C::Green, false, C::Black, false, false, 0},
+        {85, false, 0, true, " 85.0", C::Black, true, C::Yellow, true, false, 0},
+        {15, false, 0, true, " 15.0", C::Black, true, C::Yellow, true, false, 0},
+        // A failure blinks: red box, black text, then black box, red text.
+        {95, false, 0, true, " 95.0", C::Black, true, C::Red, true, true, 1},
+        {95, false, 1, true, " 95.0", C::Red, true, C::Black, true, true, 0},
+        // With Blink Data off it stays red box, black text.
+        {95, false, 0, false, " 95.0", C::Black, true, C::Red, true, true, 0},
+        {5, true, 0, true, "ON", C::Red, false, C::Black, true, true, 0},
+        // A value equal to a limit keeps the current colour, without a box.
+        {80, false, 0, true, " 80.0", C::Current, false, C::Black, true, false, 0},
+        {20, false, 0, true, " 20.0", C::Current, false, C::Black, true, false, 0},
+        {90, false, 0, true, " 90.0", C::Current, false, C::Black, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        OverlayLook look = EvaluateMeasurement(Measure(c.v, l, c.discrete, c.blink, c.blinkData));
+        SCOPED_TRACE(testing::Message() << c.v << " discrete " << c.discrete << " blink "
+                                        << c.blink << " blinkData " << c.blinkData);
+        EXPECT_EQ(look.text, c.text);
+        EXPECT_EQ(look.textColour, c.textColour);
+        EXPECT_EQ(look.box, c.box);
+        if (c.box) {
+            EXPECT_EQ(look.boxColour, c.boxColour);
+        }
+        EXPECT_EQ(look.violation, c.violation);
+        EXPECT_EQ(look.failure, c.failure);
+        EXPECT_EQ(look.blinkFlag, c.blinkAfter);
+        if (c.violation && !c.discrete) {
+            EXPECT_EQ(look.boxWidth, 1.3f);
+        }
+    }
+}
+
+TEST(EvaluateMeasurement, NoLimitsIsAlwaysGreenWithoutOnOff) {
+    for (bool discrete : {false, true}) {
+        OverlayLook look = EvaluateMeasurement(Measure(1e6f, {0, 0, 0, 0}, discrete));
+        EXPECT_EQ(look.textColour, OverlayColour::Green);
+        EXPECT_FALSE(look.violation);
+        EXPECT_EQ(look.text, discrete ? "" : "1000000.0");
+    }
+}
+
+TEST(EvaluateMeasurement, IdentifierPrefixAndBoxWidthOfTheWholeText) {
+    OverlayInput in = Measure(12.5f, {0, 1, 2, 3});
+    in.showIdentifier = true;
+    in.format = "%3.1f";
+    OverlayLook look = EvaluateMeasurement(in);
+    EXPECT_EQ(look.text, "007 12.5");
+    EXPECT_EQ(look.valueText, "12.5");
+    EXPECT_EQ(look.identifier, "007");
+    EXPECT_EQ(look.boxWidth, 2.1f);  // 8 characters
+    in.value = 123.5f;  // six characters alone: the narrow box
+    in.showIdentifier = false;
+    in.format = "%6.1f";
+    EXPECT_EQ(EvaluateMeasurement(in).boxWidth, 1.0f);
+}
+
+TEST(EvaluateMeasurement, TextBoundedByTheOutputBuffer) {
+    OverlayInput in = Measure(3e38f, {0, 1, 2, 3});
+    in.format = "%20.10f";
+    EXPECT_EQ(EvaluateMeasurement(in).text.size(), 23u);
+}
+
+TEST(FirstDrawText, FormatOfZero) { EXPECT_EQ(FirstDrawText("%5.1f"), "  0.0"); }
+
+struct SpeechCase {
+    LccAlertState alert;
+    OverlaySpeechInput in;
+};
+
+OverlayLook Failing(float v = 95) { return EvaluateMeasurement(Measure(v, {10, 20, 80, 90})); }
+
+TEST(OverlaySpeech, AFailureStartsTheArmedAlertOnceWithSpeechOn) {
+    LccAlertState alert;
+    OverlaySpeechInput in{4, true, false, "Tank-Mass", "LB"};
+    auto a = OverlaySpeechStep(alert, in, Failing(), 42);
+    EXPECT_EQ(a, (std::vector<LccAction>{{LccAction::kStart, ""}}));
+    EXPECT_EQ(alert.armed.load(), 0);
+    EXPECT_EQ(alert.alertSubsystem.load(), 4);
+    EXPECT_TRUE(OverlaySpeechStep(alert, in, Failing(), 43).empty());
+    in.speechOn = false;
+    EXPECT_EQ(OverlaySpeechStep(alert, in, Failing(), 43),
+              (std::vector<LccAction>{{LccAction::kStop, ""}}));
+}
+
+TEST(OverlaySpeech, F4SkipsRecordsWithoutAUnitAndReportsTheNextFailure) {
+    LccAlertState alert;
+    alert.armed = 0;
+    alert.f4Request = 1;
+    OverlaySpeechInput none{4, true, false, "Tank-Valve", "*"};
+    auto a = OverlaySpeechStep(alert, none, Failing(), 10);
+    EXPECT_EQ(a, (std::vector<LccAction>{{LccAction::kStop, ""}}));
+    EXPECT_EQ(alert.f4Request.load(), 1);
+    EXPECT_EQ(alert.lastSpoken.load(), 10);
+    OverlaySpeechInput unit{4, true, false, "Tank-Mass", "LB"};
+    a = OverlaySpeechStep(alert, unit, Failing(), 12);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[1].text,
+              "Tank-Mass <pitch middle = '-10'/>.  .  .  Identifier = 012.  .  .  Value =  95.0 LB");
+    EXPECT_EQ(alert.f4Request.load(), 0);
+}
+
+TEST(OverlaySpeech, F5ReportsTheNextMeasurementButNeverOneOffThePane) {
+    LccAlertState alert;
+    alert.armed = 0;
+    alert.f5Request = 1;
+    OverlaySpeechInput off{4, true, true, "Tank-Mass", "LB"};
+    OverlayLook normal = EvaluateMeasurement(Measure(50, {10, 20, 80, 90}));
+    EXPECT_TRUE(OverlaySpeechStep(alert, off, normal, 3).empty());
+    EXPECT_EQ(alert.f5Request.load(), 1);
+    OverlaySpeechInput on{4, true, false, "Tank-Valve", "*"};
+    OverlayLook warning = EvaluateMeasurement(Measure(85, {10, 20, 80, 90}));
+    auto a = OverlaySpeechStep(alert, on, warning, 5);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[1].text,
+              "Tank-Valve <pitch middle = '-10'/>.  .  .  Identifier = 005.  .  .  Value =  85.0.  "
+              "In Violation");
+    EXPECT_EQ(alert.lastSpoken.load(), 5);
+    EXPECT_EQ(alert.f5Request.load(), 0);
+}
+
+// --- labelling files
+
+TEST(ParseLabels, KeywordsQuotesCommentsAndTokens) {
+    const std::string file =
+        "# a comment line\n"
+        "U \"LO2 TANK\" 80 300 \n"  // quoted text with a blank
+        "X \"NEXT\" 1 2 \n"  // unknown keyword: drawn at its newline, style kept
+        "X \"SKIPPED\" 3 4 # unknown keyword before a comment\n"
+        "T11 \"A # B\" 5 6 # '#' inside quotes joins the text\n"
+        "\n"
+        "L ONLY\n"  // the text ends at the newline, so no text is stored
+        "L   TWO   7  \n";  // runs of blanks count once; y keeps 6
+    std::vector<LabelDraw> labels = ParseLabels(file);
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(labels[0].text, "LO2 TANK");
+    EXPECT_EQ(labels[0].style, LabelStyleOf("U"));
+    EXPECT_EQ(labels[0].x, 80);
+    EXPECT_EQ(labels[0].y, 300);
+    EXPECT_EQ(labels[1].text, "NEXT");
+    EXPECT_EQ(labels[1].style, LabelStyleOf("U"));
+    EXPECT_EQ(labels[2].text, "A # B");
+    EXPECT_EQ(labels[2].style, LabelStyleOf("T11"));
+    EXPECT_EQ(labels[3].text, "TWO");
+    EXPECT_EQ(labels[3].x, 7);
+    EXPECT_EQ(labels[3].y, 6);
+}
+
+TEST(ParseLabels, StylesOfTheKeywordTable) {
+    const struct {
+        const char* keyword;
+        LabelStyle style;
+    } cases[] = {
+        {"U", {1, 11, 5, 2.5f, 0}},    {"L", {0, 12, 5, 5, 5}},       {"T11", {3, 11, 5, 5, 2.5f}},
+        {"T12", {3, 12, 5, 5, 2.5f}}, {"T13", {3, 13, 5, 5, 2.5f}}, {"T15", {3, 15, 5, 5, 2.5f}},
+    };
+    for (const auto& c : cases) {
+        const LabelStyle* s = LabelStyleOf(c.keyword);
+        ASSERT_NE(s, nullptr) << c.keyword;
+        EXPECT_EQ(s->font, c.style.font);
+        EXPECT_EQ(s->size, c.style.size);
+        EXPECT_EQ(s->g, c.style.g);
+        EXPECT_EQ(s->b, c.style.b);
+    }
+    EXPECT_EQ(LabelStyleOf("u"), nullptr);
+    EXPECT_EQ(LabelStyleOf("T14"), nullptr);
+}
+
+TEST(ParseLabels, LeadingBlankAfterALineWithoutTrailingBlankStoresAnEmptyToken) {
+    // The first line's y is not followed by a blank: skipping stays off,
+    // so the second line's leading blank stores an empty keyword.
+    std::vector<LabelDraw> labels = ParseLabels("U A 1 2\n U B 3 4 \n");
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].y, 0);  // never stored
+    EXPECT_EQ(labels[1].text, "U");  // the keyword slot took the empty token
+    EXPECT_EQ(labels[1].x, 0);  // "B"
+    EXPECT_EQ(labels[1].y, 3);
+}
+
+TEST(ParseOutline, PairsSegmentsAndLetters) {
+    const std::string file =
+        "U \"LABEL\" 1 2 \n"
+        "P 1.5 2.5 0 # first\n"
+        "V 3.5 4.5 0 #\n"
+        "P 5 6 0 \n"
+        "V 7 8 9 \n"
+        "# comment\n";
+    Outline o = ParseOutline(file);
+    ASSERT_EQ(o.points.size(), 4u);
+    EXPECT_EQ(o.segmentLengths, (std::vector<int>{2, 2}));
+    std::vector<OutlinePoint> v = o.LineVertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].x, 1.5f);
+    EXPECT_EQ(v[1].y, 4.5f);
+    EXPECT_EQ(v[3].z, 9.0f);
+}
+
+TEST(ParseOutline, AnExponentLetterEActsAsTheLetter) {
+    // "1E2" closes the segment the line's P opened (carrying the open count
+    // on), the number reads without the letter, and the next V, finding no
+    // open segment, opens one.
+    Outline o = ParseOutline("P 0 0 0 \nP 1E2 5 0 \nV 9 9 0 \n");
+    EXPECT_EQ(o.points[1].x, 12.0f);
+    EXPECT_EQ(o.segmentLengths, (std::vector<int>{1, 3, 1}));
+}
+
+TEST(ParseOutline, FieldWithoutATrailingBlankIsNotStored) {
+    Outline o = ParseOutline("P 1 2 3\n");
+    ASSERT_EQ(o.points.size(), 1u);
+    EXPECT_EQ(o.points[0].y, 2.0f);
+    EXPECT_EQ(o.points[0].z, 0.0f);
+}
+
+TEST(ParseOutline, AtMostAThousandPoints) {
+    std::string file;
+    for (int i = 0; i < 1200; ++i) file += (i % 2 ? "V 1 1 0 \n" : "P 0 0 0 \n");
+    Outline o = ParseOutline(file);
+    EXPECT_EQ(o.points.size(), 1000u);
+    EXPECT_EQ(o.segmentLengths.size(), 500u);
+    EXPECT_EQ(o.LineVertices().size(), 1000u);
+}
+
+TEST(LabellingFiles, ByModelType) {
+    EXPECT_STREQ(LabelFileOf(2), "Data/TORQ/TorqModelLabelingData.dat");
+    EXPECT_STREQ(OutlineFileOf(4), "Data/ExternalTank/ExternalTankModelLabelingData.dat");
+    EXPECT_STREQ(LabelFileOf(7), "Data/Eclss/EclssModelLabelingData.dat");
+    EXPECT_EQ(OutlineFileOf(7), nullptr);
+    for (int t : {0, 5, 6, 8}) EXPECT_EQ(LabelFileOf(t), nullptr) << t;
+}
+
+// --- frames
+
+TEST(StepTankFrame, FrameFromTheMass) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        int current, count;
+        double mass;
+        bool stepped;
+        int frame;
+    } cases[] = {
+        {7, 101, 0, true, 100},      {7, 101, 113118, true, 50}, {7, 101, 226236, true, 0},
+        {7, 101, -1, false, 7},      {7, 101, 226237, false, 7}, {7, 101, nan, false, 7},
+        {7, 101, 1e300, false, 7},   {101, 101, 0, false, 101},  {50, 101, 113118, true, 50},
+    };
+    for (const auto& c : cases) {
+        int frame = c.current;
+        EXPECT_EQ(frames::StepTankFrame(frame, c.count, c.mass), c.stepped) << c.mass;
+        EXPECT_EQ(frame, c.frame) << c.mass;
+    }
+}
+
+TEST(QuadrantAt, HalvesAndBoundaries) {
+    const struct {
+        int x, y, w, h, quadrant;
+    } cases[] = {
+        {10, 10, 560, 400, 1},  {300, 10, 560, 400, 2}, {10, 300, 560, 400, 3},
+        {300, 300, 560, 400, 4}, {280, 10, 560, 400, 0}, {10, 200, 560, 400, 0},
+        {0, 10, 560, 400, 0},   {560, 10, 560, 400, 0}, {174, 116, 350, 234, 1},
+        {176, 118, 350, 234, 4}, {175, 100, 350, 234, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frames::QuadrantAt(c.x, c.y, c.w, c.h), c.quadrant) << c.x << "," << c.y;
+}
+
+TEST(StepWeatherFrame, OneFramePerThirtyClockUnitsUpToTheSequenceEnd) {
+    int frame = 0, threshold = 0;
+    EXPECT_FALSE(frames::StepWeatherFrame(frame, 0, 0, threshold));
+    EXPECT_TRUE(frames::StepWeatherFrame(frame, 0, 10, threshold));
+    EXPECT_EQ(frame, 1);
+    EXPECT_EQ(threshold, 40);
+    EXPECT_FALSE(frames::StepWeatherFrame(frame, 0, 40, threshold));
+    EXPECT_TRUE(frames::StepWeatherFrame(frame, 0, 41, threshold));
+    // The overview stops at its last frame.
+    frame = 128;
+    EXPECT_FALSE(frames::StepWeatherFrame(frame, 0, 1e6, threshold));
+    EXPECT_EQ(frame, 128);
+    frame = 384;
+    EXPECT_FALSE(frames::StepWeatherFrame(frame, 1, 1e6, threshold));
+    EXPECT_FALSE(frames::StepWeatherFrame(frame, 0, std::nan(""), threshold));
+}
+
+TEST(WeatherQuadrants, ClickLandsInsideItsSequenceAndReturns) {
+    const struct {
+        int quadrant, first, last;
+    } sequences[] = {{0, 0, 128}, {1, 257, 384}, {2, 513, 641}, {3, 129, 256}, {4, 385, 512}};
+    for (const auto& s : sequences) {
+        EXPECT_EQ(frames::SequenceOf(s.quadrant).first, s.first);
+        EXPECT_EQ(frames::SequenceOf(s.quadrant).last, s.last);
+        if (s.quadrant == 0) continue;
+        // From the overview's start, its middle and its stopped end.
+        for (int overview : {0, 64, 128}) {
+            int in = frames::EnterQuadrant(overview, s.quadrant);
+            EXPECT_GE(in, s.first);
+            EXPECT_LE(in, s.last);
+            int back = frames::LeaveQuadrant(in, s.quadrant);
+            EXPECT_GE(back, 0);
+            EXPECT_LE(back, 128);
+        }
+        EXPECT_EQ(frames::EnterQuadrant(10, s.quadrant), s.first + 10);
+        EXPECT_EQ(frames::LeaveQuadrant(s.first + 10, s.quadrant), 10);
+    }
+}
+
+}  // namespace
