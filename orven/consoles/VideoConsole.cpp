@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int kPassNs = 400000000;
-constexpr int kArm = 118, kRetractCmd = 119, kGox = 121, kReliefCmd = 122, kExtd = 123,
-              kRetr = 124, kCap = 125;
+constexpr int kArm = 118, kRetractCmd = 119, kGox = 121, kReliefCmd = 122, kExtd = 123, kRetr = 124,
+              kCap = 125;
 constexpr int kHoldCmd = 179;
 constexpr int kTankFirst = 118, kTankLast = 125;
 // Hand-off keys of the console's own changes (value indexes are 0 and up).
@@ -95,9 +95,8 @@ TankReadoutLook TankReadoutFor(int valueIndex, float v, const Limits& limits) {
 }
 
 VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind, int overlay,
-                           const char* videoFile, const char* traceLabel,
-                           const char* button1Label, const char* button2Label, int subsystem,
-                           const char* title)
+                           const char* videoFile, const char* traceLabel, const char* button1Label,
+                           const char* button2Label, int subsystem, const char* title)
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title),
       slot_(subsystem >= 0 && subsystem < kSettingSlots ? subsystem : 0),
       overlay_(overlay) {
@@ -214,8 +213,8 @@ void VideoConsole::TankPass() {
         TankReadoutLook look =
             TankReadoutFor(i, db_->RecordValue(r.index), {r.failLow, r.low, r.high, r.failHigh});
         if (look.keep) continue;
-        redrawWindow |= i == kExtd || i == kRetr ||
-                        (i == kGox && look.background == 95 && look.setBackground);
+        redrawWindow |=
+            i == kExtd || i == kRetr || (i == kGox && look.background == 95 && look.setBackground);
         Handoff().Put(i, [o, look] {
             if (look.setBackground && !look.keepColours) o->color(look.background);
             if (!look.keepColours) o->textcolor(look.textColour);

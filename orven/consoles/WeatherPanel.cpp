@@ -104,8 +104,8 @@ WeatherPanel::WeatherPanel(int x, int y, int w, int h, const char* label)
     background->labeltype(FL_NO_LABEL);
     background->box(FL_DOWN_BOX);
     background->color(48);
-    auto* title = new Fl_Box(2, 3, 222, 41,
-                             "Halvern, FL               Current Weather Information");
+    auto* title =
+        new Fl_Box(2, 3, 222, 41, "Halvern, FL               Current Weather Information");
     title->box(FL_PLASTIC_UP_BOX);
     title->color(199);
     title->labelfont(FL_HELVETICA_BOLD);

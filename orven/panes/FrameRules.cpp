@@ -30,8 +30,8 @@ WeatherSequence SequenceOf(int quadrant) {
 
 int QuadrantAt(int x, int y, int w, int h) {
     const int hw = w / 2, hh = h / 2;
-    const bool left = x > 0 && x < hw, right = x > hw && x < w;
-    const bool top = y > 0 && y < hh, bottom = y > hh && y < h;
+    const bool left = x > 0 && x<hw, right = x> hw && x < w;
+    const bool top = y > 0 && y<hh, bottom = y> hh && y < h;
     if (left && top) return 1;
     if (right && top) return 2;
     if (left && bottom) return 3;

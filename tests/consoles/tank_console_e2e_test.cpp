@@ -24,13 +24,11 @@ struct PaneBox {
     int x, y, w, h;
 };
 
-PaneBox Pane(ConsoleRun& c) {
-    return {c.ConsoleX(255), c.ConsoleY(75), c.X(560), c.Y(400)};
-}
+PaneBox Pane(ConsoleRun& c) { return {c.ConsoleX(255), c.ConsoleY(75), c.X(560), c.Y(400)}; }
 
 // Screen point of a point of the pane's GL coordinates (pixels, y up).
-[[maybe_unused]] int PaneX(ConsoleRun& c, float gx) { return Pane(c).x + static_cast<int>(gx); }
-[[maybe_unused]] int PaneY(ConsoleRun& c, float gy) { return Pane(c).y + Pane(c).h - static_cast<int>(gy); }
+int PaneX(ConsoleRun& c, float gx) { return Pane(c).x + static_cast<int>(gx); }
+int PaneY(ConsoleRun& c, float gy) { return Pane(c).y + Pane(c).h - static_cast<int>(gy); }
 
 // The video frame the pane shows: the frame among the candidates whose
 // picture, scaled as the pane draws it, differs least from the screen.
@@ -43,24 +41,24 @@ int ShownTankFrame(ConsoleRun& c, const std::string& shot, int from, int to) {
     // of the overlay's values.
     const int cw = dw * 2 / 5;
     std::string screen = c.run.work.file("pane.png");
-    orven::testing::RunToEnd(orven::testing::Launch(
-        {"convert", shot, "-crop",
-         std::to_string(cw) + "x" + std::to_string(dh) + "+" + std::to_string(p.x + ox) + "+" +
-             std::to_string(p.y + oy),
-         "+repage", screen}));
+    orven::testing::RunToEnd(
+        orven::testing::Launch({"convert", shot, "-crop",
+                                std::to_string(cw) + "x" + std::to_string(dh) + "+" +
+                                    std::to_string(p.x + ox) + "+" + std::to_string(p.y + oy),
+                                "+repage", screen}));
     int best = -1;
     double bestDiff = 1e300;
     for (int n = from; n <= to; ++n) {
         std::string ref = c.run.work.file("ref" + std::to_string(n) + ".png");
         orven::testing::RunToEnd(orven::testing::Launch(
-            {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
-             c.run.work.file(kTankVideo), "-vf",
+            {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", c.run.work.file(kTankVideo),
+             "-vf",
              "select=eq(n\\," + std::to_string(n) + "),scale=" + std::to_string(dw) + ":" +
                  std::to_string(dh) + ":flags=neighbor,crop=" + std::to_string(cw) + ":" +
                  std::to_string(dh) + ":0:0",
              "-frames:v", "1", ref}));
-        auto out = orven::testing::RunToEnd(orven::testing::Launch(
-            {"compare", "-metric", "MAE", screen, ref, "null:"}, {}));
+        auto out = orven::testing::RunToEnd(
+            orven::testing::Launch({"compare", "-metric", "MAE", screen, ref, "null:"}, {}));
         double diff = std::atof(out.output.c_str());
         if (diff < bestDiff) {
             bestDiff = diff;
@@ -100,6 +98,77 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     ASSERT_EQ(c.Control("set ET_LH2_MASS 45247.2"), "OK");  // 20 %: frame 80
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(ShownTankFrame(c, c.Shot("tank_fifth"), 77, 83), 80);
+
+    // ET_LH2_LVL stands at (342, 86) of the pane, limits -10 2 100.5 101.
+    // Left of its text only its box shows.
+    const int boxX = PaneX(c, 340), boxY = PaneY(c, 91);
+    ASSERT_EQ(c.Control("set ET_LH2_LVL 100.8"), "OK");
+    Rgb seen;
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            return (seen = Pixel(c.Shot("probe"), boxX, boxY)) == Rgb{255, 255, 0};
+        },
+        20s))
+        << seen;
+    std::string shot = c.Shot("tank_overlay_warning");
+    // Black text inside the yellow box.
+    EXPECT_TRUE(RegionHas(shot, PaneX(c, 342), PaneY(c, 97), 28, 12, "#000000"));
+    ASSERT_EQ(c.Control("set ET_LH2_LVL 101.5"), "OK");
+    bool red = false, black = false;
+    for (int i = 0; i < 40 && !(red && black); ++i) {
+        Rgb p = Pixel(c.Shot("blink"), boxX, boxY);
+        red |= p == Rgb{255, 0, 0};
+        black |= p == Rgb{0, 0, 0};
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(black);
+    // "Blink Data" off: the red box stays.
+    c.run.Key(c.ConsoleX(400), c.ConsoleY(600), "alt+a");
+    std::this_thread::sleep_for(500ms);
+    c.Keys({"Down", "Down", "Down", "Return"});
+    std::this_thread::sleep_for(1500ms);
+    int steady = 0;
+    for (int i = 0; i < 8; ++i) {
+        steady += Pixel(c.Shot("steady"), boxX, boxY) == Rgb{255, 0, 0};
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_EQ(steady, 8);
+    c.Shot("tank_overlay_failure");
+
+    // A right click on the fill valve's value: its menu, "Set", "ON".
+    c.Mouse(Pane(c).x + c.X(367), Pane(c).y + c.Y(221), {"click", "3"});
+    std::this_thread::sleep_for(1s);
+    c.Shot("tank_item_menu");
+    c.Keys({"Down", "Down", "Right"});
+    std::this_thread::sleep_for(500ms);
+    c.Keys({"Return"});
+    EXPECT_TRUE(c.WaitLog("SET ET_LO2_FDV ON;", 15s)) << c.host.log();
+
+    // Without a reply the label stays and the status console names the
+    // command.
+    ASSERT_EQ(c.Control("replies none"), "OK");
+    c.ClickConsole(263 + 40, 55 + 9);
+    EXPECT_TRUE(
+        c.run.WaitForOutput("NO REPLY FROM THE MODEL TO \"SET ETVENTCAPRETRACTCMD ON;\"", 30))
+        << c.run.Output();
+    std::this_thread::sleep_for(1s);
+    c.Shot("tank_no_reply");
+    ASSERT_EQ(c.Control("replies default"), "OK");
+    c.ClickConsole(263 + 40, 55 + 9);  // still off: this press sends ON again
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            std::string log = c.host.log();
+            size_t first = log.find("SET ETVENTCAPRETRACTCMD ON;");
+            return first != std::string::npos &&
+                   log.find("SET ETVENTCAPRETRACTCMD ON;", first + 1) != std::string::npos &&
+                   log.find("SET ETVENTCAPRETRACTCMD ON;",
+                            log.find("SET ETVENTCAPRETRACTCMD ON;", first + 1) + 1) !=
+                       std::string::npos;
+        },
+        20s))
+        << c.host.log();
+    c.Shot("tank_retract_again");
 }
 
 }  // namespace

@@ -114,10 +114,10 @@ class VideoConsoleTest : public ::testing::Test {
         msgbox::SetHandler(previousBox);
     }
     VideoConsole* Tank() {
-        auto* c = new VideoConsole(345, 185, 835, 670, kEngineLayout, 5, 1,
-                                   "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi",
-                                   "Model Output", "GOX RETR OFF", "GOX RELF OFF", 4,
-                                   "EXTERNAL TANK Subsystem");
+        auto* c =
+            new VideoConsole(345, 185, 835, 670, kEngineLayout, 5, 1,
+                             "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi", "Model Output",
+                             "GOX RETR OFF", "GOX RELF OFF", 4, "EXTERNAL TANK Subsystem");
         c->SetSubsystem(4);
         return c;
     }

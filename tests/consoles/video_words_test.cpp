@@ -14,11 +14,12 @@ TEST(CompassWord, SixteenPointsRightAligned) {
         double degrees;
         const char* word;
     } cases[] = {
-        {0, "         N"},       {11.249, "         N"}, {11.25, "       NNE"}, {33.75, "        NE"},
-        {56.25, "       ENE"},   {90, "         E"},    {123.75, "        SE"}, {180, "         S"},
-        {200, "       SSW"},     {236.25, "       WSW"}, {270, "         W"},  {300, "       WNW"},
-        {326.25, "       NNW"},  {348.74, "       NNW"}, {348.75, "         N"}, {-5, "         N"},
-        {400, "         N"},     {std::nan(""), "         N"},
+        {0, "         N"},      {11.249, "         N"}, {11.25, "       NNE"},
+        {33.75, "        NE"},  {56.25, "       ENE"},  {90, "         E"},
+        {123.75, "        SE"}, {180, "         S"},    {200, "       SSW"},
+        {236.25, "       WSW"}, {270, "         W"},    {300, "       WNW"},
+        {326.25, "       NNW"}, {348.74, "       NNW"}, {348.75, "         N"},
+        {-5, "         N"},     {400, "         N"},    {std::nan(""), "         N"},
     };
     for (const auto& c : cases) EXPECT_STREQ(weather::CompassWord(c.degrees), c.word) << c.degrees;
 }
@@ -45,18 +46,21 @@ TEST(WeatherReadoutText, FormatsByValueIndex) {
         bool changes;
         const char* text;
     } cases[] = {
-        {404, 78.25, true, "       78.2"}, {405, 68.126, true, "      68.13"},
-        {406, 30.02, true, "      30.02"}, {407, 12.4, true, "         12"},
-        {408, 11.25, true, "       NNE"},  {409, 1, true, "      Scattered Clouds"},
-        {409, 3, false, ""},               {410, 10, true, "        Thunderstorms"},
-        {410, 0, false, ""},               {411, 1, false, ""},
+        {404, 78.25, true, "       78.2"},
+        {405, 68.126, true, "      68.13"},
+        {406, 30.02, true, "      30.02"},
+        {407, 12.4, true, "         12"},
+        {408, 11.25, true, "       NNE"},
+        {409, 1, true, "      Scattered Clouds"},
+        {409, 3, false, ""},
+        {410, 10, true, "        Thunderstorms"},
+        {410, 0, false, ""},
+        {411, 1, false, ""},
     };
     for (const auto& c : cases) {
         std::string text;
         EXPECT_EQ(weather::ReadoutText(c.index, c.v, text), c.changes) << c.index << " " << c.v;
-        if (c.changes) {
-            EXPECT_EQ(text, c.text);
-        }
+        if (c.changes) { EXPECT_EQ(text, c.text); }
     }
 }
 
@@ -94,9 +98,7 @@ TEST(TankReadoutFor, BandsTextsAndColours) {
         EXPECT_EQ(look.text, c.text);
         if (c.keepColours) continue;
         EXPECT_EQ(look.textColour, c.textColour);
-        if (look.setBackground) {
-            EXPECT_EQ(look.background, c.background);
-        }
+        if (look.setBackground) { EXPECT_EQ(look.background, c.background); }
     }
 }
 

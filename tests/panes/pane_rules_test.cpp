@@ -19,7 +19,7 @@ TEST(OverlayFormat, OnlySmallWidthAndPrecision) {
         float number;
         const char* format;
     } cases[] = {
-        {5.1f, "%5.1f"},  {8.0f, "%8.0f"},    {20.1f, "%20.1f"}, {12.25f, "%12.2f"},
+        {5.1f, "%5.1f"},     {8.0f, "%8.0f"},  {20.1f, "%20.1f"},        {12.25f, "%12.2f"},
         {21.0f, "%3.1f"},  // too wide
         {99999.0f, "%3.1f"}, {-1.0f, "%3.1f"}, {std::nanf(""), "%3.1f"}, {0.0f, "%0.0f"},
     };
@@ -77,20 +77,16 @@ TEST(EvaluateMeasurement, BandsColoursAndBoxes) {
     };
     for (const auto& c : cases) {
         OverlayLook look = EvaluateMeasurement(Measure(c.v, l, c.discrete, c.blink, c.blinkData));
-        SCOPED_TRACE(testing::Message() << c.v << " discrete " << c.discrete << " blink "
-                                        << c.blink << " blinkData " << c.blinkData);
+        SCOPED_TRACE(testing::Message() << c.v << " discrete " << c.discrete << " blink " << c.blink
+                                        << " blinkData " << c.blinkData);
         EXPECT_EQ(look.text, c.text);
         EXPECT_EQ(look.textColour, c.textColour);
         EXPECT_EQ(look.box, c.box);
-        if (c.box) {
-            EXPECT_EQ(look.boxColour, c.boxColour);
-        }
+        if (c.box) { EXPECT_EQ(look.boxColour, c.boxColour); }
         EXPECT_EQ(look.violation, c.violation);
         EXPECT_EQ(look.failure, c.failure);
         EXPECT_EQ(look.blinkFlag, c.blinkAfter);
-        if (c.violation && !c.discrete) {
-            EXPECT_EQ(look.boxWidth, 1.3f);
-        }
+        if (c.violation && !c.discrete) { EXPECT_EQ(look.boxWidth, 1.3f); }
     }
 }
 
@@ -158,8 +154,9 @@ TEST(OverlaySpeech, F4SkipsRecordsWithoutAUnitAndReportsTheNextFailure) {
     OverlaySpeechInput unit{4, true, false, "Tank-Mass", "LB"};
     a = OverlaySpeechStep(alert, unit, Failing(), 12);
     ASSERT_EQ(a.size(), 2u);
-    EXPECT_EQ(a[1].text,
-              "Tank-Mass <pitch middle = '-10'/>.  .  .  Identifier = 012.  .  .  Value =  95.0 LB");
+    EXPECT_EQ(
+        a[1].text,
+        "Tank-Mass <pitch middle = '-10'/>.  .  .  Identifier = 012.  .  .  Value =  95.0 LB");
     EXPECT_EQ(alert.f4Request.load(), 0);
 }
 
@@ -214,7 +211,7 @@ TEST(ParseLabels, StylesOfTheKeywordTable) {
         const char* keyword;
         LabelStyle style;
     } cases[] = {
-        {"U", {1, 11, 5, 2.5f, 0}},    {"L", {0, 12, 5, 5, 5}},       {"T11", {3, 11, 5, 5, 2.5f}},
+        {"U", {1, 11, 5, 2.5f, 0}},   {"L", {0, 12, 5, 5, 5}},      {"T11", {3, 11, 5, 5, 2.5f}},
         {"T12", {3, 12, 5, 5, 2.5f}}, {"T13", {3, 13, 5, 5, 2.5f}}, {"T15", {3, 15, 5, 5, 2.5f}},
     };
     for (const auto& c : cases) {
@@ -301,9 +298,9 @@ TEST(StepTankFrame, FrameFromTheMass) {
         bool stepped;
         int frame;
     } cases[] = {
-        {7, 101, 0, true, 100},      {7, 101, 113118, true, 50}, {7, 101, 226236, true, 0},
-        {7, 101, -1, false, 7},      {7, 101, 226237, false, 7}, {7, 101, nan, false, 7},
-        {7, 101, 1e300, false, 7},   {101, 101, 0, false, 101},  {50, 101, 113118, true, 50},
+        {7, 101, 0, true, 100},    {7, 101, 113118, true, 50}, {7, 101, 226236, true, 0},
+        {7, 101, -1, false, 7},    {7, 101, 226237, false, 7}, {7, 101, nan, false, 7},
+        {7, 101, 1e300, false, 7}, {101, 101, 0, false, 101},  {50, 101, 113118, true, 50},
     };
     for (const auto& c : cases) {
         int frame = c.current;
@@ -316,9 +313,9 @@ TEST(QuadrantAt, HalvesAndBoundaries) {
     const struct {
         int x, y, w, h, quadrant;
     } cases[] = {
-        {10, 10, 560, 400, 1},  {300, 10, 560, 400, 2}, {10, 300, 560, 400, 3},
-        {300, 300, 560, 400, 4}, {280, 10, 560, 400, 0}, {10, 200, 560, 400, 0},
-        {0, 10, 560, 400, 0},   {560, 10, 560, 400, 0}, {174, 116, 350, 234, 1},
+        {10, 10, 560, 400, 1},   {300, 10, 560, 400, 2},  {10, 300, 560, 400, 3},
+        {300, 300, 560, 400, 4}, {280, 10, 560, 400, 0},  {10, 200, 560, 400, 0},
+        {0, 10, 560, 400, 0},    {560, 10, 560, 400, 0},  {174, 116, 350, 234, 1},
         {176, 118, 350, 234, 4}, {175, 100, 350, 234, 0},
     };
     for (const auto& c : cases)
