@@ -5,6 +5,7 @@
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
 #include "ConsoleFactory.h"
+#include "HintVideo.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
 #include "ScreenScale.h"
@@ -73,6 +74,7 @@ int main(int, char**) {
     tamsel::SetQuiet(true);
     // What the main window builds and opens (before start-up builds it).
     MainInterface::SetConsoleFactory(&g_consoles);
+    InstallHintVideo();
     SystemStatusConsole* status = SystemStatusConsole::Instance();
     Fl::visual(FL_DOUBLE | FL_INDEX);
     speech::Init();

@@ -1,9 +1,11 @@
 #include "ConsoleRunKit.h"
 
+#include "AviTestKit.h"
 #include "FindProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -61,6 +63,24 @@ std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w
     Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-depth", "8", "rgb:" + raw});
     std::string bytes = orven::testing::ReadFile(raw);
     return {bytes.begin(), bytes.end()};
+}
+
+int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
+                     int scale) {
+    std::vector<unsigned char> rgb = RegionRgb(png, x, y, w, h);
+    if (rgb.size() != size_t(w) * h * 3) return -1;
+    const double z = std::min(double(w) / videoW, double(h) / videoH);
+    const double left = (w - videoW * z) / 2;
+    const double top = h - (h - videoH * z) / 2 - videoH * z;
+    return avitest::BlockNumberBy(
+        [&](int vx, int vy) {
+            int sx = static_cast<int>(left + (vx + 1.0) * z);
+            int sy = static_cast<int>(top + (vy + 1.0) * z);
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) return false;
+            const unsigned char* p = &rgb[(size_t(sy) * w + sx) * 3];
+            return (p[0] + p[1] + p[2]) / 3 > 128;
+        },
+        videoW, videoH, scale);
 }
 
 ConsoleRun::ConsoleRun(const char* address, int w, int h)

@@ -31,6 +31,12 @@ bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::st
 // A region as top-down RGB rows (w x 3 bytes each).
 std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h);
 
+// The frame number a sample video shows in a pane at (x, y, w, h) of the
+// screen, drawn centred at the largest zoom that fits (as the panes and the
+// hint pane draw it); -1 when none shows.
+int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
+                     int scale);
+
 // The main window's rows: the y of a subsystem's Model Connect and Display
 // buttons in the design.
 constexpr int kTankRow = 616, kWeatherRow = 646;

@@ -219,15 +219,22 @@ std::vector<uint8_t> TopDown(const uint8_t* bottomUp, int width, int height) {
 }
 
 int BlockNumber(const uint8_t* bgr, int width, int height, int scale) {
+    return BlockNumberBy(
+        [&](int x, int y) {
+            const uint8_t* p = bgr + 3 * (size_t(y) * width + x);
+            return (p[0] + p[1] + p[2]) / 3 > 128;
+        },
+        width, height, scale);
+}
+
+int BlockNumberBy(const std::function<bool(int x, int y)>& pixelLit, int width, int height,
+                  int scale) {
     // Where the generator puts the number: three digits of 6 blocks, one
     // block margin, blocks of 4 x 4 pixels.
     const int bw = width / 4, bh = height / 4;
     const int bx = (bw - (3 * 6 * scale + scale)) / 2;
     const int by = height < 200 ? bh - 9 * scale - 2 : bh - 9 * scale - (bh - 9 * scale) / 2;
-    auto lit = [&](int blockX, int blockY) {
-        const uint8_t* p = bgr + 3 * (size_t(4 * blockY + 1) * width + 4 * blockX + 1);
-        return (p[0] + p[1] + p[2]) / 3 > 128;
-    };
+    auto lit = [&](int blockX, int blockY) { return pixelLit(4 * blockX + 1, 4 * blockY + 1); };
     int number = 0;
     bool any = false;
     for (int d = 0; d < 3; ++d) {

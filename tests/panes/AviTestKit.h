@@ -68,5 +68,10 @@ std::vector<uint8_t> TopDown(const uint8_t* bottomUp, int width, int height);
 // The number the sample videos draw in block digits, read from a top-down
 // BGR picture of the video's size; -1 when no number shows there.
 int BlockNumber(const uint8_t* bgr, int width, int height, int scale);
+// The same with the picture's pixels read through a function that tells
+// whether the pixel at (x, y) of the video picture, top-down, is lit (a
+// picture on the screen, drawn at another size).
+int BlockNumberBy(const std::function<bool(int x, int y)>& pixelLit, int width, int height,
+                  int scale);
 
 }  // namespace avitest

@@ -1,0 +1,134 @@
+// The real program under Xvfb with the real relays against the emulated
+// model host: Display WEATHER opens the Weather console with its radar and
+// panel; the wind direction shows as its compass word; LAUNCH HOLD sends
+// its command and turns red; the radar follows the model clock, a top-left
+// click shows the radar sequence only (also once the overview has stopped,
+// and at 800x600) and the next click returns; a lightning value plays its
+// hint passage in the main window's hint pane.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+
+constexpr int kRadarW = 560, kRadarH = 400, kRadarScale = 3;
+
+class WeatherRun : public ConsoleRun {
+  public:
+    using ConsoleRun::ConsoleRun;
+
+    void Open() {
+        ASSERT_NO_FATAL_FAILURE(Start(kWeatherRow));
+        PressDisplay(kWeatherRow);
+        ASSERT_TRUE(WaitWindow("WEATHER", console, 20s)) << run.Output();
+    }
+    // The radar frame on the screen.
+    int Frame(const std::string& name) {
+        return ShownFrameNumber(Shot(name), ConsoleX(255), ConsoleY(75), X(560), Y(400), kRadarW,
+                                kRadarH, kRadarScale);
+    }
+    // Moves the model clock on by more than a frame's step and waits a pass.
+    void Tick() {
+        clock_ += 31;
+        ASSERT_EQ(Control("set ELAPSED_TIME " + std::to_string(clock_)), "OK");
+        std::this_thread::sleep_for(450ms);
+    }
+    void ClickRadar(int x, int y) { ClickConsole(255 + x, 75 + y); }
+
+    int clock_ = 100000;
+};
+
+TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
+    WeatherRun w("127.0.0.141", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(w.Open());
+    EXPECT_EQ(w.console.x, 370);
+    EXPECT_EQ(w.console.y, 210);
+    std::this_thread::sleep_for(2s);
+    w.Shot("weather_console");
+
+    // Wind direction 11.25: "       NNE" in its read-out (the words'
+    // texts are checked in the console's own test).
+    ASSERT_EQ(w.Control("set WX_WIND_DIR 11.25"), "OK");
+    std::this_thread::sleep_for(2s);
+    std::string shot = w.Shot("weather_wind");
+    EXPECT_TRUE(RegionHas(shot, w.ConsoleX(15 + 115), w.ConsoleY(190 + 154), 105, 25, "#001975"));
+
+    // LAUNCH HOLD: ON, red label.
+    w.ClickConsole(263 + 40, 55 + 9);
+    EXPECT_TRUE(w.WaitLog("SET HOLDWEATHERCMD ON;", 15s)) << w.host.log();
+    std::this_thread::sleep_for(1s);
+    shot = w.Shot("weather_hold");
+    EXPECT_TRUE(RegionHas(shot, w.ConsoleX(263), w.ConsoleY(55), 80, 19, "#FF0000"));
+
+    // The overview follows the clock; a top-left click jumps into the radar
+    // sequence, which runs on inside its frames; the next click returns.
+    for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(w.Tick());
+    int overview = w.Frame("weather_overview");
+    EXPECT_GE(overview, 1);
+    EXPECT_LE(overview, 128);
+    w.ClickRadar(100, 100);
+    std::this_thread::sleep_for(1s);
+    int radar = w.Frame("weather_radar");
+    EXPECT_GE(radar, 257);
+    EXPECT_LE(radar, 384);
+    for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(w.Tick());
+    int later = w.Frame("weather_radar_later");
+    EXPECT_GT(later, radar);
+    EXPECT_LE(later, 384);
+    w.ClickRadar(400, 300);  // anywhere: back to the overview
+    std::this_thread::sleep_for(1s);
+    int back = w.Frame("weather_back");
+    EXPECT_GE(back, 0);
+    EXPECT_LE(back, 128);
+
+    // Lightning: after its delay in model seconds the passage plays in the
+    // main window's hint pane (frames 420-464).
+    ASSERT_EQ(w.Control("set WX_LIGHTNING 1"), "OK");
+    std::this_thread::sleep_for(1s);
+    bool played = false;
+    for (int i = 0; i < 30 && !played; ++i) {
+        ASSERT_NO_FATAL_FAILURE(w.Tick());
+        int n = ShownFrameNumber(w.Shot("hint"), w.main.x + w.X(7), w.main.y + w.Y(337),
+                                 w.X(204), w.Y(148), 200, 144, 1);
+        played = n >= 420 && n <= 464;
+    }
+    EXPECT_TRUE(played);
+    w.Shot("weather_lightning");
+}
+
+// At 800x600, after the overview has run to its end.
+TEST(WeatherConsoleProgram, RadarClickAfterTheOverviewStoppedAt800x600) {
+    WeatherRun w("127.0.0.142", 800, 600);
+    ASSERT_NO_FATAL_FAILURE(w.Open());
+    std::this_thread::sleep_for(1s);
+    int frame = -1;
+    for (int i = 0; i < 160 && frame != 128; ++i) {
+        ASSERT_NO_FATAL_FAILURE(w.Tick());
+        if (i > 120) frame = w.Frame("overview_end");
+    }
+    ASSERT_EQ(frame, 128);
+    for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(w.Tick());
+    EXPECT_EQ(w.Frame("overview_stopped"), 128);
+    // The top-left quadrant of the scaled pane.
+    w.ClickRadar(100, 80);
+    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 4; ++i) {
+        int radar = w.Frame("radar_800");
+        EXPECT_GE(radar, 257);
+        EXPECT_LE(radar, 384);
+        ASSERT_NO_FATAL_FAILURE(w.Tick());
+    }
+    w.Shot("weather_800x600");
+    w.ClickRadar(100, 80);
+    std::this_thread::sleep_for(1s);
+    int back = w.Frame("radar_back_800");
+    EXPECT_GE(back, 0);
+    EXPECT_LE(back, 128);
+}
+
+}  // namespace
