@@ -93,8 +93,8 @@ TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
     bool played = false;
     for (int i = 0; i < 30 && !played; ++i) {
         ASSERT_NO_FATAL_FAILURE(w.Tick());
-        int n = ShownFrameNumber(w.Shot("hint"), w.main.x + w.X(7), w.main.y + w.Y(337),
-                                 w.X(204), w.Y(148), 200, 144, 1);
+        int n = ShownFrameNumber(w.Shot("hint"), w.main.x + w.X(7), w.main.y + w.Y(337), w.X(204),
+                                 w.Y(148), 200, 144, 1);
         played = n >= 420 && n <= 464;
     }
     EXPECT_TRUE(played);

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -30,17 +31,33 @@ namespace {
 using orven::testing::Launch;
 using orven::testing::RunToEnd;
 
+// One X server for the process: the toolkit keeps its display connection.
+orven::testing::XServer* g_x = nullptr;
+orven::testing::ScratchDir* g_dir = nullptr;
+
+class Display : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        g_x = new orven::testing::XServer(1280, 1024);
+        ASSERT_TRUE(g_x->ok());
+        setenv("DISPLAY", g_x->display().c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        g_dir = new orven::testing::ScratchDir("panes");
+        std::filesystem::copy(std::string(ORVEN_SAMPLE_DIR) + "/Data", g_dir->path() + "/Data",
+                              std::filesystem::copy_options::recursive);
+        g_dir->enter();
+        Fl::visual(FL_DOUBLE | FL_INDEX);
+        ModelVariablesDataBase::Instance();
+    }
+    void TearDown() override {
+        delete g_dir;
+        delete g_x;
+    }
+};
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
+
 class PaneWindow : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(x_.ok());
-        setenv("DISPLAY", x_.display().c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        std::filesystem::copy(std::string(ORVEN_SAMPLE_DIR) + "/Data", dir_.path() + "/Data",
-                              std::filesystem::copy_options::recursive);
-        dir_.enter();
-    }
-
     // Runs the toolkit for a while.
     static void Run(double seconds) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -48,8 +65,8 @@ class PaneWindow : public ::testing::Test {
     }
 
     std::string Shot(const std::string& name) {
-        std::string file = dir_.file(name + ".png");
-        RunToEnd(Launch({"import", "-window", "root", file}, {"DISPLAY=" + x_.display()}));
+        std::string file = g_dir->file(name + ".png");
+        RunToEnd(Launch({"import", "-window", "root", file}, {"DISPLAY=" + g_x->display()}));
         if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
             std::filesystem::create_directories(keep);
             std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
@@ -69,16 +86,11 @@ class PaneWindow : public ::testing::Test {
 
     void Xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        RunToEnd(Launch(args, {"DISPLAY=" + x_.display()}));
+        RunToEnd(Launch(args, {"DISPLAY=" + g_x->display()}));
     }
-
-    orven::testing::XServer x_{1280, 1024};
-    orven::testing::ScratchDir dir_{"panes"};
 };
 
 TEST_F(PaneWindow, TankPaneShowsItsFrameLabelsAndOverlay) {
-    ModelVariablesDataBase::Instance();
-    Fl::visual(FL_DOUBLE | FL_INDEX);
     Fl_Double_Window win(10, 10, 600, 450);
     AnimationPane pane(20, 25, 560, 400);
     win.end();
@@ -99,6 +111,75 @@ TEST_F(PaneWindow, TankPaneShowsItsFrameLabelsAndOverlay) {
     shot = Shot("pane_tank_overlay");
     colours = Colours(shot, 30, 35, 560, 400);
     EXPECT_NE(colours.find("#FFFFFF"), std::string::npos) << colours;
+}
+
+// The engine scene (the meshes that exist), turned by a left drag and
+// zoomed by a right drag; mode 0 brings the fixed view back.
+TEST_F(PaneWindow, ModelPaneTurnsAndZoomsTheEngineByDrags) {
+    Fl_Double_Window win(10, 10, 600, 450);
+    ModelPane pane(20, 25, 560, 400);
+    win.end();
+    pane.SetModelType(1);
+    win.show();
+    pane.SetViewMode(1);
+    Run(2.0);
+    const int px = 10 + 20, py = 10 + 25;
+    std::string still = Shot("model_pane_front");
+    // The toolkit takes each step before the next comes.
+    auto step = [&](std::vector<std::string> args) {
+        Xdo(std::move(args));
+        Run(0.3);
+    };
+    step({"mousemove", std::to_string(px + 200), std::to_string(py + 200)});
+    step({"mousedown", "1"});
+    step({"mousemove", std::to_string(px + 260), std::to_string(py + 230)});
+    step({"mousemove", std::to_string(px + 300), std::to_string(py + 250)});
+    step({"mouseup", "1"});
+    Run(1.0);
+    EXPECT_EQ(pane.View().rotY, 100);
+    EXPECT_EQ(pane.View().rotX, 50);
+    std::string turned = Shot("model_pane_turned");
+    step({"mousemove", std::to_string(px + 300), std::to_string(py + 300)});
+    step({"mousedown", "3"});
+    step({"mousemove", std::to_string(px + 300), std::to_string(py + 350)});
+    step({"mouseup", "3"});
+    Run(1.0);
+    // The right drag's first step counts from the last stored position.
+    EXPECT_EQ(pane.View().zoom, 100);
+    std::string zoomed = Shot("model_pane_zoomed");
+    // The pictures differ, and the scene is drawn (more than black).
+    auto same = [&](const std::string& a, const std::string& b) {
+        return RunToEnd(Launch({"compare", "-metric", "AE", a, b, "null:"})).output == "0";
+    };
+    EXPECT_FALSE(same(still, turned));
+    EXPECT_FALSE(same(turned, zoomed));
+    std::string colours = Colours(still, px, py, 560, 400);
+    EXPECT_GT(std::count(colours.begin(), colours.end(), '\n'), 10);
+    pane.SetViewMode(0);
+    Run(1.0);
+    EXPECT_EQ(pane.View().rotY, 0);
+    EXPECT_EQ(pane.View().zoom, 0);
+    EXPECT_FALSE(pane.OverlayOff());
+}
+
+// The life-support pane loads the cockpit picture once for its context.
+TEST_F(PaneWindow, CockpitTextureLoadsOncePerContext) {
+    Fl_Double_Window win(10, 10, 300, 200);
+    ModelPane pane(0, 0, 300, 200);
+    win.end();
+    pane.SetModelType(7);
+    win.show();
+    for (int i = 0; i < 5; ++i) {
+        pane.redraw();
+        Run(0.3);
+    }
+    EXPECT_EQ(pane.CockpitUploads(), 1);
+    win.hide();
+    Run(0.3);
+    win.show();
+    pane.redraw();
+    Run(0.5);
+    EXPECT_EQ(pane.CockpitUploads(), 2);  // a new window, a new context
 }
 
 }  // namespace
