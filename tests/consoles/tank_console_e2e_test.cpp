@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -169,6 +170,23 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
         20s))
         << c.host.log();
     c.Shot("tank_retract_again");
+}
+
+// Without its labelling file the console program ends through its abort
+// path at the pane's first labelled draw: status 1, both relays stopped.
+TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
+    ConsoleRun c("127.0.0.143", 1024, 768);
+    ASSERT_NO_FATAL_FAILURE(c.Start(kTankRow));
+    std::filesystem::remove(c.run.work.file("Data/ExternalTank/ExternalTankModelLabelingData.dat"));
+    c.PressDisplay(kTankRow);
+    WindowGeometry box;
+    ASSERT_TRUE(c.WaitWindow("ORVEN WARNING", box, 20s)) << c.run.Output();
+    c.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+    EXPECT_EQ(c.run.WaitExit(30), 1) << c.run.Output();
+    for (const char* relay : {"Noxel", "Pilvar"}) {
+        pid_t pid = c.run.RelayPid(relay);
+        EXPECT_TRUE(WaitForS([&] { return !orven::testing::Alive(pid); }, 10s)) << relay;
+    }
 }
 
 }  // namespace

@@ -214,4 +214,23 @@ TEST_F(VideoConsoleTest, TankPaneShowsTheVideoUnderItsOverlay) {
     c->hide();
 }
 
+TEST_F(VideoConsoleTest, WeatherPanelShowsTheRecordsWordsAndKeepsUnlistedCodes) {
+    VideoConsole* c = Weather();
+    WeatherPanel* panel = c->Panel();
+    const double values[] = {78.25, 68.126, 30.02, 12.4, 11.25, 1.9, 0};
+    for (int i = 404; i <= 410; ++i) db->StoreRecordValue(i, static_cast<float>(values[i - 404]));
+    panel->update(WeatherPanel::kFirstIndex, WeatherPanel::kLastIndex);
+    EXPECT_STREQ(panel->Readout(404)->value(), "       78.2");
+    EXPECT_STREQ(panel->Readout(407)->value(), "         12");
+    EXPECT_STREQ(panel->Readout(408)->value(), "       NNE");
+    EXPECT_STREQ(panel->Readout(409)->value(), "      Scattered Clouds");
+    EXPECT_STREQ(panel->Readout(410)->value(), "");  // empty before a listed code
+    db->StoreRecordValue(409, 3);
+    db->StoreRecordValue(410, 10.5f);
+    panel->update(WeatherPanel::kFirstIndex, WeatherPanel::kLastIndex);
+    EXPECT_STREQ(panel->Readout(409)->value(), "      Scattered Clouds");
+    EXPECT_STREQ(panel->Readout(410)->value(), "        Thunderstorms");
+    c->hide();
+}
+
 }  // namespace
