@@ -20,6 +20,7 @@
 #include <FL/Fl_Output.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -230,6 +231,30 @@ TEST_F(VideoConsoleTest, WeatherPanelShowsTheRecordsWordsAndKeepsUnlistedCodes) 
     panel->update(WeatherPanel::kFirstIndex, WeatherPanel::kLastIndex);
     EXPECT_STREQ(panel->Readout(409)->value(), "      Scattered Clouds");
     EXPECT_STREQ(panel->Readout(410)->value(), "        Thunderstorms");
+    c->hide();
+}
+
+// "3D System Display" shows the tank scene in the pane; "2D System
+// Display" brings the video back.
+TEST_F(VideoConsoleTest, TankPaneSwitchesBetweenVideoAnd3DScene) {
+    VideoConsole* c = Tank();
+    c->show();
+    c->Pane()->SetModelType(4);
+    RunFor(1.0);
+    std::string video = Shot("tank_console_2d");
+    VideoConsole::Show3D_cb(nullptr, c);
+    RunFor(3.0);
+    EXPECT_EQ(c->Pane()->ViewMode(), 1);
+    std::string scene = Shot("tank_console_3d");
+    auto pane = [](const std::string& png) { return Colours(png, 345 + 255, 185 + 75, 560, 400); };
+    EXPECT_NE(pane(video), pane(scene));
+    // The lit scene: many shades.
+    std::string shades = pane(scene);
+    EXPECT_GT(std::count(shades.begin(), shades.end(), '\n'), 50);
+    VideoConsole::Show2D_cb(nullptr, c);
+    RunFor(1.0);
+    EXPECT_EQ(c->Pane()->ViewMode(), 0);
+    EXPECT_NE(pane(Shot("tank_console_2d_again")).find("#FFFFFF"), std::string::npos);
     c->hide();
 }
 
