@@ -173,12 +173,18 @@ void MainInterface::Display(Fl_Button* button) {
     for (int i = 0; i < kSubsystems; ++i)
         if (display_[i] == button) index = i;
     if (index < 0 || states_[index] != 2 || !g_factory) return;
+    // Busy before it is built: a console may show a box while it is built,
+    // and a second press then must not build a second console.
+    states_[index] = 3;
+    consoles_[index] = nullptr;
     Fl_Window* console = g_factory->CreateConsole(index, ScaleBy(sx_, 270 + 25 * index),
                                                   ScaleBy(sy_, 110 + 25 * index), ScaleBy(sx_, 835),
                                                   ScaleBy(sy_, 670));
-    if (!console) return;
+    if (!console) {
+        states_[index] = 2;
+        return;
+    }
     consoles_[index] = console;
-    states_[index] = 3;
     // The toolkit lock is held by the GUI thread from the start of the
     // program; the console's threads only wake the loop.
     for (pthread_t& t : threads_[index]) t = pthread_t();
