@@ -89,6 +89,13 @@ void ModelPane::draw() {
 }
 
 int ModelPane::handle(int event) {
-    const int taken = TurnZoomEvent(event, view_, viewMode_.load() == 1);
+    const bool turning = viewMode_.load() == 1;
+    // In the fixed view a right click is the console's (its measurements'
+    // menus); the pane itself opens none.
+    if (event == FL_PUSH && !turning && Fl::event_button() == FL_RIGHT_MOUSE) {
+        CallRightClick(Fl::event_x(), Fl::event_y());
+        return 1;
+    }
+    const int taken = TurnZoomEvent(event, view_, turning);
     return taken >= 0 ? taken : ModelGlWindow::handle(event);
 }

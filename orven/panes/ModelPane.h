@@ -6,8 +6,9 @@
 //
 // For a schematic console: construct it inside the console, SetModelType
 // with the subsystem, SetViewMode from the 2D/3D menu items (on the GUI
-// thread), and have the worker hand redraw_overlay() to the GUI thread
-// after each refresh.
+// thread), SetRightClick(ConsoleWindow::PaneRightClick, console) for the
+// right clicks of the fixed view, and have the worker hand
+// redraw_overlay() to the GUI thread after each refresh.
 #pragma once
 
 #include "ModelGlWindow.h"

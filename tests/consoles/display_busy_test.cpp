@@ -36,9 +36,7 @@ class PressAgainFactory : public OrvenConsoleFactory {
     }
 };
 
-void PressDisplayAgain(const char*, const char*) {
-    Display_cb(g_main->DisplayButton(3), g_main);
-}
+void PressDisplayAgain(const char*, const char*) { Display_cb(g_main->DisplayButton(3), g_main); }
 
 TEST(DisplayBusy, SecondPressDuringTheWarningBuildsNothing) {
     const char* address = "127.0.0.144";

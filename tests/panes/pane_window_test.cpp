@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libGL\nleak:libGLX\nleak:libgallium\nleak:swrast\nleak:libLLVM\n"
@@ -160,6 +162,19 @@ TEST_F(PaneWindow, ModelPaneTurnsAndZoomsTheEngineByDrags) {
     EXPECT_EQ(pane.View().rotY, 0);
     EXPECT_EQ(pane.View().zoom, 0);
     EXPECT_FALSE(pane.OverlayOff());
+    // In the fixed view a right click goes to the console, in pane pixels
+    // (compared by two clicks: the window manager-less placement may shift
+    // the window a little).
+    static std::vector<std::pair<int, int>> clicks;
+    pane.SetRightClick([](void*, int x, int y) { clicks.emplace_back(x, y); }, nullptr);
+    step({"mousemove", std::to_string(px + 120), std::to_string(py + 90)});
+    step({"click", "3"});
+    step({"mousemove", std::to_string(px + 160), std::to_string(py + 150)});
+    step({"click", "3"});
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[1].first - clicks[0].first, 40);
+    EXPECT_EQ(clicks[1].second - clicks[0].second, 60);
+    EXPECT_GE(clicks[0].second, 0);
 }
 
 // The life-support pane loads the cockpit picture once for its context.
