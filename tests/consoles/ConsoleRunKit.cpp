@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
 namespace consoletest {
@@ -16,53 +15,8 @@ using namespace std::chrono_literals;
 using orven::testing::Launch;
 using orven::testing::RunToEnd;
 
-namespace {
-
-std::string Convert(std::vector<std::string> args) {
-    args.insert(args.begin(), "convert");
-    return RunToEnd(Launch(args)).output;
-}
-
-std::string Crop(int x, int y, int w, int h) {
-    return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
-           std::to_string(y);
-}
-
-}  // namespace
-
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
-}
-
-Rgb Pixel(const std::string& png, int x, int y) {
-    std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    std::string f;
-    for (const char* c : {"r", "g", "b"})
-        f += std::string(f.empty() ? "" : " ") + "%[fx:int(255*" + at + "." + c + "+0.5)]";
-    std::istringstream in(Convert({png, "-format", f, "info:"}));
-    Rgb c;
-    in >> c.r >> c.g >> c.b;
-    return c;
-}
-
-std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
-    return Convert(
-        {png, "-crop", Crop(x, y, w, h), "+repage", "-format", "%c", "histogram:info:-"});
-}
-
-bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex) {
-    return RegionColours(png, x, y, w, h).find(hex) != std::string::npos;
-}
-
-std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h) {
-    std::string raw = png + ".rgb";
-    Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-depth", "8", "rgb:" + raw});
-    std::string bytes = orven::testing::ReadFile(raw);
-    return {bytes.begin(), bytes.end()};
 }
 
 int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,

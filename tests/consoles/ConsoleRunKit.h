@@ -6,30 +6,22 @@
 
 #include "ModelHostProcess.h"
 #include "OrvenRun.h"
+#include "ScreenPixels.h"
 
 #include <chrono>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace consoletest {
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Rgb& c);
+using orven::testing::Pixel;
+using orven::testing::RegionColours;
+using orven::testing::RegionHas;
+using orven::testing::RegionRgb;
+using orven::testing::Rgb;
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
-
-// Pixels of a screenshot: one pixel, and the histogram of a region.
-Rgb Pixel(const std::string& png, int x, int y);
-std::string RegionColours(const std::string& png, int x, int y, int w, int h);
-// Whether a colour ("#RRGGBB") appears in the region.
-bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex);
-// A region as top-down RGB rows (w x 3 bytes each).
-std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h);
 
 // The frame number a sample video shows in a pane at (x, y, w, h) of the
 // screen, drawn centred at the largest zoom that fits (as the panes and the

@@ -9,6 +9,7 @@
 #include "ModelCommands.h"
 #include "ModelVariablesDataBase.h"
 #include "ScratchDir.h"
+#include "ScreenPixels.h"
 #include "ScreenScale.h"
 #include "VideoConsole.h"
 #include "WeatherPanel.h"
@@ -34,8 +35,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-using orven::testing::Launch;
-using orven::testing::RunToEnd;
 
 orven::testing::XServer* g_x = nullptr;
 orven::testing::ScratchDir* g_dir = nullptr;
@@ -83,22 +82,11 @@ void RunFor(double seconds) {
 
 std::string Shot(const std::string& name) {
     std::string file = g_dir->file(name + ".png");
-    RunToEnd(Launch({"import", "-window", "root", file}, {"DISPLAY=" + g_x->display()}));
-    if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
-        std::filesystem::create_directories(keep);
-        std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    orven::testing::ScreenShot(g_x->display(), file);
     return file;
 }
 
-std::string Colours(const std::string& png, int x, int y, int w, int h) {
-    return RunToEnd(Launch({"convert", png, "-crop",
-                            std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
-                                "+" + std::to_string(y),
-                            "+repage", "-format", "%c", "histogram:info:-"}))
-        .output;
-}
+using orven::testing::RegionColours;
 
 class VideoConsoleTest : public ::testing::Test {
   protected:
@@ -210,7 +198,7 @@ TEST_F(VideoConsoleTest, TankPaneShowsTheVideoUnderItsOverlay) {
     c->Handoff().RunPending();
     RunFor(2.0);
     std::string shot = Shot("video_console_tank");
-    std::string colours = Colours(shot, 345 + 255, 185 + 75, 560, 400);
+    std::string colours = RegionColours(shot, 345 + 255, 185 + 75, 560, 400);
     EXPECT_NE(colours.find("#FFFFFF"), std::string::npos) << colours;
     c->hide();
 }
@@ -246,7 +234,9 @@ TEST_F(VideoConsoleTest, TankPaneSwitchesBetweenVideoAnd3DScene) {
     RunFor(3.0);
     EXPECT_EQ(c->Pane()->ViewMode(), 1);
     std::string scene = Shot("tank_console_3d");
-    auto pane = [](const std::string& png) { return Colours(png, 345 + 255, 185 + 75, 560, 400); };
+    auto pane = [](const std::string& png) {
+        return RegionColours(png, 345 + 255, 185 + 75, 560, 400);
+    };
     EXPECT_NE(pane(video), pane(scene));
     // The lit scene: many shades.
     std::string shades = pane(scene);

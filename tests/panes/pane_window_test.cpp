@@ -7,6 +7,7 @@
 #include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
 #include "ScratchDir.h"
+#include "ScreenPixels.h"
 #include "XServer.h"
 
 #include <FL/Fl.H>
@@ -68,22 +69,12 @@ class PaneWindow : public ::testing::Test {
 
     std::string Shot(const std::string& name) {
         std::string file = g_dir->file(name + ".png");
-        RunToEnd(Launch({"import", "-window", "root", file}, {"DISPLAY=" + g_x->display()}));
-        if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
-            std::filesystem::create_directories(keep);
-            std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
+        orven::testing::ScreenShot(g_x->display(), file);
         return file;
     }
 
-    // Colours of a region of a screenshot (histogram lines).
     static std::string Colours(const std::string& png, int x, int y, int w, int h) {
-        return RunToEnd(Launch({"convert", png, "-crop",
-                                std::to_string(w) + "x" + std::to_string(h) + "+" +
-                                    std::to_string(x) + "+" + std::to_string(y),
-                                "+repage", "-format", "%c", "histogram:info:-"}))
-            .output;
+        return orven::testing::RegionColours(png, x, y, w, h);
     }
 
     void Xdo(std::vector<std::string> args) {

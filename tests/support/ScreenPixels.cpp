@@ -1,0 +1,69 @@
+#include "ScreenPixels.h"
+
+#include "ChildProcess.h"
+#include "ScratchDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace orven::testing {
+
+namespace {
+
+std::string Convert(std::vector<std::string> args) {
+    args.insert(args.begin(), "convert");
+    return RunToEnd(Launch(args)).output;
+}
+
+std::string Crop(int x, int y, int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+           std::to_string(y);
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool ScreenShot(const std::string& display, const std::string& file) {
+    RunToEnd(Launch({"import", "-window", "root", file}, {"DISPLAY=" + display}));
+    if (!std::filesystem::exists(file)) return false;
+    if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
+        std::error_code ec;
+        std::filesystem::create_directories(keep, ec);
+        std::filesystem::copy_file(
+            file, std::string(keep) + "/" + std::filesystem::path(file).filename().string(),
+            std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    return true;
+}
+
+Rgb Pixel(const std::string& png, int x, int y) {
+    std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    std::string f;
+    for (const char* c : {"r", "g", "b"})
+        f += std::string(f.empty() ? "" : " ") + "%[fx:int(255*" + at + "." + c + "+0.5)]";
+    std::istringstream in(Convert({png, "-format", f, "info:"}));
+    Rgb c;
+    in >> c.r >> c.g >> c.b;
+    return c;
+}
+
+std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
+    return Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-format", "%c", "histogram:info:-"});
+}
+
+bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex) {
+    return RegionColours(png, x, y, w, h).find(hex) != std::string::npos;
+}
+
+std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h) {
+    std::string raw = png + ".rgb";
+    Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-depth", "8", "rgb:" + raw});
+    std::string bytes = ReadFile(raw);
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace orven::testing
