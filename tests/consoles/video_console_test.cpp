@@ -35,7 +35,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-
 orven::testing::XServer* g_x = nullptr;
 orven::testing::ScratchDir* g_dir = nullptr;
 
@@ -138,7 +137,7 @@ TEST_F(VideoConsoleTest, TankWarnsFirstAndGreysOnlyAlertFrequency) {
     for (const char* on : {"&CTrace", "&Accessibility/Data Indexes", "&Accessibility/Blink Data",
                            "&Window/3D System Display"})
         EXPECT_TRUE(Active(c, on)) << on;
-    c->hide();
+    delete c;
 }
 
 TEST_F(VideoConsoleTest, WeatherGreysTraceIndexesBlinkAnd3D) {
@@ -151,7 +150,7 @@ TEST_F(VideoConsoleTest, WeatherGreysTraceIndexesBlinkAnd3D) {
     EXPECT_EQ(db->settings.blinkData[5].load(), 0);
     EXPECT_NE(c->Panel(), nullptr);
     EXPECT_EQ(c->SecondButton(), nullptr);
-    c->hide();
+    delete c;
 }
 
 TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
@@ -168,7 +167,7 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     EXPECT_EQ(g_sent, (std::vector<std::string>{
                           "SET ETVENTCAPRETRACTCMD ON;", "SET ETVENTCAPRETRACTCMD OFF;",
                           "SET GOXPRESSRELIEFCMD ON;", "SET GOXPRESSRELIEFCMD OFF;"}));
-    c->hide();
+    delete c;
 
     g_sent.clear();
     g_sendResult = commands::kReplied;
@@ -186,7 +185,7 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     w->ToggleButton1();
     w->ToggleGoxRelief();
     EXPECT_TRUE(g_sent.empty());
-    w->hide();
+    delete w;
 }
 
 TEST_F(VideoConsoleTest, TankPaneShowsTheVideoUnderItsOverlay) {
@@ -200,7 +199,7 @@ TEST_F(VideoConsoleTest, TankPaneShowsTheVideoUnderItsOverlay) {
     std::string shot = Shot("video_console_tank");
     std::string colours = RegionColours(shot, 345 + 255, 185 + 75, 560, 400);
     EXPECT_NE(colours.find("#FFFFFF"), std::string::npos) << colours;
-    c->hide();
+    delete c;
 }
 
 TEST_F(VideoConsoleTest, WeatherPanelShowsTheRecordsWordsAndKeepsUnlistedCodes) {
@@ -219,7 +218,7 @@ TEST_F(VideoConsoleTest, WeatherPanelShowsTheRecordsWordsAndKeepsUnlistedCodes) 
     panel->update(WeatherPanel::kFirstIndex, WeatherPanel::kLastIndex);
     EXPECT_STREQ(panel->Readout(409)->value(), "      Scattered Clouds");
     EXPECT_STREQ(panel->Readout(410)->value(), "        Thunderstorms");
-    c->hide();
+    delete c;
 }
 
 // "3D System Display" shows the tank scene in the pane; "2D System
@@ -245,7 +244,7 @@ TEST_F(VideoConsoleTest, TankPaneSwitchesBetweenVideoAnd3DScene) {
     RunFor(1.0);
     EXPECT_EQ(c->Pane()->ViewMode(), 0);
     EXPECT_NE(pane(Shot("tank_console_2d_again")).find("#FFFFFF"), std::string::npos);
-    c->hide();
+    delete c;
 }
 
 }  // namespace

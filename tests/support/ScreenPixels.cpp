@@ -52,7 +52,8 @@ Rgb Pixel(const std::string& png, int x, int y) {
 }
 
 std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
-    return Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-format", "%c", "histogram:info:-"});
+    return Convert(
+        {png, "-crop", Crop(x, y, w, h), "+repage", "-format", "%c", "histogram:info:-"});
 }
 
 bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex) {
