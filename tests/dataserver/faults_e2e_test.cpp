@@ -23,7 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using orven::testing::ConnectTo;
 using orven::testing::PeerClosed;
-using orven::testing::RecvAll;
 using orven::testing::RecvExact;
 using orven::testing::RecvString;
 using orven::testing::SendAll;
@@ -458,12 +457,15 @@ TEST_F(FaultTest, OtherUsersAreRefused) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Plain system calls only: other threads may hold locks at the fork.
         if (setgid(gid) != 0 || setuid(uid) != 0) _exit(3);
         const int fd = Dial(port, handshake);
         if (fd < 0) _exit(2);
         static const char kSet[] = "PCMD SET SWITCH_B ON;";
         SendAll(fd, kSet, sizeof kSet);
-        _exit(RecvAll(fd, 3000).empty() ? 0 : 1);
+        pollfd w{fd, POLLIN, 0};
+        char c;
+        _exit(poll(&w, 1, 3000) == 1 && recv(fd, &c, 1, 0) > 0 ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
