@@ -25,26 +25,14 @@ namespace {
 using testing::Analyse;
 using testing::MeshAnalysis;
 
-// The bell's strips: its first 17 strips are drawn here as 22 strips of the
-// same cells (see the bell's module); the 108 staircase strips and the last
-// six are those of the drawn layout.
+// The bell's 131 strips as drawn: seventeen around the seam and the rim,
+// hard and lip bands, 27 staircase groups of four, and the last six.
 std::vector<int> BellStripLengths() {
-    std::vector<int> v = {136, 4,   4, 135, 133, 68, 68, 63, 199, 196, 197,
-                          189, 192, 4, 4,   5,   68, 59, 59, 10,  8,   11};
+    std::vector<int> v = {136, 4, 4, 198, 133, 69, 69, 399, 193, 84, 69, 4, 4, 193, 189, 61, 5};
     for (int n = 0; n <= 26; ++n) v.insert(v.end(), {185 - 4 * n, 185 - 4 * n, 5, 5});
     v.insert(v.end(), {77, 78, 5, 74, 4, 4});
     return v;
 }
-// How far the own grouping of the first strips moves the sent triangles and
-// the zero-area ones from the layout's (1814 vertices in 17 strips, 42 of
-// them zero-area).
-int BellStripDifference() {
-    const auto v = BellStripLengths();
-    int own = 0;
-    for (int i = 0; i < 22; ++i) own += v[i] - 2;
-    return own - (1814 - 2 * 17);
-}
-int BellZeroAreaDifference() { return BellStripDifference(); }
 
 struct Expect {
     const char* name;
@@ -114,8 +102,8 @@ const std::vector<Expect>& Table() {
          EngineMesh04,
          {15, 0.301961f, 0.317647f, 0.301961f, 1, 1, 1},
          BellStripLengths(),
-         9508 - 2 * 131 + BellStripDifference(),
-         158 + BellZeroAreaDifference(),
+         9508 - 2 * 131,
+         158,
          4544,
          4768,
          4946,

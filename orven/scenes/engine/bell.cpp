@@ -80,58 +80,58 @@ ModelMesh Build() {
         g.Band(t, kInnerTop + 1 + s, s + 2, kSeam - 2);
     };
 
-    // The cells of the leaning station share no record with a neighbouring
-    // cell: the bands beside it are drawn cell by cell, or entered from the
-    // stations below or above. The seam segment, segments 0, 1 and the one
-    // before the seam, and the bands at the rim, the hard stations and the lip.
-    g.Segment(t, kSeam - 1, kLeaning, kClosing);
-    out.Strip(open);
+    // The first seventeen strips, at their drawn lengths: the seam segment,
+    // segments 0, 1 and the one before the seam, and the bands at the rim,
+    // the hard stations and the lip. The cells of the leaning station share
+    // no record with a neighbouring cell: the bands beside it are drawn cell
+    // by cell, or entered from the stations below or above.
+    g.Segment(t, kSeam, kLeaning, kClosing);
+    out.Strip(136);
     lone(kLeaning - 1, kSeam - 1, A);
     lone(kLeaning - 1, kSeam - 1, B);
-    g.Segment(t, kSeam, kLeaning, kClosing);
-    out.Strip();
+    g.Segment(t, kSeam - 1, kLeaning, kClosing);
+    g.Band(t, kClosing, kSeam - 2, 0);
+    out.Strip(198);
     g.Band(t, 1, 0, kSeam - 1);
     g.Add(t, 1, kSeam, A);
     g.Band(t, 0, kSeam, 0);
-    out.Strip();
+    out.Strip(133);
     for (int band = 2; band <= kRimLast; ++band) {
         g.Band(t, band, 0, kSeam);
-        out.Strip();
+        out.Strip(69);
     }
-    g.Band(t, kClosing, 0, kSeam - 2);
-    out.Strip();
-    g.Band(t, kInnerBottom, 1, kSeam - 1);
+    // Around the last inner band, down the seam segment, up the one before
+    // it and around the band above the lip.
+    g.Band(t, kInnerBottom, 0, kSeam - 1);
     g.Add(t, kInnerBottom, kSeam, A);
     g.Segment(t, kSeam, kInnerBottom - 1, kInnerTop);
-    out.Strip();
-    g.Band(t, kInnerBottom - 1, 1, kSeam - 1);
-    g.Segment(t, kSeam - 1, kInnerBottom - 2, kInnerTop);
-    out.Strip();
-    g.Segment(t, 0, kInnerBottom, kInnerTop);
+    g.Segment(t, kSeam - 1, kInnerTop, kInnerBottom - 2);
+    g.Band(t, kInnerBottom - 1, kSeam - 1, 0);
+    out.Strip(399);
+    g.Segment(t, 0, kInnerBottom - 2, kInnerTop);
     g.Band(t, kInnerTop, 1, kSeam - 2);
-    out.Strip();
-    innerStair(0);
-    out.Strip();
-    outerStair(0);
-    g.Cell(t, kLeaning, kSeam - 2, A);
-    out.Strip();
+    out.Strip(193);
+    // The lip's first band all round, entered and left across the seam
+    // segments, and its third band with the cells beside it.
+    g.Segment(t, 0, kLeaning - 1, kLipFirst);
+    g.Band(t, kLipFirst, 1, kSeam - 1);
+    g.Segment(t, kSeam, kLipFirst, kLeaning - 1);
+    out.Strip(84);
+    g.Segment(t, 1, kLeaning - 1, kLipFirst + 2);
+    g.Band(t, kLipFirst + 2, 2, kSeam - 1);
+    g.Cell(t, kLipFirst + 1, kSeam - 1, A);
+    out.Strip(69);
     lone(kLeaning, 0, A);
     lone(kLeaning, 0, B);
+    outerStair(0);
+    g.Cell(t, kLeaning, kSeam - 2, A);
+    out.Strip(193);
+    innerStair(0);
+    out.Strip(189);
+    g.Band(t, kLipFirst + 1, 1, kSeam - 2);
+    out.Strip(61);
     g.Cell(t, kLeaning, 1, A);
     out.Strip(repeatBeforeLast);
-    g.Band(t, kLipFirst, kSeam - 2, 1);
-    g.Segment(t, 1, kLipFirst + 1, kLeaning - 1);
-    out.Strip();
-    for (int band = kLipFirst + 1; band < kLeaning - 1; ++band) {
-        g.Band(t, band, 2, kSeam - 2);
-        out.Strip();
-    }
-    g.Segment(t, 0, kLipFirst, kLeaning - 1);
-    out.Strip();
-    g.Segment(t, kSeam - 1, kLipFirst, kLeaning - 2);
-    out.Strip();
-    g.Segment(t, kSeam, kLipFirst, kLeaning - 1);
-    out.Strip();
     // Staircases down the outer wall and up the inner wall, and one cell each
     // of the two bands beside the leaning station.
     for (int s = 1; s <= kSeam - 4; ++s) {

@@ -2,14 +2,16 @@
 
 #include "../scene_assets.h"
 #include "rear_group.h"
+#include "short_bent_pipe.h"
+#include "straight_tubes.h"
 
 namespace orven::scenes {
 
-void EngineMesh05() {}
-void EngineMesh06() {}
+void EngineMesh05() { DrawMesh(MagentaCrossPipe()); }
+void EngineMesh06() { DrawMesh(ShortBlueTube()); }
 void EngineMesh07() {}
-void EngineMesh08() {}
-void EngineMesh09() {}
+void EngineMesh08() { DrawMesh(ShortBentPipe()); }
+void EngineMesh09() { DrawMesh(UpperBlueTube()); }
 void EngineMesh81() { DrawMesh(RearTube(1)); }
 void EngineMesh82() { DrawMesh(RearCollar(1)); }
 

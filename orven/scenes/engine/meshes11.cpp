@@ -1,12 +1,13 @@
 // Engine scene meshes 11: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "magenta_bent_tubes.h"
 #include "subassembly.h"
 
 namespace orven::scenes {
 
-void EngineMesh14() {}
-void EngineMesh15() {}
+void EngineMesh14() { DrawMesh(MagentaBentTubeUpright()); }
+void EngineMesh15() { DrawMesh(MagentaBentTubeLevel()); }
 void EngineMesh57() { DrawMesh(SubBlock(5)); }
 void EngineMesh58() { DrawMesh(SubCylinder(5, 2)); }
 void EngineMesh59() { DrawMesh(SubCylinder(5, 3)); }

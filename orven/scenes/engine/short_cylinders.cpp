@@ -19,9 +19,7 @@ constexpr double kRadius = 0.25;
 constexpr double kSlant = 25.0;  // degrees the far end turns about z
 
 ModelMesh BuildSlanted() {
-    using geom::ColumnQuads;
     using geom::RowQuads;
-    using geom::StripShape;
     using geom::Tri;
     const Vec3 c0{-1.62724, -3.09868, 1.68321}, A{0.2, 0, 0};
     const Vec3 U{0, kRadius, 0}, W{0, 0, kRadius};
@@ -40,15 +38,7 @@ ModelMesh BuildSlanted() {
         if (qi == 15) return {(ci - 15) / 16.0, t};
         return {(ci + 1) / 16.0, t};
     };
-    std::vector<MeshPrimitive> blocks;
-    auto strip = [&](std::vector<std::vector<std::array<int, 2>>> runs, StripShape shape) {
-        std::vector<Tri> tris;
-        for (const auto& run : runs) grid.AddQuads(tris, run, tex);
-        blocks.push_back(geom::Strip(tris, shape));
-    };
-    strip({RowQuads(0, 0, 15), ColumnQuads(15, 1, 14), RowQuads(15, 15, 0)}, {false, true});
-    for (int m = 1; m <= 14; ++m)
-        strip({ColumnQuads(m - 1, 1, 15 - m), RowQuads(15 - m, m, 14)}, {});
+    std::vector<MeshPrimitive> blocks = geom::StaircaseSide(grid, tex);
     blocks.push_back(geom::Lone(grid.QuadTriangle(15, 16, 0, tex)));
     blocks.push_back(geom::Lone(grid.QuadTriangle(15, 16, 1, tex)));
     {

@@ -17,6 +17,8 @@ class BlockWriter {
 
     // The pending triangles as one strip; nothing stays pending.
     void Strip(StripShape shape = {});
+    // ... lengthened to n vertices by repeating the vertex two back.
+    void Strip(int n, StripShape shape = {});
     // One triangle as a block of its own.
     void Lone(const Tri& t);
 

@@ -119,6 +119,27 @@ MeshPrimitive LastEndFan(const TubeGrid& grid) {
     return Fan(grid.EndVertex(0, true), rim);
 }
 
+MeshPrimitive SideWalkStrip(const TubeGrid& grid, const std::vector<std::array<int, 2>>& walk,
+                            int first_ring) {
+    MeshPrimitive b{GL_TRIANGLE_STRIP, {}};
+    for (const auto& [i, j] : walk)
+        b.vertices.push_back(grid.SideVertex(i, first_ring + j, i / 16.0, j / 16.0));
+    return b;
+}
+
+std::vector<MeshPrimitive> StaircaseSide(const TubeGrid& grid, const TubeGrid::TexRule& tex) {
+    std::vector<MeshPrimitive> blocks;
+    auto strip = [&](std::vector<std::vector<std::array<int, 2>>> runs, StripShape shape) {
+        std::vector<Tri> tris;
+        for (const auto& run : runs) grid.AddQuads(tris, run, tex);
+        blocks.push_back(Strip(tris, shape));
+    };
+    strip({RowQuads(0, 0, 15), ColumnQuads(15, 1, 14), RowQuads(15, 15, 0)}, {false, true});
+    for (int m = 1; m <= 14; ++m)
+        strip({ColumnQuads(m - 1, 1, 15 - m), RowQuads(15 - m, m, 14)}, {});
+    return blocks;
+}
+
 ModelMesh CappedTube16(const TubeFrame& frame, const MeshMaterial& material) {
     const TubeGrid grid = TubeGrid::Straight(frame, 16);
     std::vector<MeshPrimitive> blocks;

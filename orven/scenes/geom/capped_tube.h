@@ -40,6 +40,8 @@ class TubeGrid {
     Vec3 Position(int i, int j) const;  // angle index i taken modulo 16
     // Normalised sum of the unit normals of the side quads at the corner.
     Vec3 SideNormal(int i, int j) const;
+    // Unit normal of quad (i, j) from its diagonals.
+    Vec3 QuadNormal(int i, int j) const;
     Vec3 FirstEndNormal() const;
     Vec3 LastEndNormal() const;
 
@@ -57,8 +59,6 @@ class TubeGrid {
     MeshVertex EndVertex(int i, bool last) const;
 
   private:
-    Vec3 QuadNormal(int i, int j) const;
-
     std::vector<TubeRing> rings_;
     std::vector<bool> cross_;
     std::vector<Vec3> exact_;  // positions, ring-major
@@ -77,6 +77,16 @@ std::pair<double, double> GridTex(int qi, int qj, int ci, int cj);
 // P(0, last) with rim 1 ... 15.
 MeshPrimitive FirstEndFan(const TubeGrid& grid);
 MeshPrimitive LastEndFan(const TubeGrid& grid);
+
+// A strip through the points (i, j) of a walk on a 16 x 16 side whose ring 0
+// is the grid's ring `first_ring`, with texture (i/16, j/16).
+MeshPrimitive SideWalkStrip(const TubeGrid& grid, const std::vector<std::array<int, 2>>& walk,
+                            int first_ring = 0);
+
+// The staircase of a 16 x 16 side: a strip round band 0, up column 15 and
+// back round band 15; then fourteen strips, each up one column and along the
+// band where it stops, one column further and one band lower each time.
+std::vector<MeshPrimitive> StaircaseSide(const TubeGrid& grid, const TubeGrid::TexRule& tex);
 
 // A straight capped tube of 16 rows with its 18 strips: 16 strips peel the
 // side from the seam at ring 0 (a row then a column, then columns and rows

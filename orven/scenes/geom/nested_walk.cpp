@@ -30,4 +30,25 @@ std::vector<std::vector<std::array<int, 2>>> NestedLWalk(int n) {
     return strips;
 }
 
+TubeSideWalk BorderedTubeSide() {
+    TubeSideWalk w;
+    w.last_corner = {{15, 16}, {16, 15}, {15, 16}, {16, 16}};
+    w.first_corner = {{16, 1}, {15, 0}, {16, 1}, {16, 0}};
+    auto& b = w.border;
+    // Band 0 from the triangle of (0, 0) left of its diagonal, up column 15,
+    // back along band 15 and down column 0 to the other triangle of (0, 0).
+    b = {{1, 1}, {0, 0}, {1, 1}, {1, 0}};
+    for (int i = 2; i <= 15; ++i) b.insert(b.end(), {{i, 1}, {i, 0}});
+    b.insert(b.end(), {{15, 1}, {16, 1}});
+    for (int j = 2; j <= 15; ++j) b.insert(b.end(), {{15, j}, {16, j}});
+    b.insert(b.end(), {{15, 15}, {15, 16}, {15, 15}});
+    for (int i = 14; i >= 1; --i) b.insert(b.end(), {{i, 16}, {i, 15}});
+    b.push_back({0, 16});
+    for (int j = 15; j >= 1; --j) b.insert(b.end(), {{1, j}, {0, j}});
+    b.push_back({0, 0});
+    auto all = NestedLWalk(16);
+    w.nested.assign(all.begin() + 2, all.end());
+    return w;
+}
+
 }  // namespace orven::scenes::geom

@@ -17,4 +17,15 @@ namespace orven::scenes::geom {
 // before the end of the first two strips.
 std::vector<std::vector<std::array<int, 2>>> NestedLWalk(int n);
 
+// The side of a 16 x 16 tube grid whose first band is split along (i, 0)-
+// (i+1, 1): a border strip (125 points) that leaves one triangle of each of
+// the quads (15, 0) and (15, 15) to a four-point strip of its own, then the
+// nested strips of NestedLWalk(16) from its third on. In drawing order: the
+// triangle of (15, 15), the one of (15, 0), the border, the nested strips.
+struct TubeSideWalk {
+    std::vector<std::array<int, 2>> last_corner, first_corner, border;
+    std::vector<std::vector<std::array<int, 2>>> nested;
+};
+TubeSideWalk BorderedTubeSide();
+
 }  // namespace orven::scenes::geom
