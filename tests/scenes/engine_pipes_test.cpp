@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "scenes/engine/drum_pipe.h"
 #include "scenes/engine/magenta_bent_tubes.h"
 #include "scenes/engine/short_bent_pipe.h"
 #include "scenes/engine/straight_tubes.h"
@@ -41,8 +42,8 @@ std::vector<Row> Rows() {
          ShortBentPipe,
          EngineMesh08,
          true,
-         {{kDarkBlue, Strips({39, 35, 4, 30, 30, 4, 125, 57, 53, 49, 45, 41, 37, 33, 29, 25, 21,
-                              17, 13, 9, 4})}},
+         {{kDarkBlue, Strips({39, 35, 4,  30, 30, 4,  125, 57, 53, 49, 45,
+                              41, 37, 33, 29, 25, 21, 17,  13, 9,  4})}},
          604,
          304,
          {4.36055, 2.32348, 0.942241},
@@ -53,11 +54,11 @@ std::vector<Row> Rows() {
          MagentaBentTubeUpright,
          EngineMesh14,
          true,
-         {{kMagenta, Strips({8,  18, 12, 22, 6,  10, 17, 12, 4,  30, 30, 4,  4,  4,  5,  6,  4,  4,
-                             5,  6,  4,  4,  11, 6,  4,  4,  5,  6,  4,  4,  5,  6,  6,  6,  6,  4,
-                             4,  23, 6,  6,  6,  6,  5,  9,  6,  6,  8,  6,  10, 12, 7,  6,  6,  6,
-                             12, 6,  4,  6,  125, 57, 53, 49, 45, 41, 37, 33, 29, 25, 21, 17, 13, 9,
-                             4})}},
+         {{kMagenta,
+           Strips({8, 18,  12, 22, 6,  10, 17, 12, 4,  30, 30, 4,  4,  4,  5, 6, 4,  4, 5,
+                   6, 4,   4,  11, 6,  4,  4,  5,  6,  4,  4,  5,  6,  6,  6, 6, 4,  4, 23,
+                   6, 6,   6,  6,  5,  9,  6,  6,  8,  6,  10, 12, 7,  6,  6, 6, 12, 6, 4,
+                   6, 125, 57, 53, 49, 45, 41, 37, 33, 29, 25, 21, 17, 13, 9, 4})}},
          732,
          368,
          {-3.02909, -5.26452, 1.36731},
@@ -68,14 +69,33 @@ std::vector<Row> Rows() {
          MagentaBentTubeLevel,
          EngineMesh15,
          true,
-         {{kMagenta, Strips({99, 59, 55, 51, 47, 43, 39, 35, 31, 27, 23, 19, 15, 11, 7,  4,  4,  6,  6,
-                             17, 6,  6,  18, 14, 27, 30, 30, 6,  6,  4,  4,  15, 6,  6,  4,  4,  33, 11,
-                             21, 7,  7,  11, 8,  6,  6,  6,  6,  5,  5,  6,  6,  4,  4,  15, 6,  6,  5})}},
+         {{kMagenta,
+           Strips({99, 59, 55, 51, 47, 43, 39, 35, 31, 27, 23, 19, 15, 11, 7, 4,  4, 6,  6,
+                   17, 6,  6,  18, 14, 27, 30, 30, 6,  6,  4,  4,  15, 6,  6, 4,  4, 33, 11,
+                   21, 7,  7,  11, 8,  6,  6,  6,  6,  5,  5,  6,  6,  4,  4, 15, 6, 6,  5})}},
          732,
          368,
          {-4.55547, -1.40215, 1.42424},
          {-2.5212, -0.492579, 1.92428},
          6e-5,
+         2},
+        {"EngineMesh17",
+         DrumPipe,
+         EngineMesh17,
+         true,
+         {{kDarkBlue, Join({Strips({30, 4,  4,  22, 49, 61, 56, 30, 30, 4, 51, 47, 43, 39, 35, 31,
+                                    27, 23, 19, 15, 12, 4,  4,  4,  35, 4, 4,  35, 8,  36, 4}),
+                            {{true, 3}},
+                            Strips({32, 6, 6, 6, 6, 4}),
+                            {{true, 3}},
+                            Strips({12, 17, 24, 19, 6,  6,  6,  6,  15, 5,   4,  4,  5,
+                                    5,  23, 15, 18, 13, 15, 20, 15, 11, 125, 57, 53, 49,
+                                    45, 41, 37, 33, 29, 25, 21, 17, 13, 9,   4})})}},
+         1372,
+         688,
+         {-0.254616, -1.24493, -1.27509},
+         {3.16868, 1.7742, 0.334507},
+         1.2e-4,
          2},
     };
 }
@@ -135,8 +155,8 @@ TEST(CappedTubes, ShortTubesAreImagesOfThePipe) {
                                    std::sin(a) * s.x + std::cos(a) * s.y, s.z};
         };
         auto turn = [&](Vec3 n) {
-            return Vec3{std::cos(a) * n.x - std::sin(a) * n.y, std::sin(a) * n.x + std::cos(a) * n.y,
-                        n.z};
+            return Vec3{std::cos(a) * n.x - std::sin(a) * n.y,
+                        std::sin(a) * n.x + std::cos(a) * n.y, n.z};
         };
         const auto& pb = MagentaCrossPipe().runs[0].blocks;
         const auto& cb = c.mesh().runs[0].blocks;
@@ -350,11 +370,12 @@ TEST(MagentaBentTubes, LevelStaircaseCapsAndMirror) {
     // End cap -y from the point x = -2.5212, start cap -x.
     EXPECT_NEAR(blocks[25].vertices[0].pos[0], -2.5212, 6e-5);
     for (const auto& v : blocks[25].vertices) EXPECT_LE(geom::Length(N(v) - Vec3{0, -1, 0}), 3e-6);
-    for (const auto& v : blocks[26].vertices) EXPECT_LE(geom::Length(N(v) - Vec3{-1, 0, 0}), 2.2e-5);
+    for (const auto& v : blocks[26].vertices)
+        EXPECT_LE(geom::Length(N(v) - Vec3{-1, 0, 0}), 2.2e-5);
     // The junction leans toward +x, most at the bottom.
     const Vec3 j{-3.630776, -0.742579, 1.674259};
-    for (const auto& [pos, nx] : {std::pair{j + Vec3{0, -0.25, 0}, 0.0297},
-                                  std::pair{j + Vec3{0, 0.25, 0}, 0.0156}}) {
+    for (const auto& [pos, nx] :
+         {std::pair{j + Vec3{0, -0.25, 0}, 0.0297}, std::pair{j + Vec3{0, 0.25, 0}, 0.0156}}) {
         const auto recs = At(m, pos, 6e-5);
         ASSERT_FALSE(recs.empty());
         for (const auto& v : recs) EXPECT_NEAR(v.normal[0], nx, 3e-3);
@@ -369,6 +390,38 @@ TEST(MagentaBentTubes, LevelStaircaseCapsAndMirror) {
             EXPECT_TRUE(found) << P(v).x << " " << P(v).y << " " << P(v).z;
             if (!found) return;
         }
+}
+
+TEST(DrumPipe, NestedStripsAreTheShortBentPipesAndTellingVertices) {
+    const ModelMesh& m = DrumPipe();
+    const Vec3 s13{1.03845, 1.5242, -1.02468};
+    ExpectImage(m, FromShortBentPipe(s13, {16 * 0.0381925, 0, 0}, {0, 0.25, 0}, {0, 0, 0.25}),
+                Range(7, 20), Range(62, 75), 1.2e-4);
+    const auto& b = m.runs[0].blocks;
+    ExpectVertex(b[8].vertices[0], {0.0000230682, 0.000000150959, 1}, {0, 0},
+                 {-0.235564, 0.123087, 0.334506}, 3e-5, 1.2e-4);
+    ExpectVertex(b[7].vertices[0], {1, -0.00000142978, -0.0000346994}, {0, 0},
+                 {3.16867, -0.744953, -1.02474}, 4e-5, 1.2e-4);
+    ExpectVertex(b[75].vertices[3], {-0.00000588703, 0.92388, -0.382683}, {0.9375, 0.125},
+                 {1.11483, 1.75517, -1.12035}, 1e-3, 1.2e-4);
+    // Ring S0's vertex 13 with piece 1's stretched s (within 1e-5).
+    const auto s0v13 = At(m, {-0.100257, 0.449728, 0.334503}, 1.2e-4);
+    ASSERT_FALSE(s0v13.empty());
+    for (const auto& v : s0v13) {
+        if (v.tex[1] == 0) continue;  // the cap's
+        EXPECT_LE(geom::Length(N(v) - Vec3{-0.377004, 0.926212, 0.0000055103}), 0.04);
+        EXPECT_NEAR(v.tex[0], 0.812176, 1e-5);
+        EXPECT_EQ(v.tex[1], 1);
+    }
+    // Where pieces meet, positions and normals agree and texture jumps: at
+    // S13 both pieces have t = 0 with s running opposite ways, at S29 t goes
+    // from 1 to 0 and s starts one vertex on.
+    std::set<std::pair<float, float>> at13, at29;
+    for (const auto& v : At(m, s13 + Vec3{0, 0, 0.25}, 1.2e-4)) at13.insert({v.tex[0], v.tex[1]});
+    EXPECT_EQ(at13, (std::set<std::pair<float, float>>{{0.25f, 0}, {0.75f, 0}}));
+    const Vec3 s29{1.64953, 1.5242, -1.02469};
+    for (const auto& v : At(m, s29 + Vec3{0, 0, 0.25}, 1.2e-4)) at29.insert({v.tex[0], v.tex[1]});
+    EXPECT_EQ(at29, (std::set<std::pair<float, float>>{{0.25f, 1}, {0.3125f, 0}}));
 }
 
 }  // namespace

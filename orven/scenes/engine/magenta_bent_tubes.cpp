@@ -133,8 +133,8 @@ ModelMesh BuildUpright() {
         if (!run.empty()) runs.push_back(run);
     }
     std::vector<geom::BlockSpec> rest;
-    for (int n : {6, 6, 6, 6, 4, 4, 23, 6, 6, 6, 6, 5, 9, 6, 6, 8, 6, 10, 12, 7, 6, 6, 6, 12, 6,
-                  4, 6})
+    for (int n :
+         {6, 6, 6, 6, 4, 4, 23, 6, 6, 6, 6, 5, 9, 6, 6, 8, 6, 10, 12, 7, 6, 6, 6, 12, 6, 4, 6})
         rest.push_back(StripSpec(n));
     std::vector<MeshPrimitive> middle = geom::Pack(runs, rest);
 
@@ -197,16 +197,15 @@ ModelMesh BuildLevel() {
     // The bend's bands up to its texture seam, then the seam's column.
     for (int j = kTubeRows; j < kTubeRows + 6; ++j) {
         std::vector<Tri> run;
-        // Up the band a quad is entered by the triangle on its far side.
         const bool up = j % 2 == 0;
-        grid.AddQuads(run, geom::RowQuads(j, up ? 0 : 14, up ? 14 : 0), LevelTex, up ? 1 : 0);
+        grid.AddWalk(run, geom::RowQuads(j, up ? 0 : 14, up ? 14 : 0), LevelTex);
         runs.push_back(run);
     }
     runs.emplace_back();
-    grid.AddQuads(runs.back(), geom::ColumnQuads(15, kTubeRows, kTubeRows + 5), LevelTex);
-    const std::vector<int> lengths = {4,  4,  6, 6,  17, 6, 6, 18, 14, 27, 6, 6,  4, 4,
-                                      15, 6,  6, 4,  4,  33, 11, 21, 7,  7, 11, 8, 6, 6,
-                                      6,  6,  5, 5,  6,  6,  4,  4,  15, 6,  6,  5};
+    grid.AddWalk(runs.back(), geom::ColumnQuads(15, kTubeRows, kTubeRows + 5), LevelTex);
+    const std::vector<int> lengths = {4,  4, 6, 6, 17, 6,  6,  18, 14, 27, 6,  6, 4, 4,
+                                      15, 6, 6, 4, 4,  33, 11, 21, 7,  7,  11, 8, 6, 6,
+                                      6,  6, 5, 5, 6,  6,  4,  4,  15, 6,  6,  5};
     std::vector<geom::BlockSpec> specs;
     for (int n : lengths) specs.push_back(StripSpec(n));
     std::vector<MeshPrimitive> bend = geom::Pack(runs, specs);

@@ -1,12 +1,13 @@
 // Engine scene meshes 12: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "drum_pipe.h"
 #include "subassembly.h"
 
 namespace orven::scenes {
 
 void EngineMesh16() {}
-void EngineMesh17() {}
+void EngineMesh17() { DrawMesh(DrumPipe()); }
 void EngineMesh25() { DrawMesh(SubBlock(1)); }
 void EngineMesh26() { DrawMesh(SubCylinder(1, 2)); }
 void EngineMesh27() { DrawMesh(SubCylinder(1, 3)); }

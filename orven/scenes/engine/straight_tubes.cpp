@@ -28,8 +28,8 @@ const ModelMesh& MagentaCrossPipe() {
 }
 
 const ModelMesh& ShortBlueTube() {
-    static const ModelMesh mesh = Placed({-4.75487, 2.56984, 1.20129},
-                                         {-4.42385, 2.86044, 1.20128}, 0.25, kEngineDarkBlue);
+    static const ModelMesh mesh =
+        Placed({-4.75487, 2.56984, 1.20129}, {-4.42385, 2.86044, 1.20128}, 0.25, kEngineDarkBlue);
     return mesh;
 }
 

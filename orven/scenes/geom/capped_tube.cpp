@@ -89,6 +89,30 @@ void TubeGrid::AddQuads(std::vector<Tri>& out, const std::vector<std::array<int,
     }
 }
 
+void TubeGrid::AddWalk(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
+                       const TexRule& tex) const {
+    // The half that holds the side toward quad n: bottom and the far side
+    // (i+1) lie in half 0 of a quad split along (i, j)-(i+1, j+1), bottom and
+    // the near side (i) in half 0 of one split the other way.
+    auto half_toward = [&](const std::array<int, 2>& q, const std::array<int, 2>& n) {
+        const bool bottom = n[1] == q[1] - 1, top = n[1] == q[1] + 1;
+        const bool far = n[1] == q[1] && Wrap(n[0]) == Wrap(q[0] + 1);
+        if (bottom) return 0;
+        if (top) return 1;
+        return cross_[q[1]] == far ? 0 : 1;
+    };
+    for (size_t k = 0; k < quads.size(); ++k) {
+        int first = 0;
+        if (k + 1 < quads.size()) {
+            first = 1 - half_toward(quads[k], quads[k + 1]);
+        } else if (k > 0) {
+            first = half_toward(quads[k], quads[k - 1]);
+        }
+        out.push_back(QuadTriangle(quads[k][0], quads[k][1], first, tex));
+        out.push_back(QuadTriangle(quads[k][0], quads[k][1], 1 - first, tex));
+    }
+}
+
 std::vector<std::array<int, 2>> RowQuads(int j, int from, int to) {
     std::vector<std::array<int, 2>> q;
     const int step = to >= from ? 1 : -1;

@@ -54,6 +54,11 @@ class TubeGrid {
     void AddQuads(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
                   const TexRule& tex, int first_half = 0) const;
 
+    // Both triangles of each quad of a walk (consecutive quads share a side),
+    // in the order that lets one strip pass from each quad to the next.
+    void AddWalk(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
+                 const TexRule& tex) const;
+
     MeshVertex SideVertex(int i, int j, double s, double t) const;
     // A rim vertex of an end fan: the end's normal, texture (0, 0).
     MeshVertex EndVertex(int i, bool last) const;
