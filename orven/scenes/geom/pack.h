@@ -25,6 +25,14 @@ struct BlockSpec {
     int n;
 };
 
+// Lays runs of triangles (each run drawable as one strip) into blocks of
+// the stated layout, in that order: the longest strips take the longest
+// prefixes of the longest runs that fit, the lists single triangles from
+// the ends of runs, and each strip is padded to its count. Every triangle
+// must find a block; a layout that cannot hold them aborts.
+std::vector<MeshPrimitive> Pack(std::vector<std::vector<Tri>> runs,
+                                const std::vector<BlockSpec>& blocks);
+
 // Lays the runs, in their order, into the blocks, in theirs: each strip
 // takes the next stretch of one run and is padded to its count; a list
 // takes the next n / 3 triangles wherever they lie. The first block thus
