@@ -3,11 +3,14 @@
 #include "ConsoleWindow.h"
 #include "MasterConsole.h"
 #include "ProgramWindows.h"
+#include "SchematicConsole.h"
 #include "VideoConsole.h"
 #include "Tamsel.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+
+#include <string>
 
 namespace {
 
@@ -18,6 +21,46 @@ struct ConsoleRow {
     Fl_Window* (*make)(int x, int y, int w, int h);
     ThreadEntry threads[kMaxConsoleThreads];
 };
+
+// A schematic console as Display sets it up: title box, subsystem, shown,
+// its Model Names list filled.
+SchematicConsole* ShowSchematic(SchematicConsole* c, int subsystem, const char* titleBox) {
+    c->TitleBox()->label(titleBox);
+    c->SetSubsystem(subsystem);
+    if (Fl_Button* hold = c->HoldButton()) {
+        hold->color(fl_rgb_color(145, 159, 170));
+        hold->labelcolor(FL_GREEN);
+    }
+    c->show();
+    c->FillModelNames();
+    return c;
+}
+
+template <int N>
+Fl_Window* MakeTorq(int x, int y, int w, int h) {
+    static const std::string title = "TORQ " + std::to_string(N) + " Subsystem";
+    static const std::string box = "TORQ " + std::to_string(N);
+    return ShowSchematic(new SchematicConsole(x, y, w, h, kEngineLayout, 0, "Model Output", nullptr,
+                                              N, title.c_str()),
+                         N, box.c_str());
+}
+
+Fl_Window* MakeBioSys(int x, int y, int w, int h) {
+    return ShowSchematic(new SchematicConsole(x, y, w, h, kBioSysLayout, 3, "Model Output",
+                                              "LAUNCH HOLD", 6, "OP BIOINSTRUMENTATION SYSTEM"),
+                         6, "OP BIOINSTRUMENTATION SYSTEM");
+}
+
+Fl_Window* MakeEclss(int x, int y, int w, int h) {
+    return ShowSchematic(
+        new SchematicConsole(x, y, w, h, kEngineLayout, 0, "Model Output", nullptr, 7, "ECLSS"), 7,
+        "ECLSS SYSTEM");
+}
+
+constexpr ConsoleRow kEngineRow(Fl_Window* (*make)(int, int, int, int)) {
+    return {make,
+            {SchematicConsole::ModelThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}};
+}
 
 Fl_Window* MakeMaster(int x, int y, int w, int h) {
     auto* c =
@@ -52,15 +95,17 @@ Fl_Window* MakeWeather(int x, int y, int w, int h) {
 // In the main window's order: TORQ 1-3, EXT TANK, WEATHER, BIOSYS, ECLSS,
 // MASTER.
 const ConsoleRow kConsoles[kSubsystems] = {
-    {nullptr, {}},
-    {nullptr, {}},
-    {nullptr, {}},
+    kEngineRow(MakeTorq<1>),
+    kEngineRow(MakeTorq<2>),
+    kEngineRow(MakeTorq<3>),
     {MakeExternalTank,
      {VideoConsole::TankThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},
     {MakeWeather,
      {VideoConsole::WeatherThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},
-    {nullptr, {}},
-    {nullptr, {}},
+    {MakeBioSys,
+     {SchematicConsole::BioThread, ConsoleWindow::ClockThread, SchematicConsole::EcgThread1,
+      SchematicConsole::EcgThread2}},
+    kEngineRow(MakeEclss),
     {MakeMaster,
      {MasterConsole::LccMonitorEntry, MasterConsole::EngineTabThread, ConsoleWindow::ClockThread}},
 };

@@ -1,5 +1,6 @@
 #include "MasterConsole.h"
 
+#include "ConsoleKeys.h"
 #include "ModelNames.h"
 #include "Speech.h"
 
@@ -210,6 +211,10 @@ void MasterConsole::TabChanged_cb(Fl_Widget*, void* console) {
 }
 
 int MasterConsole::handle(int event) {
+    if (event == FL_KEYBOARD) {
+        ConsoleKey(*this, Fl::event_key());
+        return 0;
+    }
     if (event == FL_PUSH) {
         switch (Fl::event_button()) {
             case FL_RIGHT_MOUSE: HitTest(Fl::event_x(), Fl::event_y(), ShownTab()); return 1;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Accessibility.h"
+#include "CommandLine.h"
 #include "GuiHandoff.h"
 #include "ModelNames.h"
 #include "ScreenScale.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 class AnalogValueForm;
 class Fl_Box;
@@ -62,6 +64,9 @@ class ConsoleWindow : public Fl_Double_Window {
     virtual void ToggleHold() {}
     virtual void ToggleRetract() {}
     virtual void ToggleRelief() {}
+    // What F6 speaks after the two clocks: the console's read-outs as
+    // shown, one utterance each (GUI thread).
+    virtual std::vector<std::string> SpokenReadouts() const { return {}; }
 
     // --- names, hit test, pop-up menu
     void SetSelection(int valueIndex, const char* name);
@@ -121,6 +126,8 @@ class ConsoleWindow : public Fl_Double_Window {
     // The record of an accessibility code at this console's slot, filled
     // with its kind, the code and the console; null for another code.
     ConsoleMenuData* MenuData(int code);
+    // The command line's dialog records (F1 fills its slot's).
+    CommandDialogSlots& CommandDialogs() { return commandDialogs_; }
     Fl_Menu_Item* AlertFrequencyItem() const { return alertFrequencyItem_; }
     void SetAlertFrequencyItem(Fl_Menu_Item* item) { alertFrequencyItem_ = item; }
 
@@ -174,6 +181,7 @@ class ConsoleWindow : public Fl_Double_Window {
     float sy_;
     Fl_Menu_Item* alertFrequencyItem_ = nullptr;
     ConsoleMenuData menuData_[kAccessibilityCodeCount][kSettingSlots] = {};
+    CommandDialogSlots commandDialogs_;
     GuiHandoff handoff_;
 };
 

@@ -2,18 +2,12 @@
 // paragraphs, as the accessibility menu's description windows show them.
 #include "Accessibility.h"
 
-#include <initializer_list>
+#include "TextPieces.h"
 
 namespace {
 
-std::string Join(std::initializer_list<const char*> pieces) {
-    std::string text;
-    for (const char* p : pieces) text += p;
-    return text;
-}
-
 const std::string& EngineText() {
-    static const std::string t = Join({
+    static const std::string t = JoinPieces({
         "This is a description of the Skyrane Main Engine, known as the TORQ.  ",
         "Each engine is about 8 feet, or 2.5 meters, wide and 14 feet, or 4.3 meters, ",
         "tall, and weighs around 7,000 pounds.  ",
@@ -32,7 +26,7 @@ const std::string& EngineText() {
 }
 
 const std::string& TankText() {
-    static const std::string t = Join({
+    static const std::string t = JoinPieces({
         "This is a description of the Skyrane External Tank.  ",
         "The External Tank holds three tanks: liquid oxygen on top, helium in ",
         "the middle and liquid hydrogen at the bottom.  The helium tank keeps the ",
@@ -47,7 +41,7 @@ const std::string& TankText() {
 }
 
 const std::string& WeatherText() {
-    static const std::string t = Join({
+    static const std::string t = JoinPieces({
         "This is a description of the ORVEN Weather Display.  ",
         "The display is a simplified version of the launch site's Wexis, known as ",
         "WXS, which shows weather radar and lightning strikes on one display.",
@@ -70,7 +64,7 @@ const std::string& WeatherText() {
 }
 
 const std::string& BioSysText() {
-    static const std::string t = Join({
+    static const std::string t = JoinPieces({
         "This is a description of the Skyrane's Operational Bio med ",
         "Bioinstrumentation System, also known as the OBS.  ",
         "It carries the amplified electrocardiograph signal of two designated ",
@@ -85,7 +79,7 @@ const std::string& BioSysText() {
 }
 
 const std::string& EclssText() {
-    static const std::string t = Join({
+    static const std::string t = JoinPieces({
         "This is a description of the Skyrane Orbiter's Environmental Control ",
         "and Life Support System, known as ECLSS.  ",
         "The system keeps the crew alive and comfortable; this display shows the ",
@@ -104,7 +98,7 @@ const std::string& EclssText() {
 }
 
 const std::string& MasterText() {
-    static const std::string t = Join({
+    static const std::string t = JoinPieces({
         "This is a description of the ORVEN Master Console.  ",
         "The ORVEN Master Console displays a Good or Fail summary ",
         "status of all major launch systems.  This includes ",

@@ -5,175 +5,38 @@
 // reaches the model, Model Name Info opens, Speech on announces a violation
 // at once and again after the alert period, and closing the console returns
 // MASTER to idle and ends the console's three threads.
-#include "FindProcess.h"
-#include "ModelHostProcess.h"
-#include "OrvenRun.h"
-#include "RelayTestKit.h"
+#include "ConsoleRun.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
-using orven::testing::Launch;
 using orven::testing::ReadFile;
-using orven::testing::RunToEnd;
 
-bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
-}
-
-const std::string kSample = ORVEN_SAMPLE_DIR;
-
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 const Rgb kRed{255, 0, 0};
 const Rgb kBlack{0, 0, 0};
 
-std::string Convert(std::vector<std::string> args) {
-    args.insert(args.begin(), "convert");
-    return RunToEnd(Launch(args)).output;
-}
-
-Rgb Pixel(const std::string& png, int x, int y) {
-    std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    std::string f;
-    for (const char* c : {"r", "g", "b"})
-        f += std::string(f.empty() ? "" : " ") + "%[fx:int(255*" + at + "." + c + "+0.5)]";
-    std::istringstream in(Convert({png, "-format", f, "info:"}));
-    Rgb c;
-    in >> c.r >> c.g >> c.b;
-    return c;
-}
-
-// Whether a colour (as "#RRGGBB") appears in a region of a screenshot.
-bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex) {
-    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
-                       std::to_string(y);
-    return Convert({png, "-crop", crop, "+repage", "-format", "%c", "histogram:info:-"})
-               .find(hex) != std::string::npos;
-}
-
-std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
-    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
-                       std::to_string(y);
-    return Convert({png, "-crop", crop, "+repage", "-format", "%c", "histogram:info:-"});
-}
-
-int Threads(pid_t pid) {
-    std::error_code ec;
-    int n = 0;
-    for (auto it =
-             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
-         !ec && it != std::filesystem::directory_iterator(); ++it)
-        ++n;
-    return n;
-}
-
-// A console program with relays against its own model host, started and
-// past its start-up, with the data base connected through Model Connect
+// The console program with the data base connected through Model Connect
 // MASTER.
-class MasterRun {
+class MasterRun : public ConsoleRun {
   public:
-    MasterRun(const char* address, int w, int h)
-        : lock_(address),
-          host_(address, {}, kSample + "/SkyraneModel.def"),
-          run_(w, h, ORVEN_BIN_DIR, {}),
-          sx_(w / 1280.0f),
-          sy_(h / 1024.0f),
-          address_(address) {
-        speechLog_ = run_.work.file("speech.log");
-        run_.env.push_back("ORVEN_SPEECH_LOG=" + speechLog_);
-    }
-
-    void Start() {
-        ASSERT_TRUE(host_.ok()) << host_.error();
-        std::filesystem::copy(kSample, run_.work.path(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(run_.work.writeAddress(address_));
-        ASSERT_TRUE(run_.Start());
-        ASSERT_TRUE(run_.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run_.Output();
-        pid_t noxel = FindProcess("Noxel", run_.work.path());
-        pid_t pilvar = FindProcess("Pilvar", run_.work.path());
-        ASSERT_GT(noxel, 0);
-        ASSERT_GT(pilvar, 0);
-        run_.work.write("Noxel.pid", std::to_string(noxel));
-        run_.work.write("Pilvar.pid", std::to_string(pilvar));
-        ASSERT_TRUE(run_.FindWindow("", main_));
-        ClickMain(30, 748);  // Model Connect MASTER
-        ASSERT_TRUE(run_.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run_.Output();
-        // The attach waits for the server's ready flag, then reads the files.
-        std::this_thread::sleep_for(3s);
-        ASSERT_EQ(run_.Output().find("UNABLE TO CONNECT"), std::string::npos) << run_.Output();
-    }
-
-    int X(int design) const { return static_cast<int>(sx_ * design); }
-    int Y(int design) const { return static_cast<int>(sy_ * design); }
-    // A click at a design point of the main window or of the console.
-    void ClickMain(int x, int y) { run_.Click(main_.x + X(x), main_.y + Y(y)); }
-    void ClickConsole(int x, int y) { run_.Click(console_.x + X(x), console_.y + Y(y)); }
-    void RightClickConsole(int x, int y) {
-        Xdo({"mousemove", std::to_string(console_.x + X(x)), std::to_string(console_.y + Y(y)),
-             "click", "3"});
-    }
-    void Keys(std::vector<std::string> keys) {
-        keys.insert(keys.begin(), "key");
-        Xdo(keys);
-    }
-    void Xdo(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        RunToEnd(Launch(args, {"DISPLAY=" + run_.x.display()}));
-    }
-
+    MasterRun(const char* address, int w, int h) : ConsoleRun(address, w, h) {}
+    void Start() { ConsoleRun::Start(kMaster); }
+    void ClickConsole(int x, int y) { Click(console_, x, y); }
+    void RightClickConsole(int x, int y) { Click(console_, x, y, 3); }
     bool OpenConsole() {
-        ClickMain(187, 748);  // Display MASTER
+        Display(kMaster);
         return WaitForS([&] { return run_.FindWindow("INTEGRATION", console_); }, 20s);
     }
-
-    std::string Shot(const std::string& name) {
-        run_.Screenshot(name);
-        return run_.work.file(name + ".png");
-    }
-
-    // Polls screenshots until the pixel at a design point of the console
-    // has the colour.
     bool WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
-        return WaitForS(
-            [&] {
-                *seen = Pixel(Shot("probe"), console_.x + X(x), console_.y + Y(y));
-                return *seen == want;
-            },
-            limit);
+        return ConsoleRun::WaitPixel(console_, x, y, want, limit, seen);
     }
-
-    int SpeechLines(const std::string& line) const {
-        std::istringstream in(ReadFile(speechLog_));
-        int n = 0;
-        for (std::string l; std::getline(in, l);) n += l == line;
-        return n;
-    }
-
-    orven::testing::AddressLock lock_;
-    orven::testing::ModelHostProcess host_;
-    OrvenRun run_;
-    float sx_, sy_;
-    std::string address_;
-    std::string speechLog_;
-    WindowGeometry main_, console_;
+    WindowGeometry console_;
 };
 
 // LCC_T1_PC: its output at (210, 85, 60, 22) of the design, click point

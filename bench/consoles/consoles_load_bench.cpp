@@ -1,0 +1,102 @@
+// ORVEN with every console open (the optimised build): processor time as a
+// share of one core and resident memory, sampled over a measured stretch
+// after the consoles have settled. The Noxel and Pilvar relays are measured
+// beside it. Usage: consoles_load_bench [seconds] [width height]
+// (loopback 127.0.0.189).
+#include "ConsoleRun.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Usage {
+    double cpuSeconds = 0;
+    long rssKb = 0;
+};
+
+Usage Sample(pid_t pid) {
+    Usage u;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command's closing parenthesis: 14 utime, 15 stime.
+    std::istringstream in(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i)
+        if (i >= 14) ticks += std::atol(field.c_str());
+    u.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) u.rssKb = std::atol(line.c_str() + 6);
+    return u;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+    const int w = argc > 3 ? std::atoi(argv[2]) : 1280;
+    const int h = argc > 3 ? std::atoi(argv[3]) : 1024;
+    ConsoleRun r("127.0.0.189", w, h);
+    r.Start(kTorq1);
+    if (::testing::Test::HasFatalFailure()) {
+        std::fprintf(stderr, "start-up failed\n%s", r.run_.Output().c_str());
+        return 1;
+    }
+    int open = 0;
+    const char* titles[8] = {"TORQ 1 Subsystem",
+                             "TORQ 2 Subsystem",
+                             "TORQ 3 Subsystem",
+                             "EXTERNAL TANK Subsystem",
+                             "WEATHER",
+                             "OP BIOINSTRUMENTATION SYSTEM",
+                             "ECLSS",
+                             "INTEGRATION"};
+    for (int row = kTorq1; row <= kMaster; ++row) {
+        WindowGeometry g;
+        if (r.Open(static_cast<MainRow>(row), titles[row], g))
+            ++open;
+        else
+            std::printf("console %s did not open\n", titles[row]);
+        // The External Tank console's opening warning box.
+        WindowGeometry box;
+        if (r.run_.FindWindow("Warning", box)) r.run_.Key(box.x + 10, box.y + 10, "Return");
+    }
+    std::this_thread::sleep_for(5s);
+    const pid_t pid = r.run_.program.pid();
+    const pid_t relays[2] = {r.run_.RelayPid("Noxel"), r.run_.RelayPid("Pilvar")};
+    Usage before = Sample(pid), relayBefore[2] = {Sample(relays[0]), Sample(relays[1])};
+    long peakKb = before.rssKb;
+    for (int s = 0; s < seconds; ++s) {
+        std::this_thread::sleep_for(1s);
+        peakKb = std::max(peakKb, Sample(pid).rssKb);
+    }
+    Usage after = Sample(pid);
+    std::printf("consoles open: %d of 8 at %dx%d, measured over %d s\n", open, w, h, seconds);
+    std::printf("ORVEN: %.2f of one core, resident %.1f MB (peak %.1f MB)\n",
+                (after.cpuSeconds - before.cpuSeconds) / seconds, after.rssKb / 1024.0,
+                peakKb / 1024.0);
+    const char* names[2] = {"Noxel", "Pilvar"};
+    for (int i = 0; i < 2; ++i) {
+        Usage a = Sample(relays[i]);
+        std::printf("%s: %.2f of one core, resident %.1f MB\n", names[i],
+                    (a.cpuSeconds - relayBefore[i].cpuSeconds) / seconds, a.rssKb / 1024.0);
+    }
+    r.Shot("all_consoles");
+    if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR"))
+        std::printf("screenshot in %s/all_consoles.png\n", keep);
+    return r.Quit() == 0 ? 0 : 1;
+}

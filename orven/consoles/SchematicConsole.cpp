@@ -1,0 +1,240 @@
+#include "SchematicConsole.h"
+
+#include "ConsoleKeys.h"
+#include "CrewBioPanel.h"
+#include "EcgTraceWindow.h"
+#include "ModelCommands.h"
+#include "ModelVariablesDataBase.h"
+#include "MultimediaTimer.h"
+#include "Tamsel.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Menu_Bar.H>
+
+namespace {
+
+constexpr int kPassNs = 400000000;
+constexpr int kTraceStepNs = 1000000;
+constexpr uint32_t kHiddenTestMs = 30;
+constexpr int kBioFirst = 157;
+constexpr int kBioLast = 178;
+constexpr int kHoldIndex = 177;
+constexpr const char* kHoldName = "HOLDCOUNTBIO";
+constexpr Fl_Color kHoldOnColour = 88;
+constexpr Fl_Color kHoldOffColour = 63;
+// Hand-off keys of the pane and the traces, past every value index.
+constexpr long kPaneKey = kModelRecords;
+constexpr long kTraceKey[2] = {kModelRecords + 1, kModelRecords + 2};
+
+SchematicConsole* Console(void* data) { return static_cast<SchematicConsole*>(data); }
+
+}  // namespace
+
+SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, int layoutType,
+                                   const char* traceLabel, const char* holdLabel, int subsystem,
+                                   const char* title)
+    : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title),
+      layoutType_(layoutType),
+      layoutMode_(layoutMode) {
+    db_->ResetSettings();
+    BuildMenu(subsystem);
+    if (HasPane()) {
+        // The schematic pane's place.
+        auto* pane = new Fl_Box(ScaledX(255), ScaledY(50), ScaledX(560), ScaledY(440));
+        pane->box(FL_FLAT_BOX);
+        pane->color(FL_BLACK);
+        pane_ = pane;
+    } else {
+        frameBox_ = new Fl_Box(ScaledX(253), ScaledY(50), ScaledX(565), ScaledY(440));
+        frameBox_->box(FL_DOWN_BOX);
+        frameBox_->color(0);
+        holdButton_ = new Fl_Button(ScaledX(275), ScaledY(55), ScaledX(90), ScaledY(20), holdLabel);
+        holdButton_->labelfont(FL_HELVETICA_BOLD);
+        holdButton_->labelcolor(fl_rgb_color(15, 33, 124));
+        holdButton_->labelsize(11);
+        holdButton_->callback(ToggleBioHold_cb, this);
+        bioPanel_ = new CrewBioPanel(ScaledX(255), ScaledY(80), ScaledX(560), ScaledY(400));
+        bioPanel_->box(FL_BORDER_BOX);
+        bioPanel_->color(0);
+        // The panel window ends its own group; the console goes on.
+        begin();
+    }
+    end();
+}
+
+void SchematicConsole::BuildMenu(int subsystem) {
+    menuBar_ = new Fl_Menu_Bar(ScaledX(5), ScaledY(0), ScaledX(825), ScaledY(25));
+    menuBar_->box(FL_PLASTIC_UP_BOX);
+    menuBar_->down_box(FL_UP_BOX);
+    menuBar_->color(48);
+    // The menu records are filled at the slot of the subsystem argument.
+    ConsoleWindow::SetSubsystem(subsystem);
+    auto data = [this](int code) { return static_cast<void*>(MenuData(code)); };
+    std::vector<MenuRow> rows;
+    AddTraceMenuRows(rows, this);
+    rows.push_back({0, "&Window"});
+    rows.push_back({1, "Norm Display Mode", 0, RestoreGeometry_cb, this});
+    rows.push_back({1, "Redraw 2D System Display", 0, Redraw2DWindow_cb, data(kCommandLineCode)});
+    rows.push_back({1, "2D System Display", FL_MENU_RADIO | FL_MENU_VALUE, Show2D_cb, this});
+    rows.push_back({1, "3D System Display", FL_MENU_RADIO, Show3D_cb, this});
+    rows.push_back({0, "&Accessibility"});
+    rows.push_back({1, "Command Line", FL_MENU_TOGGLE | FL_MENU_VALUE, AccessibilityMenu_cb,
+                    data(kCommandLineCode)});
+    rows.push_back({1, "Data Indexes"});
+    rows.push_back({2, "List", FL_MENU_TOGGLE, AccessibilityMenu_cb, data(kDataIndexesListCode)});
+    rows.push_back(
+        {2, "Schematic", FL_MENU_TOGGLE, AccessibilityMenu_cb, data(kDataIndexesSchematicCode)});
+    rows.push_back({1, "Blink Data", FL_MENU_TOGGLE | FL_MENU_VALUE, AccessibilityMenu_cb,
+                    data(kBlinkDataCode)});
+    AddSpeechMenuRows(rows, this, 1);
+    rows.push_back(
+        {1, "Display Schematic Description", 0, AccessibilityMenu_cb, data(kDescriptionCode)});
+    menuBar_->copy(MenuItems(rows).Items());
+    if (layoutMode_ != kEngineLayout)
+        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Window/3D System Display"))
+            item->deactivate();
+    if (subsystem == kBioSys) {
+        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Data Indexes"))
+            item->deactivate();
+        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Blink Data")) {
+            item->clear();
+            item->deactivate();
+        }
+        db_->settings.blinkData[kBioSys].store(0);
+    }
+    RegisterAlertFrequencyItem(menuBar_, this);
+}
+
+void SchematicConsole::SetSubsystem(int subsystem) {
+    subsystemNumber_ = subsystem;
+    ConsoleWindow::SetSubsystem(subsystem);
+}
+
+int SchematicConsole::handle(int event) {
+    if (event == FL_KEYBOARD) {
+        ConsoleKey(*this, Fl::event_key());
+        return 0;
+    }
+    if (event == FL_PUSH) {
+        switch (Fl::event_button()) {
+            case FL_RIGHT_MOUSE:
+                // In the 3D view the pane turns and zooms with the drag.
+                if (HasPane() && ViewMode() != 0) return ConsoleWindow::handle(event);
+                HitTest(Fl::event_x(), Fl::event_y());
+                return 1;
+            case FL_LEFT_MOUSE: return ConsoleWindow::handle(event);
+            default: return 0;
+        }
+    }
+    return ConsoleWindow::handle(event);
+}
+
+void SchematicConsole::RedrawPane() {
+    if (pane_) pane_->redraw();
+}
+
+std::vector<std::string> SchematicConsole::SpokenReadouts() const {
+    if (!bioPanel_ || subsystemNumber_ != kBioSys) return {};
+    return BioReadoutUtterances(bioPanel_->Shown());
+}
+
+// --- view and hold
+
+void SchematicConsole::SetViewMode(int mode) {
+    if (mode != 0 && mode != 1) return;
+    viewMode_.store(mode);
+}
+
+void SchematicConsole::Show2D_cb(Fl_Widget*, void* console) {
+    SchematicConsole* c = Console(console);
+    if (c->HasPane()) c->SetViewMode(0);
+}
+
+void SchematicConsole::Show3D_cb(Fl_Widget*, void* console) {
+    SchematicConsole* c = Console(console);
+    if (c->HasPane()) c->SetViewMode(1);
+}
+
+void SchematicConsole::ToggleBioHold() {
+    if (subsystemNumber_ != kBioSys || !holdButton_) return;
+    SetSelection(kHoldIndex, kHoldName);
+    const bool on = !hold_;
+    // A command that got no reply leaves the toggle as it was.
+    if ((on ? SendSetOn() : SendSetOff()) != commands::kReplied) return;
+    hold_ = on;
+    holdButton_->labelcolor(on ? kHoldOnColour : kHoldOffColour);
+    holdButton_->redraw_label();
+}
+
+void SchematicConsole::ToggleBioHold_cb(Fl_Widget*, void* console) {
+    Console(console)->ToggleBioHold();
+}
+
+// --- worker threads
+
+void SchematicConsole::ModelLoop() {
+    SetViewMode(0);
+    RunWorker(
+        [this] {
+            db_->RefreshSubsystem(subsystemNumber_);
+            Fl_Widget* pane = pane_;
+            Handoff().Put(kPaneKey, [pane] {
+                if (pane) pane->redraw();
+            });
+        },
+        kPassNs);
+}
+
+void SchematicConsole::BioLoop() {
+    RunWorker(
+        [this] {
+            if (subsystemNumber_ != kBioSys || !bioPanel_) return;
+            db_->RefreshRange(kBioFirst, kBioLast);
+            bioPanel_->update(kBioFirst, kBioLast, Handoff());
+        },
+        kPassNs);
+}
+
+void SchematicConsole::EcgLoop(int crew) {
+    ThreadCount counted(this);
+    EcgTraceWindow* trace =
+        subsystemNumber_ == kBioSys && bioPanel_ ? bioPanel_->Trace(crew) : nullptr;
+    // The first beat is built on the GUI thread, which owns the window.
+    if (trace)
+        Handoff().Append([trace, crew] {
+            trace->prepare(crew);
+            trace->redraw();
+        });
+    while (Running()) {
+        CheckShown();
+        const uint32_t t0 = timeGetTime();
+        while (timeGetTime() - t0 < kHiddenTestMs) {
+            // Only when a sample is due: the sweep is paced by the clock.
+            if (trace && trace->Prepared() && trace->NextDueMs() <= EcgNowMs())
+                Handoff().Put(kTraceKey[crew], [trace] { trace->redraw(); });
+            nsec_sleep(kTraceStepNs);
+        }
+    }
+}
+
+void* SchematicConsole::ModelThread(void* console) {
+    Console(console)->ModelLoop();
+    return nullptr;
+}
+
+void* SchematicConsole::BioThread(void* console) {
+    Console(console)->BioLoop();
+    return nullptr;
+}
+
+void* SchematicConsole::EcgThread1(void* console) {
+    Console(console)->EcgLoop(0);
+    return nullptr;
+}
+
+void* SchematicConsole::EcgThread2(void* console) {
+    Console(console)->EcgLoop(1);
+    return nullptr;
+}

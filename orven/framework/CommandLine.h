@@ -1,0 +1,86 @@
+// The console command line: the "Enter a Command" dialog that F1 opens, the
+// language typed into it, and its three message boxes.
+//
+//   H                  hold toggle (BioSys, Weather)
+//   RL, RT             relief and retract toggles (External Tank)
+//   NNN A value        apply a value to the variable of index NNN
+//   NNN M | T | R      its information window, trace on, trace off
+//   NNN S ON | OFF     set a discrete variable (External Tank, Master)
+//
+// NNN is three digits, looked up in the console's command name block. The
+// parser is a plain function that returns what to do; CmdDlg_cb carries it
+// out on the console of the dialog.
+#pragma once
+
+#include "Accessibility.h"
+#include "ModelVariablesDataBase.h"
+
+#include <string>
+
+class Fl_Input;
+class Fl_Widget;
+class Fl_Window;
+
+// The input field's user data: which dialog, console and block.
+struct CommandDialogData {
+    Fl_Window* dialog;
+    ConsoleKind kind;
+    int subsystem;
+    ConsoleWindow* console;
+};
+
+// The Submit and Cancel buttons' user data.
+struct CommandDialogButtonData {
+    CommandDialogData* data;
+    Fl_Input* input;
+};
+
+// A console's dialog records, one per settings slot; F1 uses its own slot.
+struct CommandDialogSlots {
+    CommandDialogData data[kSettingSlots] = {};
+    CommandDialogButtonData buttons[kSettingSlots] = {};
+};
+
+inline constexpr const char* kInvalidCommandCaption = "Invalid Command - Please Try Again";
+inline constexpr const char* kInvalidIndexCaption = "Invalid Model Name Index - Please Try Again";
+// Characters of the input the command line reads.
+inline constexpr int kCommandTextMax = 98;
+
+// What a typed command asks for.
+struct CommandDecision {
+    enum Action {
+        kClose,  // close the dialog, nothing else
+        kRuleBox,  // rule message (text), then close
+        kIndexBox,  // the typed text, caption kInvalidIndexCaption; stays open
+        kCommandBox,  // the typed text, caption kInvalidCommandCaption; stays open
+        kHold,
+        kRelief,
+        kRetract,
+        kApply,  // text is the model command
+        kInfo,
+        kTraceOn,
+        kTraceOff,
+        kSetOn,
+        kSetOff,
+    };
+    Action action = kClose;
+    std::string text;
+    int valueIndex = -1;
+    const char* name = nullptr;  // points into the block
+};
+
+// Decides what the typed text asks of a console of subsystem s whose
+// command name block is given (rows up to count, or an 'x' row).
+CommandDecision ParseCommandLine(const char* typed, int subsystem, const CommandNameRow* rows,
+                                 int count);
+
+// Removes the blanks at the end of text in place; returns text.
+char* TrimTrailBlanks(char* text);
+
+// Opens the console's dialog for its slot, or raises the one already open;
+// nothing when Command Line is off for the slot. The dialog, or null.
+Fl_Window* OpenCommandDialog(ConsoleWindow* console);
+
+void CmdDlg_cb(Fl_Widget* w, void* data);
+void CmdDlgSubmit_cb(Fl_Widget* w, void* data);
+void CmdDlgCancel_cb(Fl_Widget* w, void* data);

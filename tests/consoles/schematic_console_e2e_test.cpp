@@ -1,0 +1,277 @@
+// The schematic consoles in the real program under Xvfb, with the real
+// relays against the emulated model host: TORQ 1-3, ECLSS and BioSys open
+// at their places; a right click on a TORQ schematic item sets it ON; the
+// F1 command line applies a value, keeps to one dialog per console and
+// refuses an index of another engine's block; F2 and F6 speak only with
+// Speech on; BioSys toggles its hold, fills its read-outs and sweeps its
+// heart traces in 2-4 s, and a trace survives being covered; closing a
+// console ends its threads and returns its Display button to idle.
+#include "ConsoleRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kDialog = "Enter a Command";
+
+// The speech log's lines of a mode.
+std::vector<std::string> Spoken(const ConsoleRun& r, const std::string& mode) {
+    std::vector<std::string> lines;
+    std::istringstream in(r.Speech());
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(mode + "\t", 0) == 0) lines.push_back(l.substr(mode.size() + 1));
+    return lines;
+}
+
+// "&Accessibility" > "Speech" > "On" of a schematic console's menu.
+// BioSys greys "Data Indexes" and "Blink Data", which the keys pass over.
+void SpeechOn(ConsoleRun& r, const WindowGeometry& g, bool bioSys = false) {
+    r.Focus(g);
+    r.KeyAt(g, 400, 600, "alt+a");
+    std::this_thread::sleep_for(500ms);
+    if (bioSys)
+        r.Keys({"Down", "Down", "Right"});
+    else
+        r.Keys({"Down", "Down", "Down", "Down", "Right"});
+    std::this_thread::sleep_for(500ms);
+    r.Keys({"Return"});
+    std::this_thread::sleep_for(500ms);
+}
+
+// Types into the open command dialog and presses Return.
+void TypeCommand(ConsoleRun& r, const std::string& text) {
+    WindowGeometry d;
+    ASSERT_TRUE(WaitForS([&] { return r.run_.FindWindow(kDialog, d); }, 10s));
+    r.run_.Click(d.x + 150, d.y + 22);
+    r.Xdo({"type", "--delay", "30", text});
+    r.Keys({"Return"});
+}
+
+TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
+    ConsoleRun r("127.0.0.160", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    const pid_t pid = r.run_.program.pid();
+    const int threadsBefore = Threads(pid);
+    WindowGeometry t1;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run_.Output();
+    EXPECT_EQ(t1.x, 270);
+    EXPECT_EQ(t1.y, 110);
+    EXPECT_EQ(t1.w, 835);
+    EXPECT_EQ(t1.h, 670);
+    // The model, clock and hint threads.
+    EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsBefore + 3; }, 10s))
+        << Threads(pid) << " " << threadsBefore;
+    r.Shot("torq1_1280x1024");
+
+    // Right click on T1_IGN_CMD's schematic point, "Set" > "ON".
+    r.Click(t1, 759, 183, 3);
+    std::this_thread::sleep_for(1s);
+    r.Shot("torq1_menu");
+    r.Keys({"Down", "Down", "Right"});
+    std::this_thread::sleep_for(300ms);
+    r.Keys({"Return"});
+    EXPECT_TRUE(r.host_.waitForLog("SET T1_IGN_CMD ON;", 15000)) << r.host_.log();
+
+    // With Speech off, F2 and F6 say nothing.
+    r.Focus(t1);
+    r.KeyAt(t1, 400, 600, "F2");
+    r.KeyAt(t1, 400, 600, "F6");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(r.Speech(), "");
+
+    // F1 twice: one dialog. "007 a 12.5" and Return apply and close it.
+    r.KeyAt(t1, 400, 600, "F1");
+    ASSERT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 1; }, 10s));
+    r.KeyAt(t1, 400, 600, "F1");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(r.CountWindows(kDialog), 1);
+    r.Shot("torq1_command_dialog");
+    ASSERT_NO_FATAL_FAILURE(TypeCommand(r, "007 a 12.5"));
+    EXPECT_TRUE(r.host_.waitForLog(" APPLY 12.5 TO T1_HPOT_DT;", 15000)) << r.host_.log();
+    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
+
+    // Speech on: F2 speaks the description, F6 the two clocks only.
+    SpeechOn(r, t1);
+    r.KeyAt(t1, 400, 600, "F2");
+    r.KeyAt(t1, 400, 600, "F6");
+    ASSERT_TRUE(WaitForS([&] { return Spoken(r, "1").size() >= 2; }, 10s)) << r.Speech();
+    std::vector<std::string> mode2 = Spoken(r, "2");
+    ASSERT_EQ(mode2.size(), 1u) << r.Speech();
+    EXPECT_EQ(mode2[0].rfind("This is a description of the Skyrane Main Engine, known as the "
+                             "T O R Q.  It lasts approximately one minute.",
+                             0),
+              0u);
+    std::vector<std::string> mode1 = Spoken(r, "1");
+    ASSERT_EQ(mode1.size(), 2u) << r.Speech();
+    EXPECT_EQ(mode1[0].rfind("Elapsed Time. ", 0), 0u);
+    EXPECT_EQ(mode1[1].rfind("Countdown Clock. ", 0), 0u);
+
+    // TORQ 3 after TORQ 1: "022M" is a TORQ 1 row, not in TORQ 3's block.
+    WindowGeometry t3;
+    ASSERT_TRUE(r.Open(kTorq3, "TORQ 3 Subsystem", t3)) << r.run_.Output();
+    EXPECT_EQ(t3.x, 320);
+    EXPECT_EQ(t3.y, 160);
+    r.Focus(t3);
+    r.Shot("torq3_before_f1");
+    r.KeyAt(t3, 400, 600, "F1");
+    std::this_thread::sleep_for(1s);
+    r.Shot("torq3_after_f1");
+    ASSERT_NO_FATAL_FAILURE(TypeCommand(r, "022M"));
+    WindowGeometry box;
+    EXPECT_TRUE(WaitForS(
+        [&] { return r.run_.FindWindow("Invalid Model Name Index - Please Try Again", box); },
+        10s));
+    r.Shot("torq3_index_box");
+    // The box's OK; the dialog stays open for a correction.
+    r.run_.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 1; }, 5s));
+
+    // Closing TORQ 1: its threads end, its Display is idle again.
+    const int threadsOpen = Threads(pid);
+    r.KeyAt(t1, 400, 600, "Escape");
+    EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsOpen - 3; }, 15s))
+        << Threads(pid) << " " << threadsOpen;
+    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+}
+
+constexpr int kTraceW = 390, kTraceH = 90;
+
+// The rightmost column of a heart trace (at x, y of the screenshot) that
+// holds a light pixel of the line, -1 when none; with `from` and `to`,
+// whether the columns between them hold any.
+int RightmostTrace(const std::string& grey) {
+    if (grey.empty()) return -1;
+    for (int col = kTraceW - 1; col >= 0; --col)
+        for (int row = 0; row < kTraceH; ++row)
+            if (static_cast<unsigned char>(grey[row * kTraceW + col]) > 200) return col;
+    return -1;
+}
+
+bool LineBetween(const std::string& grey, int from, int to) {
+    for (int col = from; col < to && !grey.empty(); ++col)
+        for (int row = 0; row < kTraceH; ++row)
+            if (static_cast<unsigned char>(grey[row * kTraceW + col]) > 200) return true;
+    return false;
+}
+
+TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
+    // The software renderer draws in the calling thread, so that the
+    // console's own threads can be counted.
+    ConsoleRun r("127.0.0.161", 1280, 1024, {"LP_NUM_THREADS=0"});
+    ASSERT_NO_FATAL_FAILURE(r.Start(kBioSys));
+    const pid_t pid = r.run_.program.pid();
+    const int threadsBefore = Threads(pid);
+    WindowGeometry b;
+    ASSERT_TRUE(r.Open(kBioSys, "OP BIOINSTRUMENTATION SYSTEM", b)) << r.run_.Output();
+    EXPECT_EQ(b.x, 395);
+    EXPECT_EQ(b.y, 235);
+    // The bio thread, the clock and two heart traces.
+    // (The GL library may add a thread of its own.)
+    EXPECT_TRUE(WaitForS([&] { return Threads(pid) >= threadsBefore + 4; }, 10s))
+        << Threads(pid) << " " << threadsBefore;
+
+    r.Focus(b);
+    // LAUNCH HOLD: ON, then OFF.
+    r.Click(b, 275 + 45, 55 + 10);
+    EXPECT_TRUE(r.host_.waitForLog("SET HOLDCOUNTBIO ON;", 15000)) << r.host_.log();
+    std::this_thread::sleep_for(500ms);
+    r.Shot("biosys_hold_on");
+    r.Click(b, 275 + 45, 55 + 10);
+    EXPECT_TRUE(r.host_.waitForLog("SET HOLDCOUNTBIO OFF;", 15000)) << r.host_.log();
+
+    // A sweep of trace 1 takes between 2 and 4 s: time two restarts.
+    const int tx = b.x + 255 + 163, ty = b.y + 80 + 5;
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> restarts;
+    int last = -1;
+    const auto deadline = Clock::now() + 25s;
+    while (restarts.size() < 3 && Clock::now() < deadline) {
+        int right = RightmostTrace(GreyRegion(r.Shot("sweep"), tx, ty, kTraceW, kTraceH));
+        if (right >= 0 && last >= 0 && right + 60 < last) restarts.push_back(Clock::now());
+        if (right >= 0) last = right;
+    }
+    ASSERT_GE(restarts.size(), 3u);
+    for (size_t i = 1; i < restarts.size(); ++i) {
+        double s = std::chrono::duration<double>(restarts[i] - restarts[i - 1]).count();
+        EXPECT_GE(s, 2.0) << i;
+        EXPECT_LE(s, 4.0) << i;
+    }
+    r.Shot("biosys_1280x1024");
+
+    // Covered by a window and uncovered: the sweep drawn so far is all
+    // there (the trace draws its stored points every time).
+    r.KeyAt(b, 400, 600, "F1");
+    WindowGeometry d;
+    ASSERT_TRUE(WaitForS([&] { return r.run_.FindWindow(kDialog, d); }, 10s));
+    auto trace = [&](const char* name) {
+        return GreyRegion(r.Shot(name), tx, ty, kTraceW, kTraceH);
+    };
+    bool kept = false;
+    for (int attempt = 0; attempt < 10 && !kept; ++attempt) {
+        // The sweep past the part about to be covered...
+        int before = -1;
+        WaitForS(
+            [&] {
+                before = RightmostTrace(trace("covering"));
+                return before > 130 && before < 250;
+            },
+            6s);
+        r.Xdo({"search", "--name", kDialog, "windowmove", std::to_string(tx - 130),
+               std::to_string(ty)});
+        std::this_thread::sleep_for(300ms);
+        r.Xdo({"search", "--name", kDialog, "windowmove", "0", "0"});
+        // ... and still in the same sweep once uncovered: the part drawn
+        // before the cover is there.
+        std::string grey = trace("uncovered");
+        if (RightmostTrace(grey) > before) kept = LineBetween(grey, 0, 120);
+    }
+    EXPECT_TRUE(kept);
+    // Cancel (the dialog stands at the screen's corner now) closes it.
+    r.run_.Click(170 + 30, 70 + 12);
+    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
+
+    // Read-outs, then F6 speaks the clocks and the twelve read-outs.
+    SpeechOn(r, b, true);
+    r.KeyAt(b, 400, 600, "Control_L");
+    ASSERT_TRUE(WaitForS([&] { return Spoken(r, "1").size() >= 14; }, 10s)) << r.Speech();
+    std::vector<std::string> said = Spoken(r, "1");
+    EXPECT_EQ(said[0].rfind("Elapsed Time. ", 0), 0u);
+    EXPECT_EQ(said[1].rfind("Countdown Clock. ", 0), 0u);
+    EXPECT_EQ(said[2].rfind("Astronaut 1 Pulse ", 0), 0u) << said[2];
+    EXPECT_NE(said[2].find(" beats per minute"), std::string::npos);
+    EXPECT_EQ(said[13].rfind("Astronaut 2 Temperature 3", 0), 0u) << said[13];
+
+    // Closing the console ends all four of its threads.
+    const int threadsOpen = Threads(pid);
+    r.KeyAt(b, 400, 600, "Escape");
+    EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsOpen - 4; }, 15s))
+        << Threads(pid) << " " << threadsOpen;
+    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+}
+
+TEST(SchematicConsoles, EclssOpensAtItsPlace) {
+    ConsoleRun r("127.0.0.162", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kEclss));
+    WindowGeometry e;
+    ASSERT_TRUE(r.Open(kEclss, "ECLSS", e)) << r.run_.Output();
+    EXPECT_EQ(e.x, 420);
+    EXPECT_EQ(e.y, 260);
+    r.Shot("eclss_1280x1024");
+    // Its right click reaches its own schematic items: CAB_FAN_B_ON.
+    r.Click(e, 759, 107, 3);
+    std::this_thread::sleep_for(1s);
+    r.Keys({"Down", "Down", "Right"});
+    std::this_thread::sleep_for(300ms);
+    r.Keys({"Down", "Return"});
+    EXPECT_TRUE(r.host_.waitForLog("SET CAB_FAN_B_ON OFF;", 15000)) << r.host_.log();
+    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+}
+
+}  // namespace
