@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -273,5 +274,80 @@ TEST(SchematicConsoles, EclssOpensAtItsPlace) {
     EXPECT_TRUE(r.host_.waitForLog("SET CAB_FAN_B_ON OFF;", 15000)) << r.host_.log();
     EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
 }
+
+// Every console open at once, on the largest and the smallest screen: each
+// at its scaled place; then closing each returns its Display button to idle
+// and ends its threads.
+struct Screen {
+    const char* address;
+    int w, h;
+};
+class AllConsoles : public ::testing::TestWithParam<Screen> {};
+
+struct Opened {
+    MainRow row;
+    const char* title;
+    int threads;
+};
+const Opened kOpened[] = {
+    {kTorq1, "TORQ 1 Subsystem", 3},
+    {kTorq2, "TORQ 2 Subsystem", 3},
+    {kTorq3, "TORQ 3 Subsystem", 3},
+    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", 4},
+    {kEclss, "ECLSS", 3},
+    {kMaster, "INTEGRATION", 3},
+};
+
+TEST_P(AllConsoles, OpenTogetherAndCloseOneByOne) {
+    const Screen& s = GetParam();
+    ConsoleRun r(s.address, s.w, s.h, {"LP_NUM_THREADS=0"});
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+    const std::string idle = r.Shot("idle_" + size);
+    auto display = [&](const std::string& shot, int row) {
+        const int rowY[8] = {525, 555, 585, 616, 646, 677, 707, 738};
+        return RegionColours(shot, r.main_.x + r.X(177), r.main_.y + r.Y(rowY[row]), r.X(20),
+                             r.Y(20));
+    };
+    const pid_t pid = r.run_.program.pid();
+    WindowGeometry g[std::size(kOpened)];
+    for (size_t i = 0; i < std::size(kOpened); ++i) {
+        ASSERT_TRUE(r.Open(kOpened[i].row, kOpened[i].title, g[i])) << kOpened[i].title;
+        const int index = kOpened[i].row;
+        EXPECT_EQ(g[i].x, r.X(270 + 25 * index)) << kOpened[i].title;
+        EXPECT_EQ(g[i].y, r.Y(110 + 25 * index)) << kOpened[i].title;
+        EXPECT_EQ(g[i].w, r.X(835)) << kOpened[i].title;
+        EXPECT_EQ(g[i].h, r.Y(670)) << kOpened[i].title;
+    }
+    std::this_thread::sleep_for(3s);
+    r.Shot("all_consoles_" + size);
+
+    // From the top down: the console's threads end, its Display is idle.
+    for (int i = static_cast<int>(std::size(kOpened)) - 1; i >= 0; --i) {
+        const int before = Threads(pid);
+        if (kOpened[i].row == kMaster)
+            r.KeyAt(g[i], 400, 600, "Escape");
+        else {
+            r.Focus(g[i]);
+            r.KeyAt(g[i], 400, 600, "Escape");
+        }
+        EXPECT_TRUE(WaitForS([&] { return Threads(pid) == before - kOpened[i].threads; }, 15s))
+            << kOpened[i].title << " " << Threads(pid) << " " << before;
+    }
+    std::this_thread::sleep_for(1s);
+    const std::string closed = r.Shot("closed_" + size);
+    for (const Opened& o : kOpened)
+        EXPECT_EQ(display(closed, o.row), display(idle, o.row == kTorq1 ? kTorq2 : o.row))
+            << o.title;
+    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AllConsoles,
+                         ::testing::Values(Screen{"127.0.0.163", 1280, 1024},
+                                           Screen{"127.0.0.164", 800, 600}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
 
 }  // namespace
