@@ -350,4 +350,56 @@ INSTANTIATE_TEST_SUITE_P(Screens, AllConsoles,
                                     std::to_string(info.param.h);
                          });
 
+// The keys on the INTEGRATION console: F2 speaks its description, F4 asks
+// the LCC monitor for the next failing criterion, and F4 again for the one
+// after it.
+TEST(ConsoleKeys, IntegrationSpeaksItsDescriptionAndCyclesFailingLccs) {
+    ConsoleRun r("127.0.0.165", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kMaster));
+    WindowGeometry m;
+    ASSERT_TRUE(r.Open(kMaster, "INTEGRATION", m)) << r.run_.Output();
+    for (const char* lcc : {"LCC_T1_PC 3500", "LCC_T2_PC 3500", "LCC_T3_PC 3500"})
+        ASSERT_EQ(r.host_.control(std::string("set ") + lcc), "OK");
+    // "&Accessibility" > "Speech" > "On" of the Master's menu.
+    r.KeyAt(m, 400, 600, "alt+a");
+    std::this_thread::sleep_for(500ms);
+    r.Keys({"Down", "Down", "Right"});
+    std::this_thread::sleep_for(500ms);
+    r.Keys({"Return"});
+    std::this_thread::sleep_for(500ms);
+    // A click on an LCC read-out gives the console the keyboard.
+    r.Click(m, 240, 96);
+    std::this_thread::sleep_for(300ms);
+    r.KeyAt(m, 400, 600, "F2");
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            for (const std::string& l : Spoken(r, "2"))
+                if (l.rfind("This is a description of the Orven Master Console.  ", 0) == 0)
+                    return true;
+            return false;
+        },
+        10s))
+        << r.Speech();
+    auto identifiers = [&] {
+        std::vector<int> ids;
+        for (const std::string& l : Spoken(r, "1")) {
+            size_t at = l.find("Identifier = ");
+            if (at != std::string::npos && l.find("Value = Fail") != std::string::npos)
+                ids.push_back(std::stoi(l.substr(at + 13, 3)));
+        }
+        return ids;
+    };
+    r.KeyAt(m, 400, 600, "F4");
+    ASSERT_TRUE(WaitForS([&] { return identifiers().size() == 1; }, 10s)) << r.Speech();
+    r.KeyAt(m, 400, 600, "F4");
+    ASSERT_TRUE(WaitForS([&] { return identifiers().size() == 2; }, 10s)) << r.Speech();
+    std::vector<int> ids = identifiers();
+    // The monitor goes down its list: the next failing one, or the first
+    // again after the last.
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(ids[0], 183) << r.Speech();
+    EXPECT_EQ(ids[1] > ids[0] || ids[1] == 183, true) << r.Speech();
+    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+}
+
 }  // namespace
