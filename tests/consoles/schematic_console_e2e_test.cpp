@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <sstream>
@@ -187,23 +188,39 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     r.Click(b, 275 + 45, 55 + 10);
     EXPECT_TRUE(r.host_.waitForLog("SET HOLDCOUNTBIO OFF;", 15000)) << r.host_.log();
 
-    // A sweep of trace 1 takes between 2 and 4 s: time two restarts.
+    // A sweep of trace 1 takes between 2 and 4 s. The sweep's speed comes
+    // from pairs of screenshots within one sweep (so a slow screenshot on a
+    // loaded machine cannot hide a restart), and it restarts.
     const int tx = b.x + 255 + 163, ty = b.y + 80 + 5;
     using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> restarts;
-    int last = -1;
-    const auto deadline = Clock::now() + 25s;
-    while (restarts.size() < 3 && Clock::now() < deadline) {
+    struct Seen {
+        Clock::time_point at;
+        int right;
+    };
+    std::vector<Seen> seen;
+    std::vector<double> sweepSeconds;
+    int restarts = 0;
+    const auto deadline = Clock::now() + 20s;
+    while ((sweepSeconds.size() < 3 || restarts < 2) && Clock::now() < deadline) {
+        const auto at = Clock::now();
         int right = RightmostTrace(GreyRegion(r.Shot("sweep"), tx, ty, kTraceW, kTraceH));
-        if (right >= 0 && last >= 0 && right + 60 < last) restarts.push_back(Clock::now());
-        if (right >= 0) last = right;
+        if (right < 0) continue;
+        if (!seen.empty()) {
+            const Seen& last = seen.back();
+            if (right < last.right) ++restarts;
+            if (right >= last.right + 40) {
+                double s = std::chrono::duration<double>(at - last.at).count();
+                sweepSeconds.push_back(kTraceW * s / (right - last.right));
+            }
+        }
+        seen.push_back({at, right});
     }
-    ASSERT_GE(restarts.size(), 3u);
-    for (size_t i = 1; i < restarts.size(); ++i) {
-        double s = std::chrono::duration<double>(restarts[i] - restarts[i - 1]).count();
-        EXPECT_GE(s, 2.0) << i;
-        EXPECT_LE(s, 4.0) << i;
-    }
+    EXPECT_GE(restarts, 2);
+    ASSERT_GE(sweepSeconds.size(), 3u);
+    std::sort(sweepSeconds.begin(), sweepSeconds.end());
+    const double median = sweepSeconds[sweepSeconds.size() / 2];
+    EXPECT_GE(median, 2.0);
+    EXPECT_LE(median, 4.0);
     r.Shot("biosys_1280x1024");
 
     // Covered by a window and uncovered: the sweep drawn so far is all
