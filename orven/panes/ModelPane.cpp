@@ -45,7 +45,8 @@ void ModelPane::SetViewMode(int mode) {
 bool ModelPane::LoadCockpitTexture() {
     // A texture name belongs to its context: a new context loads anew.
     void* current = context();
-    if (cockpitTexture_ != 0 && textureContext_ == current) return true;
+    // A new context can reuse the old one's address: context_valid() tells it apart.
+    if (cockpitTexture_ != 0 && textureContext_ == current && context_valid()) return true;
     cockpitTexture_ = 0;
     textureContext_ = current;
     DibImageRec* image = LoadBitmapFile(kCockpitBitmap);
@@ -60,6 +61,7 @@ bool ModelPane::LoadCockpitTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     FreeDibImage(image);
     ++cockpitUploads_;
+    context_valid(1);
     return true;
 }
 

@@ -183,8 +183,11 @@ TEST_F(PaneWindow, CockpitTextureLoadsOncePerContext) {
     win.hide();
     Run(0.3);
     win.show();
-    pane.redraw();
-    Run(0.5);
+    // The new window maps and draws in its own time.
+    for (int i = 0; i < 50 && pane.CockpitUploads() < 2; ++i) {
+        pane.redraw();
+        Run(0.1);
+    }
     EXPECT_EQ(pane.CockpitUploads(), 2);  // a new window, a new context
 }
 
