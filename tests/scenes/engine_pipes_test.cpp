@@ -18,9 +18,6 @@ namespace {
 using geom::Vec3;
 using namespace subtest;
 
-const MeshMaterial kMagenta = {15, 0.764706f, 0.231373f, 0.705882f, 0.35f, 0.35f, 0.35f};
-const MeshMaterial kDarkBlue = {15, 0, 0, 0.301961f, 1, 1, 1};
-
 std::vector<Block> CappedTubeBlocks() {
     return Strips({67, 62, 57, 53, 49, 45, 41, 37, 33, 29, 25, 21, 17, 13, 9, 4, 30, 30});
 }
@@ -32,18 +29,18 @@ Row TubeRow(const char* name, const ModelMesh& (*mesh)(), MeshEntry entry,
 
 std::vector<Row> Rows() {
     return {
-        TubeRow("EngineMesh05", MagentaCrossPipe, EngineMesh05, kMagenta,
+        TubeRow("EngineMesh05", MagentaCrossPipe, EngineMesh05, kPipeMagenta,
                 {-4.51666, 1.97021, 1.05407}, {4.81773, 2.37023, 1.45428}),
-        TubeRow("EngineMesh06", ShortBlueTube, EngineMesh06, kDarkBlue,
+        TubeRow("EngineMesh06", ShortBlueTube, EngineMesh06, kPipeDarkBlue,
                 {-4.91981, 2.38196, 0.951281}, {-4.25892, 3.04831, 1.45129}),
-        TubeRow("EngineMesh09", UpperBlueTube, EngineMesh09, kDarkBlue,
+        TubeRow("EngineMesh09", UpperBlueTube, EngineMesh09, kPipeDarkBlue,
                 {2.85977, 3.08755, 0.951083}, {4.13801, 4.27345, 1.45110}),
         {"EngineMesh08",
          ShortBentPipe,
          EngineMesh08,
          true,
-         {{kDarkBlue, Strips({39, 35, 4,  30, 30, 4,  125, 57, 53, 49, 45,
-                              41, 37, 33, 29, 25, 21, 17,  13, 9,  4})}},
+         {{kPipeDarkBlue, Strips({39, 35, 4,  30, 30, 4,  125, 57, 53, 49, 45,
+                                  41, 37, 33, 29, 25, 21, 17,  13, 9,  4})}},
          604,
          304,
          {4.36055, 2.32348, 0.942241},
@@ -54,7 +51,7 @@ std::vector<Row> Rows() {
          MagentaBentTubeUpright,
          EngineMesh14,
          true,
-         {{kMagenta,
+         {{kPipeMagenta,
            Strips({8, 18,  12, 22, 6,  10, 17, 12, 4,  30, 30, 4,  4,  4,  5, 6, 4,  4, 5,
                    6, 4,   4,  11, 6,  4,  4,  5,  6,  4,  4,  5,  6,  6,  6, 6, 4,  4, 23,
                    6, 6,   6,  6,  5,  9,  6,  6,  8,  6,  10, 12, 7,  6,  6, 6, 12, 6, 4,
@@ -69,7 +66,7 @@ std::vector<Row> Rows() {
          MagentaBentTubeLevel,
          EngineMesh15,
          true,
-         {{kMagenta,
+         {{kPipeMagenta,
            Strips({99, 59, 55, 51, 47, 43, 39, 35, 31, 27, 23, 19, 15, 11, 7, 4,  4, 6,  6,
                    17, 6,  6,  18, 14, 27, 30, 30, 6,  6,  4,  4,  15, 6,  6, 4,  4, 33, 11,
                    21, 7,  7,  11, 8,  6,  6,  6,  6,  5,  5,  6,  6,  4,  4, 15, 6, 6,  5})}},
@@ -83,14 +80,15 @@ std::vector<Row> Rows() {
          DrumPipe,
          EngineMesh17,
          true,
-         {{kDarkBlue, Join({Strips({30, 4,  4,  22, 49, 61, 56, 30, 30, 4, 51, 47, 43, 39, 35, 31,
-                                    27, 23, 19, 15, 12, 4,  4,  4,  35, 4, 4,  35, 8,  36, 4}),
-                            {{true, 3}},
-                            Strips({32, 6, 6, 6, 6, 4}),
-                            {{true, 3}},
-                            Strips({12, 17, 24, 19, 6,  6,  6,  6,  15, 5,   4,  4,  5,
-                                    5,  23, 15, 18, 13, 15, 20, 15, 11, 125, 57, 53, 49,
-                                    45, 41, 37, 33, 29, 25, 21, 17, 13, 9,   4})})}},
+         {{kPipeDarkBlue,
+           Join({Strips({30, 4,  4,  22, 49, 61, 56, 30, 30, 4, 51, 47, 43, 39, 35, 31,
+                         27, 23, 19, 15, 12, 4,  4,  4,  35, 4, 4,  35, 8,  36, 4}),
+                 {{true, 3}},
+                 Strips({32, 6, 6, 6, 6, 4}),
+                 {{true, 3}},
+                 Strips({12, 17, 24, 19, 6,  6,  6,  6,  15, 5,   4,  4,  5,
+                         5,  23, 15, 18, 13, 15, 20, 15, 11, 125, 57, 53, 49,
+                         45, 41, 37, 33, 29, 25, 21, 17, 13, 9,   4})})}},
          1372,
          688,
          {-0.254616, -1.24493, -1.27509},

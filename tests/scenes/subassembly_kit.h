@@ -31,6 +31,9 @@ std::vector<Block> Join(std::initializer_list<std::vector<Block>> parts);
 // The sub-assembly's materials as the descriptions state them.
 inline const MeshMaterial kDarkBlue = {15, 0, 0, 0.301961f, 0.35f, 0.35f, 0.35f};
 inline const MeshMaterial kNearWhite = {15, 0.988235f, 1, 1, 0.35f, 0.35f, 0.35f};
+// The engine scene's pipes: magenta, and dark blue with a white highlight.
+inline const MeshMaterial kPipeMagenta = {15, 0.764706f, 0.231373f, 0.705882f, 0.35f, 0.35f, 0.35f};
+inline const MeshMaterial kPipeDarkBlue = {15, 0, 0, 0.301961f, 1, 1, 1};
 
 struct Run {
     MeshMaterial material;

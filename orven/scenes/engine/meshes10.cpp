@@ -1,12 +1,14 @@
 // Engine scene meshes 10: mesh entry points. A mesh not built yet draws nothing.
 
 #include "../scene_assets.h"
+#include "dark_blue_pipe.h"
+#include "side_pipes.h"
 
 namespace orven::scenes {
 
-void EngineMesh10() {}
+void EngineMesh10() { DrawMesh(LeftSidePipe()); }
 void EngineMesh11() {}
 void EngineMesh12() {}
-void EngineMesh13() {}
+void EngineMesh13() { DrawMesh(DarkBluePipe()); }
 
 }  // namespace orven::scenes

@@ -1,5 +1,7 @@
 #include "capped_tube.h"
 
+#include <algorithm>
+
 #include "vertex.h"
 
 namespace orven::scenes::geom {
@@ -11,27 +13,33 @@ int Wrap(int i) { return ((i % TubeGrid::kSides) + TubeGrid::kSides) % TubeGrid:
 
 }  // namespace
 
-TubeGrid::TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows)
-    : rings_(std::move(rings)), cross_(std::move(cross_rows)) {
+TubeGrid::TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows, TubeShading shading)
+    : rings_(std::move(rings)), cross_(std::move(cross_rows)), shading_(std::move(shading)) {
     cross_.resize(rings_.size(), false);
     for (const TubeRing& r : rings_) {
         for (int i = 0; i < kSides; ++i) {
             const double a = Radians(i * kStep);
             exact_.push_back(r.centre + std::cos(a) * r.u + std::sin(a) * r.w);
-            stored_.push_back(Round6(exact_.back()));
+            stored_.push_back(Round6(Drawn(exact_.back())));
         }
     }
-    for (int j = 0; j < static_cast<int>(rings_.size()); ++j) {
-        for (int i = 0; i < kSides; ++i) {
-            Vec3 sum;
-            for (int qj : {j - 1, j}) {
-                if (qj < 0 || qj >= Rows()) continue;
-                sum = sum + QuadNormal(i - 1, qj) + QuadNormal(i, qj);
-            }
-            normals_.push_back(Normalized(sum));
-        }
-    }
+    if (shading_.group) return;  // normals by group, found on demand
+    for (int j = 0; j < static_cast<int>(rings_.size()); ++j)
+        for (int i = 0; i < kSides; ++i) normals_.push_back(Smoothed(i, j, 0));
 }
+
+bool TubeGrid::Framed() const {
+    const Affine identity;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (shading_.frame.m[r][c] != identity.m[r][c]) return true;
+    const Vec3 t = shading_.frame.t;
+    return t.x != 0 || t.y != 0 || t.z != 0;
+}
+
+Vec3 TubeGrid::Drawn(Vec3 p) const { return Framed() ? shading_.frame.Point(p) : p; }
+
+Vec3 TubeGrid::DrawnNormal(Vec3 n) const { return Framed() ? shading_.frame.Normal(n) : n; }
 
 TubeGrid TubeGrid::Straight(const TubeFrame& f, int rows) {
     std::vector<TubeRing> rings;
@@ -51,16 +59,46 @@ Vec3 TubeGrid::QuadNormal(int i, int j) const {
     return Normalized(Cross(p(i + 1, j + 1) - p(i, j), p(i, j + 1) - p(i + 1, j)));
 }
 
-Vec3 TubeGrid::SideNormal(int i, int j) const { return normals_[j * kSides + Wrap(i)]; }
+int TubeGrid::Group(int i, int j) const { return shading_.group ? shading_.group(Wrap(i), j) : 0; }
 
-Vec3 TubeGrid::FirstEndNormal() const {
-    return -Normalized(Cross(rings_.front().u, rings_.front().w));
+Vec3 TubeGrid::SideNormal(int i, int j) const {
+    if (shading_.group) return SideNormal(i, j, i, std::min(j, Rows() - 1));
+    return normals_[j * kSides + Wrap(i)];
 }
 
-Vec3 TubeGrid::LastEndNormal() const { return Normalized(Cross(rings_.back().u, rings_.back().w)); }
+Vec3 TubeGrid::SideNormal(int i, int j, int qi, int qj) const {
+    if (!shading_.group) return normals_[j * kSides + Wrap(i)];
+    return Smoothed(i, j, Group(qi, qj));
+}
+
+Vec3 TubeGrid::Smoothed(int i, int j, int group) const {
+    Vec3 sum;
+    for (int b : {j - 1, j}) {
+        if (b < 0 || b >= Rows()) continue;
+        for (int a : {i - 1, i})
+            if (Group(a, b) == group) sum = sum + QuadNormal(a, b);
+    }
+    if (j == 0) {
+        for (int r : shading_.rounded_first_end)
+            if (Wrap(r) == Wrap(i)) sum = sum - Normalized(Cross(rings_[0].u, rings_[0].w));
+    }
+    return DrawnNormal(Normalized(sum));
+}
+
+Vec3 TubeGrid::FirstEndNormal() const {
+    return DrawnNormal(-Normalized(Cross(rings_.front().u, rings_.front().w)));
+}
+
+Vec3 TubeGrid::LastEndNormal() const {
+    return DrawnNormal(Normalized(Cross(rings_.back().u, rings_.back().w)));
+}
 
 MeshVertex TubeGrid::SideVertex(int i, int j, double s, double t) const {
     return MakeVertex(SideNormal(i, j), s, t, Position(i, j));
+}
+
+MeshVertex TubeGrid::SideVertexIn(int qi, int qj, int i, int j, double s, double t) const {
+    return MakeVertex(SideNormal(i, j, qi, qj), s, t, Position(i, j));
 }
 
 MeshVertex TubeGrid::EndVertex(int i, bool last) const {
@@ -71,14 +109,17 @@ MeshVertex TubeGrid::EndVertex(int i, bool last) const {
 Tri TubeGrid::QuadTriangle(int i, int j, int half, const TexRule& tex) const {
     auto corner = [&](int di, int dj) {
         const auto [s, t] = tex(i, j, i + di, j + dj);
-        return SideVertex(i + di, j + dj, s, t);
+        return SideVertexIn(i, j, i + di, j + dj, s, t);
     };
+    Tri tri;
     if (cross_[j]) {
-        return half == 0 ? Tri{corner(0, 0), corner(1, 0), corner(1, 1)}
-                         : Tri{corner(0, 0), corner(1, 1), corner(0, 1)};
+        tri = half == 0 ? Tri{corner(0, 0), corner(1, 0), corner(1, 1)}
+                        : Tri{corner(0, 0), corner(1, 1), corner(0, 1)};
+    } else {
+        tri = half == 0 ? Tri{corner(0, 0), corner(1, 0), corner(0, 1)}
+                        : Tri{corner(1, 0), corner(1, 1), corner(0, 1)};
     }
-    return half == 0 ? Tri{corner(0, 0), corner(1, 0), corner(0, 1)}
-                     : Tri{corner(1, 0), corner(1, 1), corner(0, 1)};
+    return shading_.frame.Mirrors() ? Flipped(tri) : tri;
 }
 
 void TubeGrid::AddQuads(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
@@ -141,6 +182,28 @@ MeshPrimitive LastEndFan(const TubeGrid& grid) {
     std::vector<MeshVertex> rim;
     for (int i = 1; i <= 15; ++i) rim.push_back(grid.EndVertex(i, true));
     return Fan(grid.EndVertex(0, true), rim);
+}
+
+MeshPrimitive EndFan(const TubeGrid& grid, bool last, int hub, int step,
+                     const std::function<std::optional<Vec3>(int i)>& normal) {
+    auto vertex = [&](int i) {
+        const std::optional<Vec3> own = normal ? normal(i) : std::nullopt;
+        if (!own) return grid.EndVertex(i, last);
+        return MakeVertex(*own, 0, 0, grid.Position(i, last ? grid.Rows() : 0));
+    };
+    std::vector<MeshVertex> rim;
+    for (int m = 1; m < TubeGrid::kSides; ++m) rim.push_back(vertex(Wrap(hub + step * m)));
+    return Fan(vertex(Wrap(hub)), rim);
+}
+
+std::vector<Tri> WalkTriangles(const TubeGrid& grid,
+                               std::initializer_list<std::vector<std::array<int, 2>>> runs,
+                               const TubeGrid::TexRule& tex) {
+    std::vector<std::array<int, 2>> all;
+    for (const auto& r : runs) all.insert(all.end(), r.begin(), r.end());
+    std::vector<Tri> t;
+    grid.AddWalk(t, all, tex);
+    return t;
 }
 
 MeshPrimitive SideWalkStrip(const TubeGrid& grid, const std::vector<std::array<int, 2>>& walk,

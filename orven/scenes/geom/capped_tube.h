@@ -5,6 +5,8 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,22 +27,39 @@ struct TubeFrame {
     Vec3 c0, A, U, W;
 };
 
+// How a grid's corners are shaded and where it is drawn.
+struct TubeShading {
+    // Smoothing group of quad (i, j): a corner's normal in a quad sums the
+    // unit normals of the quads round it in the quad's group, so the lines
+    // between groups are hard edges. Unset: one group.
+    std::function<int(int i, int j)> group;
+    // Corners of the first ring whose edge with the first end is shaded
+    // round: their normals also sum the end's face.
+    std::vector<int> rounded_first_end;
+    // The grid is built in its model frame and drawn through this map:
+    // positions by the map, normals through its inverse transpose; under a
+    // mirroring map every triangle is flipped to keep facing out.
+    Affine frame;
+};
+
 class TubeGrid {
   public:
     static constexpr int kSides = 16;
 
     // Row j lies between ring j and ring j+1. Its quad (i, j) is split along
     // (i+1, j)-(i, j+1), or along (i, j)-(i+1, j+1) where cross_rows[j] is set.
-    TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows);
+    TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows, TubeShading shading = {});
 
     // 16 rings a row of a straight tube.
     static TubeGrid Straight(const TubeFrame& frame, int rows);
 
     int Rows() const { return static_cast<int>(rings_.size()) - 1; }
-    Vec3 Position(int i, int j) const;  // angle index i taken modulo 16
-    // Normalised sum of the unit normals of the side quads at the corner.
+    Vec3 Position(int i, int j) const;  // angle index i taken modulo 16, as drawn
+    // Normalised sum of the unit normals of the side quads at the corner, as
+    // drawn (those of quad (qi, qj)'s group where the grid has groups).
     Vec3 SideNormal(int i, int j) const;
-    // Unit normal of quad (i, j) from its diagonals.
+    Vec3 SideNormal(int i, int j, int qi, int qj) const;
+    // Unit normal of quad (i, j) from its diagonals, in the model frame.
     Vec3 QuadNormal(int i, int j) const;
     Vec3 FirstEndNormal() const;
     Vec3 LastEndNormal() const;
@@ -60,13 +79,22 @@ class TubeGrid {
                  const TexRule& tex) const;
 
     MeshVertex SideVertex(int i, int j, double s, double t) const;
+    // ... with the normal it has in quad (qi, qj).
+    MeshVertex SideVertexIn(int qi, int qj, int i, int j, double s, double t) const;
     // A rim vertex of an end fan: the end's normal, texture (0, 0).
     MeshVertex EndVertex(int i, bool last) const;
 
   private:
+    int Group(int i, int j) const;
+    Vec3 Smoothed(int i, int j, int group) const;  // as drawn
+    bool Framed() const;
+    Vec3 Drawn(Vec3 p) const;
+    Vec3 DrawnNormal(Vec3 n) const;
+
     std::vector<TubeRing> rings_;
     std::vector<bool> cross_;
-    std::vector<Vec3> exact_;  // positions, ring-major
+    TubeShading shading_;
+    std::vector<Vec3> exact_;  // model-frame positions, ring-major
     std::vector<std::array<float, 3>> stored_;  // the same rounded
     std::vector<Vec3> normals_;
 };
@@ -82,6 +110,16 @@ std::pair<double, double> GridTex(int qi, int qj, int ci, int cj);
 // P(0, last) with rim 1 ... 15.
 MeshPrimitive FirstEndFan(const TubeGrid& grid);
 MeshPrimitive LastEndFan(const TubeGrid& grid);
+// An end fan from rim corner `hub` round the ring in steps of `step` (+1 or
+// -1); `normal(i)` gives corner i a normal of its own (a wall normal where
+// the edge is shaded round), or none for the end's.
+MeshPrimitive EndFan(const TubeGrid& grid, bool last, int hub, int step,
+                     const std::function<std::optional<Vec3>(int i)>& normal = {});
+
+// Both triangles of each quad of runs walked one after another (see AddWalk).
+std::vector<Tri> WalkTriangles(const TubeGrid& grid,
+                               std::initializer_list<std::vector<std::array<int, 2>>> runs,
+                               const TubeGrid::TexRule& tex);
 
 // A strip through the points (i, j) of a walk on a 16 x 16 side whose ring 0
 // is the grid's ring `first_ring`, with texture (i/16, j/16).

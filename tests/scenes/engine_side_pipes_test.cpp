@@ -1,0 +1,228 @@
+// The engine scene's bent pipes of radius 0.15: each mesh's row (blocks,
+// vertices, triangles, bounds, material, closure, call stream) and its
+// telling vertices: texture pieces, shared rings, creases and discs.
+#include <cmath>
+#include <set>
+
+#include "scenes/engine/dark_blue_pipe.h"
+#include "scenes/engine/side_pipes.h"
+#include "scenes/geom/vec.h"
+#include "subassembly_kit.h"
+
+namespace orven::scenes {
+namespace {
+
+using geom::Vec3;
+using namespace subtest;
+
+// The end pieces' bordered side: the border, the nested strips, the last quad.
+std::vector<Block> BorderedSide() {
+    return Strips({125, 57, 53, 49, 45, 41, 37, 33, 29, 25, 21, 17, 13, 9, 4});
+}
+
+std::vector<Block> Repeat(std::vector<Block> pattern, int times) {
+    std::vector<Block> out;
+    for (int k = 0; k < times; ++k) out.insert(out.end(), pattern.begin(), pattern.end());
+    return out;
+}
+
+std::vector<Row> Rows() {
+    // The left pipe states its count, total and the corner, disc and end
+    // piece blocks; the lower and corner pieces' lengths are our walk's.
+    const std::vector<Block> left =
+        Join({Strips({33, 28, 26, 26, 28, 28, 4, 4, 4, 30, 30, 4}), Strips({11, 11, 11, 11}),
+              Repeat(Strips({12, 10}), 12), Strips({10, 8, 10, 8, 14, 14, 8, 8, 8, 8}),
+              Repeat(Strips({16}), 10), Strips({28, 28, 28, 18, 18, 12, 12}), BorderedSide()});
+    // The dark-blue pipe states its count, total and the one list at 111.
+    const std::vector<Block> blue =
+        Join({Repeat(Strips({6}), 48), Repeat(Strips({10, 8}), 16), Strips({30, 30, 4, 4}),
+              BorderedSide(), Layout({20, 14, 12, 22, 14, 12, 22, 14, 12, 22, 14, -3, 12,
+                                      22, 14, 12, 22, 14, 12, 22, 14, 12, 22, 14, 12})});
+    return {{"EngineMesh10",
+             LeftSidePipe,
+             EngineMesh10,
+             true,
+             {{kPipeMagenta, left}},
+             1180,
+             37 * 16,
+             {-6.896, -2.713, -2.907},
+             {-3.708, 5.822, 0.835},
+             1.5e-3,
+             2},
+            {"EngineMesh13",
+             DarkBluePipe,
+             EngineMesh13,
+             true,
+             {{kPipeDarkBlue, blue}},
+             1084,
+             544,
+             {2.291, -1.032, -2.892},
+             {4.311, 5.302, -0.956},
+             1.5e-3,
+             2}};
+}
+
+class BentPipeRow : public ::testing::TestWithParam<Row> {};
+TEST_P(BentPipeRow, MatchesItsDescription) { ExpectRow(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Engine, BentPipeRow, ::testing::ValuesIn(Rows()), Name);
+
+TEST(BentPipes, StatedCounts) {
+    struct Case {
+        const ModelMesh& mesh;
+        size_t blocks;
+        int vertices;
+    } cases[] = {{LeftSidePipe(), 82, 1511}, {DarkBluePipe(), 124, 1587}};
+    for (const Case& c : cases) {
+        int n = 0;
+        for (const auto& b : c.mesh.runs[0].blocks) n += static_cast<int>(b.vertices.size());
+        EXPECT_EQ(c.mesh.runs[0].blocks.size(), c.blocks);
+        EXPECT_EQ(n, c.vertices);
+    }
+    EXPECT_EQ(DarkBluePipe().runs[0].blocks[110].mode, GLenum(GL_TRIANGLES));
+}
+
+std::vector<MeshVertex> All(const ModelMesh& m) {
+    std::vector<MeshVertex> out;
+    for (const auto& b : m.runs[0].blocks)
+        out.insert(out.end(), b.vertices.begin(), b.vertices.end());
+    return out;
+}
+
+double Degrees(Vec3 a, Vec3 b) {
+    return std::acos(std::clamp(geom::Dot(geom::Normalized(a), geom::Normalized(b)), -1.0, 1.0)) *
+           180 / geom::kPi;
+}
+
+TEST(LeftSidePipe, TexturePiecesDiscsAndCreases) {
+    const ModelMesh& m = LeftSidePipe();
+    // The +x disc: every vertex (1, 0, 0), texture (0, 0), at x -3.708.
+    for (const auto& v : m.runs[0].blocks[9].vertices) {
+        EXPECT_LT(geom::Length(N(v) - Vec3{1, 0, 0}), 3e-5);  // the run drops 4e-5 in z
+        EXPECT_EQ(v.tex[0], 0);
+        EXPECT_EQ(v.tex[1], 0);
+        EXPECT_NEAR(P(v).x, -3.70849, 1e-4);
+    }
+    // The lower disc: its hub is vertex 6; vertices 5 and 11 carry their own
+    // stated normals, the vertices 12 to 4 the disc's outward normal.
+    const auto& lower = m.runs[0].blocks[10].vertices;
+    ASSERT_EQ(lower.size(), 30u);
+    const Vec3 out{0.819116, -0.0502828, 0.571421};
+    int own = 0, disc = 0;
+    for (const auto& v : lower) {
+        if (geom::Length(N(v) - Vec3{0.799312, -0.59662, 0.0717288}) < 1e-5) ++own;
+        if (geom::Length(N(v) - Vec3{0.775238, 0.621237, 0.114331}) < 1e-5) ++own;
+        if (geom::Length(N(v) - out) < 2e-3) ++disc;
+    }
+    EXPECT_EQ(own, 2);
+    EXPECT_EQ(disc, 9);
+    // The lower piece's u on the crease lines; every piece doubles its seam.
+    std::set<float> u;
+    for (const auto& v : All(m)) u.insert(v.tex[0]);
+    EXPECT_TRUE(u.count(0.250003f));
+    EXPECT_TRUE(u.count(0.750003f));
+    EXPECT_TRUE(u.count(0.0935951f));
+    // Ring 21 is sent in the corner and end pieces (both v = 0) at the same
+    // positions with the same normals; vertex k of one is 16 - k of the other.
+    std::map<std::array<float, 3>, std::set<std::array<float, 3>>> normals;
+    std::map<std::array<float, 3>, std::set<float>> us;
+    for (const auto& v : All(m)) {
+        if (v.tex[1] != 0 || std::fabs(P(v).x + 5.88613) > 1e-4) continue;
+        const std::array<float, 3> p = {v.pos[0], v.pos[1], v.pos[2]};
+        normals[p].insert({v.normal[0], v.normal[1], v.normal[2]});
+        us[p].insert(v.tex[0]);
+    }
+    EXPECT_EQ(normals.size(), 16u);
+    for (const auto& [p, n] : normals) EXPECT_EQ(n.size(), 1u);
+    for (const auto& [p, s] : us) {
+        if (s.count(0.0f) || s.count(0.5f)) continue;  // the seam, and the line across
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_NEAR(*s.begin() + *s.rbegin(), 1.0f, 1e-6);
+    }
+    // The level end run is 0.298 high and 0.300 wide.
+    double lo = 1e9, hi = -1e9;
+    for (const auto& v : All(m))
+        if (P(v).x > -5.8) lo = std::min(lo, double(P(v).y)), hi = std::max(hi, double(P(v).y));
+    EXPECT_NEAR(hi - lo, 0.2981, 2e-4);
+    // The creases: on the vertical run each position of facet line 4 or 12
+    // (the +z and -z lines) carries two normals, some 11 degrees either side
+    // of the radial direction; the other positions there carry one.
+    std::map<std::array<float, 3>, std::vector<Vec3>> at;
+    for (const auto& v : All(m)) {
+        if (std::fabs(P(v).y - 5.01824) > 1e-3 || std::fabs(P(v).x + 6.745) > 0.16) continue;
+        at[{v.pos[0], v.pos[1], v.pos[2]}].push_back(N(v));
+    }
+    int creased = 0;
+    for (const auto& [p, ns] : at) {
+        const Vec3 radial = geom::Normalized(Vec3{p[0] + 6.74527, 0, p[2] - 0.01535});
+        std::set<std::array<float, 3>> distinct;
+        for (const Vec3& n : ns) distinct.insert({float(n.x), float(n.y), float(n.z)});
+        if (std::fabs(radial.z) > 0.99) {
+            ++creased;
+            ASSERT_EQ(distinct.size(), 2u);
+            for (const auto& n : distinct)
+                EXPECT_NEAR(Degrees({n[0], n[1], n[2]}, radial), 11.25, 3.5);
+        }
+    }
+    EXPECT_EQ(creased, 2);
+}
+
+TEST(DarkBluePipe, PiecesDiscsAndUpperRun) {
+    const ModelMesh& m = DarkBluePipe();
+    // The upper disc: normal (0, 1, 0) and texture (0, 0) at every corner, at
+    // y 5.302; the lower disc has its axis at nine corners and the wall's
+    // rim normals at the seven of columns 1 to 7.
+    const auto& blocks = m.runs[0].blocks;
+    const MeshPrimitive* upper = nullptr;
+    const MeshPrimitive* lower = nullptr;
+    for (const auto& b : blocks) {
+        if (b.vertices.size() != 30) continue;
+        if (std::fabs(P(b.vertices[0]).y - 5.30245) < 1e-3) upper = &b;
+        if (P(b.vertices[0]).y < -0.8) lower = &b;
+    }
+    ASSERT_TRUE(upper && lower);
+    for (const auto& v : upper->vertices) {
+        EXPECT_LT(geom::Length(N(v) - Vec3{0, 1, 0}), 1e-6);
+        EXPECT_EQ(v.tex[0], 0);
+        EXPECT_EQ(v.tex[1], 0);
+    }
+    std::set<std::array<float, 3>> axis, wall;
+    for (const auto& v : lower->vertices) {
+        const bool on_axis = geom::Length(N(v) - Vec3{0, -0.824754, 0.565491}) < 1e-4;
+        (on_axis ? axis : wall).insert({v.pos[0], v.pos[1], v.pos[2]});
+    }
+    EXPECT_EQ(axis.size(), 9u);
+    EXPECT_EQ(wall.size(), 7u);
+    // Its hub is column 1 of P0: u 0.0615239 on the wall.
+    bool hub_on_wall = false;
+    for (const auto& v : All(m))
+        hub_on_wall =
+            hub_on_wall || (v.tex[0] == 0.0615239f && v.tex[1] == 1 &&
+                            P(v).x == P(lower->vertices[0]).x && P(v).y == P(lower->vertices[0]).y);
+    EXPECT_TRUE(hub_on_wall);
+    // Upper run: radial normals about x 2.44139, z -2.74232; P17 is sent
+    // with piece C's texture and piece D's (both v = 0), u in opposite senses.
+    std::map<std::array<float, 3>, std::set<float>> at_p17;
+    for (const auto& v : All(m)) {
+        const Vec3 p = P(v);
+        if (p.y > 3.5 && p.y < 5.29) {
+            EXPECT_LT(Degrees(N(v), {p.x - 2.44139, 0, p.z + 2.74232}), 0.05);
+        }
+        if (std::fabs(p.y - 3.44808) < 1e-3 && v.tex[1] == 0)
+            at_p17[{v.pos[0], v.pos[1], v.pos[2]}].insert(v.tex[0]);
+    }
+    EXPECT_EQ(at_p17.size(), 16u);
+    for (const auto& [p, s] : at_p17) {
+        if (s.count(0.0f) || s.count(0.5f)) continue;
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_NEAR(*s.begin() + *s.rbegin(), 1.0f, 1e-6);
+    }
+    // The horizontal run's rings are 0.305 high (the y factor) and 0.300 wide.
+    double lo = 1e9, hi = -1e9;
+    for (const auto& v : All(m))
+        if (P(v).x > 3.15 && P(v).x < 3.45)
+            lo = std::min(lo, double(P(v).y)), hi = std::max(hi, double(P(v).y));
+    EXPECT_NEAR(hi - lo, 0.30495, 3e-4);
+}
+
+}  // namespace
+}  // namespace orven::scenes
