@@ -3,7 +3,7 @@
 // after the consoles have settled. The Noxel and Pilvar relays are measured
 // beside it. Usage: consoles_load_bench [seconds] [width height]
 // (loopback 127.0.0.189).
-#include "ConsoleRun.h"
+#include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace consoletest;
 
 struct Usage {
     double cpuSeconds = 0;
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     ConsoleRun r("127.0.0.189", w, h);
     r.Start(kTorq1);
     if (::testing::Test::HasFatalFailure()) {
-        std::fprintf(stderr, "start-up failed\n%s", r.run_.Output().c_str());
+        std::fprintf(stderr, "start-up failed\n%s", r.run.Output().c_str());
         return 1;
     }
     int open = 0;
@@ -71,13 +72,10 @@ int main(int argc, char** argv) {
             ++open;
         else
             std::printf("console %s did not open\n", titles[row]);
-        // The External Tank console's opening warning box.
-        WindowGeometry box;
-        if (r.run_.FindWindow("Warning", box)) r.run_.Key(box.x + 10, box.y + 10, "Return");
     }
     std::this_thread::sleep_for(5s);
-    const pid_t pid = r.run_.program.pid();
-    const pid_t relays[2] = {r.run_.RelayPid("Noxel"), r.run_.RelayPid("Pilvar")};
+    const pid_t pid = r.run.program.pid();
+    const pid_t relays[2] = {r.run.RelayPid("Noxel"), r.run.RelayPid("Pilvar")};
     Usage before = Sample(pid), relayBefore[2] = {Sample(relays[0]), Sample(relays[1])};
     long peakKb = before.rssKb;
     for (int s = 0; s < seconds; ++s) {

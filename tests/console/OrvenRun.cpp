@@ -1,5 +1,7 @@
 #include "OrvenRun.h"
 
+#include "ScreenPixels.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -82,16 +84,7 @@ void OrvenRun::Key(int cx, int cy, const std::string& key) const {
 }
 
 bool OrvenRun::Screenshot(const std::string& name) const {
-    std::string path = work.file(name + ".png");
-    RunToEnd(Launch({"import", "-window", "root", path}, {"DISPLAY=" + x.display()}));
-    if (!std::filesystem::exists(path)) return false;
-    if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
-        std::error_code ec;
-        std::filesystem::create_directories(keep, ec);
-        std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-    }
-    return true;
+    return ScreenShot(x.display(), work.file(name + ".png"));
 }
 
 int OrvenRun::WaitExit(int seconds) {

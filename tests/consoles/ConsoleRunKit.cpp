@@ -7,16 +7,28 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace consoletest {
 
 using namespace std::chrono_literals;
 using orven::testing::Launch;
+using orven::testing::ReadFile;
 using orven::testing::RunToEnd;
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
+}
+
+int Threads(pid_t pid) {
+    std::error_code ec;
+    int n = 0;
+    for (auto it =
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); ++it)
+        ++n;
+    return n;
 }
 
 int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
@@ -37,17 +49,23 @@ int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int vid
         videoW, videoH, scale);
 }
 
-ConsoleRun::ConsoleRun(const char* address, int w, int h)
+int RowY(MainRow row) {
+    constexpr int kRowY[8] = {525, 555, 585, 616, 646, 677, 707, 738};
+    return kRowY[row];
+}
+
+ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::string> env)
     : lock(address),
       host(address, {}, std::string(ORVEN_SAMPLE_DIR) + "/SkyraneModel.def"),
-      run(w, h, ORVEN_BIN_DIR, {}),
+      run(w, h, ORVEN_BIN_DIR, std::move(env)),
       sx_(w / 1280.0f),
       sy_(h / 1024.0f),
       address_(address) {
-    run.env.push_back("ORVEN_SPEECH_LOG=" + run.work.file("speech.log"));
+    speechLog_ = run.work.file("speech.log");
+    run.env.push_back("ORVEN_SPEECH_LOG=" + speechLog_);
 }
 
-void ConsoleRun::Start(int row) {
+void ConsoleRun::Start(MainRow row) {
     ASSERT_TRUE(host.ok()) << host.error();
     std::filesystem::copy(ORVEN_SAMPLE_DIR, run.work.path(),
                           std::filesystem::copy_options::recursive |
@@ -61,18 +79,44 @@ void ConsoleRun::Start(int row) {
         run.work.write(std::string(relay) + ".pid", std::to_string(pid));
     }
     ASSERT_TRUE(run.FindWindow("", main));
-    ClickMain(30, row + 10);
+    ModelConnect(row);
     ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run.Output();
     // The attach waits for the server's ready flag, then reads the files.
     std::this_thread::sleep_for(3s);
     ASSERT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
 }
 
-void ConsoleRun::PressDisplay(int row) { ClickMain(187, row + 10); }
-
 bool ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
                             std::chrono::seconds limit) {
     return WaitForS([&] { return run.FindWindow(title, g); }, limit);
+}
+
+bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) {
+    ModelConnect(row);
+    std::this_thread::sleep_for(300ms);
+    Display(row);
+    if (row == kExtTank) {
+        WindowGeometry box;
+        if (!WaitWindow("ORVEN WARNING", box, 20s)) return false;
+        run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+    }
+    return WaitWindow(title, g, 20s);
+}
+
+void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {
+    Mouse(g.x + X(x), g.y + Y(y), {"click", std::to_string(button)});
+}
+
+void ConsoleRun::KeyAt(const WindowGeometry& g, int x, int y, const std::string& key) {
+    run.Key(g.x + X(x), g.y + Y(y), key);
+}
+
+void ConsoleRun::Focus(const WindowGeometry& g) {
+    // Without a window manager nothing moves the keyboard focus when the
+    // pointer enters a window: a click on the console's Model Names list
+    // (below its names) gives the console the keyboard.
+    Click(g, 100, 470);
+    std::this_thread::sleep_for(200ms);
 }
 
 void ConsoleRun::Mouse(int x, int y, const std::vector<std::string>& then) {
@@ -91,9 +135,43 @@ void ConsoleRun::Xdo(std::vector<std::string> args) {
     RunToEnd(Launch(args, {"DISPLAY=" + run.x.display()}));
 }
 
+int ConsoleRun::CountWindows(const std::string& title) const {
+    std::istringstream in(
+        RunToEnd(Launch({"xwininfo", "-root", "-children"}, {"DISPLAY=" + run.x.display()}))
+            .output);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        n += line.find("\"" + title + "\"") != std::string::npos;
+    return n;
+}
+
 std::string ConsoleRun::Shot(const std::string& name) {
     run.Screenshot(name);
     return run.work.file(name + ".png");
+}
+
+bool ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
+                           std::chrono::seconds limit, Rgb* seen) {
+    return WaitForS(
+        [&] {
+            *seen = Pixel(Shot("probe"), g.x + X(x), g.y + Y(y));
+            return *seen == want;
+        },
+        limit);
+}
+
+std::string ConsoleRun::Speech() const { return ReadFile(speechLog_); }
+
+int ConsoleRun::SpeechLines(const std::string& line) const {
+    std::istringstream in(Speech());
+    int n = 0;
+    for (std::string l; std::getline(in, l);) n += l == line;
+    return n;
+}
+
+int ConsoleRun::Quit() {
+    run.Key(main.x + main.w / 2, main.y + 20, "Escape");
+    return run.WaitExit(30);
 }
 
 }  // namespace consoletest

@@ -1,7 +1,8 @@
 // A console program with its real relays against its own emulated model
 // host under Xvfb, for the consoles' end-to-end tests: start-up, Model
-// Connect and Display of one subsystem row of the main window, clicks and
-// keys at design points, screenshots and their pixels.
+// Connect and Display of the main window's rows, clicks and keys at design
+// points of the main window and of a console, screenshots and their pixels,
+// the speech log.
 #pragma once
 
 #include "ModelHostProcess.h"
@@ -23,41 +24,75 @@ using orven::testing::Rgb;
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// Threads of a process.
+int Threads(pid_t pid);
+
 // The frame number a sample video shows in a pane at (x, y, w, h) of the
 // screen, drawn centred at the largest zoom that fits (as the panes and the
 // hint pane draw it); -1 when none shows.
 int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
                      int scale);
 
-// The main window's rows: the y of a subsystem's Model Connect and Display
-// buttons in the design.
-constexpr int kTankRow = 616, kWeatherRow = 646;
+// The main window's subsystem rows, top down.
+enum MainRow { kTorq1, kTorq2, kTorq3, kExtTank, kWeather, kBioSys, kEclss, kMaster };
+// The design y of a row's buttons (Model Connect at x 20, Display at x 177,
+// 20 x 20).
+int RowY(MainRow row);
 
 class ConsoleRun {
   public:
-    ConsoleRun(const char* address, int w, int h);
+    ConsoleRun(const char* address, int w, int h, std::vector<std::string> env = {});
 
-    // Starts the program and the relays and presses the row's Model Connect.
-    void Start(int row);
-    // Presses the row's Display.
-    void PressDisplay(int row);
-    bool WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    // Starts the program and the relays and presses the row's Model
+    // Connect, which connects the data base.
+    void Start(MainRow row);
 
     int X(int design) const { return static_cast<int>(sx_ * design); }
     int Y(int design) const { return static_cast<int>(sy_ * design); }
     void ClickMain(int x, int y) { run.Click(main.x + X(x), main.y + Y(y)); }
-    // Screen points of a design point of the console.
+    void ModelConnect(MainRow row) { ClickMain(30, RowY(row) + 10); }
+    void Display(MainRow row) { ClickMain(187, RowY(row) + 10); }
+    bool WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    // Model Connect and Display of a row, and the console's window found by
+    // its title. The External Tank's warning box is answered first, as a
+    // trainee would.
+    bool Open(MainRow row, const std::string& title, WindowGeometry& g);
+
+    // Design points of a console window.
+    void Click(const WindowGeometry& g, int x, int y, int button = 1);
+    // A key with the pointer over a point of the window (which then has the
+    // focus).
+    void KeyAt(const WindowGeometry& g, int x, int y, const std::string& key);
+    // Gives the keyboard to a schematic console (a click on its Model
+    // Names list).
+    void Focus(const WindowGeometry& g);
+    // The same on `console`, the window a test keeps there.
     int ConsoleX(int x) const { return console.x + X(x); }
     int ConsoleY(int y) const { return console.y + Y(y); }
-    void ClickConsole(int x, int y) { run.Click(ConsoleX(x), ConsoleY(y)); }
+    void ClickConsole(int x, int y) { Click(console, x, y); }
+
+    // The pointer to a screen point, then more xdotool commands.
     void Mouse(int x, int y, const std::vector<std::string>& then);
     void Keys(std::vector<std::string> keys);
     void Xdo(std::vector<std::string> args);
+    // Top-level windows of that title.
+    int CountWindows(const std::string& title) const;
+
     std::string Shot(const std::string& name);
+    // Waits until a design point of the window shows that colour.
+    bool WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
+                   std::chrono::seconds limit, Rgb* seen);
+
     bool WaitLog(const std::string& text, std::chrono::seconds limit) {
         return host.waitForLog(text, static_cast<int>(limit.count() * 1000));
     }
     std::string Control(const std::string& command) { return host.control(command); }
+    // The speech log (ORVEN_SPEECH_LOG) and how often a line stands in it.
+    std::string Speech() const;
+    int SpeechLines(const std::string& line) const;
+
+    // Closes the main window and waits for the program's end.
+    int Quit();
 
     orven::testing::AddressLock lock;
     orven::testing::ModelHostProcess host;
@@ -67,6 +102,7 @@ class ConsoleRun {
   private:
     float sx_, sy_;
     std::string address_;
+    std::string speechLog_;
 };
 
 }  // namespace consoletest

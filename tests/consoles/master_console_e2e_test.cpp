@@ -5,7 +5,7 @@
 // reaches the model, Model Name Info opens, Speech on announces a violation
 // at once and again after the alert period, and closing the console returns
 // MASTER to idle and ends the console's three threads.
-#include "ConsoleRun.h"
+#include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using orven::testing::ReadFile;
+using namespace consoletest;
 
 const Rgb kRed{255, 0, 0};
 const Rgb kBlack{0, 0, 0};
@@ -27,16 +27,14 @@ class MasterRun : public ConsoleRun {
   public:
     MasterRun(const char* address, int w, int h) : ConsoleRun(address, w, h) {}
     void Start() { ConsoleRun::Start(kMaster); }
-    void ClickConsole(int x, int y) { Click(console_, x, y); }
-    void RightClickConsole(int x, int y) { Click(console_, x, y, 3); }
+    void RightClickConsole(int x, int y) { Click(console, x, y, 3); }
     bool OpenConsole() {
         Display(kMaster);
-        return WaitForS([&] { return run_.FindWindow("INTEGRATION", console_); }, 20s);
+        return WaitWindow("INTEGRATION", console, 20s);
     }
     bool WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
-        return ConsoleRun::WaitPixel(console_, x, y, want, limit, seen);
+        return ConsoleRun::WaitPixel(console, x, y, want, limit, seen);
     }
-    WindowGeometry console_;
 };
 
 // LCC_T1_PC: its output at (210, 85, 60, 22) of the design, click point
@@ -46,28 +44,28 @@ constexpr int kLccX = 210 + 50, kLccY = 85 + 11;
 TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     MasterRun m("127.0.0.110", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(m.Start());
-    int threadsBefore = Threads(m.run_.program.pid());
-    ASSERT_TRUE(m.OpenConsole()) << m.run_.Output();
-    EXPECT_EQ(m.console_.w, 835);
-    EXPECT_EQ(m.console_.h, 670);
-    EXPECT_EQ(m.console_.x, 445);
-    EXPECT_EQ(m.console_.y, 285);
+    int threadsBefore = Threads(m.run.program.pid());
+    ASSERT_TRUE(m.OpenConsole()) << m.run.Output();
+    EXPECT_EQ(m.console.w, 835);
+    EXPECT_EQ(m.console.h, 670);
+    EXPECT_EQ(m.console.x, 445);
+    EXPECT_EQ(m.console.y, 285);
     // The LCC monitor, the engine tab loop and the clock.
-    EXPECT_TRUE(WaitForS([&] { return Threads(m.run_.program.pid()) == threadsBefore + 3; }, 10s))
-        << Threads(m.run_.program.pid()) << " " << threadsBefore;
+    EXPECT_TRUE(WaitForS([&] { return Threads(m.run.program.pid()) == threadsBefore + 3; }, 10s))
+        << Threads(m.run.program.pid()) << " " << threadsBefore;
 
     // The model's value drives the read-out: FAIL black on red, GOOD green
     // on black.
-    ASSERT_EQ(m.host_.control("set LCC_T1_PC 3500"), "OK");
+    ASSERT_EQ(m.host.control("set LCC_T1_PC 3500"), "OK");
     Rgb seen;
     EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kRed, 20s, &seen)) << seen;
     std::string shot = m.Shot("integration_fail");
-    EXPECT_TRUE(RegionHas(shot, m.console_.x + 210, m.console_.y + 85, 60, 22, "#000000"));
-    ASSERT_EQ(m.host_.control("set LCC_T1_PC 3000"), "OK");
+    EXPECT_TRUE(RegionHas(shot, m.console.x + 210, m.console.y + 85, 60, 22, "#000000"));
+    ASSERT_EQ(m.host.control("set LCC_T1_PC 3000"), "OK");
     EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kBlack, 20s, &seen)) << seen;
     shot = m.Shot("integration_1280x1024");
-    EXPECT_TRUE(RegionHas(shot, m.console_.x + 210, m.console_.y + 85, 60, 22, "#00FF00"))
-        << RegionColours(shot, m.console_.x + 210, m.console_.y + 85, 60, 22);
+    EXPECT_TRUE(RegionHas(shot, m.console.x + 210, m.console.y + 85, 60, 22, "#00FF00"))
+        << RegionColours(shot, m.console.x + 210, m.console.y + 85, 60, 22);
 
     // Right click on the LCC: its menu (a pop-up window at the click).
     m.RightClickConsole(240, 96);
@@ -77,13 +75,13 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     m.Keys({"Down", "Down", "Return"});
     WindowGeometry form;
     ASSERT_TRUE(WaitForS(
-        [&] { return m.run_.FindWindow("                               Analog Value Form", form); },
+        [&] { return m.run.FindWindow("                               Analog Value Form", form); },
         10s));
     EXPECT_EQ(form.x, 600);
     EXPECT_EQ(form.y, 150);
-    m.run_.Click(form.x + 60, form.y + 17);  // into the value field
+    m.run.Click(form.x + 60, form.y + 17);  // into the value field
     m.Keys({"ctrl+a", "1", "2", "period", "5", "Return"});
-    EXPECT_TRUE(m.host_.waitForLog(" APPLY 12.5 TO LCC_T1_PC;", 15000)) << m.host_.log();
+    EXPECT_TRUE(m.host.waitForLog(" APPLY 12.5 TO LCC_T1_PC;", 15000)) << m.host.log();
     EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kRed, 20s, &seen)) << seen;
 
     // Model Name Info (the last item).
@@ -91,21 +89,20 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     std::this_thread::sleep_for(1s);
     m.Keys({"Up", "Return"});
     WindowGeometry info;
-    EXPECT_TRUE(WaitForS([&] { return m.run_.FindWindow("Model Name Info", info); }, 10s));
+    EXPECT_TRUE(WaitForS([&] { return m.run.FindWindow("Model Name Info", info); }, 10s));
     EXPECT_EQ(info.w, 230);
     EXPECT_EQ(info.h, 120);
     m.Shot("model_name_info");
 
     // Speech on for the Master: "&Accessibility", "Speech", "On". A failing
     // LCC is announced at once and again after the alert period (10 s).
-    m.run_.Key(m.console_.x + 400, m.console_.y + 600, "alt+a");
+    m.run.Key(m.console.x + 400, m.console.y + 600, "alt+a");
     std::this_thread::sleep_for(500ms);
     m.Keys({"Down", "Down", "Right"});
     std::this_thread::sleep_for(500ms);
     m.Keys({"Return"});
     auto on = std::chrono::steady_clock::now();
-    EXPECT_TRUE(WaitForS([&] { return m.SpeechLines("2\tLCC Violation") >= 1; }, 5s))
-        << ReadFile(m.speechLog_);
+    EXPECT_TRUE(WaitForS([&] { return m.SpeechLines("2\tLCC Violation") >= 1; }, 5s)) << m.Speech();
     EXPECT_TRUE(WaitForS([&] { return m.SpeechLines("2\tLCC Violation") >= 2; }, 30s));
     auto again = std::chrono::steady_clock::now() - on;
     EXPECT_GE(again, 8s);
@@ -114,11 +111,11 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     // An engine tab: a failing measurement blinks red on black and black on
     // red in turn. T1_MCC_PC stands at (137, 62, 92, 22); its text is
     // right-aligned, so its left edge shows the background.
-    ASSERT_EQ(m.host_.control("set T1_MCC_PC 5000"), "OK");
+    ASSERT_EQ(m.host.control("set T1_MCC_PC 5000"), "OK");
     m.ClickConsole(5 + 131, 40);  // the "TORQ 1" tab
     bool red = false, black = false;
     for (int i = 0; i < 40 && !(red && black); ++i) {
-        Rgb c = Pixel(m.Shot("blink"), m.console_.x + 137 + 6, m.console_.y + 62 + 11);
+        Rgb c = Pixel(m.Shot("blink"), m.console.x + 137 + 6, m.console.y + 62 + 11);
         red |= c == kRed;
         black |= c == kBlack;
         std::this_thread::sleep_for(450ms);
@@ -129,23 +126,23 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
 
     // Closing the console: MASTER returns to idle (its buttons look like
     // ECLSS's) and the console's three threads end.
-    m.run_.Key(m.console_.x + 400, m.console_.y + 600, "Escape");
-    EXPECT_TRUE(WaitForS([&] { return Threads(m.run_.program.pid()) == threadsBefore; }, 15s))
-        << Threads(m.run_.program.pid()) << " " << threadsBefore;
+    m.run.Key(m.console.x + 400, m.console.y + 600, "Escape");
+    EXPECT_TRUE(WaitForS([&] { return Threads(m.run.program.pid()) == threadsBefore; }, 15s))
+        << Threads(m.run.program.pid()) << " " << threadsBefore;
     std::this_thread::sleep_for(1s);
     shot = m.Shot("closed");
     auto button = [&](int x, int y) {
-        return RegionColours(shot, m.main_.x + x, m.main_.y + y, 20, 20);
+        return RegionColours(shot, m.main.x + x, m.main.y + y, 20, 20);
     };
     EXPECT_EQ(button(20, 738), button(20, 707));  // Model Connect off
     EXPECT_EQ(button(177, 738), button(177, 707));  // Display inactive
     // A Display press now opens nothing.
     m.ClickMain(187, 748);
     std::this_thread::sleep_for(3s);
-    EXPECT_FALSE(m.run_.FindWindow("INTEGRATION", m.console_));
+    EXPECT_FALSE(m.run.FindWindow("INTEGRATION", m.console));
 
-    m.run_.Key(m.main_.x + m.main_.w / 2, m.main_.y + 50, "Escape");
-    EXPECT_EQ(m.run_.WaitExit(30), 0) << m.run_.Output();
+    m.run.Key(m.main.x + m.main.w / 2, m.main.y + 50, "Escape");
+    EXPECT_EQ(m.run.WaitExit(30), 0) << m.run.Output();
 }
 
 // The console at the smaller screens, scaled.
@@ -160,19 +157,19 @@ TEST_P(MasterConsoleScaled, OpensScaledAndShowsTheLccs) {
     const Screen& s = GetParam();
     MasterRun m(s.address, s.w, s.h);
     ASSERT_NO_FATAL_FAILURE(m.Start());
-    ASSERT_TRUE(m.OpenConsole()) << m.run_.Output();
-    EXPECT_EQ(m.console_.w, s.want.w);
-    EXPECT_EQ(m.console_.h, s.want.h);
-    EXPECT_EQ(m.console_.x, s.want.x);
-    EXPECT_EQ(m.console_.y, s.want.y);
-    ASSERT_EQ(m.host_.control("set LCC_T1_PC 3500"), "OK");
+    ASSERT_TRUE(m.OpenConsole()) << m.run.Output();
+    EXPECT_EQ(m.console.w, s.want.w);
+    EXPECT_EQ(m.console.h, s.want.h);
+    EXPECT_EQ(m.console.x, s.want.x);
+    EXPECT_EQ(m.console.y, s.want.y);
+    ASSERT_EQ(m.host.control("set LCC_T1_PC 3500"), "OK");
     Rgb seen;
     EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kRed, 20s, &seen)) << seen;
-    ASSERT_EQ(m.host_.control("set LCC_T1_PC 3000"), "OK");
+    ASSERT_EQ(m.host.control("set LCC_T1_PC 3000"), "OK");
     EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kBlack, 20s, &seen)) << seen;
     m.Shot("integration_" + std::to_string(s.w) + "x" + std::to_string(s.h));
-    m.run_.Key(m.main_.x + m.main_.w / 2, m.main_.y + 20, "Escape");
-    EXPECT_EQ(m.run_.WaitExit(30), 0) << m.run_.Output();
+    m.run.Key(m.main.x + m.main.w / 2, m.main.y + 20, "Escape");
+    EXPECT_EQ(m.run.WaitExit(30), 0) << m.run.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MasterConsoleScaled,

@@ -6,7 +6,7 @@
 // Speech on; BioSys toggles its hold, fills its read-outs and sweeps its
 // heart traces in 2-4 s, and a trace survives being covered; closing a
 // console ends its threads and returns its Display button to idle.
-#include "ConsoleRun.h"
+#include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace consoletest;
 
 constexpr const char* kDialog = "Enter a Command";
 
@@ -59,8 +60,8 @@ void SpeechOn(ConsoleRun& r, const WindowGeometry& g, bool bioSys = false) {
 // Types into the open command dialog and presses Return.
 void TypeCommand(ConsoleRun& r, const std::string& text) {
     WindowGeometry d;
-    ASSERT_TRUE(WaitForS([&] { return r.run_.FindWindow(kDialog, d); }, 10s));
-    r.run_.Click(d.x + 150, d.y + 22);
+    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kDialog, d); }, 10s));
+    r.run.Click(d.x + 150, d.y + 22);
     r.Xdo({"type", "--delay", "30", text});
     r.Keys({"Return"});
 }
@@ -68,10 +69,10 @@ void TypeCommand(ConsoleRun& r, const std::string& text) {
 TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     ConsoleRun r("127.0.0.160", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
-    const pid_t pid = r.run_.program.pid();
+    const pid_t pid = r.run.program.pid();
     const int threadsBefore = Threads(pid);
     WindowGeometry t1;
-    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run_.Output();
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
     EXPECT_EQ(t1.x, 270);
     EXPECT_EQ(t1.y, 110);
     EXPECT_EQ(t1.w, 835);
@@ -88,7 +89,7 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     r.Keys({"Down", "Down", "Right"});
     std::this_thread::sleep_for(300ms);
     r.Keys({"Return"});
-    EXPECT_TRUE(r.host_.waitForLog("SET T1_IGN_CMD ON;", 15000)) << r.host_.log();
+    EXPECT_TRUE(r.host.waitForLog("SET T1_IGN_CMD ON;", 15000)) << r.host.log();
 
     // With Speech off, F2 and F6 say nothing.
     r.Focus(t1);
@@ -105,7 +106,7 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     EXPECT_EQ(r.CountWindows(kDialog), 1);
     r.Shot("torq1_command_dialog");
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, "007 a 12.5"));
-    EXPECT_TRUE(r.host_.waitForLog(" APPLY 12.5 TO T1_HPOT_DT;", 15000)) << r.host_.log();
+    EXPECT_TRUE(r.host.waitForLog(" APPLY 12.5 TO T1_HPOT_DT;", 15000)) << r.host.log();
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
 
     if (!kSlowBuild) {
@@ -135,7 +136,7 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
 
     // TORQ 3 after TORQ 1: "022M" is a TORQ 1 row, not in TORQ 3's block.
     WindowGeometry t3;
-    ASSERT_TRUE(r.Open(kTorq3, "TORQ 3 Subsystem", t3)) << r.run_.Output();
+    ASSERT_TRUE(r.Open(kTorq3, "TORQ 3 Subsystem", t3)) << r.run.Output();
     EXPECT_EQ(t3.x, 320);
     EXPECT_EQ(t3.y, 160);
     r.Focus(t3);
@@ -146,11 +147,10 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, "022M"));
     WindowGeometry box;
     EXPECT_TRUE(WaitForS(
-        [&] { return r.run_.FindWindow("Invalid Model Name Index - Please Try Again", box); },
-        10s));
+        [&] { return r.run.FindWindow("Invalid Model Name Index - Please Try Again", box); }, 10s));
     r.Shot("torq3_index_box");
     // The box's OK; the dialog stays open for a correction.
-    r.run_.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+    r.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 1; }, 5s));
 
     // Closing TORQ 1: its threads end, its Display is idle again.
@@ -158,26 +158,37 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     r.KeyAt(t1, 400, 600, "Escape");
     EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsOpen - 3; }, 15s))
         << Threads(pid) << " " << threadsOpen;
-    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
 constexpr int kTraceW = 390, kTraceH = 90;
 
-// The rightmost column of a heart trace (at x, y of the screenshot) that
-// holds a light pixel of the line, -1 when none; with `from` and `to`,
-// whether the columns between them hold any.
-int RightmostTrace(const std::string& grey) {
-    if (grey.empty()) return -1;
+// A heart trace's region of a screenshot: whether each pixel is light (the
+// line is drawn white), row by row; empty on failure.
+using Lit = std::vector<bool>;
+Lit TraceRegion(const std::string& png, int x, int y) {
+    std::vector<unsigned char> rgb = RegionRgb(png, x, y, kTraceW, kTraceH);
+    if (rgb.size() != size_t(kTraceW) * kTraceH * 3) return {};
+    Lit lit(size_t(kTraceW) * kTraceH);
+    for (size_t i = 0; i < lit.size(); ++i)
+        lit[i] = (rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2]) / 3 > 200;
+    return lit;
+}
+
+// The rightmost column of a trace region that holds a light pixel of the
+// line, -1 when none; whether the columns from `from` to `to` hold any.
+int RightmostTrace(const Lit& lit) {
+    if (lit.empty()) return -1;
     for (int col = kTraceW - 1; col >= 0; --col)
         for (int row = 0; row < kTraceH; ++row)
-            if (static_cast<unsigned char>(grey[row * kTraceW + col]) > 200) return col;
+            if (lit[row * kTraceW + col]) return col;
     return -1;
 }
 
-bool LineBetween(const std::string& grey, int from, int to) {
-    for (int col = from; col < to && !grey.empty(); ++col)
+bool LineBetween(const Lit& lit, int from, int to) {
+    for (int col = from; col < to && !lit.empty(); ++col)
         for (int row = 0; row < kTraceH; ++row)
-            if (static_cast<unsigned char>(grey[row * kTraceW + col]) > 200) return true;
+            if (lit[row * kTraceW + col]) return true;
     return false;
 }
 
@@ -186,10 +197,10 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     // console's own threads can be counted.
     ConsoleRun r("127.0.0.161", 1280, 1024, {"LP_NUM_THREADS=0"});
     ASSERT_NO_FATAL_FAILURE(r.Start(kBioSys));
-    const pid_t pid = r.run_.program.pid();
+    const pid_t pid = r.run.program.pid();
     const int threadsBefore = Threads(pid);
     WindowGeometry b;
-    ASSERT_TRUE(r.Open(kBioSys, "OP BIOINSTRUMENTATION SYSTEM", b)) << r.run_.Output();
+    ASSERT_TRUE(r.Open(kBioSys, "OP BIOINSTRUMENTATION SYSTEM", b)) << r.run.Output();
     EXPECT_EQ(b.x, 395);
     EXPECT_EQ(b.y, 235);
     // The bio thread, the clock and two heart traces.
@@ -200,11 +211,11 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     r.Focus(b);
     // LAUNCH HOLD: ON, then OFF.
     r.Click(b, 275 + 45, 55 + 10);
-    EXPECT_TRUE(r.host_.waitForLog("SET HOLDCOUNTBIO ON;", 15000)) << r.host_.log();
+    EXPECT_TRUE(r.host.waitForLog("SET HOLDCOUNTBIO ON;", 15000)) << r.host.log();
     std::this_thread::sleep_for(500ms);
     r.Shot("biosys_hold_on");
     r.Click(b, 275 + 45, 55 + 10);
-    EXPECT_TRUE(r.host_.waitForLog("SET HOLDCOUNTBIO OFF;", 15000)) << r.host_.log();
+    EXPECT_TRUE(r.host.waitForLog("SET HOLDCOUNTBIO OFF;", 15000)) << r.host.log();
 
     // A sweep of trace 1 takes between 2 and 4 s. The sweep's speed comes
     // from pairs of screenshots within one sweep (so a slow screenshot on a
@@ -221,7 +232,7 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     const auto deadline = Clock::now() + 20s;
     while ((sweepSeconds.size() < 3 || restarts < 2) && Clock::now() < deadline) {
         const auto at = Clock::now();
-        int right = RightmostTrace(GreyRegion(r.Shot("sweep"), tx, ty, kTraceW, kTraceH));
+        int right = RightmostTrace(TraceRegion(r.Shot("sweep"), tx, ty));
         if (right < 0) continue;
         if (!seen.empty()) {
             const Seen& last = seen.back();
@@ -245,10 +256,8 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     // there (the trace draws its stored points every time).
     r.KeyAt(b, 400, 600, "F1");
     WindowGeometry d;
-    ASSERT_TRUE(WaitForS([&] { return r.run_.FindWindow(kDialog, d); }, 10s));
-    auto trace = [&](const char* name) {
-        return GreyRegion(r.Shot(name), tx, ty, kTraceW, kTraceH);
-    };
+    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kDialog, d); }, 10s));
+    auto trace = [&](const char* name) { return TraceRegion(r.Shot(name), tx, ty); };
     bool kept = false;
     for (int attempt = 0; attempt < 10 && !kept; ++attempt) {
         // The sweep past the part about to be covered...
@@ -266,12 +275,12 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
         std::this_thread::sleep_for(300ms);
         // ... and still in the same sweep once uncovered: the part drawn
         // before the cover is there.
-        std::string grey = trace("uncovered");
-        if (RightmostTrace(grey) > before) kept = LineBetween(grey, 0, 120);
+        Lit lit = trace("uncovered");
+        if (RightmostTrace(lit) > before) kept = LineBetween(lit, 0, 120);
     }
     EXPECT_TRUE(kept || kSlowBuild);
     // Cancel (the dialog stands at the screen's corner now) closes it.
-    r.run_.Click(170 + 30, 70 + 12);
+    r.run.Click(170 + 30, 70 + 12);
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
 
     // Read-outs, then F6 speaks the clocks and the twelve read-outs.
@@ -294,14 +303,14 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     r.KeyAt(b, 400, 600, "Escape");
     EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsOpen - 4; }, 15s))
         << Threads(pid) << " " << threadsOpen;
-    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
 TEST(SchematicConsoles, EclssOpensAtItsPlace) {
     ConsoleRun r("127.0.0.162", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kEclss));
     WindowGeometry e;
-    ASSERT_TRUE(r.Open(kEclss, "ECLSS", e)) << r.run_.Output();
+    ASSERT_TRUE(r.Open(kEclss, "ECLSS", e)) << r.run.Output();
     EXPECT_EQ(e.x, 420);
     EXPECT_EQ(e.y, 260);
     r.Shot("eclss_1280x1024");
@@ -311,8 +320,8 @@ TEST(SchematicConsoles, EclssOpensAtItsPlace) {
     r.Keys({"Down", "Down", "Right"});
     std::this_thread::sleep_for(300ms);
     r.Keys({"Down", "Return"});
-    EXPECT_TRUE(r.host_.waitForLog("SET CAB_FAN_B_ON OFF;", 15000)) << r.host_.log();
-    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+    EXPECT_TRUE(r.host.waitForLog("SET CAB_FAN_B_ON OFF;", 15000)) << r.host.log();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
 // Every console open at once, on the largest and the smallest screen: each
@@ -344,12 +353,11 @@ TEST_P(AllConsoles, OpenTogetherAndCloseOneByOne) {
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
     const std::string idle = r.Shot("idle_" + size);
-    auto display = [&](const std::string& shot, int row) {
-        const int rowY[8] = {525, 555, 585, 616, 646, 677, 707, 738};
-        return RegionColours(shot, r.main_.x + r.X(177), r.main_.y + r.Y(rowY[row]), r.X(20),
+    auto display = [&](const std::string& shot, MainRow row) {
+        return RegionColours(shot, r.main.x + r.X(177), r.main.y + r.Y(RowY(row)), r.X(20),
                              r.Y(20));
     };
-    const pid_t pid = r.run_.program.pid();
+    const pid_t pid = r.run.program.pid();
     WindowGeometry g[std::size(kOpened)];
     for (size_t i = 0; i < std::size(kOpened); ++i) {
         ASSERT_TRUE(r.Open(kOpened[i].row, kOpened[i].title, g[i])) << kOpened[i].title;
@@ -379,7 +387,7 @@ TEST_P(AllConsoles, OpenTogetherAndCloseOneByOne) {
     for (const Opened& o : kOpened)
         EXPECT_EQ(display(closed, o.row), display(idle, o.row == kTorq1 ? kTorq2 : o.row))
             << o.title;
-    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AllConsoles,
@@ -397,9 +405,9 @@ TEST(ConsoleKeys, IntegrationSpeaksItsDescriptionAndCyclesFailingLccs) {
     ConsoleRun r("127.0.0.165", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kMaster));
     WindowGeometry m;
-    ASSERT_TRUE(r.Open(kMaster, "INTEGRATION", m)) << r.run_.Output();
+    ASSERT_TRUE(r.Open(kMaster, "INTEGRATION", m)) << r.run.Output();
     for (const char* lcc : {"LCC_T1_PC 3500", "LCC_T2_PC 3500", "LCC_T3_PC 3500"})
-        ASSERT_EQ(r.host_.control(std::string("set ") + lcc), "OK");
+        ASSERT_EQ(r.host.control(std::string("set ") + lcc), "OK");
     // "&Accessibility" > "Speech" > "On" of the Master's menu.
     r.KeyAt(m, 400, 600, "alt+a");
     std::this_thread::sleep_for(500ms);
@@ -439,7 +447,7 @@ TEST(ConsoleKeys, IntegrationSpeaksItsDescriptionAndCyclesFailingLccs) {
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_EQ(ids[0], 183) << r.Speech();
     EXPECT_EQ(ids[1] > ids[0] || ids[1] == 183, true) << r.Speech();
-    EXPECT_EQ(r.Quit(), 0) << r.run_.Output();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
 }  // namespace

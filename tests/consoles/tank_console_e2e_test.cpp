@@ -71,8 +71,8 @@ int ShownTankFrame(ConsoleRun& c, const std::string& shot, int from, int to) {
 
 TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     ConsoleRun c("127.0.0.140", 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(c.Start(kTankRow));
-    c.PressDisplay(kTankRow);
+    ASSERT_NO_FATAL_FAILURE(c.Start(kExtTank));
+    c.Display(kExtTank);
     WindowGeometry box;
     ASSERT_TRUE(c.WaitWindow("ORVEN WARNING", box, 20s)) << c.run.Output();
     c.Shot("tank_warning");
@@ -176,9 +176,9 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
 // path at the pane's first labelled draw: status 1, both relays stopped.
 TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     ConsoleRun c("127.0.0.143", 1024, 768);
-    ASSERT_NO_FATAL_FAILURE(c.Start(kTankRow));
+    ASSERT_NO_FATAL_FAILURE(c.Start(kExtTank));
     std::filesystem::remove(c.run.work.file("Data/ExternalTank/ExternalTankModelLabelingData.dat"));
-    c.PressDisplay(kTankRow);
+    c.Display(kExtTank);
     WindowGeometry box;
     ASSERT_TRUE(c.WaitWindow("ORVEN WARNING", box, 20s)) << c.run.Output();
     c.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");

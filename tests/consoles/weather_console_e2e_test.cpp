@@ -23,8 +23,8 @@ class WeatherRun : public ConsoleRun {
     using ConsoleRun::ConsoleRun;
 
     void Open() {
-        ASSERT_NO_FATAL_FAILURE(Start(kWeatherRow));
-        PressDisplay(kWeatherRow);
+        ASSERT_NO_FATAL_FAILURE(Start(kWeather));
+        Display(kWeather);
         ASSERT_TRUE(WaitWindow("WEATHER", console, 20s)) << run.Output();
     }
     // The radar frame on the screen.
