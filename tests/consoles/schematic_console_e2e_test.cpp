@@ -5,7 +5,8 @@
 // refuses an index of another engine's block; F2 and F6 speak only with
 // Speech on; BioSys toggles its hold, fills its read-outs and sweeps its
 // heart traces in 2-4 s, and a trace survives being covered; closing a
-// console ends its threads and returns its Display button to idle.
+// console ends its threads and returns its Display button to idle, also
+// with all eight consoles open together.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -324,9 +325,9 @@ TEST(SchematicConsoles, EclssOpensAtItsPlace) {
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
-// Every console open at once, on the largest and the smallest screen: each
-// at its scaled place; then closing each returns its Display button to idle
-// and ends its threads.
+// All eight consoles open at once, on the largest and the smallest screen
+// (the External Tank's warning answered): each at its scaled place; then
+// closing each returns its Display button to idle and ends its threads.
 struct Screen {
     const char* address;
     int w, h;
@@ -342,6 +343,8 @@ const Opened kOpened[] = {
     {kTorq1, "TORQ 1 Subsystem", 3},
     {kTorq2, "TORQ 2 Subsystem", 3},
     {kTorq3, "TORQ 3 Subsystem", 3},
+    {kExtTank, "EXTERNAL TANK Subsystem", 3},
+    {kWeather, "WEATHER", 3},
     {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", 4},
     {kEclss, "ECLSS", 3},
     {kMaster, "INTEGRATION", 3},
