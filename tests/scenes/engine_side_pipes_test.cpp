@@ -2,10 +2,12 @@
 // vertices, triangles, bounds, material, closure, call stream) and its
 // telling vertices: texture pieces, shared rings, creases and discs.
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "scenes/engine/dark_blue_pipe.h"
 #include "scenes/engine/side_pipes.h"
+#include "scenes/geom/strip.h"
 #include "scenes/geom/vec.h"
 #include "subassembly_kit.h"
 
@@ -38,6 +40,15 @@ std::vector<Row> Rows() {
         Join({Repeat(Strips({6}), 48), Repeat(Strips({10, 8}), 16), Strips({30, 30, 4, 4}),
               BorderedSide(), Layout({20, 14, 12, 22, 14, 12, 22, 14, 12, 22, 14, -3, 12,
                                       22, 14, 12, 22, 14, 12, 22, 14, 12, 22, 14, 12})});
+    // The right pipe states its count, total, the discs and the end piece's
+    // bands and lists; the lower and corner pieces' lengths are our walk's.
+    const std::vector<Block> right =
+        Join({Strips({4, 4, 5, 28, 5, 28, 4, 4, 4, 30, 30, 98, 60}),
+              Layout({30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, -3}),
+              Layout({27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, -3}), Repeat(Strips({8}), 9),
+              Repeat(Strips({9, 11}), 12), Strips({8, 9, 8, 8, 9, 8, 8, 9, 8, 13, 7}),
+              Strips({4, 4}), Strips({13, 15, 15, 15, 13, 15, 15, 15, 17, 17, 11, 11, 11, 13}),
+              Repeat(Strips({15, 13}), 4), Strips({15, 15, 63, 61})});
     return {{"EngineMesh10",
              LeftSidePipe,
              EngineMesh10,
@@ -47,6 +58,17 @@ std::vector<Row> Rows() {
              37 * 16,
              {-6.896, -2.713, -2.907},
              {-3.708, 5.822, 0.835},
+             1.5e-3,
+             2},
+            {"EngineMesh12",
+             RightSidePipe,
+             EngineMesh12,
+             true,
+             {{kPipeMagenta, right}},
+             1180,
+             37 * 16,
+             {3.498, -0.877, -2.861},
+             {6.677, 5.688, 0.872},
              1.5e-3,
              2},
             {"EngineMesh13",
@@ -71,7 +93,8 @@ TEST(BentPipes, StatedCounts) {
         const ModelMesh& mesh;
         size_t blocks;
         int vertices;
-    } cases[] = {{LeftSidePipe(), 82, 1511}, {DarkBluePipe(), 124, 1587}};
+    } cases[] = {
+        {LeftSidePipe(), 82, 1511}, {RightSidePipe(), 112, 1613}, {DarkBluePipe(), 124, 1587}};
     for (const Case& c : cases) {
         int n = 0;
         for (const auto& b : c.mesh.runs[0].blocks) n += static_cast<int>(b.vertices.size());
@@ -79,6 +102,8 @@ TEST(BentPipes, StatedCounts) {
         EXPECT_EQ(n, c.vertices);
     }
     EXPECT_EQ(DarkBluePipe().runs[0].blocks[110].mode, GLenum(GL_TRIANGLES));
+    EXPECT_EQ(RightSidePipe().runs[0].blocks[26].mode, GLenum(GL_TRIANGLES));
+    EXPECT_EQ(RightSidePipe().runs[0].blocks[39].mode, GLenum(GL_TRIANGLES));
 }
 
 std::vector<MeshVertex> All(const ModelMesh& m) {
@@ -222,6 +247,125 @@ TEST(DarkBluePipe, PiecesDiscsAndUpperRun) {
         if (P(v).x > 3.15 && P(v).x < 3.45)
             lo = std::min(lo, double(P(v).y)), hi = std::max(hi, double(P(v).y));
     EXPECT_NEAR(hi - lo, 0.30495, 3e-4);
+}
+
+// The right pipe's map of the left pipe, as stated.
+geom::Affine RightOfLeft() {
+    const double rows[3][3] = {
+        {-0.997439, 0, -0.000262}, {0, 0.769179, 0}, {-0.000258, 0, 0.997438}};
+    return geom::Affine::FromRows(rows, {-0.201793, 1.209630, 0.037530});
+}
+
+// Wall records (not the discs') by texture coordinate and position.
+using Key = std::array<float, 2>;
+std::multimap<Key, MeshVertex> WallRecords(const ModelMesh& m) {
+    std::multimap<Key, MeshVertex> out;
+    const auto& blocks = m.runs[0].blocks;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (b == 9 || b == 10) continue;  // both pipes send their discs as blocks 10 and 11
+        for (const auto& v : blocks[b].vertices) out.insert({{v.tex[0], v.tex[1]}, v});
+    }
+    return out;
+}
+
+TEST(RightSidePipe, WallIsTheLeftPipesUnderTheMap) {
+    const geom::Affine map = RightOfLeft();
+    const auto left = WallRecords(LeftSidePipe());
+    const auto right = WallRecords(RightSidePipe());
+    // Every record of the right wall has a left one with its texture
+    // coordinate, mapped onto its position; its normal is that record's
+    // turned by the map, but where the right pipe's own quads with their own
+    // normals (facet 5 of the lower bend, between vertices 5 and 6) differ.
+    double worst_pos = 0, worst_normal = 0;
+    int own = 0;
+    for (const auto& [key, v] : right) {
+        double best_pos = 1e9, best_normal = 1e9;
+        auto [from, to] = left.equal_range(key);
+        for (auto it = from; it != to; ++it) {
+            const double d = geom::Length(map.Point(P(it->second)) - P(v));
+            if (d > 1e-4) continue;
+            best_pos = std::min(best_pos, d);
+            best_normal = std::min(best_normal, Degrees(map.Normal(N(it->second)), N(v)));
+        }
+        ASSERT_LT(best_pos, 1e-4) << key[0] << " " << key[1];
+        worst_pos = std::max(worst_pos, best_pos);
+        const bool lower_bend = key[1] > 0.87f && (key[0] == 0.272642f || key[0] == 0.326754f);
+        if (lower_bend && best_normal > 0.07) {
+            ++own;
+            continue;
+        }
+        worst_normal = std::max(worst_normal, best_normal);
+    }
+    EXPECT_LT(worst_pos, 2.5e-5);
+    EXPECT_LT(worst_normal, 0.07);
+    EXPECT_GT(own, 0);
+}
+
+TEST(RightSidePipe, OwnDiagonalsDiscsAndBands) {
+    const ModelMesh& right = RightSidePipe();
+    const ModelMesh& left = LeftSidePipe();
+    // An edge between two texture coordinates of the end piece, drawn or not.
+    auto has_edge = [](const ModelMesh& m, Key a, Key b) {
+        for (const auto& block : m.runs[0].blocks)
+            for (const geom::Tri& t : geom::Drawn(block)) {
+                const MeshVertex* c[3] = {&t.a, &t.b, &t.c};
+                for (int k = 0; k < 3; ++k) {
+                    const Key p = {c[k]->tex[0], c[k]->tex[1]},
+                              q = {c[(k + 1) % 3]->tex[0], c[(k + 1) % 3]->tex[1]};
+                    if ((p == a && q == b) || (p == b && q == a)) return true;
+                }
+            }
+        return false;
+    };
+    // Past the end piece's first row its quads are cut from vertex k of one
+    // ring to k + 1 of the next; the left pipe's the other way; the first row
+    // the other way round in both.
+    const float s = 1 / 16.0f;
+    EXPECT_TRUE(has_edge(right, {3 * s, 2 * s}, {4 * s, 3 * s}));
+    EXPECT_FALSE(has_edge(right, {4 * s, 2 * s}, {3 * s, 3 * s}));
+    EXPECT_TRUE(has_edge(left, {4 * s, 2 * s}, {3 * s, 3 * s}));
+    EXPECT_TRUE(has_edge(right, {4 * s, 0}, {3 * s, s}));
+    EXPECT_TRUE(has_edge(left, {3 * s, 0}, {4 * s, s}));
+    // The discs: the end disc fanned from vertex 15 with the disc's normal,
+    // the lower one from vertex 5, vertices 5 and 11 with their own normals.
+    const auto& blocks = right.runs[0].blocks;
+    for (const auto& v : blocks[9].vertices) {
+        EXPECT_LT(geom::Length(N(v) - Vec3{-1, 0, -0.00028}), 2e-4);
+        EXPECT_NEAR(P(v).x, 3.49794, 2e-4);
+    }
+    const auto& lower = blocks[10].vertices;
+    ASSERT_EQ(lower.size(), 30u);
+    EXPECT_LT(geom::Length(N(lower[0]) - Vec3{-0.717065, -0.694046, 0.0641617}), 1e-5);
+    int at11 = 0, disc = 0;
+    for (const auto& v : lower) {
+        if (geom::Length(N(v) - Vec3{-0.68983, 0.716815, 0.101547}) < 1e-5) ++at11;
+        if (geom::Length(N(v) - Vec3{-0.81856, -0.0651465, 0.570715}) < 2e-3) ++disc;
+    }
+    EXPECT_EQ(at11, 1);
+    EXPECT_EQ(disc, 9);
+    // The bands: each family climbs a row and turns a facet every two
+    // triangles; their last single triangles lie where stated.
+    for (int b = 13; b <= 25; ++b)
+        EXPECT_EQ(int(geom::Drawn(blocks[b]).size()), 27 - 2 * (b - 13)) << b;
+    for (int b = 27; b <= 38; ++b)
+        EXPECT_EQ(int(geom::Drawn(blocks[b]).size()), 25 - 2 * (b - 27)) << b;
+    auto rows_of = [](const MeshPrimitive& block) {
+        std::set<float> v;
+        for (const auto& x : block.vertices) v.insert(x.tex[1]);
+        return v;
+    };
+    EXPECT_EQ(rows_of(blocks[26]), (std::set<float>{1 * s, 2 * s}));
+    EXPECT_EQ(rows_of(blocks[39]), (std::set<float>{14 * s, 15 * s}));
+    // The level runs are 0.229 high, the vertical run (ring 7) 0.299 across.
+    double lo = 1e9, hi = -1e9, x_lo = 1e9, x_hi = -1e9;
+    for (const auto& v : All(right)) {
+        if (P(v).x < 5.5 && P(v).x > 3.6)
+            lo = std::min(lo, double(P(v).y)), hi = std::max(hi, double(P(v).y));
+        if (std::fabs(P(v).y + 0.20517) < 1e-3)
+            x_lo = std::min(x_lo, double(P(v).x)), x_hi = std::max(x_hi, double(P(v).x));
+    }
+    EXPECT_NEAR(hi - lo, 0.2293, 3e-4);
+    EXPECT_NEAR(x_hi - x_lo, 0.2992, 3e-4);
 }
 
 }  // namespace

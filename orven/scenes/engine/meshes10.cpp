@@ -8,7 +8,7 @@ namespace orven::scenes {
 
 void EngineMesh10() { DrawMesh(LeftSidePipe()); }
 void EngineMesh11() {}
-void EngineMesh12() {}
+void EngineMesh12() { DrawMesh(RightSidePipe()); }
 void EngineMesh13() { DrawMesh(DarkBluePipe()); }
 
 }  // namespace orven::scenes

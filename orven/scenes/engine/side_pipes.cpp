@@ -1,8 +1,5 @@
 #include "side_pipes.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "../geom/capped_tube.h"
 #include "../geom/nested_walk.h"
 #include "../geom/pack.h"
@@ -28,6 +25,8 @@ constexpr int kRings = 37;
 constexpr int kCornerRow = 12;
 constexpr int kEndRow = 20;
 constexpr int kRows = kRings - 1;
+// The right pipe's stated total of vertices.
+constexpr int kRightVertices = 1613;
 
 Vec3 Model(Vec3 drawn) { return {drawn.x, drawn.y / kYFactor, drawn.z}; }
 
@@ -200,10 +199,119 @@ ModelMesh BuildLeft() {
     return {true, {{kEngineMagenta, std::move(b)}}};
 }
 
+// The right pipe is the left one's model frame carried by the stated
+// mirroring map; its quads take the other diagonals and its cut is its own.
+geom::Affine RightFrame() {
+    const double rows[3][3] = {
+        {-0.997439, 0, -0.000262}, {0, 0.769179, 0}, {-0.000258, 0, 0.997438}};
+    return geom::Affine::FromRows(rows, {-0.201793, 1.209630, 0.037530}).After(LeftFrame());
+}
+
+ModelMesh BuildRight() {
+    const TubeGrid g = Grid({{3, 10, 11}}, RightFrame(), false);
+    using geom::ColumnQuads;
+    using geom::RowQuads;
+    auto lone = [&](int i, int j, int half) { return geom::Lone(g.QuadTriangle(i, j, half, Tex)); };
+    auto walk = [&](std::initializer_list<Quads> runs, std::vector<Tri>* passed = nullptr) {
+        return geom::WalkTriangles(g, runs, Tex, passed);
+    };
+    auto column = [&](int i, int from, int to) { return walk({ColumnQuads(i, from, to)}); };
+    auto add = [](std::vector<MeshPrimitive>& to, const std::vector<MeshPrimitive>& from) {
+        to.insert(to.end(), from.begin(), from.end());
+    };
+    auto append = [](std::vector<Tri>& to, const std::vector<Tri>& from) {
+        to.insert(to.end(), from.begin(), from.end());
+    };
+    std::vector<MeshPrimitive> b;
+    // Lower piece, at the lower end: quads beside the creases, two columns.
+    b.push_back(lone(3, 0, 0));
+    b.push_back(lone(3, 0, 1));
+    b.push_back(geom::StripOf(column(10, 0, 0), 5));
+    b.push_back(geom::StripOf(column(4, 0, 11), 28));
+    b.push_back(geom::StripOf(column(11, 0, 0), 5));
+    b.push_back(geom::StripOf(column(5, 0, 11), 28));
+    b.push_back(lone(6, 0, 0));
+    b.push_back(lone(6, 0, 1));
+    // End piece (every row but its first split along (i, j)-(i+1, j+1)):
+    // facet 0 up from the second row and along the last row, whose turn
+    // leaves the half sent first; a band up the diagonal from facet 0 to
+    // facet 15, back down facet 15 and round the first row; then the bands
+    // either side of it, each a facet further round and a row shorter, down
+    // to one triangle each.
+    std::vector<Tri> left_over;
+    std::vector<Tri> facet0 = {g.QuadTriangle(0, kEndRow + 1, 1, Tex)};
+    append(facet0,
+           walk({ColumnQuads(0, kEndRow + 2, kRows - 1), RowQuads(kRows - 1, 1, 13)}, &left_over));
+    facet0.push_back(g.QuadTriangle(14, kRows - 1, 1, Tex));
+    b.push_back(geom::Lone(left_over.at(0)));
+    b.push_back(geom::EndFan(g, true, 15, -1));
+    b.push_back(
+        LowerDisc(g, 5, -1, {-0.717065, -0.694046, 0.0641617}, {-0.68983, 0.716815, 0.101547}));
+    std::vector<Tri> diagonal = geom::DiagonalBand(g, 0, kEndRow + 1, 0, 30, Tex);
+    diagonal.push_back(g.QuadTriangle(15, kRows - 1, 0, Tex));
+    append(diagonal, walk({ColumnQuads(15, kRows - 2, kEndRow + 1), RowQuads(kEndRow, 15, 0)}));
+    b.push_back(geom::Strip(diagonal));
+    b.push_back(geom::Strip(facet0));
+    for (int k = 0; k <= 12; ++k)
+        b.push_back(geom::StripOf(geom::DiagonalBand(g, k + 1, kEndRow + 1, 0, 27 - 2 * k, Tex),
+                                  30 - 2 * k));
+    b.push_back(geom::List({g.QuadTriangle(14, kEndRow + 1, 0, Tex)}));
+    for (int m = 2; m <= 13; ++m)
+        b.push_back(geom::Strip(geom::DiagonalBand(g, 1, kEndRow + m, 1, 29 - 2 * m, Tex)));
+    b.push_back(geom::List({g.QuadTriangle(1, kRows - 2, 1, Tex)}));
+    // The corner and lower pieces' strips are ours; they are cut to the
+    // stated counts and lengthened together to the stated total.
+    auto strips = [](const std::vector<std::vector<Tri>>& runs, int count) {
+        std::vector<MeshPrimitive> out;
+        for (const auto& run : geom::CutToCount(runs, count)) out.push_back(geom::Strip(run));
+        return out;
+    };
+    // Corner piece: its first row (smooth with the end piece) in nine
+    // strips; the bend's columns, each smooth half apart, the columns beside
+    // the creases and their quads with normals of their own in 35.
+    std::vector<MeshPrimitive> corner = strips({walk({RowQuads(kEndRow - 1, 0, 15)})}, 9);
+    std::vector<std::vector<Tri>> bend;
+    for (int i : {5, 6, 7, 8, 9, 10, 13, 14, 15, 0, 1, 2})
+        bend.push_back(column(i, kCornerRow, 18));
+    for (int i : {3, 4, 11, 12}) {
+        bend.push_back(column(i, kCornerRow, 16));
+        bend.push_back(column(i, 17, 18));
+    }
+    add(corner, strips(bend, 35));
+    // Lower piece, next to ring 13: two single triangles. The rest: one
+    // half's columns, the quads with their own normals, the other half's
+    // columns, and two long strips, each up a column and along the row next
+    // to ring 13.
+    std::vector<MeshPrimitive> lower =
+        strips({column(6, 1, 11), column(7, 0, 11), column(8, 0, 10), column(9, 0, 11),
+                column(10, 5, 11), column(11, 5, 11), column(3, 1, 4), column(10, 1, 4),
+                column(11, 1, 4), column(13, 0, 10), column(14, 0, 10), column(15, 0, 10),
+                column(1, 0, 10), column(2, 0, 10), column(3, 5, 10)},
+               24);
+    std::vector<MeshPrimitive> free = corner;
+    add(free, lower);
+    int fixed = 2 * 4 + 63 + 61;
+    for (const MeshPrimitive& block : b) fixed += static_cast<int>(block.vertices.size());
+    geom::PadToTotal(free, kRightVertices - fixed);
+    add(b, {free.begin(), free.begin() + static_cast<long>(corner.size())});
+    b.push_back(lone(8, kCornerRow - 1, 0));
+    b.push_back(lone(8, kCornerRow - 1, 1));
+    add(b, {free.begin() + static_cast<long>(corner.size()), free.end()});
+    b.push_back(
+        geom::StripOf(walk({ColumnQuads(12, 0, 11), RowQuads(kCornerRow - 1, 13, 15)}), 63));
+    b.push_back(geom::StripOf(walk({ColumnQuads(0, 0, 11), RowQuads(kCornerRow - 1, 1, 3)}), 61));
+    return {true, {{kEngineMagenta, std::move(b)}}};
+}
+
 }  // namespace
 
 const ModelMesh& LeftSidePipe() {
     static const ModelMesh mesh = BuildLeft();
+    return mesh;
+}
+
+const ModelMesh& RightSidePipe() {
+    static const ModelMesh mesh = BuildRight();
     return mesh;
 }
 

@@ -7,7 +7,8 @@
 
 namespace orven::scenes {
 
-// EngineMesh10; built at first use.
+// EngineMesh10 and EngineMesh12; built at first use.
 const ModelMesh& LeftSidePipe();
+const ModelMesh& RightSidePipe();
 
 }  // namespace orven::scenes

@@ -1,6 +1,8 @@
 #include "capped_tube.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "vertex.h"
 
@@ -131,7 +133,7 @@ void TubeGrid::AddQuads(std::vector<Tri>& out, const std::vector<std::array<int,
 }
 
 void TubeGrid::AddWalk(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
-                       const TexRule& tex) const {
+                       const TexRule& tex, std::vector<Tri>* passed) const {
     // The half that holds the side toward quad n: bottom and the far side
     // (i+1) lie in half 0 of a quad split along (i, j)-(i+1, j+1), bottom and
     // the near side (i) in half 0 of one split the other way.
@@ -145,7 +147,13 @@ void TubeGrid::AddWalk(std::vector<Tri>& out, const std::vector<std::array<int, 
     for (size_t k = 0; k < quads.size(); ++k) {
         int first = 0;
         if (k + 1 < quads.size()) {
-            first = 1 - half_toward(quads[k], quads[k + 1]);
+            const int out_half = half_toward(quads[k], quads[k + 1]);
+            if (passed && k > 0 && half_toward(quads[k], quads[k - 1]) == out_half) {
+                out.push_back(QuadTriangle(quads[k][0], quads[k][1], out_half, tex));
+                passed->push_back(QuadTriangle(quads[k][0], quads[k][1], 1 - out_half, tex));
+                continue;
+            }
+            first = 1 - out_half;
         } else if (k > 0) {
             first = half_toward(quads[k], quads[k - 1]);
         }
@@ -198,12 +206,33 @@ MeshPrimitive EndFan(const TubeGrid& grid, bool last, int hub, int step,
 
 std::vector<Tri> WalkTriangles(const TubeGrid& grid,
                                std::initializer_list<std::vector<std::array<int, 2>>> runs,
-                               const TubeGrid::TexRule& tex) {
+                               const TubeGrid::TexRule& tex, std::vector<Tri>* passed) {
     std::vector<std::array<int, 2>> all;
     for (const auto& r : runs) all.insert(all.end(), r.begin(), r.end());
     std::vector<Tri> t;
-    grid.AddWalk(t, all, tex);
+    grid.AddWalk(t, all, tex, passed);
     return t;
+}
+
+std::vector<Tri> DiagonalBand(const TubeGrid& grid, int i, int j, int half, int count,
+                              const TubeGrid::TexRule& tex) {
+    std::vector<Tri> band;
+    for (int n = 0; n < count; ++n) {
+        if (!grid.CrossRow(j)) {
+            std::fprintf(stderr, "mesh walk: a diagonal band over a row split the other way\n");
+            std::abort();
+        }
+        band.push_back(grid.QuadTriangle(i, j, half, tex));
+        // The lower half's far side leads to the next facet's upper half,
+        // the upper half's top to the next row's lower half.
+        if (half == 0) {
+            ++i;
+        } else {
+            ++j;
+        }
+        half = 1 - half;
+    }
+    return band;
 }
 
 MeshPrimitive SideWalkStrip(const TubeGrid& grid, const std::vector<std::array<int, 2>>& walk,

@@ -74,9 +74,15 @@ class TubeGrid {
                   const TexRule& tex, int first_half = 0) const;
 
     // Both triangles of each quad of a walk (consecutive quads share a side),
-    // in the order that lets one strip pass from each quad to the next.
+    // in the order that lets one strip pass from each quad to the next. A
+    // quad entered and left through the same half (a turn against its
+    // diagonal, one end of a U-turn) draws only that half and hands the
+    // other to `passed`; without `passed` a walk must hold no such quad.
     void AddWalk(std::vector<Tri>& out, const std::vector<std::array<int, 2>>& quads,
-                 const TexRule& tex) const;
+                 const TexRule& tex, std::vector<Tri>* passed = nullptr) const;
+
+    // Whether row j is split along (i, j)-(i+1, j+1).
+    bool CrossRow(int j) const { return cross_[j]; }
 
     MeshVertex SideVertex(int i, int j, double s, double t) const;
     // ... with the normal it has in quad (qi, qj).
@@ -119,7 +125,15 @@ MeshPrimitive EndFan(const TubeGrid& grid, bool last, int hub, int step,
 // Both triangles of each quad of runs walked one after another (see AddWalk).
 std::vector<Tri> WalkTriangles(const TubeGrid& grid,
                                std::initializer_list<std::vector<std::array<int, 2>>> runs,
-                               const TubeGrid::TexRule& tex);
+                               const TubeGrid::TexRule& tex, std::vector<Tri>* passed = nullptr);
+
+// A diagonal band over rows split along (i, j)-(i+1, j+1): `count`
+// triangles from half `half` of quad (i, j) (0: the half with its bottom
+// side), each the next one's neighbour across the diagonal or a side, so
+// the band climbs a row and turns a facet round every two triangles and
+// draws as a strip without repeats.
+std::vector<Tri> DiagonalBand(const TubeGrid& grid, int i, int j, int half, int count,
+                              const TubeGrid::TexRule& tex);
 
 // A strip through the points (i, j) of a walk on a 16 x 16 side whose ring 0
 // is the grid's ring `first_ring`, with texture (i/16, j/16).

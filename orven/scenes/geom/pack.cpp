@@ -247,4 +247,36 @@ std::vector<MeshPrimitive> PackAnyOrder(const std::vector<std::vector<Tri>>& run
     return Lay(best, blocks, {}, {});
 }
 
+std::vector<std::vector<Tri>> CutToCount(std::vector<std::vector<Tri>> runs, int strips) {
+    while (static_cast<int>(runs.size()) < strips) {
+        auto longest = std::max_element(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+            return a.size() < b.size();
+        });
+        if (longest == runs.end() || longest->size() < 2) {
+            std::fprintf(stderr, "mesh pack: too few triangles for %d strips\n", strips);
+            std::abort();
+        }
+        const size_t half = std::max<size_t>(longest->size() / 4 * 2, 1);
+        std::vector<Tri> second(longest->begin() + static_cast<long>(half), longest->end());
+        longest->resize(half);
+        runs.insert(longest + 1, std::move(second));
+    }
+    return runs;
+}
+
+void PadToTotal(std::vector<MeshPrimitive>& strips, int vertices) {
+    int total = 0;
+    for (const MeshPrimitive& s : strips) total += static_cast<int>(s.vertices.size());
+    if (total > vertices || strips.empty()) {
+        std::fprintf(stderr, "mesh pack: %d vertices do not fit %d\n", total, vertices);
+        std::abort();
+    }
+    for (; total < vertices; ++total) {
+        auto shortest = std::min_element(
+            strips.begin(), strips.end(),
+            [](const auto& a, const auto& b) { return a.vertices.size() < b.vertices.size(); });
+        *shortest = Padded(*shortest, static_cast<int>(shortest->vertices.size()) + 1);
+    }
+}
+
 }  // namespace orven::scenes::geom

@@ -48,4 +48,13 @@ std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs
 std::vector<MeshPrimitive> PackAnyOrder(const std::vector<std::vector<Tri>>& runs,
                                         const std::vector<BlockSpec>& blocks);
 
+// Where only a mesh's count of strips and its total of vertices are given:
+// the runs cut into exactly `strips` runs, the longest first, each cut at an
+// even triangle (a quad's edge in a walk of quads)...
+std::vector<std::vector<Tri>> CutToCount(std::vector<std::vector<Tri>> runs, int strips);
+// ... and strips lengthened by repeats, the shortest first, until they hold
+// `vertices` in all. More vertices than that already is a fault of the
+// mesh's walk and aborts.
+void PadToTotal(std::vector<MeshPrimitive>& strips, int vertices);
+
 }  // namespace orven::scenes::geom
