@@ -6,6 +6,8 @@
 #include <set>
 
 #include "scenes/engine/dark_blue_pipe.h"
+#include "scenes/engine/left_rear_pipe.h"
+#include "scenes/engine/short_bent_pipe.h"
 #include "scenes/engine/side_pipes.h"
 #include "scenes/geom/strip.h"
 #include "scenes/geom/vec.h"
@@ -49,6 +51,20 @@ std::vector<Row> Rows() {
               Repeat(Strips({9, 11}), 12), Strips({8, 9, 8, 8, 9, 8, 8, 9, 8, 13, 7}),
               Strips({4, 4}), Strips({13, 15, 15, 15, 13, 15, 15, 15, 17, 17, 11, 11, 11, 13}),
               Repeat(Strips({15, 13}), 4), Strips({15, 15, 63, 61})});
+    // The left rear pipe states its count, total and the collar's strips;
+    // the wall's lengths are our walk's, lengthened to the total.
+    std::vector<Block> rear = Strips({34});
+    for (int n :
+         {9,  10, 9,  10, 9,  10, 9,  10, 9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,
+          9,  9,  10, 9,  10, 9,  10, 9,  10, 9,  10, 9,  10, 9,  9,  9,  9,  9,  9,  9,  9,
+          9,  9,  9,  9,  9,  9,  9,  10, 9,  10, 9,  10, 9,  10, 9,  9,  9,  9,  9,  9,  9,
+          9,  9,  12, 9,  12, 9,  9,  9,  9,  14, 14, 14, 14, 9,  12, 9,  12, 14, 14, 14, 14,
+          11, 13, 11, 13, 10, 9,  12, 12, 12, 12, 12, 12, 12, 10, 9,  10, 9,  12, 12, 12, 12,
+          12, 12, 12, 10, 9,  9,  11, 9,  9,  9,  9,  9,  9,  9,  13, 9,  9,  15, 9,  9,  15,
+          9,  9,  15, 9,  9,  15, 9,  9,  8,  8,  12, 12, 12, 8,  8,  12, 12, 8,  8,  8,  8,
+          8,  8,  12, 12, 12, 12, 12, 12, 8,  8,  8,  11, 11, 11, 11})
+        rear.push_back({false, n});
+    rear = Join({rear, Layout({-3, -3, 4, 4}), BorderedSide(), Strips({30})});
     return {{"EngineMesh10",
              LeftSidePipe,
              EngineMesh10,
@@ -60,6 +76,20 @@ std::vector<Row> Rows() {
              {-3.708, 5.822, 0.835},
              1.5e-3,
              2},
+            // By its rules 1530 triangles with area, where 1532 are stated.
+            // Chord midpoints on the ring edges where piece 5 meets piece 6:
+            // closed but for those T-junctions (checked below).
+            {"EngineMesh11",
+             LeftRearPipe,
+             EngineMesh11,
+             true,
+             {{kPipeMagenta, rear}},
+             1530,
+             45 * 16 + 21 * 2 + 6,
+             {-7.498, 0.588, -2.915},
+             {-2.978, 4.957, 1.531},
+             1.5e-3,
+             3},
             {"EngineMesh12",
              RightSidePipe,
              EngineMesh12,
@@ -93,8 +123,11 @@ TEST(BentPipes, StatedCounts) {
         const ModelMesh& mesh;
         size_t blocks;
         int vertices;
-    } cases[] = {
-        {LeftSidePipe(), 82, 1511}, {RightSidePipe(), 112, 1613}, {DarkBluePipe(), 124, 1587}};
+    } cases[] = {{LeftSidePipe(), 82, 1511},
+                 {RightSidePipe(), 112, 1613},
+                 {DarkBluePipe(), 124, 1587},
+                 {LeftRearPipe(), 183, 2276}};
+
     for (const Case& c : cases) {
         int n = 0;
         for (const auto& b : c.mesh.runs[0].blocks) n += static_cast<int>(b.vertices.size());
@@ -366,6 +399,138 @@ TEST(RightSidePipe, OwnDiagonalsDiscsAndBands) {
     }
     EXPECT_NEAR(hi - lo, 0.2293, 3e-4);
     EXPECT_NEAR(x_hi - x_lo, 0.2992, 3e-4);
+}
+
+TEST(LeftRearPipe, ClosedButForItsChordMidpointsAndStripKinds) {
+    const ModelMesh& m = LeftRearPipe();
+    EXPECT_EQ(UnpairedSplitEdges(m), 0);
+    int lists = 0, shortest = 1000, longest = 0;
+    for (const auto& b : m.runs[0].blocks) {
+        const int n = static_cast<int>(b.vertices.size());
+        if (b.mode == GL_TRIANGLES) {
+            ++lists;
+            EXPECT_EQ(n, 3);
+            continue;
+        }
+        shortest = std::min(shortest, n);
+        longest = std::max(longest, n);
+    }
+    EXPECT_EQ(lists, 2);
+    EXPECT_GE(shortest, 4);
+    EXPECT_LE(longest, 125);
+}
+
+TEST(LeftRearPipe, CollarIsTheShortBentPipesSideWalk) {
+    // The end collar's 16 x 16 quads go the way of the short bent pipe's
+    // straight side: the two corner triangles, the border, the nested strips.
+    const auto& rear = LeftRearPipe().runs[0].blocks;
+    const auto& pipe = ShortBentPipe().runs[0].blocks;
+    std::vector<std::pair<int, int>> pairs = {{165, 2}, {166, 5}, {167, 6}};
+    for (int k = 0; k < 14; ++k) pairs.push_back({168 + k, 7 + k});
+    for (const auto& [r, p] : pairs) {
+        ASSERT_EQ(rear[r].vertices.size(), pipe[p].vertices.size()) << r;
+        for (size_t v = 0; v < rear[r].vertices.size(); ++v) {
+            EXPECT_EQ(rear[r].vertices[v].tex[0], pipe[p].vertices[v].tex[0]) << r << " " << v;
+            EXPECT_EQ(rear[r].vertices[v].tex[1], pipe[p].vertices[v].tex[1]) << r << " " << v;
+        }
+    }
+}
+
+TEST(LeftRearPipe, EndsSeamsAndChordMidpoints) {
+    const ModelMesh& m = LeftRearPipe();
+    const auto& blocks = m.runs[0].blocks;
+    // Cap A: the flat face of the oblique end ring's 18 points, its stated
+    // normal, texture (0, 0); cap B: 16 points fanned from the -x vertex.
+    const auto& a = blocks.front().vertices;
+    ASSERT_EQ(a.size(), 34u);
+    std::set<std::array<float, 3>> rim;
+    for (const auto& v : a) {
+        EXPECT_LT(geom::Length(N(v) - Vec3{0.996197, 0, 0.0871343}), 1e-6);
+        EXPECT_EQ(v.tex[0], 0);
+        EXPECT_EQ(v.tex[1], 0);
+        EXPECT_NEAR(geom::Dot(P(v) - Vec3{-6.508, 0.746, 1.382}, {0.996197, 0, 0.0871343}), 0,
+                    1e-3);
+        rim.insert({v.pos[0], v.pos[1], v.pos[2]});
+    }
+    EXPECT_EQ(rim.size(), 18u);
+    const auto& b = blocks.back().vertices;
+    ASSERT_EQ(b.size(), 30u);
+    EXPECT_NEAR(P(b[0]).x, -3.278, 2e-3);
+    for (const auto& v : b) {
+        EXPECT_LT(geom::Length(N(v) - Vec3{0, 1, -0.000849}), 2e-4);
+        EXPECT_NEAR(P(v).y, 4.957, 1e-3);
+    }
+    // The riser's foot (station 13, pieces 2 and 3): 18 positions, the
+    // seam's sent with u 0 and 1; piece 3's u is (angle about y from +x
+    // toward +z, plus 33.75 degrees) / 360 and the chord midpoints lie on
+    // the straight edges between their neighbours.
+    std::map<std::array<float, 3>, std::set<float>> foot;
+    for (const auto& v : All(m)) {
+        if (std::fabs(P(v).y - 1.420) > 2e-3 || v.tex[1] != 1) continue;  // piece 3's v at its foot
+        foot[{v.pos[0], v.pos[1], v.pos[2]}].insert(v.tex[0]);
+    }
+    ASSERT_EQ(foot.size(), 18u);
+    int seams = 0;
+    std::vector<std::pair<double, Vec3>> around;
+    for (const auto& [p, us] : foot) {
+        const double phi = std::atan2(p[2] + 2.763, p[0] + 7.348) * 180 / geom::kPi;
+        around.push_back({phi, {p[0], p[1], p[2]}});
+        if (us.count(0.0f) && us.count(1.0f)) {
+            ++seams;
+            EXPECT_NEAR(phi, -33.75, 0.3);
+            continue;
+        }
+        ASSERT_EQ(us.size(), 1u);
+        EXPECT_NEAR(*us.begin(), std::fmod(phi + 33.75 + 720, 360) / 360, 1e-3) << phi;
+    }
+    EXPECT_EQ(seams, 1);
+    std::sort(around.begin(), around.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    int midpoints = 0;
+    for (size_t k = 0; k < around.size(); ++k) {
+        const Vec3 prev = around[(k + 17) % 18].second, here = around[k].second,
+                   next = around[(k + 1) % 18].second;
+        if (geom::Length(here - 0.5 * (prev + next)) < 1e-5) ++midpoints;
+    }
+    EXPECT_EQ(midpoints, 2);
+    // The lower run's end (station 7): 0.300 across and 0.315 top to bottom.
+    double lo = 1e9, hi = -1e9, x_lo = 1e9, x_hi = -1e9;
+    for (const auto& v : All(m)) {
+        const Vec3 p = P(v);
+        if (p.z > -2.0 || p.z < -2.2 || p.y > 1) continue;
+        lo = std::min(lo, p.y), hi = std::max(hi, p.y), x_lo = std::min(x_lo, p.x),
+        x_hi = std::max(x_hi, p.x);
+    }
+    EXPECT_NEAR(hi - lo, 0.315, 1e-3);
+    EXPECT_NEAR(x_hi - x_lo, 0.2993, 1e-3);
+}
+
+TEST(LeftRearPipe, NormalsNearRadialWithCreasesOnTheLevelParts) {
+    const ModelMesh& m = LeftRearPipe();
+    // Where the upper run starts (station 22) the top and bottom lines carry
+    // one normal for each quad beside them, some 11 degrees off radial (and
+    // so do those quads' other corners); the side lines one, near radial.
+    std::map<std::array<float, 3>, std::set<std::array<float, 3>>> at;
+    for (const auto& v : All(m)) {
+        if (std::fabs(P(v).x + 6.088) > 2e-3) continue;
+        at[{v.pos[0], v.pos[1], v.pos[2]}].insert({v.normal[0], v.normal[1], v.normal[2]});
+    }
+    ASSERT_EQ(at.size(), 16u);
+    for (const auto& [p, ns] : at) {
+        const Vec3 radial =
+            geom::Normalized(Vec3{0, (p[1] - 3.897) / (1.0495 * 1.0495), p[2] + 2.764});
+        const bool top_or_bottom = std::fabs(radial.y) > 0.99;
+        for (const auto& n : ns) {
+            const double off = Degrees({n[0], n[1], n[2]}, radial);
+            if (top_or_bottom) {
+                EXPECT_NEAR(off, 11.7, 1.0) << p[1];
+            } else if (std::fabs(radial.z) > 0.99) {
+                EXPECT_LT(off, 1.0) << p[1];
+            }
+            EXPECT_LT(off, 12.5);
+        }
+        if (top_or_bottom) { EXPECT_GE(ns.size(), 2u); }
+    }
 }
 
 }  // namespace
