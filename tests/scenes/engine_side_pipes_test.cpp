@@ -453,6 +453,19 @@ TEST(LeftRearPipe, EndsSeamsAndChordMidpoints) {
         rim.insert({v.pos[0], v.pos[1], v.pos[2]});
     }
     EXPECT_EQ(rim.size(), 18u);
+    // The wall's normals at the end-A ring lean toward the end face by up to
+    // 40.2 degrees (the wedge's own slant; the edge is not shaded round).
+    const Vec3 centre{-6.508, 0.746, 1.382};
+    double most = 0, least = 90;
+    for (const auto& v : All(m)) {
+        if (!rim.count({v.pos[0], v.pos[1], v.pos[2]}) || (v.tex[0] == 0 && v.tex[1] == 0))
+            continue;
+        const Vec3 d = P(v) - centre;
+        const double lean = Degrees(N(v), {d.x, d.y / (1.0495 * 1.0495), d.z});
+        most = std::max(most, lean), least = std::min(least, lean);
+    }
+    EXPECT_NEAR(most, 40.2, 0.5);
+    EXPECT_GT(least, 5.0);
     const auto& b = blocks.back().vertices;
     ASSERT_EQ(b.size(), 30u);
     EXPECT_NEAR(P(b[0]).x, -3.278, 2e-3);

@@ -94,7 +94,7 @@ TubeGrid Grid() {
     for (int j = kD + 1; j < kRings - 1; ++j) cross[j] = false;
     // The lower edge is shaded round beside columns 1 to 7 (corners 15 to 9).
     return TubeGrid(Rings(), cross,
-                    {Group, {15, 14, 13, 12, 11, 10, 9}, geom::Affine::Scale(1, kYFactor, 1)});
+                    {Group, {15, 14, 13, 12, 11, 10, 9}, geom::Affine::Scale(1, kYFactor, 1), {}});
 }
 
 ModelMesh Build() {

@@ -108,18 +108,26 @@ std::vector<geom::TubeRing> Rings() {
 
 // Along the top and bottom lines of the level parts each quad carries its
 // own normals: facet lines 4 and 12 up to bend 2's first band, 0 and 8 from
-// the top of bend 3 to the first step of bend 4.
+// the top of bend 3 to the first step of bend 4. Row j's crease lines, if any.
+std::vector<int> CreaseLines(int j) {
+    if (j <= 7) return {4, 12};
+    if (j >= 18 && j <= 23) return {0, 8};
+    return {};
+}
+
+// Quad (i, j) lies beside a crease line of its row.
 bool OwnNormals(int i, int j) {
-    if (j <= 7) return i == 3 || i == 4 || i == 11 || i == 12;
-    if (j >= 18 && j <= 23) return i == 15 || i == 0 || i == 7 || i == 8;
+    for (int line : CreaseLines(j))
+        if (i == line || i == (line + 15) % 16) return true;
     return false;
 }
 
 TubeGrid Grid() {
     geom::TubeShading shading;
-    shading.group = [](int i, int j) { return OwnNormals(i, j) ? 1 + j * 16 + i : 0; };
-    // The end-A edge is shaded round: its normals lean toward the end face.
-    for (int i = 0; i < TubeGrid::kSides; ++i) shading.rounded_first_end.push_back(i);
+    shading.own_corner = [](int, int qj, int ci, int) {
+        const std::vector<int> lines = CreaseLines(qj);
+        return std::find(lines.begin(), lines.end(), ci) != lines.end();
+    };
     shading.frame = geom::Affine::Scale(1, kYFactor, 1);
     return TubeGrid(Rings(), {}, shading);
 }

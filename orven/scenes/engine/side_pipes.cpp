@@ -121,7 +121,7 @@ TubeGrid Grid(const Shading& s, const geom::Affine& frame, bool cross_is_split) 
     for (int j = kEndRow + 1; j < kRows; ++j) cross[j] = !cross_is_split;
     // The lower edge is shaded round beside vertices 6 to 10 (corners 10 to 6).
     return TubeGrid(Rings(), cross,
-                    {[s](int i, int j) { return Group(s, i, j); }, {10, 9, 8, 7, 6}, frame});
+                    {[s](int i, int j) { return Group(s, i, j); }, {10, 9, 8, 7, 6}, frame, {}});
 }
 
 // The lower disc: a fan from piece vertex `hub` on round the ring (grid

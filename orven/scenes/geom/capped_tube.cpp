@@ -25,9 +25,9 @@ TubeGrid::TubeGrid(std::vector<TubeRing> rings, std::vector<bool> cross_rows, Tu
             stored_.push_back(Round6(Drawn(exact_.back())));
         }
     }
-    if (shading_.group) return;  // normals by group, found on demand
+    if (shading_.group || shading_.own_corner) return;  // normals by quad, found on demand
     for (int j = 0; j < static_cast<int>(rings_.size()); ++j)
-        for (int i = 0; i < kSides; ++i) normals_.push_back(Smoothed(i, j, 0));
+        for (int i = 0; i < kSides; ++i) normals_.push_back(Smoothed(i, j, i, 0));
 }
 
 bool TubeGrid::Framed() const {
@@ -64,21 +64,26 @@ Vec3 TubeGrid::QuadNormal(int i, int j) const {
 int TubeGrid::Group(int i, int j) const { return shading_.group ? shading_.group(Wrap(i), j) : 0; }
 
 Vec3 TubeGrid::SideNormal(int i, int j) const {
-    if (shading_.group) return SideNormal(i, j, i, std::min(j, Rows() - 1));
+    if (shading_.group || shading_.own_corner) return SideNormal(i, j, i, std::min(j, Rows() - 1));
     return normals_[j * kSides + Wrap(i)];
 }
 
 Vec3 TubeGrid::SideNormal(int i, int j, int qi, int qj) const {
-    if (!shading_.group) return normals_[j * kSides + Wrap(i)];
-    return Smoothed(i, j, Group(qi, qj));
+    if (!shading_.group && !shading_.own_corner) return normals_[j * kSides + Wrap(i)];
+    return Smoothed(i, j, qi, qj);
 }
 
-Vec3 TubeGrid::Smoothed(int i, int j, int group) const {
+Vec3 TubeGrid::Smoothed(int i, int j, int qi, int qj) const {
+    auto own = [&](int a, int b) {
+        return shading_.own_corner && shading_.own_corner(Wrap(a), b, Wrap(i), j);
+    };
+    if (own(qi, qj)) return DrawnNormal(QuadNormal(qi, qj));
+    const int group = Group(qi, qj);
     Vec3 sum;
     for (int b : {j - 1, j}) {
         if (b < 0 || b >= Rows()) continue;
         for (int a : {i - 1, i})
-            if (Group(a, b) == group) sum = sum + QuadNormal(a, b);
+            if (Group(a, b) == group && !own(a, b)) sum = sum + QuadNormal(a, b);
     }
     if (j == 0) {
         for (int r : shading_.rounded_first_end)

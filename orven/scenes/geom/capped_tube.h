@@ -40,6 +40,10 @@ struct TubeShading {
     // positions by the map, normals through its inverse transpose; under a
     // mirroring map every triangle is flipped to keep facing out.
     Affine frame;
+    // Corners (ci, cj) of quad (qi, qj) that carry the quad's own normal, a
+    // hard line along them; the other quads round such a corner leave that
+    // quad out of their sum. Unset: none.
+    std::function<bool(int qi, int qj, int ci, int cj)> own_corner;
 };
 
 class TubeGrid {
@@ -92,7 +96,7 @@ class TubeGrid {
 
   private:
     int Group(int i, int j) const;
-    Vec3 Smoothed(int i, int j, int group) const;  // as drawn
+    Vec3 Smoothed(int i, int j, int qi, int qj) const;  // in quad (qi, qj), as drawn
     bool Framed() const;
     Vec3 Drawn(Vec3 p) const;
     Vec3 DrawnNormal(Vec3 n) const;
