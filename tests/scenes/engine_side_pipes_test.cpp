@@ -521,8 +521,8 @@ TEST(LeftRearPipe, EndsSeamsAndChordMidpoints) {
 TEST(LeftRearPipe, NormalsNearRadialWithCreasesOnTheLevelParts) {
     const ModelMesh& m = LeftRearPipe();
     // Where the upper run starts (station 22) the top and bottom lines carry
-    // one normal for each quad beside them, some 11 degrees off radial (and
-    // so do those quads' other corners); the side lines one, near radial.
+    // one normal for each quad beside them, some 11 degrees off radial; every
+    // other position one, near radial.
     std::map<std::array<float, 3>, std::set<std::array<float, 3>>> at;
     for (const auto& v : All(m)) {
         if (std::fabs(P(v).x + 6.088) > 2e-3) continue;
@@ -537,12 +537,11 @@ TEST(LeftRearPipe, NormalsNearRadialWithCreasesOnTheLevelParts) {
             const double off = Degrees({n[0], n[1], n[2]}, radial);
             if (top_or_bottom) {
                 EXPECT_NEAR(off, 11.7, 1.0) << p[1];
-            } else if (std::fabs(radial.z) > 0.99) {
-                EXPECT_LT(off, 1.0) << p[1];
+            } else {
+                EXPECT_LT(off, 1.5) << p[1] << " " << p[2];
             }
-            EXPECT_LT(off, 12.5);
         }
-        if (top_or_bottom) { EXPECT_GE(ns.size(), 2u); }
+        EXPECT_EQ(ns.size(), top_or_bottom ? 4u : 1u) << p[1] << " " << p[2];
     }
 }
 
