@@ -1,10 +1,11 @@
-// Engine scene meshes 14: mesh entry points. A mesh not built yet draws nothing.
+// Engine scene meshes 14: mesh entry points.
 
 #include "../scene_assets.h"
+#include "long_ducts.h"
 
 namespace orven::scenes {
 
-void EngineMesh19() {}
+void EngineMesh19() { DrawMesh(LeftLongDuct()); }
 void EngineMesh20() {}
 
 }  // namespace orven::scenes
