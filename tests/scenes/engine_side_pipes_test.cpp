@@ -387,6 +387,11 @@ TEST(RightSidePipe, OwnDiagonalsDiscsAndBands) {
         for (const auto& x : block.vertices) v.insert(x.tex[1]);
         return v;
     };
+    // The first band runs from ring 21 to ring 37, so does facet 0's strip
+    // from ring 22.
+    EXPECT_EQ(rows_of(blocks[11]).size(), 17u);
+    EXPECT_EQ(*rows_of(blocks[12]).begin(), s);
+    EXPECT_EQ(*rows_of(blocks[12]).rbegin(), 1.0f);
     EXPECT_EQ(rows_of(blocks[26]), (std::set<float>{1 * s, 2 * s}));
     EXPECT_EQ(rows_of(blocks[39]), (std::set<float>{14 * s, 15 * s}));
     // The level runs are 0.229 high, the vertical run (ring 7) 0.299 across.

@@ -234,10 +234,10 @@ ModelMesh BuildRight() {
     b.push_back(lone(6, 0, 1));
     // End piece (every row but its first split along (i, j)-(i+1, j+1)):
     // facet 0 up from the second row and along the last row, whose turn
-    // leaves the half sent first; a band up the diagonal from facet 0 to
-    // facet 15, back down facet 15 and round the first row; then the bands
-    // either side of it, each a facet further round and a row shorter, down
-    // to one triangle each.
+    // leaves the half sent first; a band from the first quad of facet 0 up
+    // the diagonal to facet 15, back down facet 15 and round the rest of the
+    // first row; then the bands either side of it, each a facet further
+    // round and a row shorter, down to one triangle each.
     std::vector<Tri> left_over;
     std::vector<Tri> facet0 = {g.QuadTriangle(0, kEndRow + 1, 1, Tex)};
     append(facet0,
@@ -247,9 +247,10 @@ ModelMesh BuildRight() {
     b.push_back(geom::EndFan(g, true, 15, -1));
     b.push_back(
         LowerDisc(g, 5, -1, {-0.717065, -0.694046, 0.0641617}, {-0.68983, 0.716815, 0.101547}));
-    std::vector<Tri> diagonal = geom::DiagonalBand(g, 0, kEndRow + 1, 0, 30, Tex);
+    std::vector<Tri> diagonal = walk({{{0, kEndRow}}});
+    append(diagonal, geom::DiagonalBand(g, 0, kEndRow + 1, 0, 30, Tex));
     diagonal.push_back(g.QuadTriangle(15, kRows - 1, 0, Tex));
-    append(diagonal, walk({ColumnQuads(15, kRows - 2, kEndRow + 1), RowQuads(kEndRow, 15, 0)}));
+    append(diagonal, walk({ColumnQuads(15, kRows - 2, kEndRow + 1), RowQuads(kEndRow, 15, 1)}));
     b.push_back(geom::Strip(diagonal));
     b.push_back(geom::Strip(facet0));
     for (int k = 0; k <= 12; ++k)
