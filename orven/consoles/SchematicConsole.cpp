@@ -4,8 +4,10 @@
 #include "CrewBioPanel.h"
 #include "EcgTraceWindow.h"
 #include "ModelCommands.h"
+#include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
 #include "MultimediaTimer.h"
+#include "SubsystemMenu.h"
 #include "Tamsel.h"
 
 #include <FL/Fl.H>
@@ -25,7 +27,7 @@ constexpr const char* kHoldName = "HOLDCOUNTBIO";
 constexpr Fl_Color kHoldOnColour = 88;
 constexpr Fl_Color kHoldOffColour = 63;
 // Hand-off keys of the pane and the traces, past every value index.
-constexpr long kPaneKey = kModelRecords;
+constexpr long kViewKey = kModelRecords, kOverlayKey = kModelRecords + 3;
 constexpr long kTraceKey[2] = {kModelRecords + 1, kModelRecords + 2};
 
 SchematicConsole* Console(void* data) { return static_cast<SchematicConsole*>(data); }
@@ -35,17 +37,25 @@ SchematicConsole* Console(void* data) { return static_cast<SchematicConsole*>(da
 SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, int layoutType,
                                    const char* traceLabel, const char* holdLabel, int subsystem,
                                    const char* title)
-    : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title),
-      layoutType_(layoutType),
-      layoutMode_(layoutMode) {
+    : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title), layoutType_(layoutType) {
     db_->ResetSettings();
-    BuildMenu(subsystem);
+    // The menu records are filled at the slot of the subsystem argument.
+    ConsoleWindow::SetSubsystem(subsystem);
+    menuBar_ = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
+    if (subsystem == kBioSys) {
+        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Data Indexes"))
+            item->deactivate();
+        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Blink Data")) {
+            item->clear();
+            item->deactivate();
+        }
+        db_->settings.blinkData[kBioSys].store(0);
+    }
     if (HasPane()) {
-        // The schematic pane's place.
-        auto* pane = new Fl_Box(ScaledX(255), ScaledY(50), ScaledX(560), ScaledY(440));
-        pane->box(FL_FLAT_BOX);
-        pane->color(FL_BLACK);
-        pane_ = pane;
+        pane_ = new ModelPane(ScaledX(255), ScaledY(50), ScaledX(560), ScaledY(440));
+        // A pane is a window: it would take the widgets built after it.
+        pane_->end();
+        pane_->SetRightClick(PaneClick, this);
     } else {
         frameBox_ = new Fl_Box(ScaledX(253), ScaledY(50), ScaledX(565), ScaledY(440));
         frameBox_->box(FL_DOWN_BOX);
@@ -64,49 +74,6 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
     end();
 }
 
-void SchematicConsole::BuildMenu(int subsystem) {
-    menuBar_ = new Fl_Menu_Bar(ScaledX(5), ScaledY(0), ScaledX(825), ScaledY(25));
-    menuBar_->box(FL_PLASTIC_UP_BOX);
-    menuBar_->down_box(FL_UP_BOX);
-    menuBar_->color(48);
-    // The menu records are filled at the slot of the subsystem argument.
-    ConsoleWindow::SetSubsystem(subsystem);
-    auto data = [this](int code) { return static_cast<void*>(MenuData(code)); };
-    std::vector<MenuRow> rows;
-    AddTraceMenuRows(rows, this);
-    rows.push_back({0, "&Window"});
-    rows.push_back({1, "Norm Display Mode", 0, RestoreGeometry_cb, this});
-    rows.push_back({1, "Redraw 2D System Display", 0, Redraw2DWindow_cb, data(kCommandLineCode)});
-    rows.push_back({1, "2D System Display", FL_MENU_RADIO | FL_MENU_VALUE, Show2D_cb, this});
-    rows.push_back({1, "3D System Display", FL_MENU_RADIO, Show3D_cb, this});
-    rows.push_back({0, "&Accessibility"});
-    rows.push_back({1, "Command Line", FL_MENU_TOGGLE | FL_MENU_VALUE, AccessibilityMenu_cb,
-                    data(kCommandLineCode)});
-    rows.push_back({1, "Data Indexes"});
-    rows.push_back({2, "List", FL_MENU_TOGGLE, AccessibilityMenu_cb, data(kDataIndexesListCode)});
-    rows.push_back(
-        {2, "Schematic", FL_MENU_TOGGLE, AccessibilityMenu_cb, data(kDataIndexesSchematicCode)});
-    rows.push_back({1, "Blink Data", FL_MENU_TOGGLE | FL_MENU_VALUE, AccessibilityMenu_cb,
-                    data(kBlinkDataCode)});
-    AddSpeechMenuRows(rows, this, 1);
-    rows.push_back(
-        {1, "Display Schematic Description", 0, AccessibilityMenu_cb, data(kDescriptionCode)});
-    menuBar_->copy(MenuItems(rows).Items());
-    if (layoutMode_ != kEngineLayout)
-        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Window/3D System Display"))
-            item->deactivate();
-    if (subsystem == kBioSys) {
-        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Data Indexes"))
-            item->deactivate();
-        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Blink Data")) {
-            item->clear();
-            item->deactivate();
-        }
-        db_->settings.blinkData[kBioSys].store(0);
-    }
-    RegisterAlertFrequencyItem(menuBar_, this);
-}
-
 void SchematicConsole::SetSubsystem(int subsystem) {
     subsystemNumber_ = subsystem;
     ConsoleWindow::SetSubsystem(subsystem);
@@ -121,7 +88,7 @@ int SchematicConsole::handle(int event) {
         switch (Fl::event_button()) {
             case FL_RIGHT_MOUSE:
                 // In the 3D view the pane turns and zooms with the drag.
-                if (HasPane() && ViewMode() != 0) return ConsoleWindow::handle(event);
+                if (ViewMode() != 0) return ConsoleWindow::handle(event);
                 HitTest(Fl::event_x(), Fl::event_y());
                 return 1;
             case FL_LEFT_MOUSE: return ConsoleWindow::handle(event);
@@ -142,19 +109,19 @@ std::vector<std::string> SchematicConsole::SpokenReadouts() const {
 
 // --- view and hold
 
-void SchematicConsole::SetViewMode(int mode) {
-    if (mode != 0 && mode != 1) return;
-    viewMode_.store(mode);
+int SchematicConsole::ViewMode() const { return pane_ ? pane_->ViewMode() : 0; }
+
+void SchematicConsole::PaneClick(void* console, int x, int y) {
+    SchematicConsole* c = Console(console);
+    c->HitTest(x + c->pane_->x(), y + c->pane_->y());
 }
 
 void SchematicConsole::Show2D_cb(Fl_Widget*, void* console) {
-    SchematicConsole* c = Console(console);
-    if (c->HasPane()) c->SetViewMode(0);
+    if (ModelPane* pane = Console(console)->pane_) pane->SetViewMode(0);
 }
 
 void SchematicConsole::Show3D_cb(Fl_Widget*, void* console) {
-    SchematicConsole* c = Console(console);
-    if (c->HasPane()) c->SetViewMode(1);
+    if (ModelPane* pane = Console(console)->pane_) pane->SetViewMode(1);
 }
 
 void SchematicConsole::ToggleBioHold() {
@@ -175,14 +142,16 @@ void SchematicConsole::ToggleBioHold_cb(Fl_Widget*, void* console) {
 // --- worker threads
 
 void SchematicConsole::ModelLoop() {
-    SetViewMode(0);
+    ModelPane* pane = pane_;
+    if (pane) {
+        pane->SetModelType(subsystemNumber_);
+        Handoff().Put(kViewKey, [pane] { pane->SetViewMode(0); });
+    }
     RunWorker(
-        [this] {
+        [this, pane] {
             db_->RefreshSubsystem(subsystemNumber_);
-            Fl_Widget* pane = pane_;
-            Handoff().Put(kPaneKey, [pane] {
-                if (pane) pane->redraw();
-            });
+            // The overlay draws the measurements' new values.
+            if (pane) Handoff().Put(kOverlayKey, [pane] { pane->redraw_overlay(); });
         },
         kPassNs);
 }

@@ -7,13 +7,12 @@
 
 #include "ConsoleWindow.h"
 
-#include <atomic>
-
 class CrewBioPanel;
 class EcgTraceWindow;
 class Fl_Box;
 class Fl_Button;
 class Fl_Menu_Bar;
+class ModelPane;
 
 class SchematicConsole : public ConsoleWindow {
   public:
@@ -46,28 +45,28 @@ class SchematicConsole : public ConsoleWindow {
     static void ToggleBioHold_cb(Fl_Widget* w, void* console);
     static void Show2D_cb(Fl_Widget* w, void* console);
     static void Show3D_cb(Fl_Widget* w, void* console);
-    // 0 the 2D (schematic) view, 1 the 3D view.
-    int ViewMode() const { return viewMode_.load(); }
-    void SetViewMode(int mode);
+    // The pane's view: 0 the 2D (schematic) view, 1 the 3D view; 0
+    // without a pane.
+    int ViewMode() const;
 
     bool HasPane() const { return layoutType_ == 0 || layoutType_ == 1; }
     bool HoldOn() const { return hold_; }
     Fl_Button* HoldButton() const { return holdButton_; }
     CrewBioPanel* BioPanel() const { return bioPanel_; }
     Fl_Menu_Bar* MenuBar() const { return menuBar_; }
-    Fl_Widget* Pane() const { return pane_; }
+    ModelPane* Pane() const { return pane_; }
 
   private:
-    void BuildMenu(int subsystem);
+    // The pane's right click at (x, y) of the pane: the schematic's click
+    // points are in the console's pixels.
+    static void PaneClick(void* console, int x, int y);
 
     Fl_Button* holdButton_ = nullptr;
     CrewBioPanel* bioPanel_ = nullptr;
-    Fl_Widget* pane_ = nullptr;
+    ModelPane* pane_ = nullptr;
     Fl_Menu_Bar* menuBar_ = nullptr;
     Fl_Box* frameBox_ = nullptr;
     int subsystemNumber_ = 0;
     const int layoutType_;
-    const int layoutMode_;
     bool hold_ = false;
-    std::atomic<int> viewMode_{0};
 };

@@ -122,8 +122,17 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
         }
         ASSERT_TRUE(on) << r.Speech();
         r.KeyAt(t1, 400, 600, "F2");
-        ASSERT_TRUE(WaitForS([&] { return !Spoken(r, "2").empty(); }, 10s)) << r.Speech();
-        std::vector<std::string> mode2 = Spoken(r, "2");
+        // T1_IGN_CMD ON is beyond its limits: the pane's overlay also
+        // speaks the LCC alert, in the same mode as the description.
+        auto description = [&] {
+            std::vector<std::string> lines = Spoken(r, "2");
+            std::erase(lines, "LCC Violation");
+            return lines;
+        };
+        ASSERT_TRUE(WaitForS([&] { return !description().empty(); }, 10s)) << r.Speech();
+        EXPECT_TRUE(WaitForS([&] { return r.SpeechLines("2\tLCC Violation") > 0; }, 15s))
+            << r.Speech();
+        std::vector<std::string> mode2 = description();
         ASSERT_EQ(mode2.size(), 1u) << r.Speech();
         EXPECT_EQ(mode2[0].rfind("This is a description of the Skyrane Main Engine, known as the "
                                  "T O R Q.  It lasts approximately one minute.",
