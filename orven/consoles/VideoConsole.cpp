@@ -1,8 +1,10 @@
 #include "VideoConsole.h"
 
 #include "AnimationPane.h"
+#include "ConsoleKeys.h"
 #include "MessageBox.h"
 #include "ModelVariablesDataBase.h"
+#include "SpokenReports.h"
 #include "SubsystemMenu.h"
 #include "WeatherPanel.h"
 
@@ -22,6 +24,8 @@ constexpr int kArm = 118, kRetractCmd = 119, kGox = 121, kReliefCmd = 122, kExtd
               kCap = 125;
 constexpr int kHoldCmd = 179;
 constexpr int kTankFirst = 118, kTankLast = 125;
+constexpr int kTemperature = 404, kHumidity = 405, kPressure = 406, kWindSpeed = 407,
+              kDirection = 408, kSky = 409, kWeather = 410;
 // Hand-off keys of the console's own changes (value indexes are 0 and up).
 constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103;
 
@@ -187,6 +191,32 @@ Fl_Output* VideoConsole::Readout(int valueIndex) const {
         case kGox: return gox_;
         default: return nullptr;
     }
+}
+
+int VideoConsole::handle(int event) {
+    if (event == FL_KEYBOARD) {
+        ConsoleKey(*this, Fl::event_key());
+        return 0;
+    }
+    // The pane takes its own right clicks.
+    return ConsoleWindow::handle(event);
+}
+
+std::vector<std::string> VideoConsole::SpokenReadouts() const {
+    auto shown = [](const Fl_Output* o) { return std::string(o && o->value() ? o->value() : ""); };
+    const int s = subsystemNumber_.load();
+    if (s == kTankSubsystem)
+        return TankReadoutUtterances(
+            {shown(arm_), shown(cap_), shown(extd_), shown(retr_), shown(gox_)});
+    if (s == kWeatherSubsystem && panel_) {
+        auto readout = [this, &shown](int i) { return shown(panel_->Readout(i)); };
+        auto caption = [](int i) { return std::string(WeatherPanel::Caption(i)); };
+        return WeatherReadoutUtterances(
+            {readout(kTemperature), caption(kHumidity), readout(kHumidity), readout(kPressure),
+             readout(kWindSpeed), caption(kDirection), readout(kDirection), caption(kSky),
+             readout(kSky), caption(kWeather), readout(kWeather)});
+    }
+    return {};
 }
 
 void VideoConsole::SetSubsystem(int subsystem) {

@@ -49,6 +49,9 @@ class VideoConsole : public ConsoleWindow {
     void ToggleHold() override { ToggleButton1(); }
     void ToggleRetract() override { ToggleButton1(); }
     void ToggleRelief() override { ToggleGoxRelief(); }
+    int handle(int event) override;
+    // The tank's or the weather panel's read-outs as F6 speaks them.
+    std::vector<std::string> SpokenReadouts() const override;
 
     void TankLoop();
     void WeatherLoop();

@@ -137,6 +137,11 @@ Fl_Output* WeatherPanel::Readout(int valueIndex) const {
     return readouts_[valueIndex - kFirstIndex];
 }
 
+const char* WeatherPanel::Caption(int valueIndex) {
+    if (valueIndex < kFirstIndex || valueIndex > kLastIndex) return nullptr;
+    return kQuantities[valueIndex - kFirstIndex].caption;
+}
+
 void WeatherPanel::update(int first, int last) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     for (int i = first; i <= last; ++i) {

@@ -36,6 +36,8 @@ class WeatherPanel : public Fl_Window {
     // the changes to apply on the GUI thread, as (read-out, text) pairs.
     void update(int first, int last);
     Fl_Output* Readout(int valueIndex) const;
+    // The label of a read-out's caption box; null for others.
+    static const char* Caption(int valueIndex);
 
   private:
     Fl_Output* readouts_[kLastIndex - kFirstIndex + 1] = {};

@@ -221,6 +221,35 @@ TEST_F(VideoConsoleTest, WeatherPanelShowsTheRecordsWordsAndKeepsUnlistedCodes) 
     delete c;
 }
 
+// F6 speaks the read-outs' texts as shown, blanks and all; the weather
+// captions' labels lead their utterances.
+TEST_F(VideoConsoleTest, F6ReadoutsAreTheShownTexts) {
+    VideoConsole* t = Tank();
+    const std::pair<int, const char*> tank[] = {
+        {118, "45"}, {125, " 7"}, {123, "OFF"}, {124, "ON"}, {121, "  21.5"}};
+    for (const auto& [index, text] : tank) t->Readout(index)->value(text);
+    EXPECT_EQ(t->SpokenReadouts(),
+              (std::vector<std::string>{"Arm Orientation 45 degrees",
+                                        "Bean E Cap Orientation  7 degrees", "Arm Extend is OFF",
+                                        "Arm Retract is ON", "GOX Pressure   21.5 P S I"}));
+    delete t;
+
+    VideoConsole* w = Weather();
+    const double values[] = {78.25, 68.126, 30.02, 12.4, 11.25, 1.9, 10.5};
+    for (int i = 404; i <= 410; ++i) db->StoreRecordValue(i, static_cast<float>(values[i - 404]));
+    w->Panel()->update(WeatherPanel::kFirstIndex, WeatherPanel::kLastIndex);
+    EXPECT_EQ(w->SpokenReadouts(),
+              (std::vector<std::string>{
+                  "Temperature        78.2 degrees Farenheit", "Humidity %       68.13",
+                  "Pressure       30.02 inches Mercury", "Wind Speed          12 knots",
+                  "Wind Direction North Northeast", "Sky Condition       Scattered Clouds",
+                  "Weather         Thunderstorms"}));
+    // Another subsystem number speaks no read-outs.
+    w->SetSubsystem(3);
+    EXPECT_TRUE(w->SpokenReadouts().empty());
+    delete w;
+}
+
 // "3D System Display" shows the tank scene in the pane; "2D System
 // Display" brings the video back.
 TEST_F(VideoConsoleTest, TankPaneSwitchesBetweenVideoAnd3DScene) {
