@@ -24,8 +24,10 @@ bool CopyProgram(const std::string& from, const std::string& to) {
 OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector<std::string> extra)
     : x(screenW, screenH), binDir(bin), env(std::move(extra)) {
     outputFile = work.file("orven.out");
-    // The font library keeps its caches until the end; they are no leak of ours.
-    work.write("lsan.supp", "leak:libfontconfig\nleak:libX11\nleak:libXft\n");
+    // The font library keeps its caches until the end, and Mesa's software
+    // renderer what the panes' GL contexts held; they are no leak of ours.
+    work.write("lsan.supp",
+               "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:swrast_dri\nleak:libGLX_mesa\n");
 }
 
 OrvenRun::~OrvenRun() {

@@ -83,13 +83,20 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
         << Threads(pid) << " " << threadsBefore;
     r.Shot("torq1_1280x1024");
 
-    // Right click on T1_IGN_CMD's schematic point, "Set" > "ON".
+    // Right click on T1_IGN_CMD's schematic point (in the model pane), "Set"
+    // > "ON", once the menu shows beside the pane.
+    auto beside = [&](const std::string& shot) {
+        return RegionColours(shot, t1.x + r.X(820), t1.y + r.Y(190), r.X(10), r.Y(80));
+    };
+    const std::string plain = beside(r.Shot("torq1_before_menu"));
     r.Click(t1, 759, 183, 3);
-    std::this_thread::sleep_for(1s);
-    r.Shot("torq1_menu");
-    r.Keys({"Down", "Down", "Right"});
-    std::this_thread::sleep_for(300ms);
-    r.Keys({"Return"});
+    EXPECT_TRUE(WaitForS([&] { return beside(r.Shot("torq1_menu")) != plain; }, 20s));
+    // The pane keeps the GUI thread busy longer under the sanitizers.
+    const auto step = kSlowBuild ? 1500ms : 300ms;
+    for (const char* key : {"Down", "Down", "Right", "Return"}) {
+        std::this_thread::sleep_for(step);
+        r.Keys({key});
+    }
     EXPECT_TRUE(r.host.waitForLog("SET T1_IGN_CMD ON;", 15000)) << r.host.log();
 
     // With Speech off, F2 and F6 say nothing.
