@@ -45,6 +45,25 @@ MeshPrimitive Trimmed(MeshPrimitive b) {
     return b;
 }
 
+// Each strip in turn takes the largest run it holds (or the largest left).
+Runs Fitted(Runs runs, const std::vector<geom::BlockSpec>& specs) {
+    Runs out;
+    for (const geom::BlockSpec& spec : specs) {
+        if (spec.list || runs.empty()) continue;
+        size_t pick = 0;
+        bool fits = false;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const bool f = static_cast<int>(runs[r].size()) + 2 <= spec.n;
+            if ((f && !fits) || (f == fits && runs[r].size() > runs[pick].size())) pick = r;
+            fits |= f;
+        }
+        out.push_back(std::move(runs[pick]));
+        runs.erase(runs.begin() + static_cast<long>(pick));
+    }
+    for (auto& r : runs) out.push_back(std::move(r));
+    return out;
+}
+
 }  // namespace
 
 Cells Along(int cell, int from, int to) {
@@ -63,6 +82,51 @@ Cells Cross(int row, int from, int to) {
 Cells operator+(Cells a, const Cells& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+std::vector<double> EvenCuts(int n) {
+    std::vector<double> f;
+    for (int k = 1; k <= n; ++k) f.push_back(static_cast<double>(k) / n);
+    return f;
+}
+
+std::vector<double> ThinEndCuts(double thin, int middle) {
+    std::vector<double> f = {thin};
+    for (int k = 1; k < middle; ++k) f.push_back(thin + (1 - 2 * thin) * k / middle);
+    f.push_back(1 - thin);
+    f.push_back(1);
+    return f;
+}
+
+std::vector<int> Span(int from, int to) {
+    std::vector<int> v;
+    for (int p = from; p <= to; ++p) v.push_back(p);
+    return v;
+}
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
+Group Free(std::vector<int> primitives, int lo, int hi, std::vector<int> lone) {
+    Group g;
+    for (int p : primitives) {
+        g.primitives.push_back(p);
+        g.lengths.push_back(std::find(lone.begin(), lone.end(), p) != lone.end() ? kLone : kFree);
+    }
+    g.lo = lo;
+    g.hi = hi;
+    return g;
+}
+
+Group Exact(std::vector<int> primitives, std::vector<int> lengths, Runs runs) {
+    Group g;
+    g.primitives = std::move(primitives);
+    g.lengths = std::move(lengths);
+    g.runs = std::move(runs);
+    return g;
 }
 
 void Add(Runs& to, Runs more) {
@@ -189,6 +253,17 @@ std::vector<Tri> DuctBuilder::RimEnd(DuctSurface rim, int band) {
     return out;
 }
 
+Runs DuctBuilder::RimEnds() {
+    Runs out;
+    const int first = duct_.PathStations() - 1;
+    for (DuctSurface rim : {kRimLow, kRimHigh}) {
+        Add(out, RimEnd(rim, 0));
+        for (int band : {1, 2}) Add(out, Walk(rim, Along(band, first, duct_.Rows(rim) - 2)));
+        Add(out, RimEnd(rim, 3));
+    }
+    return out;
+}
+
 std::vector<Tri> DuctBuilder::EndFace(bool far) {
     const Vec3 face = duct_.EndNormal(far);
     auto at = [&](DuctSurface s, int node) {
@@ -263,6 +338,7 @@ ModelMesh Lay(std::vector<Group> groups, int count, int last_dark, int dark_vert
         }
         Runs runs;
         for (const auto& r : g.runs) Add(runs, Unbroken(r));
+        if (g.fitted) runs = Fitted(std::move(runs), specs);
         std::vector<MeshPrimitive> laid = geom::PackInOrder(runs, specs);
         for (size_t b = 0; b < laid.size(); ++b) {
             const int p = g.primitives[b] - 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -54,6 +55,8 @@ class DuctBuilder {
     // A rim band (0 at the outer edge) over the end stretch; bands 0 and 3
     // take in the cut points of the wall beside them.
     std::vector<Tri> RimEnd(DuctSurface rim, int band);
+    // Both rim faces over the end stretch, band by band, the lower first.
+    Runs RimEnds();
     // The end face: a fan about outer line 1, a ladder between the outer
     // and lining lines, a fan about line 15.
     std::vector<Tri> EndFace(bool far);
@@ -85,6 +88,9 @@ struct Group {
     int lo = 4, hi = 0;
     Runs runs;
     std::vector<int> los, his;  // per primitive, where the range differs
+    // Whether the runs go to the blocks in the order given, or each strip in
+    // turn takes the largest run left that it can hold.
+    bool fitted = false;
 };
 
 // Several groups' primitives (each keeping its own range) filled by one
@@ -96,6 +102,18 @@ Group Merged(const std::vector<Group>& parts, Runs runs);
 // sends its stated vertices.
 ModelMesh Lay(std::vector<Group> groups, int count, int last_dark, int dark_vertices,
               int white_vertices);
+
+// Fractions of the end stretch where a surface is cut: n even slices; or
+// a thin slice at each end and `middle` even ones between.
+std::vector<double> EvenCuts(int n);
+std::vector<double> ThinEndCuts(double thin, int middle);
+
+// Primitive numbers from ... to; lists of them joined.
+std::vector<int> Span(int from, int to);
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts);
+// Free strips in [lo, hi], lone triangles at `lone`; strips of stated lengths.
+Group Free(std::vector<int> primitives, int lo, int hi, std::vector<int> lone = {});
+Group Exact(std::vector<int> primitives, std::vector<int> lengths, Runs runs);
 
 // Appends runs.
 void Add(Runs& to, Runs more);

@@ -21,23 +21,6 @@ constexpr int kStraight = 1;
 constexpr int kLastSegment = 38;
 constexpr int kOuterLast = 68;  // the outer wall's last slice
 constexpr int kLiningLast = 66;
-constexpr int kRimLast = 51;
-
-std::vector<double> EvenCuts(int n) {
-    std::vector<double> f;
-    for (int k = 1; k <= n; ++k) f.push_back(static_cast<double>(k) / n);
-    return f;
-}
-
-// One thin slice of 0.0005 at each end of the lining's cuts.
-std::vector<double> LiningCuts(double length, int middle) {
-    const double thin = 0.0005 / length;
-    std::vector<double> f = {thin};
-    for (int k = 1; k < middle; ++k) f.push_back(thin + (1 - 2 * thin) * k / middle);
-    f.push_back(1 - thin);
-    f.push_back(1);
-    return f;
-}
 
 geom::DuctShape Shape() {
     std::vector<DuctSegment> segments = {{0.25, 0}, {3.0, 0}};
@@ -63,46 +46,12 @@ geom::DuctShape Shape() {
     shape.path = geom::LevelPath({-0.7789, 0.6, 1.269}, {-1, 0, 0}, 0.385, segments);
     shape.end_length = 0.0376;
     shape.outer_slices = EvenCuts(30);
-    shape.lining_slices = LiningCuts(shape.end_length, 26);
+    shape.lining_slices = ThinEndCuts(0.0005 / shape.end_length, 26);
     shape.rim_slices = EvenCuts(13);
     shape.near_plane = true;
     shape.near_point = {-0.7201 - 0.0981 * 0.6, 0.6, 1.269};
     shape.near_normal = geom::Normalized({1, 0.0981, 0});
     return shape;
-}
-
-std::vector<int> Span(int from, int to) {
-    std::vector<int> v;
-    for (int p = from; p <= to; ++p) v.push_back(p);
-    return v;
-}
-
-std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> v;
-    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
-    return v;
-}
-
-// A group of free strips in [lo, hi], with lone triangles at `lone`.
-Group Free(std::vector<int> primitives, int lo, int hi, std::vector<int> lone = {}) {
-    Group g;
-    for (int p : primitives) {
-        g.primitives.push_back(p);
-        bool is_lone = false;
-        for (int l : lone) is_lone |= l == p;
-        g.lengths.push_back(is_lone ? kLone : kFree);
-    }
-    g.lo = lo;
-    g.hi = hi;
-    return g;
-}
-
-Group Exact(std::vector<int> primitives, std::vector<int> lengths, Runs runs) {
-    Group g;
-    g.primitives = std::move(primitives);
-    g.lengths = std::move(lengths);
-    g.runs = std::move(runs);
-    return g;
 }
 
 ModelMesh Build() {
@@ -169,11 +118,8 @@ ModelMesh Build() {
         Add(rims_far.runs, b.Walk(rim, Along(0, 22, kLastSegment - 1) + Cross(kLastSegment, 0, 3) +
                                            Along(3, kLastSegment - 1, 22)));
         for (int band : {1, 2}) Add(rims_far.runs, b.Walk(rim, Along(band, 22, kLastSegment - 1)));
-        Add(rims_end.runs, b.RimEnd(rim, 0));
-        for (int band : {1, 2})
-            Add(rims_end.runs, b.Walk(rim, Along(band, kLastSegment + 1, kRimLast)));
-        Add(rims_end.runs, b.RimEnd(rim, 3));
     }
+    rims_end.runs = b.RimEnds();
     groups.push_back(std::move(rims_near));
     groups.push_back(std::move(rims_far));
     groups.push_back(std::move(rims_end));

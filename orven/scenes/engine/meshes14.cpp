@@ -6,6 +6,6 @@
 namespace orven::scenes {
 
 void EngineMesh19() { DrawMesh(LeftLongDuct()); }
-void EngineMesh20() {}
+void EngineMesh20() { DrawMesh(RightLongDuct()); }
 
 }  // namespace orven::scenes

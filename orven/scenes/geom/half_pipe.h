@@ -70,9 +70,8 @@ class HalfPipeDuct {
     // Where the end stretch's cut of a row lies along it (0 on the path).
     double Along(DuctSurface s, int row) const;
 
-    // The section of a row's station as a polygon, for the end faces: the
-    // outer nodes, then the upper rim's inner nodes, the lining from the top
-    // down, the lower rim's inner nodes.
+    // The end faces' normals: the near one's plane, the far one along the
+    // end stretch; the row of a surface at each end.
     Vec3 EndNormal(bool far) const;
     int EndRow(DuctSurface s, bool far) const { return far ? Rows(s) - 1 : 0; }
 
