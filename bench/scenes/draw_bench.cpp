@@ -1,7 +1,9 @@
 // Time to draw a scene: through the recording stand-in (the cost of walking
 // the records) and into Mesa's software renderer off-screen in the view of
-// the pane that shows it; and, for the life-support scene, to build its
-// records.
+// the pane that shows it; the engine scene also from a display list of the
+// same calls, against which its immediate-mode draw is measured; and, for the
+// life-support scene, to build its records.
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include "scenes/eclss/records.h"
@@ -49,6 +51,40 @@ void BM_SceneSoftwareGl(benchmark::State& state, View view) {
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, Engine, kEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, LifeSupport, kLifeSupport)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, Tank, kTank)->Unit(benchmark::kMillisecond);
+
+// The engine scene's calls compiled once into a display list and replayed
+// in the same view: the pane's set-up with no scene (type 0 draws none),
+// then the turn and the list. The peer of BM_SceneSoftwareGl/Engine.
+void BM_EngineDisplayList(benchmark::State& state) {
+    const View view = kEngine;
+    std::string why;
+    auto gl = testing::HeadlessGl::Open(view.width, view.height, &why);
+    if (!gl) {
+        state.SkipWithError(("no off-screen OpenGL: " + why).c_str());
+        return;
+    }
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    ModelScene().Draw(view.model_type);
+    glEndList();
+    auto replay = [&] {
+        testing::DrawPaneView(view.width, view.height, 0, view.rotx, view.roty, 0);
+        glPushMatrix();
+        glRotatef(view.rotx, 1, 0, 0);
+        glRotatef(view.roty, 0, 1, 0);
+        glCallList(list);
+        glPopMatrix();
+        glFinish();
+    };
+    // The replay must draw the very picture the immediate draw does.
+    testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty, 0);
+    const auto immediate = gl->ReadRgb();
+    replay();
+    if (gl->ReadRgb() != immediate) state.SkipWithError("the display list draws another picture");
+    for (auto _ : state) replay();
+    glDeleteLists(list, 1);
+}
+BENCHMARK(BM_EngineDisplayList)->Unit(benchmark::kMillisecond);
 
 // Every life-support builder once (done once per process, at first draw);
 // copies reuse their base's cached record.
