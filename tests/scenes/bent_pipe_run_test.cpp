@@ -22,9 +22,8 @@ const MeshMaterial kDarkBlue = {15, 0, 0, 0.301961f, 1, 1, 1};
 // Blocks of each piece, in drawing order.
 const std::vector<int> kLeftLeg = {11, 6, 4, 4, 27, 6, 4, 4, 17};
 const std::vector<int> kSlivers = {4, 4, 4, 8, 4, 6, 8, 4, 4};
-const std::vector<int> kUpperBend = {4,  4,  13, 6,  4,  4,  15, 6, 6,  4,  4,  5,
-                                     21, 16, 6,  6,  4,  4,  29, 6, 6,  19, 14, 11,
-                                     11, 10, 9,  19, 13, 11, 8,  7, 9,  4};
+const std::vector<int> kUpperBend = {4, 4,  13, 6, 4,  4,  15, 6,  6,  4, 4,  5,  21, 16, 6, 6, 4,
+                                     4, 29, 6,  6, 19, 14, 11, 11, 10, 9, 19, 13, 11, 8,  7, 9, 4};
 const std::vector<int> kLowerBend = {14, 22, 14, 26, 19, 16, 17, 24, 12, 13,
                                      19, 7,  15, 13, 8,  5,  6,  6,  6,  6};
 constexpr int kFirstUpperBend = 77, kFirstLowerBend = 120, kFirstLongRun = 151;
@@ -97,8 +96,12 @@ TEST(BentPipeRun, TellingVertices) {
     EXPECT_TRUE(found);
     // The long run's seam is its +y line, sent with u = 0 and u = 1.
     for (float u : {0.0f, 1.0f})
-        ExpectTelling(m, {"seam", {-2.33337, 4.33853, 1.20161}, Vec3{0, 1, 0},
-                          std::array<float, 2>{u, 0}, 1e-4, 1e-5});
+        ExpectTelling(m, {"seam",
+                          {-2.33337, 4.33853, 1.20161},
+                          Vec3{0, 1, 0},
+                          std::array<float, 2>{u, 0},
+                          1e-4,
+                          1e-5});
 }
 
 TEST(BentPipeRun, Caps) {
@@ -110,9 +113,7 @@ TEST(BentPipeRun, Caps) {
         EXPECT_EQ(right[n].tex[0], 0);
         EXPECT_EQ(right[n].tex[1], 0);
         EXPECT_NEAR(right[n].pos[0], 6.06016, 1e-4);
-        if (n % 2 == 0) {
-            EXPECT_EQ(std::memcmp(&right[n], &right[0], sizeof(MeshVertex)), 0);
-        }
+        if (n % 2 == 0) { EXPECT_EQ(std::memcmp(&right[n], &right[0], sizeof(MeshVertex)), 0); }
     }
     EXPECT_NEAR(right[0].pos[1], -1.50075, 1e-4);  // the hub: the corner at 0 degrees
     // The left cap: a zero-area first triangle of three rim points on one

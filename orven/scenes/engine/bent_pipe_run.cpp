@@ -66,26 +66,18 @@ SweptRing Ring(Vec3 centre, double heading) { return geom::LevelRing(centre, Hea
 
 // --- sections and their u -------------------------------------------------
 
-// Corner k at 22.5 (k - shift) degrees, k = 0 ... 16.
-std::vector<SectionPoint> Polygon(int shift) {
-    std::vector<SectionPoint> s;
-    for (int k = 0; k <= 16; ++k) s.push_back(geom::CornerAt(22.5 * (k - shift)));
-    s.back() = s.front();
-    return s;
-}
-
 // The left pieces' 25 points: the corners and eight points on edges next to
 // the side corners at 180 and 0 degrees, from the edge midpoint at 168.75 on.
 struct LeftPoint {
     double from, to, f;  // on the edge from corner `from` toward `to`
 };
 const LeftPoint kLeft[25] = {
-    {157.5, 180, 0.5},   {180, 157.5, 0.25}, {180, 157.5, 0.125}, {180, 180, 0},
-    {180, 202.5, 0.5},   {202.5, 202.5, 0},  {225, 225, 0},       {247.5, 247.5, 0},
-    {270, 270, 0},       {292.5, 292.5, 0},  {315, 315, 0},       {337.5, 337.5, 0},
-    {337.5, 360, 0.5},   {360, 337.5, 0.25}, {360, 337.5, 0.125}, {0, 0, 0},
-    {0, 22.5, 0.5},      {22.5, 22.5, 0},    {45, 45, 0},         {67.5, 67.5, 0},
-    {90, 90, 0},         {112.5, 112.5, 0},  {135, 135, 0},       {157.5, 157.5, 0},
+    {157.5, 180, 0.5}, {180, 157.5, 0.25}, {180, 157.5, 0.125}, {180, 180, 0},
+    {180, 202.5, 0.5}, {202.5, 202.5, 0},  {225, 225, 0},       {247.5, 247.5, 0},
+    {270, 270, 0},     {292.5, 292.5, 0},  {315, 315, 0},       {337.5, 337.5, 0},
+    {337.5, 360, 0.5}, {360, 337.5, 0.25}, {360, 337.5, 0.125}, {0, 0, 0},
+    {0, 22.5, 0.5},    {22.5, 22.5, 0},    {45, 45, 0},         {67.5, 67.5, 0},
+    {90, 90, 0},       {112.5, 112.5, 0},  {135, 135, 0},       {157.5, 157.5, 0},
     {157.5, 180, 0.5},
 };
 
@@ -155,20 +147,20 @@ struct Piece {
 };
 
 // Rings through the centres, each with its plane normal's heading (v order).
-std::vector<SweptRing> Rings(const std::vector<Vec3>& centres, const std::vector<double>& headings) {
+std::vector<SweptRing> Rings(const std::vector<Vec3>& centres,
+                             const std::vector<double>& headings) {
     std::vector<SweptRing> rings;
     for (size_t k = 0; k < centres.size(); ++k) rings.push_back(Ring(centres[k], headings[k]));
     return rings;
 }
 
 Piece LeftPiece(std::vector<Vec3> centres, std::vector<double> headings) {
-    return {SweptTube(LeftSection(), kRadius, Rings(centres, headings)), LeftU,
-            Shading::kSmoothed};
+    return {SweptTube(LeftSection(), kRadius, Rings(centres, headings)), LeftU, Shading::kSmoothed};
 }
 
-Piece RightPiece(std::vector<Vec3> centres, std::vector<double> headings,
-                 double (*u)(int), Shading shading = Shading::kSmoothed) {
-    return {SweptTube(Polygon(1), kRadius, Rings(centres, headings)), u, shading};
+Piece RightPiece(std::vector<Vec3> centres, std::vector<double> headings, double (*u)(int),
+                 Shading shading = Shading::kSmoothed) {
+    return {SweptTube(geom::Sixteen(-22.5), kRadius, Rings(centres, headings)), u, shading};
 }
 
 double UB(int k) { return k / 16.0; }
@@ -191,7 +183,7 @@ struct LongRun {
     geom::CellGrid grid;
 
     LongRun()
-        : tube(Polygon(0), kRadius, Rings()),
+        : tube(geom::Sixteen(0), kRadius, Rings()),
           grid{[](Node c) {
                    const bool corner = (c.i == 0 || c.i == 15) && (c.k == 0 || c.k == 15);
                    return corner || (c.i == 14 && c.k == 15);
@@ -263,8 +255,8 @@ MeshPrimitive RightCap(const Piece& stub) {
 // 11.25. Its first eleven vertices carry the leg's rounded normals, the rest
 // the cap's own.
 MeshPrimitive LeftCap(const Piece& leg) {
-    const int order[26] = {2,  3,  1,  4,  0,  5,  23, 6,  22, 7,  21, 8,  20,
-                           9,  19, 10, 18, 11, 17, 12, 16, 13, 16, 14, 16, 15};
+    const int order[26] = {2, 3,  1,  4,  0,  5,  23, 6,  22, 7,  21, 8,  20,
+                           9, 19, 10, 18, 11, 17, 12, 16, 13, 16, 14, 16, 15};
     const int far = leg.tube.Rings() - 1;
     MeshPrimitive cap{GL_TRIANGLE_STRIP, {}};
     for (int n = 0; n < 26; ++n) {
@@ -286,11 +278,9 @@ std::vector<MeshPrimitive> JointSlivers(const Piece& bend) {
     };
     const Vec3 ahead{1, 0, 0}, back{-1, 0, 0};
     const Vec3 side = geom::Normalized({0.02, 0.98, 0.195});
-    return {fan(ahead, 15, {11, 12}),    fan(ahead, 16, {15, 17}),
-            fan(ahead, 12, {11, 13}),    fan(side, 3, {23, 0, 1, 2}),
-            fan(ahead, 4, {3, 5}),       fan(ahead, 15, {12, 13, 14}),
-            fan(side, 1, {23, 0, 2, 23}), fan(back, 13, {12, 14}),
-            fan(back, 13, {11, 15})};
+    return {fan(ahead, 15, {11, 12}),     fan(ahead, 16, {15, 17}), fan(ahead, 12, {11, 13}),
+            fan(side, 3, {23, 0, 1, 2}),  fan(ahead, 4, {3, 5}),    fan(ahead, 15, {12, 13, 14}),
+            fan(side, 1, {23, 0, 2, 23}), fan(back, 13, {12, 14}),  fan(back, 13, {11, 15})};
 }
 
 // --- the mesh --------------------------------------------------------------
@@ -325,8 +315,8 @@ ModelMesh Build() {
     const Piece upper_bend =
         RightPiece(Bend(c[7], kUpperBend, c[8]), {0, -15, -30, -45, -60, -75, -90}, UB);
     const Piece side_run = RightPiece({c[8], c[9]}, {-90, -90}, UC);
-    const Piece lower_bend = RightPiece(Bend(c[9], kLowerBend, c[10]),
-                                        {-90, -105, -120, -135, -150, -165, 180}, UC);
+    const Piece lower_bend =
+        RightPiece(Bend(c[9], kLowerBend, c[10]), {-90, -105, -120, -135, -150, -165, 180}, UC);
     const Piece lower_run = RightPiece({c[10], c[11]}, {180, 180}, UB);
     const LongRunBlocks long_run = LongRunStrips();
 
@@ -342,13 +332,12 @@ ModelMesh Build() {
     Append(b, Packed(bend34, {22, 6, 6, 4, 4, 29, 6, 6, 4, 4, 13, 4, 17, 6, 6, 21, 6, 6}));
     b.push_back(geom::Lone(long_run.last_corner));
     Append(b, Packed(upper_run, {4, 4, 27, 4, 4, 5, 4, 4, 5}));
-    Append(b, Packed(upper_bend, {4,  4,  13, 6,  4,  4,  15, 6,  6, 4, 4,  5,
-                                  21, 16, 6,  6,  4,  4,  29, 6,  6, 19, 14, 11,
-                                  11, 10, 9,  19, 13, 11, 8,  7,  9, 4}));
+    Append(b, Packed(upper_bend, {4, 4,  13, 6, 4,  4,  15, 6,  6,  4, 4,  5,  21, 16, 6, 6, 4,
+                                  4, 29, 6,  6, 19, 14, 11, 11, 10, 9, 19, 13, 11, 8,  7, 9, 4}));
     Append(b, Packed(side_run, {4, 4, 13, 4, 4, 19, 4, 4, 9}));
-    Append(b, Packed(lower_bend, {14, 22, 14, 26, 19, 16, 17, 24, 12, 13, 19, 7, 15, 13, 8, 5, 6,
-                                  6, 6, 6},
-                         false));
+    Append(b, Packed(lower_bend,
+                     {14, 22, 14, 26, 19, 16, 17, 24, 12, 13, 19, 7, 15, 13, 8, 5, 6, 6, 6, 6},
+                     false));
     Append(b, Packed(lower_run, {4, 4, 11, 6, 4, 4, 19, 6, 4, 4, 5}));
     Append(b, long_run.strips);
     return {true, {{kEngineDarkBlue, std::move(b)}}};

@@ -2,11 +2,12 @@
 
 #include "../scene_assets.h"
 #include "drum_pipe.h"
+#include "vessel_pipe.h"
 #include "subassembly.h"
 
 namespace orven::scenes {
 
-void EngineMesh16() {}
+void EngineMesh16() { DrawMesh(VesselPipe()); }
 void EngineMesh17() { DrawMesh(DrumPipe()); }
 void EngineMesh25() { DrawMesh(SubBlock(1)); }
 void EngineMesh26() { DrawMesh(SubCylinder(1, 2)); }

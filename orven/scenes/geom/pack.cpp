@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cstdio>
-#include <numeric>
 #include <cstdlib>
+#include <map>
+#include <numeric>
+
+#include "vertex.h"
 
 namespace orven::scenes::geom {
 
@@ -260,6 +262,44 @@ std::vector<std::vector<Tri>> CutToCount(std::vector<std::vector<Tri>> runs, int
         std::vector<Tri> second(longest->begin() + static_cast<long>(half), longest->end());
         longest->resize(half);
         runs.insert(longest + 1, std::move(second));
+    }
+    return runs;
+}
+
+std::vector<std::vector<Tri>> EdgeRuns(const std::vector<Tri>& tris) {
+    auto shares_edge = [&](const Tri& a, const Tri& b) {
+        int common = 0;
+        for (const MeshVertex* x : {&a.a, &a.b, &a.c})
+            for (const MeshVertex* y : {&b.a, &b.b, &b.c}) common += SameRecord(*x, *y);
+        return common == 2;
+    };
+    const size_t n = tris.size();
+    std::vector<std::vector<size_t>> next(n);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+            if (i != j && shares_edge(tris[i], tris[j])) next[i].push_back(j);
+    std::vector<bool> used(n, false);
+    auto free_next = [&](size_t i) {
+        int c = 0;
+        for (size_t j : next[i]) c += !used[j];
+        return c;
+    };
+    std::vector<std::vector<Tri>> runs;
+    for (size_t left = n; left > 0;) {
+        size_t at = n;
+        for (size_t i = 0; i < n; ++i)
+            if (!used[i] && (at == n || free_next(i) < free_next(at))) at = i;
+        std::vector<Tri> run;
+        while (at != n) {
+            used[at] = true;
+            --left;
+            run.push_back(tris[at]);
+            size_t best = n;
+            for (size_t j : next[at])
+                if (!used[j] && (best == n || free_next(j) < free_next(best))) best = j;
+            at = best;
+        }
+        runs.push_back(run);
     }
     return runs;
 }

@@ -56,5 +56,10 @@ std::vector<std::vector<Tri>> CutToCount(std::vector<std::vector<Tri>> runs, int
 // `vertices` in all. More vertices than that already is a fault of the
 // mesh's walk and aborts.
 void PadToTotal(std::vector<MeshPrimitive>& strips, int vertices);
+// Runs of edge-joined triangles (two corners the same records) covering
+// the set, for the packers where the walk is ours: each run walks on to the
+// neighbour with the fewest neighbours left, starting from the triangle with
+// the fewest.
+std::vector<std::vector<Tri>> EdgeRuns(const std::vector<Tri>& tris);
 
 }  // namespace orven::scenes::geom

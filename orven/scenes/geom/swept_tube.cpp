@@ -20,6 +20,13 @@ SectionPoint CornerAt(double degrees) {
     return {std::cos(a), std::sin(a)};
 }
 
+std::vector<SectionPoint> Sixteen(double first) {
+    std::vector<SectionPoint> s;
+    for (int k = 0; k <= 16; ++k) s.push_back(CornerAt(first + 22.5 * k));
+    s.back() = s.front();
+    return s;
+}
+
 SectionPoint OnEdge(double from, double to, double f) {
     const SectionPoint a = CornerAt(from), b = CornerAt(to);
     return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};

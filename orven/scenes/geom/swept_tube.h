@@ -24,6 +24,9 @@ struct SectionPoint {
 
 // The corner of the section at `degrees` from the seam toward the top.
 SectionPoint CornerAt(double degrees);
+// The regular 16-gon with its corners at first + 22.5 k degrees, k = 0 ...
+// 16 (the last repeating the first).
+std::vector<SectionPoint> Sixteen(double first);
 // The point a fraction f of the way along the straight edge between the
 // corners at `from` and `to` degrees (the section stays a polygon).
 SectionPoint OnEdge(double from, double to, double f);
