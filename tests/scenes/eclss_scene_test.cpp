@@ -1,49 +1,16 @@
 // The life-support scene counted through the drawing calls of the dispatch.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-
 #include "eclss_test_kit.h"
+#include "scene_census.h"
 #include "scenes/scene.h"
 #include "scenes/scene_assets.h"
-#include "scenes/testing/gl_recorder.h"
 
 namespace orven::scenes::eclss_test {
 namespace {
 
-using testing::GlCall;
-
-struct Census {
-    int materials = 0, noops = 0, lists = 0, strips = 0, ends = 0;
-    int normals = 0, texcoords = 0, vertices = 0;
-    float min[3] = {1e9f, 1e9f, 1e9f}, max[3] = {-1e9f, -1e9f, -1e9f};
-};
-
-Census Count(const std::function<void()>& draw) {
-    testing::GlRecorder rec;
-    draw();
-    Census c;
-    for (const GlCall& call : rec.Calls()) {
-        switch (call.op) {
-            case GlCall::kColor3f: ++c.materials; break;
-            case GlCall::kNoOp: ++c.noops; break;
-            case GlCall::kBegin: (call.e[0] == GL_TRIANGLES ? c.lists : c.strips) += 1; break;
-            case GlCall::kEnd: ++c.ends; break;
-            case GlCall::kNormal: ++c.normals; break;
-            case GlCall::kTexCoord: ++c.texcoords; break;
-            case GlCall::kVertex:
-                ++c.vertices;
-                for (int k = 0; k < 3; ++k) {
-                    c.min[k] = std::min(c.min[k], call.f[k]);
-                    c.max[k] = std::max(c.max[k], call.f[k]);
-                }
-                break;
-            default: break;
-        }
-    }
-    return c;
-}
+using testing::Census;
+using testing::Count;
 
 TEST(EclssScene, TheDispatchSendsTheWholeScene) {
     ModelScene scene;

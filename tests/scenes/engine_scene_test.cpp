@@ -1,0 +1,34 @@
+// The engine scene counted through the drawing calls of the dispatch: all
+// 82 meshes, their blocks, vertices and bounds.
+#include <gtest/gtest.h>
+
+#include "scene_census.h"
+#include "scenes/scene.h"
+
+namespace orven::scenes {
+namespace {
+
+using testing::Census;
+using testing::Count;
+
+TEST(EngineScene, TheDispatchSendsTheWholeScene) {
+    for (int type : {1, 2, 3}) {
+        ModelScene scene;
+        const Census c = Count([&] { scene.Draw(type); });
+        EXPECT_EQ(c.lists + c.strips, 4103);
+        EXPECT_EQ(c.lists, 101);
+        EXPECT_EQ(c.strips, 4002);
+        EXPECT_EQ(c.ends, 4103);
+        EXPECT_EQ(c.vertices, 119177);
+        EXPECT_EQ(c.normals, 119177);
+        EXPECT_EQ(c.noops, 82);
+        const float min[3] = {-7.50f, -6.72f, -3.49f}, max[3] = {7.50f, 6.72f, 3.49f};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(c.min[k], min[k], 0.005) << k;
+            EXPECT_NEAR(c.max[k], max[k], 0.005) << k;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orven::scenes
