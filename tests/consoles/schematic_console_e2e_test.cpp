@@ -6,7 +6,10 @@
 // Speech on; BioSys toggles its hold, fills its read-outs and sweeps its
 // heart traces in 2-4 s, and a trace survives being covered; closing a
 // console ends its threads and returns its Display button to idle, also
-// with all eight consoles open together.
+// with all eight consoles open together. The model panes show the schematic
+// and turn in 3D; F6 on the Weather and External Tank consoles speaks their
+// read-outs; a TORQ 1 hint plays its passages at their model-time delays
+// and lists its statements on the Weather console.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,22 @@ void SpeechOn(ConsoleRun& r, const WindowGeometry& g, bool bioSys = false) {
     std::this_thread::sleep_for(500ms);
     r.Keys({"Return"});
     std::this_thread::sleep_for(500ms);
+}
+
+// Switches Speech on and presses the key (F6 or left Ctrl) until the speech
+// log holds `lines` lines of mode 1. (On a slow machine the menu may miss its keys: then
+// Speech is still off and F6 says nothing, so it is switched on again.) The
+// Weather console has no names list: a click on its panel's pressure
+// read-out gives it the keyboard.
+bool SpeechOnThenKey(ConsoleRun& r, const WindowGeometry& g, const char* key, bool greyed,
+                     size_t lines, bool weather = false) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SpeechOn(r, g, greyed);
+        if (weather) r.Click(g, 15 + 61 + 50, 190 + 108 + 12);
+        r.KeyAt(g, 400, 600, key);
+        if (WaitForS([&] { return Spoken(r, "1").size() >= lines; }, 8s)) return true;
+    }
+    return false;
 }
 
 // Types into the open command dialog and presses Return.
@@ -118,16 +137,8 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
 
     if (!kSlowBuild) {
-        // Speech on: F6 speaks the two clocks only, F2 the description. (On a
-        // slow machine the menu may miss its keys: then Speech is still off and
-        // F6 says nothing, so it is switched on again.)
-        bool on = false;
-        for (int attempt = 0; attempt < 3 && !on; ++attempt) {
-            SpeechOn(r, t1);
-            r.KeyAt(t1, 400, 600, "F6");
-            on = WaitForS([&] { return Spoken(r, "1").size() >= 2; }, 8s);
-        }
-        ASSERT_TRUE(on) << r.Speech();
+        // Speech on: F6 speaks the two clocks only, F2 the description.
+        ASSERT_TRUE(SpeechOnThenKey(r, t1, "F6", false, 2)) << r.Speech();
         r.KeyAt(t1, 400, 600, "F2");
         // T1_IGN_CMD ON is beyond its limits: the pane's overlay also
         // speaks the LCC alert, in the same mode as the description.
@@ -301,13 +312,7 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
 
     // Read-outs, then F6 speaks the clocks and the twelve read-outs.
-    bool on = false;
-    for (int attempt = 0; attempt < 3 && !on; ++attempt) {
-        SpeechOn(r, b, true);
-        r.KeyAt(b, 400, 600, "Control_L");
-        on = WaitForS([&] { return Spoken(r, "1").size() >= 14; }, 8s);
-    }
-    ASSERT_TRUE(on) << r.Speech();
+    ASSERT_TRUE(SpeechOnThenKey(r, b, "Control_L", true, 14)) << r.Speech();
     std::vector<std::string> said = Spoken(r, "1");
     EXPECT_EQ(said[0].rfind("Elapsed Time. ", 0), 0u);
     EXPECT_EQ(said[1].rfind("Countdown Clock. ", 0), 0u);
@@ -466,6 +471,235 @@ TEST(ConsoleKeys, IntegrationSpeaksItsDescriptionAndCyclesFailingLccs) {
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_EQ(ids[0], 183) << r.Speech();
     EXPECT_EQ(ids[1] > ids[0] || ids[1] == 183, true) << r.Speech();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// --- the model pane of the engine and life-support consoles
+
+// Distinct colours of a region's histogram.
+int Shades(const std::string& colours) {
+    return static_cast<int>(std::count(colours.begin(), colours.end(), '\n'));
+}
+
+// The 2D view draws the schematic's labels, outline and measurements (green
+// while within limits); "3D System Display" hides the overlay, a left drag
+// turns the model and a right click opens no menu; "2D System Display"
+// brings the fixed view back. TORQ 2, TORQ 3 and ECLSS show their panes.
+TEST(SchematicConsoles, ModelPanesShowTheSchematicAndTurnIn3D) {
+    ConsoleRun r("127.0.0.166", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry t1;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
+    auto pane = [&](const std::string& shot, const WindowGeometry& g) {
+        return RegionColours(shot, g.x + r.X(255), g.y + r.Y(50), r.X(560), r.Y(440));
+    };
+    auto shows = [&](const WindowGeometry& g, const std::string& name, bool overlay) {
+        return WaitForS(
+            [&] {
+                std::string colours = pane(r.Shot(name), g);
+                return Shades(colours) > 50 &&
+                       (colours.find("#00FF00") != std::string::npos) == overlay;
+            },
+            30s);
+    };
+    EXPECT_TRUE(shows(t1, "torq1_pane", true)) << pane(r.Shot("torq1_pane"), t1);
+    EXPECT_NE(pane(r.Shot("torq1_pane"), t1).find("#C0C0C0"), std::string::npos);
+
+    // "&Window" > "3D System Display" (four items down) or "2D System
+    // Display" (three).
+    auto view = [&](const WindowGeometry& g, int downs) {
+        r.Focus(g);
+        r.KeyAt(g, 400, 600, "alt+w");
+        std::this_thread::sleep_for(1s);
+        for (int i = 0; i < downs; ++i) r.Keys({"Down"});
+        r.Keys({"Return"});
+    };
+    view(t1, 4);
+    ASSERT_TRUE(shows(t1, "torq1_3d", false)) << pane(r.Shot("torq1_3d"), t1);
+    const std::string before = pane(r.Shot("torq1_3d"), t1);
+    const int cx = t1.x + r.X(255 + 280), cy = t1.y + r.Y(50 + 220);
+    r.Mouse(cx, cy,
+            {"mousedown", "1", "sleep", "0.5", "mousemove", std::to_string(cx + 60),
+             std::to_string(cy + 40), "sleep", "0.5", "mousemove", std::to_string(cx + 120),
+             std::to_string(cy + 80), "sleep", "0.5", "mouseup", "1"});
+    EXPECT_TRUE(WaitForS([&] { return pane(r.Shot("torq1_turned"), t1) != before; }, 15s));
+    // A right click on T1_IGN_CMD's point: no menu beside the pane.
+    auto beside = [&](const std::string& shot) {
+        return RegionColours(shot, t1.x + r.X(820), t1.y + r.Y(190), r.X(10), r.Y(80));
+    };
+    const std::string plain = beside(r.Shot("torq1_turned"));
+    r.Click(t1, 759, 183, 3);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(beside(r.Shot("torq1_3d_right_click")), plain);
+
+    view(t1, 3);
+    EXPECT_TRUE(shows(t1, "torq1_2d_again", true));
+
+    // Each of the others alone on the screen (the one before closed).
+    auto close = [&](const WindowGeometry& g) {
+        r.Focus(g);
+        r.KeyAt(g, 400, 600, "Escape");
+        std::this_thread::sleep_for(1s);
+    };
+    close(t1);
+    struct More {
+        MainRow row;
+        const char* title;
+        const char* shot;
+    };
+    WindowGeometry g;
+    for (const More& m :
+         {More{kTorq2, "TORQ 2 Subsystem", "torq2_pane"},
+          More{kTorq3, "TORQ 3 Subsystem", "torq3_pane"}, More{kEclss, "ECLSS", "eclss_pane"}}) {
+        ASSERT_TRUE(r.Open(m.row, m.title, g)) << m.title;
+        EXPECT_TRUE(shows(g, m.shot, true)) << m.title << pane(r.Shot(m.shot), g);
+        if (m.row != kEclss) close(g);
+    }
+    // The life-support model turned.
+    const std::string flat = pane(r.Shot("eclss_pane"), g);
+    view(g, 4);
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            std::string colours = pane(r.Shot("eclss_3d"), g);
+            return colours != flat && Shades(colours) > 50;
+        },
+        30s));
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// --- the video consoles' keys
+
+// F6 on the Weather and the External Tank consoles speaks the two clocks,
+// then the read-outs as shown.
+TEST(ConsoleKeys, WeatherAndTankSpeakTheClocksThenTheirReadouts) {
+    if (kSlowBuild) GTEST_SKIP() << "the menu's keys race the sanitizers' slowness";
+    ConsoleRun r("127.0.0.167", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kWeather));
+    ASSERT_EQ(r.Control("set WX_WIND_DIR 11.25"), "OK");
+    WindowGeometry w;
+    ASSERT_TRUE(r.Open(kWeather, "WEATHER", w)) << r.run.Output();
+    std::this_thread::sleep_for(2s);
+    // The menu greys "Data Indexes" and "Blink Data".
+    ASSERT_TRUE(SpeechOnThenKey(r, w, "F6", true, 9, true)) << r.Speech();
+    std::vector<std::string> weather = Spoken(r, "1");
+    ASSERT_EQ(weather.size(), 9u) << r.Speech();
+    EXPECT_EQ(weather[0].rfind("Elapsed Time. ", 0), 0u);
+    EXPECT_EQ(weather[1].rfind("Countdown Clock. ", 0), 0u);
+    const std::pair<const char*, const char*> words[] = {
+        {"Temperature ", " degrees Farenheit"},
+        {"Humidity % ", ""},
+        {"Pressure ", " inches Mercury"},
+        {"Wind Speed ", " knots"},
+        {"Wind Direction North Northeast", ""},
+        {"Sky Condition ", ""},
+        {"Weather ", ""},
+    };
+    for (size_t i = 0; i < std::size(words); ++i) {
+        const std::string& line = weather[2 + i];
+        EXPECT_EQ(line.rfind(words[i].first, 0), 0u) << line;
+        const std::string suffix = words[i].second;
+        EXPECT_TRUE(line.size() >= suffix.size() &&
+                    line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            << line;
+    }
+
+    WindowGeometry t;
+    ASSERT_TRUE(r.Open(kExtTank, "EXTERNAL TANK Subsystem", t)) << r.run.Output();
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(SpeechOnThenKey(r, t, "F6", false, 9 + 7)) << r.Speech();
+    std::vector<std::string> tank = Spoken(r, "1");
+    ASSERT_EQ(tank.size(), 16u) << r.Speech();
+    EXPECT_EQ(tank[9].rfind("Elapsed Time. ", 0), 0u);
+    EXPECT_EQ(tank[10].rfind("Countdown Clock. ", 0), 0u);
+    const char* const starts[] = {"Arm Orientation ", "Bean E Cap Orientation ", "Arm Extend is ",
+                                  "Arm Retract is ", "GOX Pressure "};
+    for (size_t i = 0; i < std::size(starts); ++i)
+        EXPECT_EQ(tank[11 + i].rfind(starts[i], 0), 0u) << tank[11 + i];
+    EXPECT_NE(tank[15].find(" P S I"), std::string::npos) << tank[15];
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// --- hints
+
+// The rows of a browser region that hold text (white on the list's blue),
+// as runs of lit pixel rows.
+int TextLines(const std::string& png, int x, int y, int w, int h) {
+    std::vector<unsigned char> rgb = RegionRgb(png, x, y, w, h);
+    if (rgb.size() != size_t(w) * h * 3) return -1;
+    int lines = 0;
+    bool inLine = false;
+    for (int row = 0; row < h; ++row) {
+        bool lit = false;
+        for (int col = 0; col < w && !lit; ++col) {
+            const unsigned char* p = &rgb[(size_t(row) * w + col) * 3];
+            lit = p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+        if (lit && !inLine) ++lines;
+        inLine = lit;
+    }
+    return lines;
+}
+
+// With TORQ 1 and WEATHER open, T1_TURB_HOT turning on plays its three
+// hint passages in the main window's pane, each once the model clock has
+// moved on by its delay (4, 20 and 45 s), and adds a statement to the
+// Weather console's list with each.
+TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
+    ConsoleRun r("127.0.0.168", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    // Only this trigger: the model's own toggles stay off, its clock stands.
+    for (const char* pin : {"T1_TURB_HOT 0", "T1_PC_DROOP 0", "WX_LIGHTNING 0", "WX_HIGH_WIND 0",
+                            "ELAPSED_TIME 1000"})
+        ASSERT_EQ(r.Control(std::string("set ") + pin), "OK") << pin;
+    WindowGeometry t1, w;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
+    ASSERT_TRUE(r.Open(kWeather, "WEATHER", w)) << r.run.Output();
+    std::this_thread::sleep_for(2s);
+    auto statements = [&](const std::string& shot) {
+        return TextLines(shot, w.x + r.X(15) + 4, w.y + r.Y(500) + 4, r.X(805) - 24, r.Y(160) - 8);
+    };
+    auto frame = [&](const std::string& shot) {
+        return ShownFrameNumber(shot, r.main.x + r.X(7), r.main.y + r.Y(337), r.X(204), r.Y(148),
+                                200, 144, 1);
+    };
+    // Frames seen in the hint pane over a few seconds, and the statement
+    // lines at the end.
+    auto watch = [&](std::chrono::seconds span, const std::string& name) {
+        std::vector<int> frames;
+        std::string shot;
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            shot = r.Shot(name);
+            frames.push_back(frame(shot));
+        }
+        return std::make_pair(frames, statements(shot));
+    };
+    auto within = [](const std::vector<int>& frames, int first, int last) {
+        return std::any_of(frames.begin(), frames.end(),
+                           [&](int f) { return f >= first && f <= last; });
+    };
+    EXPECT_EQ(statements(r.Shot("hints_none")), 0);
+
+    ASSERT_EQ(r.Control("set T1_TURB_HOT 1"), "OK");
+    // The hint threads look once a second: the sequence starts at 1000.
+    std::this_thread::sleep_for(3s);
+    struct Step {
+        int early, due;  // model seconds after the start: before and at the delay
+        int first, last;
+        int lines;
+    };
+    const Step steps[] = {{2, 5, 1, 59, 1}, {15, 21, 60, 104, 2}, {40, 46, 105, 149, 3}};
+    for (const Step& s : steps) {
+        ASSERT_EQ(r.Control("set ELAPSED_TIME " + std::to_string(1000 + s.early)), "OK");
+        auto [quiet, listed] = watch(3s, "hint_early");
+        EXPECT_FALSE(within(quiet, s.first, s.last)) << s.early;
+        EXPECT_EQ(listed, s.lines - 1) << s.early;
+        ASSERT_EQ(r.Control("set ELAPSED_TIME " + std::to_string(1000 + s.due)), "OK");
+        auto [played, now] = watch(5s, "hint_" + std::to_string(s.first));
+        EXPECT_TRUE(within(played, s.first, s.last)) << s.due;
+        EXPECT_EQ(now, s.lines) << s.due;
+    }
+    r.Shot("hints_listed");
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
