@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -36,6 +37,24 @@ constexpr bool kSlowBuild = true;
 #else
 constexpr bool kSlowBuild = false;
 #endif
+
+// Right click on a schematic point in a console's model pane, wait for the
+// pop-up menu to show beside it, then walk it with the keys. The pane keeps
+// the GUI thread busy longer under the sanitizers, so the keys are paced.
+void ChooseFromPopup(ConsoleRun& r, const WindowGeometry& g, int x, int y,
+                     std::initializer_list<const char*> keys) {
+    auto beside = [&](const std::string& shot) {
+        return RegionColours(shot, g.x + r.X(x + 61), g.y + r.Y(y + 7), r.X(10), r.Y(80));
+    };
+    const std::string plain = beside(r.Shot("before_menu"));
+    r.Click(g, x, y, 3);
+    EXPECT_TRUE(WaitForS([&] { return beside(r.Shot("menu")) != plain; }, 20s));
+    const auto step = kSlowBuild ? 1500ms : 300ms;
+    for (const char* key : keys) {
+        std::this_thread::sleep_for(step);
+        r.Keys({key});
+    }
+}
 
 // The speech log's lines of a mode.
 std::vector<std::string> Spoken(const ConsoleRun& r, const std::string& mode) {
@@ -104,18 +123,7 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
 
     // Right click on T1_IGN_CMD's schematic point (in the model pane), "Set"
     // > "ON", once the menu shows beside the pane.
-    auto beside = [&](const std::string& shot) {
-        return RegionColours(shot, t1.x + r.X(820), t1.y + r.Y(190), r.X(10), r.Y(80));
-    };
-    const std::string plain = beside(r.Shot("torq1_before_menu"));
-    r.Click(t1, 759, 183, 3);
-    EXPECT_TRUE(WaitForS([&] { return beside(r.Shot("torq1_menu")) != plain; }, 20s));
-    // The pane keeps the GUI thread busy longer under the sanitizers.
-    const auto step = kSlowBuild ? 1500ms : 300ms;
-    for (const char* key : {"Down", "Down", "Right", "Return"}) {
-        std::this_thread::sleep_for(step);
-        r.Keys({key});
-    }
+    ChooseFromPopup(r, t1, 759, 183, {"Down", "Down", "Right", "Return"});
     EXPECT_TRUE(r.host.waitForLog("SET T1_IGN_CMD ON;", 15000)) << r.host.log();
 
     // With Speech off, F2 and F6 say nothing.
@@ -337,11 +345,7 @@ TEST(SchematicConsoles, EclssOpensAtItsPlace) {
     EXPECT_EQ(e.y, 260);
     r.Shot("eclss_1280x1024");
     // Its right click reaches its own schematic items: CAB_FAN_B_ON.
-    r.Click(e, 759, 107, 3);
-    std::this_thread::sleep_for(1s);
-    r.Keys({"Down", "Down", "Right"});
-    std::this_thread::sleep_for(300ms);
-    r.Keys({"Down", "Return"});
+    ChooseFromPopup(r, e, 759, 107, {"Down", "Down", "Right", "Down", "Return"});
     EXPECT_TRUE(r.host.waitForLog("SET CAB_FAN_B_ON OFF;", 15000)) << r.host.log();
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
