@@ -95,12 +95,15 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
     ModelConnect(row);
     std::this_thread::sleep_for(300ms);
     Display(row);
+    // With several consoles' panes drawing in software under the sanitizers,
+    // building a console can take longer than 20 s.
+    const auto patience = 60s;
     if (row == kExtTank) {
         WindowGeometry box;
-        if (!WaitWindow("ORVEN WARNING", box, 20s)) return false;
+        if (!WaitWindow("ORVEN WARNING", box, patience)) return false;
         run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
     }
-    return WaitWindow(title, g, 20s);
+    return WaitWindow(title, g, patience);
 }
 
 void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {
