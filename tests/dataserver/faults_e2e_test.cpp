@@ -303,7 +303,12 @@ TEST_F(FaultTest, BadLinesCloseOnlyTheirOwnChannel) {
     EXPECT_EQ(out.find("Data Server shutting down"), std::string::npos) << out;
 
     // Only the four channels went: the other channel of each client stays.
-    EXPECT_EQ(Users(), 3 + int(cases.size()));
+    // The server gives up a slot just after closing its socket, so the count
+    // can lag the close by a moment.
+    const int users = 3 + int(cases.size());
+    EXPECT_TRUE(WaitFor([&] { return Users() == users; }, 2000)) << Users();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Users(), users);
     for (size_t i = 0; i < cases.size(); ++i) {
         const RawClient& c = *clients[i];
         EXPECT_FALSE(PeerClosed(cases[i].on_data ? c.cmd : c.data, 100)) << cases[i].what;
