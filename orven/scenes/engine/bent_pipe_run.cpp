@@ -285,18 +285,12 @@ std::vector<MeshPrimitive> JointSlivers(const Piece& bend) {
 
 // --- the mesh --------------------------------------------------------------
 
-std::vector<geom::BlockSpec> Specs(std::initializer_list<int> n) {
-    std::vector<geom::BlockSpec> s;
-    for (int k : n) s.push_back({false, k});
-    return s;
-}
-
 // The piece's run laid into blocks of the drawn lengths, each opened with a
 // repeat where `open` (the pieces whose blocks have room for it).
 std::vector<MeshPrimitive> Packed(const Piece& piece, std::initializer_list<int> n,
                                   bool open = true) {
     const geom::StripShape shape{open};
-    return geom::PackInOrder({piece.Run()}, Specs(n), shape, shape);
+    return geom::PackInOrder({piece.Run()}, geom::Blocks(n), shape, shape);
 }
 
 void Append(std::vector<MeshPrimitive>& to, const std::vector<MeshPrimitive>& from) {

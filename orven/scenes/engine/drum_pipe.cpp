@@ -189,11 +189,10 @@ ModelMesh Build() {
     for (int m = 0; m < top; ++m)
         runs.push_back(walk({RowQuads(top - m, 0, 15 - m), ColumnQuads(15 - m, top - 1 - m, 0)}));
     runs.push_back(quads(RowQuads(0, 0, 15 - top)));
-    std::vector<geom::BlockSpec> specs;
-    for (int n : {30, 4, 4, 22, 49, 8,  36, 4, -3, 32, 6, 6,  6,  6,  4,  -3, 12, 17, 24,
-                  19, 6, 6, 6,  6,  15, 5,  4, 4,  5,  5, 23, 15, 18, 13, 15, 20, 15, 11})
-        specs.push_back({n < 0, n < 0 ? -n : n});
-    std::vector<MeshPrimitive> piece1 = geom::Pack(runs, specs);
+    std::vector<MeshPrimitive> piece1 = geom::Pack(
+        runs,
+        geom::Blocks({30, 4, 4, 22, 49, 8,  36, 4, -3, 32, 6, 6,  6,  6,  4,  -3, 12, 17, 24,
+                      19, 6, 6, 6,  6,  15, 5,  4, 4,  5,  5, 23, 15, 18, 13, 15, 20, 15, 11}));
 
     std::vector<MeshPrimitive> blocks(piece1.begin(), piece1.begin() + 5);
     blocks.insert(blocks.end(), piece5_frame.begin(), piece5_frame.end());

@@ -21,12 +21,7 @@ constexpr MeshMaterial kWhite{15, 0.988235f, 1, 1, 1, 1, 1};
     std::abort();
 }
 
-bool Shares(const Tri& a, const Tri& b) {
-    int n = 0;
-    for (const MeshVertex* x : {&a.a, &a.b, &a.c})
-        for (const MeshVertex* y : {&b.a, &b.b, &b.c}) n += geom::SameRecord(*x, *y);
-    return n >= 2;
-}
+bool Shares(const Tri& a, const Tri& b) { return geom::CommonRecords(a, b) >= 2; }
 
 // Runs cut where neighbouring triangles share no edge by their records.
 Runs Unbroken(const std::vector<Tri>& tris) {

@@ -15,8 +15,6 @@ using Quads = std::vector<std::array<int, 2>>;
 
 constexpr double kRadius = 0.25;
 
-geom::BlockSpec StripSpec(int n) { return {false, n}; }
-
 // --- EngineMesh14 -----------------------------------------------------------
 //
 // One grid of 23 rings: the bent section's rings 6 down to 1 (its spokes run
@@ -132,11 +130,9 @@ ModelMesh BuildUpright() {
         }
         if (!run.empty()) runs.push_back(run);
     }
-    std::vector<geom::BlockSpec> rest;
-    for (int n :
-         {6, 6, 6, 6, 4, 4, 23, 6, 6, 6, 6, 5, 9, 6, 6, 8, 6, 10, 12, 7, 6, 6, 6, 12, 6, 4, 6})
-        rest.push_back(StripSpec(n));
-    std::vector<MeshPrimitive> middle = geom::Pack(runs, rest);
+    std::vector<MeshPrimitive> middle =
+        geom::Pack(runs, geom::Blocks({6, 6, 6, 6,  4,  4, 23, 6, 6, 6,  6, 5, 9, 6,
+                                       6, 8, 6, 10, 12, 7, 6,  6, 6, 12, 6, 4, 6}));
 
     // The straight tube: the bordered side walk on grid rows 6 to 22.
     const geom::TubeSideWalk side = geom::BorderedTubeSide();
@@ -203,12 +199,9 @@ ModelMesh BuildLevel() {
     }
     runs.emplace_back();
     grid.AddWalk(runs.back(), geom::ColumnQuads(15, kTubeRows, kTubeRows + 5), LevelTex);
-    const std::vector<int> lengths = {4,  4, 6, 6, 17, 6,  6,  18, 14, 27, 6,  6, 4, 4,
-                                      15, 6, 6, 4, 4,  33, 11, 21, 7,  7,  11, 8, 6, 6,
-                                      6,  6, 5, 5, 6,  6,  4,  4,  15, 6,  6,  5};
-    std::vector<geom::BlockSpec> specs;
-    for (int n : lengths) specs.push_back(StripSpec(n));
-    std::vector<MeshPrimitive> bend = geom::Pack(runs, specs);
+    std::vector<MeshPrimitive> bend = geom::Pack(
+        runs, geom::Blocks({4,  4,  6, 6, 17, 6, 6, 18, 14, 27, 6, 6, 4, 4, 15, 6, 6,  4, 4, 33,
+                            11, 21, 7, 7, 11, 8, 6, 6,  6,  6,  5, 5, 6, 6, 4,  4, 15, 6, 6, 5}));
     blocks.insert(blocks.end(), bend.begin(), bend.begin() + 10);
     blocks.push_back(geom::LastEndFan(grid));
     blocks.push_back(geom::FirstEndFan(grid));

@@ -18,6 +18,7 @@
 namespace orven::scenes {
 namespace {
 
+using geom::Blocks;
 using geom::BlockSpec;
 using geom::PiercedSpheroid;
 using geom::Tri;
@@ -237,12 +238,6 @@ std::vector<Tri> ShellWalk(const PiercedSpheroid& bead) {
     }
     Add(walk, bead.OuterAtStart(1, 5));
     return walk;
-}
-
-std::vector<BlockSpec> Blocks(std::initializer_list<int> n) {
-    std::vector<BlockSpec> out;
-    for (int k : n) out.push_back({k < 0, k < 0 ? -k : k});
-    return out;
 }
 
 // Each copy's shell blocks; a negative count is a list.

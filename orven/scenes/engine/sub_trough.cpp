@@ -25,6 +25,7 @@
 namespace orven::scenes {
 namespace {
 
+using geom::Blocks;
 using geom::BlockSpec;
 using geom::Tri;
 using geom::Vec3;
@@ -328,12 +329,6 @@ std::vector<Tri> EndRun(const geom::HalfTube& tube, bool far, const std::set<int
     plus.push_back(o(8));
     fan(o(7), plus);
     return run;
-}
-
-std::vector<BlockSpec> Blocks(std::initializer_list<int> n) {
-    std::vector<BlockSpec> out;
-    for (int k : n) out.push_back({k < 0, k < 0 ? -k : k});
-    return out;
 }
 
 void Append(std::vector<MeshPrimitive>& to, std::vector<MeshPrimitive> blocks) {

@@ -384,12 +384,6 @@ ClusterParts Cluster() {
     return out;
 }
 
-std::vector<geom::BlockSpec> Specs(std::initializer_list<int> n) {
-    std::vector<geom::BlockSpec> s;
-    for (int k : n) s.push_back({k < 0, k < 0 ? -k : k});
-    return s;
-}
-
 ModelMesh Build() {
     const geom::SweptTube& tube = Tube();
     const geom::StripShape open{true};
@@ -402,22 +396,22 @@ ModelMesh Build() {
     auto add = [&](const std::vector<MeshPrimitive>& more) {
         b.insert(b.end(), more.begin(), more.end());
     };
-    add(geom::PackInOrder(PatchRuns(kPatches[0], true), Specs({72, 4}), open, open));
-    add(geom::PackInOrder(PatchRuns(kPatches[1], false), Specs({39, 35}), open, open));
+    add(geom::PackInOrder(PatchRuns(kPatches[0], true), geom::Blocks({72, 4}), open, open));
+    add(geom::PackInOrder(PatchRuns(kPatches[1], false), geom::Blocks({39, 35}), open, open));
     const EndParts end = End();
     std::vector<std::vector<Tri>> runs3 = PatchRuns(kPatches[2], false);
     runs3.push_back(end.last);
-    add(geom::PackInOrder(runs3, Specs({48, 36, 4, -3, 26, 23, 6, 6, 4, -3, 12, 14, 10, 12}), open,
-                          open));
+    add(geom::PackInOrder(runs3, geom::Blocks({48, 36, 4, -3, 26, 23, 6, 6, 4, -3, 12, 14, 10, 12}),
+                          open, open));
     const auto face =
         geom::Pack(geom::EdgeRuns(end.face),
-                   Specs({4, 4, 4, 4, 57, 6, 10, 9, -3, 4, 4, 22, 8, 8, -3, 4, 4, 20, -3}));
+                   geom::Blocks({4, 4, 4, 4, 57, 6, 10, 9, -3, 4, 4, 22, 8, 8, -3, 4, 4, 20, -3}));
     const ClusterParts cluster = Cluster();
     std::vector<std::vector<Tri>> cluster_runs = geom::EdgeRuns(cluster.under);
     for (const auto& r : geom::EdgeRuns(cluster.over)) cluster_runs.push_back(r);
     cluster_runs.push_back(cluster.wall);
     cluster_runs.push_back({cluster.top});
-    const auto corner = geom::Pack(cluster_runs, Specs({4, 16, 14, 6, 4, 19, 6, 4}));
+    const auto corner = geom::Pack(cluster_runs, geom::Blocks({4, 16, 14, 6, 4, 19, 6, 4}));
     add({face.begin(), face.begin() + 2});
     b.push_back(corner[0]);
     add({face.begin() + 2, face.end()});

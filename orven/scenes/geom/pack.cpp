@@ -7,8 +7,6 @@
 #include <map>
 #include <numeric>
 
-#include "vertex.h"
-
 namespace orven::scenes::geom {
 
 MeshPrimitive Padded(MeshPrimitive strip, int n) {
@@ -249,6 +247,12 @@ std::vector<MeshPrimitive> PackAnyOrder(const std::vector<std::vector<Tri>>& run
     return Lay(best, blocks, {}, {});
 }
 
+std::vector<BlockSpec> Blocks(const std::vector<int>& counts) {
+    std::vector<BlockSpec> out;
+    for (int n : counts) out.push_back({n < 0, n < 0 ? -n : n});
+    return out;
+}
+
 std::vector<std::vector<Tri>> CutToCount(std::vector<std::vector<Tri>> runs, int strips) {
     while (static_cast<int>(runs.size()) < strips) {
         auto longest = std::max_element(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
@@ -267,17 +271,11 @@ std::vector<std::vector<Tri>> CutToCount(std::vector<std::vector<Tri>> runs, int
 }
 
 std::vector<std::vector<Tri>> EdgeRuns(const std::vector<Tri>& tris) {
-    auto shares_edge = [&](const Tri& a, const Tri& b) {
-        int common = 0;
-        for (const MeshVertex* x : {&a.a, &a.b, &a.c})
-            for (const MeshVertex* y : {&b.a, &b.b, &b.c}) common += SameRecord(*x, *y);
-        return common == 2;
-    };
     const size_t n = tris.size();
     std::vector<std::vector<size_t>> next(n);
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j)
-            if (i != j && shares_edge(tris[i], tris[j])) next[i].push_back(j);
+            if (i != j && CommonRecords(tris[i], tris[j]) == 2) next[i].push_back(j);
     std::vector<bool> used(n, false);
     auto free_next = [&](size_t i) {
         int c = 0;

@@ -25,6 +25,10 @@ struct BlockSpec {
     int n;
 };
 
+// A layout written as counts of vertices: a strip of n, or where n is
+// negative a list of -n.
+std::vector<BlockSpec> Blocks(const std::vector<int>& counts);
+
 // Lays runs of triangles (each run drawable as one strip) into blocks of
 // the stated layout, in that order: the longest strips take the longest
 // prefixes of the longest runs that fit, the lists single triangles from

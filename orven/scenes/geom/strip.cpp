@@ -97,6 +97,13 @@ MeshPrimitive Strip(const std::vector<Tri>& tris, StripShape shape) {
     return block;
 }
 
+int CommonRecords(const Tri& a, const Tri& b) {
+    int n = 0;
+    for (const MeshVertex* x : {&a.a, &a.b, &a.c})
+        for (const MeshVertex* y : {&b.a, &b.b, &b.c}) n += SameRecord(*x, *y);
+    return n;
+}
+
 Tri Oriented(const Tri& t) {
     auto p = [](const MeshVertex& v) { return Vec3{v.pos[0], v.pos[1], v.pos[2]}; };
     const Vec3 n{t.a.normal[0], t.a.normal[1], t.a.normal[2]};

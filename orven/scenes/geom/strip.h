@@ -23,6 +23,10 @@ inline Tri Flipped(const Tri& t) { return {t.a, t.c, t.b}; }
 // its normals point to (the first corner's normal).
 Tri Oriented(const Tri& t);
 
+// Pairs of corners, one of each triangle, that are the same record: 2 for
+// neighbours across an edge.
+int CommonRecords(const Tri& a, const Tri& b);
+
 struct StripShape {
     bool open_with_repeat = false;  // begin a, b, a even where not needed
     bool close_with_repeat = false;  // end with a repeat of the vertex two back
