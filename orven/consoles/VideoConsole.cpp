@@ -27,7 +27,8 @@ constexpr int kTankFirst = 118, kTankLast = 125;
 constexpr int kTemperature = 404, kHumidity = 405, kPressure = 406, kWindSpeed = 407,
               kDirection = 408, kSky = 409, kWeather = 410;
 // Hand-off keys of the console's own changes (value indexes are 0 and up).
-constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103;
+constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103,
+               kViewKey = -104;
 
 const char* const kWarning =
     "The ET console may not run properly unless an TORQ console is also running.";
@@ -266,14 +267,14 @@ void VideoConsole::WeatherPass() {
 }
 
 void VideoConsole::TankLoop() {
-    Handoff().Put(kPaneKey, [p = pane_] { p->SetViewMode(0); });
+    Handoff().Put(kViewKey, [p = pane_] { p->SetViewMode(0); });
     pane_->SetModelType(subsystemNumber_.load());
     RunWorker([this] { TankPass(); }, kPassNs);
 }
 
 void VideoConsole::WeatherLoop() {
     if (subsystemNumber_.load() == kWeatherSubsystem) {
-        Handoff().Put(kPaneKey, [p = pane_] { p->SetViewMode(0); });
+        Handoff().Put(kViewKey, [p = pane_] { p->SetViewMode(0); });
         pane_->SetModelType(kWeatherSubsystem);
     }
     RunWorker([this] { WeatherPass(); }, kPassNs);
