@@ -38,14 +38,19 @@ constexpr bool kSlowBuild = true;
 constexpr bool kSlowBuild = false;
 #endif
 
+// The colours of a strip of a screenshot where a right click at the
+// console's point (x, y) shows its pop-up menu.
+std::string WherePopupShows(ConsoleRun& r, const WindowGeometry& g, int x, int y,
+                            const std::string& shot) {
+    return RegionColours(shot, g.x + r.X(x + 61), g.y + r.Y(y + 7), r.X(10), r.Y(80));
+}
+
 // Right click on a schematic point in a console's model pane, wait for the
 // pop-up menu to show beside it, then walk it with the keys. The pane keeps
 // the GUI thread busy longer under the sanitizers, so the keys are paced.
 void ChooseFromPopup(ConsoleRun& r, const WindowGeometry& g, int x, int y,
                      std::initializer_list<const char*> keys) {
-    auto beside = [&](const std::string& shot) {
-        return RegionColours(shot, g.x + r.X(x + 61), g.y + r.Y(y + 7), r.X(10), r.Y(80));
-    };
+    auto beside = [&](const std::string& shot) { return WherePopupShows(r, g, x, y, shot); };
     const std::string plain = beside(r.Shot("before_menu"));
     r.Click(g, x, y, 3);
     EXPECT_TRUE(WaitForS([&] { return beside(r.Shot("menu")) != plain; }, 20s));
@@ -528,9 +533,7 @@ TEST(SchematicConsoles, ModelPanesShowTheSchematicAndTurnIn3D) {
              std::to_string(cy + 80), "sleep", "0.5", "mouseup", "1"});
     EXPECT_TRUE(WaitForS([&] { return pane(r.Shot("torq1_turned"), t1) != before; }, 15s));
     // A right click on T1_IGN_CMD's point: no menu beside the pane.
-    auto beside = [&](const std::string& shot) {
-        return RegionColours(shot, t1.x + r.X(820), t1.y + r.Y(190), r.X(10), r.Y(80));
-    };
+    auto beside = [&](const std::string& shot) { return WherePopupShows(r, t1, 759, 183, shot); };
     const std::string plain = beside(r.Shot("torq1_turned"));
     r.Click(t1, 759, 183, 3);
     std::this_thread::sleep_for(2s);
@@ -601,10 +604,7 @@ TEST(ConsoleKeys, WeatherAndTankSpeakTheClocksThenTheirReadouts) {
     for (size_t i = 0; i < std::size(words); ++i) {
         const std::string& line = weather[2 + i];
         EXPECT_EQ(line.rfind(words[i].first, 0), 0u) << line;
-        const std::string suffix = words[i].second;
-        EXPECT_TRUE(line.size() >= suffix.size() &&
-                    line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-            << line;
+        EXPECT_TRUE(line.ends_with(words[i].second)) << line;
     }
 
     WindowGeometry t;

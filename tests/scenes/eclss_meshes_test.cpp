@@ -204,10 +204,7 @@ TEST_P(EclssMesh, LayoutMaterialsAndBounds) {
         EXPECT_EQ(got.sb, want.sb);
     }
     const MeshAnalysis a = Analyse(m);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(a.min[k], r.min[k], r.bound_tolerance) << k;
-        EXPECT_NEAR(a.max[k], r.max[k], r.bound_tolerance) << k;
-    }
+    testing::ExpectBox(a.min, a.max, r.min, r.max, r.bound_tolerance);
     EXPECT_EQ(a.zero_area, r.zero_area);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "eclss_test_kit.h"
+#include "mesh_checks.h"
 #include "scene_census.h"
 #include "scenes/scene.h"
 #include "scenes/scene_assets.h"
@@ -25,10 +26,7 @@ TEST(EclssScene, TheDispatchSendsTheWholeScene) {
     EXPECT_EQ(c.materials, 57);
     EXPECT_EQ(c.noops, 43);
     const float min[3] = {-10.60f, 0.01f, -7.52f}, max[3] = {11.07f, 11.92f, -1.10f};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(c.min[k], min[k], 0.005) << k;
-        EXPECT_NEAR(c.max[k], max[k], 0.005) << k;
-    }
+    testing::ExpectBox(c.min, c.max, min, max, 0.005);
 }
 
 TEST(EclssScene, EachHalfCountsAsItsPiecesSay) {

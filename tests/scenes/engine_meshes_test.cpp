@@ -142,10 +142,7 @@ TEST_P(EngineMesh, CountsBoundsAndMaterial) {
     if (e.records >= 0) { EXPECT_EQ(a.distinct_records, e.records); }
     EXPECT_EQ(static_cast<int>(a.drawn.size()), e.triangles);
     EXPECT_EQ(a.edges, e.edges);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(a.min[k], e.min[k], e.bound_tolerance) << k;
-        EXPECT_NEAR(a.max[k], e.max[k], e.bound_tolerance) << k;
-    }
+    testing::ExpectBox(a.min, a.max, e.min, e.max, e.bound_tolerance);
 }
 
 TEST_P(EngineMesh, ClosedConsistentlyWoundSurface) {

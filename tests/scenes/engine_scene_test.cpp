@@ -2,6 +2,7 @@
 // 82 meshes, their blocks, vertices and bounds.
 #include <gtest/gtest.h>
 
+#include "mesh_checks.h"
 #include "scene_census.h"
 #include "scenes/scene.h"
 
@@ -23,10 +24,7 @@ TEST(EngineScene, TheDispatchSendsTheWholeScene) {
         EXPECT_EQ(c.normals, 119177);
         EXPECT_EQ(c.noops, 82);
         const float min[3] = {-7.50f, -6.72f, -3.49f}, max[3] = {7.50f, 6.72f, 3.49f};
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(c.min[k], min[k], 0.005) << k;
-            EXPECT_NEAR(c.max[k], max[k], 0.005) << k;
-        }
+        testing::ExpectBox(c.min, c.max, min, max, 0.005);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "mesh_checks.h"
 #include "scenes/engine/left_group.h"
 #include "scenes/geom/vec.h"
 #include "scenes/scene_assets.h"
@@ -237,10 +238,7 @@ TEST_P(LeftGroup, CountsBoundsAndMaterials) {
     EXPECT_EQ(a.zero_area + e.triangles, a.sent_triangles);
     EXPECT_EQ(a.distinct_positions, e.positions);
     if (e.position_normals >= 0) { EXPECT_EQ(a.distinct_position_normals, e.position_normals); }
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(a.min[k], e.min[k], e.bound_tolerance) << k;
-        EXPECT_NEAR(a.max[k], e.max[k], e.bound_tolerance) << k;
-    }
+    testing::ExpectBox(a.min, a.max, e.min, e.max, e.bound_tolerance);
     for (const auto& run : m.runs)
         for (const auto& b : run.blocks)
             for (const auto& v : b.vertices)

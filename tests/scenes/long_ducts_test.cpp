@@ -214,10 +214,7 @@ TEST_P(Duct, ClosedSurfaceWithinItsBounds) {
     const testing::MeshAnalysis a = testing::Analyse(l.mesh());
     testing::ExpectClosedSurface(a, 2);
     const double lo[3] = {l.min.x, l.min.y, l.min.z}, hi[3] = {l.max.x, l.max.y, l.max.z};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(a.min[k], lo[k], l.tolerance[k]) << k;
-        EXPECT_NEAR(a.max[k], hi[k], l.tolerance[k]) << k;
-    }
+    testing::ExpectBox(a.min, a.max, lo, hi, l.tolerance);
 }
 
 TEST_P(Duct, CallStreamIsItsRecord) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "scenes/mesh.h"
@@ -24,6 +25,23 @@ inline void ExpectClosedSurface(const MeshAnalysis& a, int euler, double normal_
     EXPECT_EQ(a.zero_area_not_repeat, 0);
     EXPECT_EQ(a.euler, euler);
     EXPECT_LT(a.worst_normal_length_error, normal_length);
+}
+
+// The box [min, max] within the tolerance of [lo, hi] on each axis k: one
+// tolerance for all three, or one per axis.
+template <class Got, class Want, class Tolerance>
+void ExpectBox(const Got& min, const Got& max, const Want& lo, const Want& hi,
+               const Tolerance& tolerance) {
+    for (int k = 0; k < 3; ++k) {
+        double t;
+        if constexpr (std::is_arithmetic_v<Tolerance>) {
+            t = tolerance;
+        } else {
+            t = tolerance[k];
+        }
+        EXPECT_NEAR(min[k], lo[k], t) << "min " << k;
+        EXPECT_NEAR(max[k], hi[k], t) << "max " << k;
+    }
 }
 
 // Two calls of the entry point send the same calls, exactly the mesh

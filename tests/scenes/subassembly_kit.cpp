@@ -6,6 +6,7 @@
 #include <string>
 #include <cmath>
 
+#include "mesh_checks.h"
 #include "scenes/testing/gl_recorder.h"
 
 namespace orven::scenes::subtest {
@@ -98,10 +99,7 @@ void ExpectRow(const Row& row) {
     if (row.positions >= 0) { EXPECT_EQ(a.distinct_positions, row.positions); }
     const double lo[3] = {row.min.x, row.min.y, row.min.z};
     const double hi[3] = {row.max.x, row.max.y, row.max.z};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(a.min[k], lo[k], row.bound_tolerance) << "min " << k;
-        EXPECT_NEAR(a.max[k], hi[k], row.bound_tolerance) << "max " << k;
-    }
+    testing::ExpectBox(a.min, a.max, lo, hi, row.bound_tolerance);
     // Triangle level: winding against the normals, unit normals, no stray
     // zero-area triangles.
     EXPECT_EQ(a.winding_faults - slivers.against, row.wound_against);

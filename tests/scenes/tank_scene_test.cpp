@@ -156,10 +156,7 @@ TEST_P(TankMesh, ListsVerticesBoundsAndMaterial) {
         EXPECT_EQ(static_cast<int>(m.runs[i].blocks[0].vertices.size()), r.run_vertices[i]);
     }
     EXPECT_EQ(a.distinct_positions, r.positions);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(a.min[k], r.min[k], r.bound_tolerance) << "min " << k;
-        EXPECT_NEAR(a.max[k], r.max[k], r.bound_tolerance) << "max " << k;
-    }
+    testing::ExpectBox(a.min, a.max, r.min, r.max, r.bound_tolerance);
 }
 
 TEST_P(TankMesh, ClosedOutwardWoundSurface) {
