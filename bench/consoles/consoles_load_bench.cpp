@@ -1,8 +1,9 @@
 // ORVEN with every console open (the optimised build): processor time as a
 // share of one core and resident memory, sampled over a measured stretch
-// after the consoles have settled. The Noxel and Pilvar relays are measured
+// after the consoles have settled, with the resident memory of each minute
+// (to see growth over a long run). The Noxel and Pilvar relays are measured
 // beside it. Usage: consoles_load_bench [seconds] [width height]
-// (loopback 127.0.0.189).
+// (loopback 127.0.0.189). ORVEN_BIN_DIR runs the programs of another build.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -78,12 +79,18 @@ int main(int argc, char** argv) {
     const pid_t relays[2] = {r.run.RelayPid("Noxel"), r.run.RelayPid("Pilvar")};
     Usage before = Sample(pid), relayBefore[2] = {Sample(relays[0]), Sample(relays[1])};
     long peakKb = before.rssKb;
-    for (int s = 0; s < seconds; ++s) {
+    for (int s = 1; s <= seconds; ++s) {
         std::this_thread::sleep_for(1s);
-        peakKb = std::max(peakKb, Sample(pid).rssKb);
+        const Usage now = Sample(pid);
+        peakKb = std::max(peakKb, now.rssKb);
+        if (s % 60 == 0)
+            std::printf("minute %d: resident %.1f MB, %.2f of one core so far\n", s / 60,
+                        now.rssKb / 1024.0, (now.cpuSeconds - before.cpuSeconds) / s);
     }
     Usage after = Sample(pid);
-    std::printf("consoles open: %d of 8 at %dx%d, measured over %d s\n", open, w, h, seconds);
+    std::printf("consoles open: %d of 8 at %dx%d, measured over %d s; %u processors, %d threads\n",
+                open, w, h, seconds, std::thread::hardware_concurrency(), Threads(pid));
+    std::printf("ORVEN: resident %.1f MB at the start of the stretch\n", before.rssKb / 1024.0);
     std::printf("ORVEN: %.2f of one core, resident %.1f MB (peak %.1f MB)\n",
                 (after.cpuSeconds - before.cpuSeconds) / seconds, after.rssKb / 1024.0,
                 peakKb / 1024.0);

@@ -133,7 +133,7 @@ void AnimationPane::draw() {
     glLoadIdentity();
     gluPerspective(2.5, double(width) / height, 10, 1000);
     gluLookAt(0, 0, 3, 0, 0, 0, 0, 1, 0);
-    orven::scenes::DrawTurnedScene(*scene_, ModelType(), 0, view_.rotX, view_.rotY, view_.zoom);
+    DrawScene(*scene_, 0, view_);
 }
 
 void AnimationPane::WeatherClick(int x, int y) {

@@ -1,5 +1,7 @@
 #include "LabelFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -58,8 +60,16 @@ const LabelStyle* LabelStyleOf(const std::string& keyword) {
     return nullptr;
 }
 
-std::vector<LabelDraw> ParseLabels(const std::string& file) {
+FileStamp StampOf(const char* path) {
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0) return {};
+    return {static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+std::vector<LabelDraw> ParseLabels(const std::string& file, int* leftOut) {
     std::vector<LabelDraw> labels;
+    int beyond = 0;
     bool skip = false, quoted = false;
     float x = 0, y = 0;
     const LabelStyle* style = nullptr;
@@ -84,7 +94,12 @@ std::vector<LabelDraw> ParseLabels(const std::string& file) {
             token.clear();
             skip = true;
         };
-        auto draw = [&] { labels.push_back({style, text, x, y}); };
+        auto draw = [&] {
+            if (static_cast<int>(labels.size()) < kMaxLabels)
+                labels.push_back({style, text, x, y});
+            else
+                ++beyond;
+        };
         for (char c : line) {
             if (quoted) {
                 if (c == '"') {
@@ -115,6 +130,7 @@ std::vector<LabelDraw> ParseLabels(const std::string& file) {
             }
         }
     });
+    if (leftOut) *leftOut = beyond;
     return labels;
 }
 

@@ -35,7 +35,23 @@ struct LabelDraw {
     std::string text;
     float x, y;
 };
-std::vector<LabelDraw> ParseLabels(const std::string& file);
+// At most kMaxLabels labels are kept; `leftOut` (when given) counts the
+// labels beyond them.
+constexpr int kMaxLabels = 1000;
+std::vector<LabelDraw> ParseLabels(const std::string& file, int* leftOut = nullptr);
+
+// At most this much of a labelling file is read: the files of the system
+// hold a few kilobytes.
+constexpr long kMaxLabelFileBytes = 256 * 1024;
+
+// A file's size and modification time, to tell whether it changed since it
+// was read; a missing file has size -1.
+struct FileStamp {
+    long long size = -1;
+    long long mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const char* path);
 
 constexpr int kOutlinePoints = 1000;
 constexpr int kOutlineSegments = 500;

@@ -10,7 +10,7 @@
 #include <FL/gl.h>
 
 #include <fstream>
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -45,9 +45,17 @@ void RunActions(const std::vector<LccAction>& actions) {
 std::string ReadLabellingFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) AbortOrven(1);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text(static_cast<size_t>(kMaxLabelFileBytes) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > static_cast<size_t>(kMaxLabelFileBytes)) {
+        text.resize(static_cast<size_t>(kMaxLabelFileBytes));
+        ModelVariablesDataBase::Instance()->Status(
+            std::string(" Labelling file ") + path + " is over " +
+            std::to_string(kMaxLabelFileBytes / 1024) + " KB: only its first " +
+            std::to_string(kMaxLabelFileBytes / 1024) + " KB are read");
+    }
+    return text;
 }
 
 void TurnZoom::Press(int button, int x, int y) {
@@ -70,7 +78,27 @@ void TurnZoom::Drag(int button, int x, int y) {
 ModelGlWindow::ModelGlWindow(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h, label) {}
 
-ModelGlWindow::~ModelGlWindow() { Fl::remove_timeout(SpeakLccViolation); }
+ModelGlWindow::~ModelGlWindow() {
+    // The toolkit's own destructor frees the context: the list goes first.
+    ReleaseGl();
+    Fl::remove_timeout(SpeakLccViolation);
+}
+
+void ModelGlWindow::hide() {
+    ReleaseGl();
+    Fl_Gl_Window::hide();
+}
+
+void ModelGlWindow::ReleaseGl() {
+    // Contexts share their lists, so a list left behind would outlive the
+    // window.
+    if (shown() && context()) {
+        make_current();
+        sceneList_.Release();
+    }
+    picture_.clear();
+    glContext_ = nullptr;
+}
 
 int ModelGlWindow::handle(int event) { return Fl_Gl_Window::handle(event); }
 
@@ -97,10 +125,68 @@ void ModelGlWindow::flush() {
     if (damage() & FL_DAMAGE_OVERLAY) overlayShown_ = true;
     make_current();
     glDrawBuffer(GL_BACK);
-    draw();
+    if (!context_valid() || context() != glContext_) {
+        glContext_ = context();
+        ++contextSerial_;
+        picture_.clear();
+    }
+    const PictureKey key = CurrentKey();
+    if (damage() == FL_DAMAGE_OVERLAY && valid() && !picture_.empty() && key == pictureKey_) {
+        RestorePicture();
+    } else {
+        draw();
+        KeepPicture(key);
+        ++pictureDraws_;
+    }
+    context_valid(1);
     if (overlayShown_) draw_overlay();
     swap_buffers();
     valid(1);
+    ++updates_;
+}
+
+ModelGlWindow::PictureKey ModelGlWindow::CurrentKey() const {
+    const int type = modelType_.load();
+    return {w(), h(), type, StampOf(LabelFileOf(type))};
+}
+
+void ModelGlWindow::KeepPicture(const PictureKey& key) {
+    pictureKey_ = key;
+    picture_.resize(static_cast<size_t>(key.w > 0 ? key.w : 0) * (key.h > 0 ? key.h : 0) * 4);
+    if (picture_.empty()) return;
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, key.w, key.h, GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
+    glGetFloatv(GL_CURRENT_COLOR, pictureColour_);
+}
+
+void ModelGlWindow::RestorePicture() {
+    // The pixels go back unchanged: nothing of the fragment stages applies,
+    // and the matrices, switches and colour the overlay draws under are
+    // those the pane's draw left.
+    glPushAttrib(GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_PIXEL_MODE_BIT);
+    for (GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_BLEND, GL_ALPHA_TEST, GL_FOG,
+                       GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_DITHER})
+        glDisable(cap);
+    glPixelZoom(1, 1);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2f(-1, -1);  // the viewport's corner, the window's
+    glDrawPixels(pictureKey_.w, pictureKey_.h, GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+    glColor4fv(pictureColour_);
+}
+
+void ModelGlWindow::DrawScene(orven::scenes::ModelScene& scene, float dy, const TurnZoom& view) {
+    orven::scenes::DrawTurnedScene(sceneList_, scene, modelType_.load(), contextSerial_, dy,
+                                   view.rotX, view.rotY, view.zoom);
 }
 
 void ModelGlWindow::draw_overlay() {
@@ -176,12 +262,32 @@ void ModelGlWindow::DrawMeasurement(int line) {
 }
 
 void ModelGlWindow::DrawLabels() {
-    const char* path = LabelFileOf(modelType_.load());
+    const int type = modelType_.load();
+    const char* path = LabelFileOf(type);
     if (!path) return;
+    // Stamped before it is read: a change during the read shows next time.
+    const FileStamp stamp = StampOf(path);
+    if (!labelsRead_ || stamp != labelStamp_) {
+        const std::string text = ReadLabellingFile(path);
+        int leftOut = 0;
+        labels_ = ParseLabels(text, &leftOut);
+        if (leftOut > 0)
+            ModelVariablesDataBase::Instance()->Status(
+                std::string(" Labelling file ") + path + " holds more than " +
+                std::to_string(kMaxLabels) + " labels: " + std::to_string(leftOut) +
+                " are not drawn");
+        labelStamp_ = stamp;
+        labelsRead_ = true;
+        // One read serves the outline too when it comes from the same file.
+        if (!outlineLoaded_ && OutlineFileOf(type) == path) {
+            outline_ = ParseOutline(text);
+            outlineLoaded_ = true;
+        }
+    }
     const float sx = ScreenScale::Instance()->ScaleX();
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    for (const LabelDraw& l : ParseLabels(ReadLabellingFile(path))) {
+    for (const LabelDraw& l : labels_) {
         if (l.style) {
             gl_font(l.style->font, static_cast<int>(l.style->size * sx));
             glColor3f(l.style->r, l.style->g, l.style->b);

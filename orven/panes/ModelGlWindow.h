@@ -9,14 +9,21 @@
 // matrices the pane's draw left current, and the two show with one swap.
 // (The toolkit's own simulation copies the scene to the front buffer and
 // draws the overlay there, which loses the scene on some GL drivers.)
+//
+// The pane's picture under the overlay (scene, labels, outline) is kept
+// once drawn: an overlay update alone puts the kept pixels back and draws
+// the overlay over them. Anything else that asks for a redraw, a new
+// context, a new size, model type or labelling file draws it anew.
 #pragma once
 
 #include "LabelFile.h"
+#include "scenes/pane_view.h"
 
 #include <FL/Fl_Gl_Window.H>
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class ModelVariablesDataBase;
 
@@ -53,13 +60,19 @@ class ModelGlWindow : public Fl_Gl_Window {
     int handle(int event) override;
     void flush() override;
     void draw_overlay() override;
+    void hide() override;
 
     // One measurement of the data line (GUI thread, inside draw_overlay).
     void DrawMeasurement(int line);
-    // The labels and the outline of the labelling file; a missing file
-    // ends the program through its abort path, status 1.
+    // The labels and the outline of the labelling file, read once per
+    // window and again when the file changes; a missing file ends the
+    // program through its abort path, status 1.
     void DrawLabels();
     void DrawOutline();
+
+    // Pictures under the overlay drawn so far, and updates shown (swaps).
+    int PictureDraws() const { return pictureDraws_; }
+    int Updates() const { return updates_; }
 
     // The pane's alert timeout: speaks "LCC Violation" and repeats itself
     // after the alert period of the alert subsystem.
@@ -76,8 +89,23 @@ class ModelGlWindow : public Fl_Gl_Window {
     void CallRightClick(int x, int y) {
         if (rightClick_) rightClick_(console_, x, y);
     }
+    // The scene of the model type turned and placed, from this window's
+    // display list of its current context.
+    void DrawScene(orven::scenes::ModelScene& scene, float dy, const TurnZoom& view);
 
   private:
+    // What the kept picture was drawn with.
+    struct PictureKey {
+        int w = 0, h = 0, modelType = 0;
+        FileStamp labels;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey CurrentKey() const;
+    void KeepPicture(const PictureKey& key);
+    void RestorePicture();
+    // Frees what this window holds in its GL context.
+    void ReleaseGl();
+
     std::atomic<int> modelType_{0};
     std::atomic<bool> overlayOff_{false};
     bool overlayShown_ = false;  // the overlay has been requested
@@ -85,6 +113,20 @@ class ModelGlWindow : public Fl_Gl_Window {
     bool firstDraw_ = true;
     bool outlineLoaded_ = false;
     Outline outline_;
+    bool labelsRead_ = false;
+    FileStamp labelStamp_;
+    std::vector<LabelDraw> labels_;
+    // The GL context drawn in last and a number that changes with it.
+    void* glContext_ = nullptr;
+    unsigned contextSerial_ = 0;
+    orven::scenes::SceneList sceneList_;
+    // The picture under the overlay, bottom-up RGBA rows, and the colour
+    // current after it was drawn (the overlay's "current" colour).
+    std::vector<unsigned char> picture_;
+    PictureKey pictureKey_;
+    float pictureColour_[4] = {};
+    int pictureDraws_ = 0;
+    int updates_ = 0;
     // Scratch of the measurement being drawn.
     float labelX_ = 0, labelY_ = 0;
     float format_ = 0;
@@ -92,6 +134,7 @@ class ModelGlWindow : public Fl_Gl_Window {
     void* console_ = nullptr;
 };
 
-// The text of a labelling file; a missing file ends the program through
-// its abort path with status 1.
+// The text of a labelling file up to kMaxLabelFileBytes, with a status line
+// when the file is longer; a missing file ends the program through its
+// abort path with status 1.
 std::string ReadLabellingFile(const char* path);

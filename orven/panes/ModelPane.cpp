@@ -80,9 +80,7 @@ void ModelPane::draw() {
         glLoadIdentity();
         gluPerspective(2.0, double(width) / height, 10, 1000);
     }
-    const int type = ModelType();
-    orven::scenes::DrawTurnedScene(*scene_, type, type == kEclssType ? -6.0f : 0.0f, view_.rotX,
-                                   view_.rotY, view_.zoom);
+    DrawScene(*scene_, ModelType() == kEclssType ? -6.0f : 0.0f, view_);
     if (viewMode_.load() == 0) {
         DrawLabels();
         DrawOutline();

@@ -5,6 +5,22 @@
 
 namespace orven::scenes {
 
+namespace {
+
+template <typename DrawScene>
+void Turned(float dy, float rotx, float roty, float zoom, DrawScene&& draw) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, dy, zoom - 500);
+    glPushMatrix();
+    glRotatef(rotx, 1, 0, 0);
+    glRotatef(roty, 0, 1, 0);
+    draw();
+    glPopMatrix();
+}
+
+}  // namespace
+
 void SetUpLitState() {
     const GLfloat white[4] = {1, 1, 1, 1};
     glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
@@ -21,14 +37,36 @@ void SetUpLitState() {
 
 void DrawTurnedScene(ModelScene& scene, int model_type, float dy, float rotx, float roty,
                      float zoom) {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, dy, zoom - 500);
-    glPushMatrix();
-    glRotatef(rotx, 1, 0, 0);
-    glRotatef(roty, 0, 1, 0);
-    scene.Draw(model_type);
-    glPopMatrix();
+    Turned(dy, rotx, roty, zoom, [&] { scene.Draw(model_type); });
+}
+
+void SceneList::Draw(ModelScene& scene, int model_type, unsigned context) {
+    if (list_ == 0 || context_ != context || type_ != model_type) {
+        // A list of another context is gone with it (or is that context's
+        // to free); one of this context is replaced.
+        if (list_ != 0 && context_ == context) glDeleteLists(list_, 1);
+        list_ = glGenLists(1);
+        context_ = context;
+        type_ = model_type;
+        if (list_ == 0) {
+            scene.Draw(model_type);
+            return;
+        }
+        glNewList(list_, GL_COMPILE);
+        scene.Draw(model_type);
+        glEndList();
+    }
+    glCallList(list_);
+}
+
+void SceneList::Release() {
+    if (list_ != 0) glDeleteLists(list_, 1);
+    list_ = 0;
+}
+
+void DrawTurnedScene(SceneList& list, ModelScene& scene, int model_type, unsigned context, float dy,
+                     float rotx, float roty, float zoom) {
+    Turned(dy, rotx, roty, zoom, [&] { list.Draw(scene, model_type, context); });
 }
 
 }  // namespace orven::scenes

@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -278,6 +284,45 @@ TEST(ParseOutline, AtMostAThousandPoints) {
     EXPECT_EQ(o.points.size(), 1000u);
     EXPECT_EQ(o.segmentLengths.size(), 500u);
     EXPECT_EQ(o.LineVertices().size(), 1000u);
+}
+
+TEST(ParseLabels, AtMostAThousandLabelsTheRestCounted) {
+    std::string file;
+    for (int i = 0; i < 1203; ++i) file += "L \"N" + std::to_string(i) + "\" 1 2 \n";
+    int leftOut = -1;
+    std::vector<LabelDraw> labels = ParseLabels(file, &leftOut);
+    ASSERT_EQ(labels.size(), size_t(kMaxLabels));
+    EXPECT_EQ(labels.back().text, "N999");
+    EXPECT_EQ(leftOut, 203);
+    ParseLabels("L \"A\" 1 2 \n", &leftOut);
+    EXPECT_EQ(leftOut, 0);
+}
+
+// A stamp tells a changed file from the one read: size or time differ.
+TEST(LabellingFiles, StampFollowsSizeAndTime) {
+    const std::string path = ::testing::TempDir() + "stamp_labels.dat";
+    std::remove(path.c_str());
+    EXPECT_EQ(StampOf(path.c_str()).size, -1);
+    EXPECT_EQ(StampOf(nullptr).size, -1);
+    auto write = [&](const char* text) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write("L \"A\" 1 2 \n");
+    const FileStamp first = StampOf(path.c_str());
+    EXPECT_EQ(first.size, 11);
+    EXPECT_EQ(StampOf(path.c_str()), first);
+    write("L \"AB\" 1 2 \n");
+    EXPECT_NE(StampOf(path.c_str()), first);
+    // The same size written at another time.
+    write("L \"A\" 1 2 \n");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {first.mtimeNs / 1000000000 - 10, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(StampOf(path.c_str()).size, first.size);
+    EXPECT_NE(StampOf(path.c_str()), first);
+    std::remove(path.c_str());
 }
 
 TEST(LabellingFiles, ByModelType) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -166,6 +167,170 @@ TEST_F(PaneWindow, ModelPaneTurnsAndZoomsTheEngineByDrags) {
     EXPECT_EQ(clicks[1].first - clicks[0].first, 40);
     EXPECT_EQ(clicks[1].second - clicks[0].second, 60);
     EXPECT_GE(clicks[0].second, 0);
+}
+
+// A pane's picture after an overlay update alone equals the picture a full
+// redraw gives (scene, labels, outline and overlay over them), in the fixed
+// view and after a turn in the 3D view; the update alone draws no picture.
+struct PictureCase {
+    const char* name;
+    int modelType;
+    bool turned;
+};
+
+class PanePicture : public PaneWindow, public ::testing::WithParamInterface<PictureCase> {
+  protected:
+    // Measurements of the model type in all three bands, not blinking.
+    // With `failing`, every one fails.
+    static void SetValues(int type, bool failing = false) {
+        ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+        db->ReadDataBaseFile();
+        db->settings.blinkData[type].store(0);
+        int n = 0;
+        for (int v = 0; v < kModelRecords; ++v) {
+            ModelVariableRecord& r = db->records[v];
+            if (r.subsystem != type && r.altView != type) continue;
+            const float band[3] = {(r.low + r.high) / 2, (r.failLow + r.low) / 2, r.failLow - 1};
+            db->StoreRecordValue(v, failing ? band[2] : band[n++ % 3]);
+        }
+    }
+
+    // Runs the toolkit until the pane has shown one more update.
+    static void AwaitUpdate(const ModelGlWindow& pane, int before) {
+        for (int i = 0; i < 200 && pane.Updates() <= before; ++i) Fl::wait(0.05);
+        ASSERT_GT(pane.Updates(), before);
+        Run(0.3);  // the server puts the swapped picture up
+    }
+
+    std::vector<unsigned char> PaneShot(const std::string& name, int w, int h) {
+        return orven::testing::RegionRgb(Shot(name), 30, 35, w, h);
+    }
+
+    void Turn() {
+        const int px = 30, py = 35;
+        for (std::vector<std::string> step :
+             {std::vector<std::string>{"mousemove", std::to_string(px + 200),
+                                       std::to_string(py + 200)},
+              {"mousedown", "1"},
+              {"mousemove", std::to_string(px + 240), std::to_string(py + 230)},
+              {"mouseup", "1"}}) {
+            Xdo(std::move(step));
+            Run(0.3);
+        }
+    }
+};
+
+TEST_P(PanePicture, OverlayUpdateShowsTheFullRedrawsPicture) {
+    const PictureCase c = GetParam();
+    SetValues(c.modelType);
+    constexpr int kW = 560, kH = 400;
+    Fl_Double_Window win(10, 10, 600, 450);
+    std::unique_ptr<ModelGlWindow> pane;
+    if (c.modelType == 4) {
+        auto tank = std::make_unique<AnimationPane>(20, 25, kW, kH);
+        tank->LoadVideo("Data/ExternalTank/ET_DRAINING_1040x749_composite.avi");
+        tank->SetModelType(4);
+        tank->StepFrame();
+        if (c.turned) tank->SetViewMode(1);
+        pane = std::move(tank);
+    } else {
+        auto model = std::make_unique<ModelPane>(20, 25, kW, kH);
+        model->SetModelType(c.modelType);
+        if (c.turned) model->SetViewMode(1);
+        pane = std::move(model);
+    }
+    win.end();
+    win.show();
+    // The first overlay draw is a pass of its own (formats applied to 0).
+    for (int i = 0; i < 3; ++i) {
+        const int before = pane->Updates();
+        pane->redraw_overlay();
+        AwaitUpdate(*pane, before);
+    }
+    if (c.turned) Turn();
+    int before = pane->Updates();
+    const int pictures = pane->PictureDraws();
+    pane->redraw_overlay();
+    AwaitUpdate(*pane, before);
+    EXPECT_EQ(pane->PictureDraws(), pictures);
+    const std::string name = std::string("picture_") + c.name;
+    const std::vector<unsigned char> updated = PaneShot(name + "_update", kW, kH);
+    before = pane->Updates();
+    pane->redraw();
+    AwaitUpdate(*pane, before);
+    EXPECT_EQ(pane->PictureDraws(), pictures + 1);
+    const std::vector<unsigned char> full = PaneShot(name + "_full", kW, kH);
+    ASSERT_EQ(updated.size(), static_cast<size_t>(kW * kH * 3));
+    EXPECT_TRUE(updated == full);
+    // More than the black of an empty pane: a picture was compared.
+    EXPECT_GT(std::count_if(full.begin(), full.end(), [](unsigned char b) { return b > 40; }),
+              1000);
+    if (!pane->OverlayOff()) {
+        // The overlay follows the values over the kept picture and leaves
+        // nothing of itself in it.
+        SetValues(c.modelType, true);
+        before = pane->Updates();
+        pane->redraw_overlay();
+        AwaitUpdate(*pane, before);
+        // (The tank's measurements lie outside its turned view.)
+        if (!c.turned) {
+            EXPECT_FALSE(PaneShot(name + "_failing", kW, kH) == full);
+        }
+        SetValues(c.modelType);
+        before = pane->Updates();
+        pane->redraw_overlay();
+        AwaitUpdate(*pane, before);
+        EXPECT_TRUE(PaneShot(name + "_again", kW, kH) == full);
+        EXPECT_EQ(pane->PictureDraws(), pictures + 1);
+    }
+    win.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, PanePicture,
+    ::testing::Values(PictureCase{"torq1_fixed", 1, false}, PictureCase{"torq1_turned", 1, true},
+                      PictureCase{"eclss_fixed", 7, false}, PictureCase{"eclss_turned", 7, true},
+                      PictureCase{"tank_video", 4, false}, PictureCase{"tank_turned", 4, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The labelling file is read once: an overlay update alone draws the kept
+// picture again until the file changes, and then the next update shows the
+// changed labels.
+TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
+    constexpr int kW = 560, kH = 400;
+    const std::string labels = "Data/TORQ/TorqModelLabelingData.dat";
+    const std::string original = orven::testing::ReadFile(labels);
+    ASSERT_FALSE(original.empty());
+    SetValues(1);
+    Fl_Double_Window win(10, 10, 600, 450);
+    ModelPane pane(20, 25, kW, kH);
+    win.end();
+    pane.SetModelType(1);
+    win.show();
+    auto update = [&] {
+        const int before = pane.Updates();
+        pane.redraw_overlay();
+        AwaitUpdate(pane, before);
+    };
+    update();
+    update();
+    const int pictures = pane.PictureDraws();
+    const std::vector<unsigned char> plain = PaneShot("labels_plain", kW, kH);
+    std::string changed = original;
+    const size_t at = changed.find("\"POWERHEAD\"");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 11, "\"ENGINE HEAD\"");
+    ASSERT_TRUE(orven::testing::WriteFile(labels, changed));
+    update();
+    EXPECT_EQ(pane.PictureDraws(), pictures + 1);
+    EXPECT_FALSE(PaneShot("labels_changed", kW, kH) == plain);
+    update();
+    EXPECT_EQ(pane.PictureDraws(), pictures + 1);
+    ASSERT_TRUE(orven::testing::WriteFile(labels, original));
+    update();
+    EXPECT_EQ(pane.PictureDraws(), pictures + 2);
+    EXPECT_TRUE(PaneShot("labels_back", kW, kH) == plain);
+    win.hide();
 }
 
 // The life-support pane loads the cockpit picture once for its context.

@@ -1,0 +1,55 @@
+// A TORQ console whose labelling file has grown to 20 MB, in the real
+// program with the real relays against the emulated model host: the pane
+// reads only the first part of the file (with a status line for each cap it
+// meets) once, so the console goes on drawing its overlay and closes on
+// Escape like any other.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+
+constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
+constexpr const char* kTitle = "TORQ 1 Subsystem";
+
+TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
+    ConsoleRun r("127.0.5.1", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    // The system's labels first, then label lines off the pane up to 20 MB.
+    std::string text = orven::testing::ReadFile(r.run.work.file(kLabels));
+    ASSERT_FALSE(text.empty());
+    const std::string filler = "L \"FILLER\" -200 -200 \n";
+    text.reserve(20u << 20);
+    while (text.size() < (20u << 20)) text += filler;
+    ASSERT_TRUE(r.run.work.write(kLabels, text));
+
+    WindowGeometry g;
+    ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+    const std::string path(kLabels);
+    EXPECT_TRUE(r.run.WaitForOutput(" Labelling file " + path + " is over 256 KB", 60))
+        << r.run.Output();
+    EXPECT_TRUE(r.run.WaitForOutput(" Labelling file " + path + " holds more than 1000 labels", 60))
+        << r.run.Output();
+    // The overlay keeps its pace meanwhile; Escape closes the console.
+    std::this_thread::sleep_for(2s);
+    const auto pressed = std::chrono::steady_clock::now();
+    r.KeyAt(g, 400, 600, "Escape");
+    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - pressed);
+    std::printf("console closed %lld ms after Escape\n", static_cast<long long>(took.count()));
+    // One read per window: the lines came once.
+    const std::string out = r.run.Output();
+    EXPECT_EQ(out.find(" is over 256 KB"), out.rfind(" is over 256 KB")) << out;
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+}  // namespace
