@@ -273,9 +273,7 @@ TEST_P(PanePicture, OverlayUpdateShowsTheFullRedrawsPicture) {
         pane->redraw_overlay();
         AwaitUpdate(*pane, before);
         // (The tank's measurements lie outside its turned view.)
-        if (!c.turned) {
-            EXPECT_FALSE(PaneShot(name + "_failing", kW, kH) == full);
-        }
+        if (!c.turned) { EXPECT_FALSE(PaneShot(name + "_failing", kW, kH) == full); }
         SetValues(c.modelType);
         before = pane->Updates();
         pane->redraw_overlay();
