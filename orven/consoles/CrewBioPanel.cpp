@@ -4,6 +4,7 @@
 #include "GuiHandoff.h"
 #include "ModelVariablesDataBase.h"
 #include "ScreenScale.h"
+#include "TextFit.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
@@ -19,21 +20,23 @@ constexpr int kFirst = 157;
 constexpr int kLast = 178;
 constexpr int kCrewStep = 200;  // crew 2 stands this much lower
 
-// The read-outs: value index, crew, which, format.
+// The read-outs: value index, crew, which, format, and the value of the
+// widest text a crew member's readings give.
 enum Which { kPulse, kRespiration, kOxygen, kSystolic, kDiastolic, kTemperature };
 struct ReadoutRow {
     int valueIndex;
     int crew;
     Which which;
     const char* format;
+    float widest;
 };
 constexpr ReadoutRow kReadouts[12] = {
-    {157, 0, kPulse, "%4.0f"},       {161, 0, kRespiration, "%5.0f"},
-    {164, 0, kOxygen, "%4.0f"},      {165, 0, kTemperature, "%3.1f"},
-    {166, 0, kSystolic, "%3.0f"},    {167, 0, kDiastolic, "%3.0f"},
-    {168, 1, kPulse, "%4.0f"},       {171, 1, kRespiration, "%5.0f"},
-    {174, 1, kTemperature, "%3.1f"}, {175, 1, kSystolic, "%3.0f"},
-    {176, 1, kDiastolic, "%3.0f"},   {178, 1, kOxygen, "%4.0f"},
+    {157, 0, kPulse, "%4.0f", 888},         {161, 0, kRespiration, "%5.0f", 88},
+    {164, 0, kOxygen, "%4.0f", 888},        {165, 0, kTemperature, "%3.1f", 88.8f},
+    {166, 0, kSystolic, "%3.0f", 888},      {167, 0, kDiastolic, "%3.0f", 888},
+    {168, 1, kPulse, "%4.0f", 888},         {171, 1, kRespiration, "%5.0f", 88},
+    {174, 1, kTemperature, "%3.1f", 88.8f}, {175, 1, kSystolic, "%3.0f", 888},
+    {176, 1, kDiastolic, "%3.0f", 888},     {178, 1, kOxygen, "%4.0f", 888},
 };
 
 const ReadoutRow* RowOf(int valueIndex) {
@@ -188,6 +191,8 @@ CrewBioPanel::CrewBioPanel(int x, int y, int w, int h, const char* label)
     b.Picture(128, 4, 34, 98, pictures_[2]);
     b.Picture(128, 204, 34, 98, pictures_[2]);
     end();
+    for (const ReadoutRow& r : kReadouts)
+        FitText(*readouts_[r.valueIndex - kFirst], {Format(r.valueIndex, r.widest).c_str()});
 }
 
 CrewBioPanel::~CrewBioPanel() {

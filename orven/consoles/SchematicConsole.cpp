@@ -8,6 +8,7 @@
 #include "ModelVariablesDataBase.h"
 #include "MultimediaTimer.h"
 #include "SubsystemMenu.h"
+#include "TextFit.h"
 #include "Tamsel.h"
 
 #include <FL/Fl.H>
@@ -63,7 +64,8 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
         holdButton_ = new Fl_Button(ScaledX(275), ScaledY(55), ScaledX(90), ScaledY(20), holdLabel);
         holdButton_->labelfont(FL_HELVETICA_BOLD);
         holdButton_->labelcolor(fl_rgb_color(15, 33, 124));
-        holdButton_->labelsize(11);
+        holdButton_->labelsize(ScaledX(11));
+        FitLabel(*holdButton_);
         holdButton_->callback(ToggleBioHold_cb, this);
         bioPanel_ = new CrewBioPanel(ScaledX(255), ScaledY(80), ScaledX(560), ScaledY(400));
         bioPanel_->box(FL_BORDER_BOX);

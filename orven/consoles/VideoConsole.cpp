@@ -6,6 +6,7 @@
 #include "ModelVariablesDataBase.h"
 #include "SpokenReports.h"
 #include "SubsystemMenu.h"
+#include "TextFit.h"
 #include "WeatherPanel.h"
 
 #include <FL/Fl.H>
@@ -44,13 +45,14 @@ struct ReadoutRow {
     int x, y, w, h;
     const char* label;
     Fl_Align align;
+    const char* widest;  // the widest text of the model's values
 };
 constexpr ReadoutRow kReadouts[5] = {
-    {kArm, 400, 54, 25, 19, "ARM Deg", FL_ALIGN_LEFT},
-    {kCap, 480, 54, 25, 19, "CAP Deg", FL_ALIGN_LEFT},
-    {kExtd, 541, 54, 35, 19, "EXTD", FL_ALIGN_LEFT},
-    {kRetr, 612, 54, 35, 19, "RETR", FL_ALIGN_LEFT},
-    {kGox, 735, 54, 45, 19, "psi", FL_ALIGN_RIGHT},
+    {kArm, 400, 54, 25, 19, "ARM Deg", FL_ALIGN_LEFT, "88"},
+    {kCap, 480, 54, 25, 19, "CAP Deg", FL_ALIGN_LEFT, "88"},
+    {kExtd, 541, 54, 35, 19, "EXTD", FL_ALIGN_LEFT, "OFF"},
+    {kRetr, 612, 54, 35, 19, "RETR", FL_ALIGN_LEFT, "OFF"},
+    {kGox, 735, 54, 45, 19, "psi", FL_ALIGN_RIGHT, "  88.8"},
 };
 
 }  // namespace
@@ -136,7 +138,8 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
             auto* b = new Fl_Button(ScaledX(bx), ScaledY(55), ScaledX(80), ScaledY(19), label);
             b->labelfont(FL_HELVETICA_BOLD);
             b->labelcolor(fl_rgb_color(15, 33, 124));
-            b->labelsize(11);
+            b->labelsize(ScaledX(11));
+            FitLabel(*b);
             b->callback(cb, this);
             return b;
         };
@@ -165,9 +168,10 @@ void VideoConsole::BuildTankReadouts() {
         o->color(0);
         o->labelfont(FL_HELVETICA);
         o->labelcolor(223);
-        o->labelsize(12);
+        o->labelsize(ScaledX(12));
         o->textfont(FL_HELVETICA_BOLD);
-        o->textsize(15);
+        o->textsize(ScaledX(15));
+        FitText(*o, {r.widest});
         o->textcolor(2);
         o->align(r.align);
         return o;

@@ -4,6 +4,10 @@
 // answer comes from the current size of the first screen.
 #pragma once
 
+#include "CheckedConversion.h"
+
+#include <algorithm>
+
 class ScreenScale {
   public:
     static ScreenScale* Instance();
@@ -33,8 +37,17 @@ class ScreenScale {
     static void ScreenSize(int& width, int& height);
 };
 
+// The largest coordinate or size a window can have on the screen (the
+// window system's coordinates are 16-bit).
+inline constexpr int kScreenLimit = 32767;
+
 // Scales a design value by a factor the way every window does: the product
-// in single precision, truncated toward zero.
+// in single precision, truncated toward zero. Design values come from files
+// too (the data base file's positions): a product beyond what a screen
+// holds is clamped to it.
 inline int ScaleBy(float factor, int design) {
-    return static_cast<int>(factor * static_cast<float>(design));
+    const float product = factor * static_cast<float>(design);
+    int scaled = 0;
+    if (!checked::ToInt(product, scaled)) scaled = product > 0 ? kScreenLimit : -kScreenLimit;
+    return std::clamp(scaled, -kScreenLimit, kScreenLimit);
 }

@@ -58,23 +58,21 @@ void AnimationPane::SetViewMode(int mode) {
 
 bool AnimationPane::StepFrame() {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    const int type = ModelType();
+    if (type != kTankType && type != kWeatherType) return false;
+    const double value = db->ReadValue(type == kTankType ? kTankMassIndex : kClockIndex);
+    std::lock_guard<std::mutex> hold(frameLock_);
     int frame = current_.load();
-    bool changed = false;
-    switch (ModelType()) {
-        case kTankType:
-            changed = frames::StepTankFrame(frame, frameCount_, db->ReadValue(kTankMassIndex));
-            break;
-        case kWeatherType: {
-            int threshold = weatherThreshold.load();
-            changed = frames::StepWeatherFrame(frame, quadrant_.load(), db->ReadValue(kClockIndex),
-                                               threshold);
-            weatherThreshold.store(threshold);
-            break;
-        }
-        default: return false;
+    bool stepped = false;
+    if (type == kTankType) {
+        stepped = frames::StepTankFrame(frame, frameCount_, value);
+    } else {
+        int threshold = weatherThreshold.load();
+        stepped = frames::StepWeatherFrame(frame, quadrant_.load(), value, threshold);
+        weatherThreshold.store(threshold);
     }
-    current_.store(frame);
-    return changed;
+    if (frame != current_.load()) current_.store(frame);
+    return stepped;
 }
 
 void AnimationPane::DrawVideoFrame() {
@@ -137,6 +135,7 @@ void AnimationPane::draw() {
 }
 
 void AnimationPane::WeatherClick(int x, int y) {
+    std::lock_guard<std::mutex> hold(frameLock_);
     if (!quadrantZoom.load()) {
         int q = frames::QuadrantAt(x, y, w(), h());
         if (q == 0) return;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class AviReader;
 namespace orven::scenes {
@@ -48,6 +49,9 @@ class AnimationPane : public ModelGlWindow {
   private:
     void WeatherClick(int x, int y);
 
+    // A worker's frame step and a click each take the frame and the
+    // quadrant as one, so a step never stores a frame over a click.
+    std::mutex frameLock_;
     std::atomic<int> viewMode_{0};
     std::unique_ptr<orven::scenes::ModelScene> scene_;
     TurnZoom view_;

@@ -1,5 +1,6 @@
 #include "ModelGlWindow.h"
 
+#include "GlText.h"
 #include "ModelVariablesDataBase.h"
 #include "Overlay.h"
 #include "ScreenScale.h"
@@ -220,7 +221,7 @@ void ModelGlWindow::DrawMeasurement(int line) {
     if (firstDraw_) {
         SetColour(OverlayColour::Green);
         firstDraw_ = false;
-        gl_draw(FirstDrawText(format).c_str(), labelX_, labelY_);
+        DrawGlText(FirstDrawText(format), labelX_, labelY_);
         glFlush();
         return;
     }
@@ -256,7 +257,7 @@ void ModelGlWindow::DrawMeasurement(int line) {
     // The alert and F4 come before the text is drawn, F5 after it; they
     // touch no GL state, so one step serves.
     std::vector<LccAction> actions = OverlaySpeechStep(db->alert, speech, look, v);
-    gl_draw(look.text.c_str(), labelX_, labelY_);
+    DrawGlText(look.text, labelX_, labelY_);
     RunActions(actions);
     glFlush();
 }
@@ -292,7 +293,7 @@ void ModelGlWindow::DrawLabels() {
             gl_font(l.style->font, static_cast<int>(l.style->size * sx));
             glColor3f(l.style->r, l.style->g, l.style->b);
         }
-        gl_draw(l.text.c_str(), l.x, l.y);
+        DrawGlText(l.text, l.x, l.y);
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 namespace {
 
 int g_width = 0;
@@ -76,6 +79,39 @@ TEST(ScreenScale, ScalingTruncatesTowardZero) {
     EXPECT_EQ(ScaleBy(0.8f, 13), 10);  // 10.4
     EXPECT_EQ(ScaleBy(0.625f, 13), 8);  // 8.125
     EXPECT_EQ(ScaleBy(0.8f, -7), -5);  // -5.6
+}
+
+// Positions from the data base file pass through the same rule: a value no
+// screen holds is clamped to the screen's limit instead of overflowing the
+// conversion, in every mode; values a screen holds keep the rule.
+TEST(ScreenScale, ValuesBeyondTheScreenAreClamped) {
+    const struct {
+        float factor;
+        int design, scaled;
+    } cases[] = {
+        {1.0f, INT_MAX, kScreenLimit},
+        {1.0f, INT_MIN, -kScreenLimit},
+        {0.8f, INT_MAX, kScreenLimit},
+        {0.5859375f, INT_MIN, -kScreenLimit},
+        {0.625f, 16777217, kScreenLimit},
+        {1.0f, kScreenLimit + 1, kScreenLimit},
+        {1.0f, -kScreenLimit - 1, -kScreenLimit},
+        {1.0f, kScreenLimit, kScreenLimit},
+        {0.75f, 43690, 32767},
+        {0.75f, 43689, 32766},
+        {0.0f, INT_MAX, 0},
+        {0.625f, 835, 521},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaleBy(c.factor, c.design), c.scaled) << c.factor << " x " << c.design;
+    ScreenScale::SetSizeSource(FakeScreen);
+    for (auto [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{800, 600}}) {
+        g_width = w;
+        g_height = h;
+        EXPECT_EQ(ScreenScale::Instance()->X(INT_MAX), kScreenLimit) << w;
+        EXPECT_EQ(ScreenScale::Instance()->Y(INT_MIN), -kScreenLimit) << h;
+    }
+    ScreenScale::SetSizeSource(nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // server of their own: the warning box, the menu items each greys, the
 // toggles' commands and labels (a toggle without a reply keeps its state),
 // the tank read-outs and the weather panel from record values, and the
-// pane's picture.
+// pane's picture. And on every screen size, the labels and read-outs of the
+// External Tank and BioSys consoles inside their boxes.
 #include "AnimationPane.h"
 #include "ChildProcess.h"
 #include "MessageBox.h"
@@ -10,9 +11,11 @@
 #include "ModelVariablesDataBase.h"
 #include "ScratchDir.h"
 #include "ScreenPixels.h"
+#include "SchematicConsole.h"
 #include "ScreenScale.h"
 #include "VideoConsole.h"
 #include "WeatherPanel.h"
+#include "CrewBioPanel.h"
 #include "XServer.h"
 
 #include <FL/Fl.H>
@@ -20,6 +23,8 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <gtest/gtest.h>
+// After the test framework, whose names the X headers' macros would take.
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <chrono>
@@ -274,6 +279,89 @@ TEST_F(VideoConsoleTest, TankPaneSwitchesBetweenVideoAnd3DScene) {
     EXPECT_EQ(c->Pane()->ViewMode(), 0);
     EXPECT_NE(pane(Shot("tank_console_2d_again")).find("#FFFFFF"), std::string::npos);
     delete c;
+}
+
+// Whether a text in a font lies inside a widget's box: its width, and the
+// height of its capitals and digits.
+bool InsideBox(const Fl_Widget& w, Fl_Font font, int size, const std::string& text) {
+    fl_font(font, size);
+    const int inner = w.w() - Fl::box_dw(w.box()), high = w.h() - Fl::box_dh(w.box());
+    return fl_width(text.c_str()) <= inner && fl_height() - fl_descent() <= high;
+}
+
+int g_screenW = 1280, g_screenH = 1024;
+void FakeScreen(int& w, int& h) {
+    w = g_screenW;
+    h = g_screenH;
+}
+
+// At each screen size the toggles' labels (both of each toggle's texts),
+// the tank read-outs with the texts the model's range gives, the BioSys hold
+// button and the vital signs at their limits lie inside their boxes, in
+// sizes scaled with the screen (at most the design's size scaled, smaller
+// only where this system's font is wider than the box).
+TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
+    ScreenScale::SetSizeSource(FakeScreen);
+    for (auto [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{800, 600}}) {
+        g_screenW = w;
+        g_screenH = h;
+        const std::string screen = std::to_string(w) + "x" + std::to_string(h);
+        const float sx = ScreenScale::Instance()->ScaleX();
+        auto label = [&](Fl_Widget* b, int designSize) {
+            EXPECT_LE(b->labelsize(), ScaleBy(sx, designSize)) << screen << " " << b->label();
+            EXPECT_GE(b->labelsize(), ScaleBy(sx, designSize) * 2 / 3) << screen << b->label();
+            EXPECT_TRUE(InsideBox(*b, b->labelfont(), b->labelsize(), b->label()))
+                << screen << " " << b->label() << " at " << b->labelsize() << " in " << b->w()
+                << "x" << b->h();
+        };
+        auto texts = [&](Fl_Output* o, int designSize, const std::vector<std::string>& shown) {
+            EXPECT_LE(o->textsize(), ScaleBy(sx, designSize)) << screen;
+            EXPECT_GE(o->textsize(), ScaleBy(sx, designSize) * 2 / 3) << screen;
+            for (const std::string& t : shown)
+                EXPECT_TRUE(InsideBox(*o, o->textfont(), o->textsize(), t))
+                    << screen << " '" << t << "' at " << o->textsize() << " in " << o->w() << "x"
+                    << o->h();
+        };
+
+        VideoConsole* t = Tank();
+        for (Fl_Button* b : {t->FirstButton(), t->SecondButton()}) label(b, 11);
+        t->ToggleButton1();
+        t->ToggleGoxRelief();
+        for (Fl_Button* b : {t->FirstButton(), t->SecondButton()}) label(b, 11);
+        auto tank = [&](int index, std::initializer_list<float> values) {
+            const ModelVariableRecord& r = db->records[index];
+            std::vector<std::string> shown;
+            for (float v : values) {
+                TankReadoutLook look =
+                    TankReadoutFor(index, v, {r.failLow, r.low, r.high, r.failHigh});
+                if (!look.keep) shown.push_back(look.text);
+            }
+            ASSERT_FALSE(shown.empty()) << index;
+            texts(t->Readout(index), 15, shown);
+        };
+        tank(118, {5, 85});
+        tank(125, {5, 55});
+        tank(123, {0, 1});
+        tank(124, {0, 1});
+        const ModelVariableRecord& gox = db->records[121];
+        tank(121, {gox.failLow, gox.failHigh});
+        delete t;
+
+        auto* bio = new SchematicConsole(ScaleBy(sx, 395), ScreenScale::Instance()->Y(235),
+                                         ScaleBy(sx, 835), ScreenScale::Instance()->Y(670),
+                                         kBioSysLayout, 3, "Model Output", "LAUNCH HOLD", 6,
+                                         "OP BIOINSTRUMENTATION SYSTEM");
+        bio->SetSubsystem(6);
+        label(bio->HoldButton(), 11);
+        for (int v = 157; v <= 178; ++v) {
+            Fl_Output* o = bio->BioPanel()->Readout(v);
+            if (!o) continue;
+            const ModelVariableRecord& r = db->records[v];
+            texts(o, 30, {CrewBioPanel::Format(v, r.failLow), CrewBioPanel::Format(v, r.failHigh)});
+        }
+        delete bio;
+    }
+    ScreenScale::SetSizeSource(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the engine scene, turned and zoomed by drags of the pointer.
 #include "AnimationPane.h"
 #include "ChildProcess.h"
+#include "GlText.h"
 #include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
 #include "ScratchDir.h"
@@ -12,7 +13,9 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Gl_Window.H>
 #include <FL/Fl_Window.H>
+#include <FL/gl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -352,6 +355,63 @@ TEST_F(PaneWindow, CockpitTextureLoadsOncePerContext) {
         Run(0.1);
     }
     EXPECT_EQ(pane.CockpitUploads(), 2);  // a new window, a new context
+}
+
+// A GL window that draws texts as the panes draw theirs and keeps how far
+// each moved the raster position, in pixels.
+class TextProbe : public Fl_Gl_Window {
+  public:
+    TextProbe(int size, std::vector<std::string> texts)
+        : Fl_Gl_Window(0, 0, 400, 100), size_(size), texts_(std::move(texts)) {}
+    void draw() override {
+        glViewport(0, 0, w(), h());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w(), 0, h(), -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT);
+        gl_font(FL_HELVETICA_BOLD, size_);
+        blank = GlBlankAdvance();
+        advances.clear();
+        for (const std::string& t : texts_) {
+            DrawGlText(t, 10, 10);
+            float at[4];
+            glGetFloatv(GL_CURRENT_RASTER_POSITION, at);
+            advances.push_back(at[0] - 10);
+        }
+    }
+    float blank = 0;
+    std::vector<float> advances;
+
+  private:
+    int size_;
+    std::vector<std::string> texts_;
+};
+
+// A blank in a pane's text advances by its width like any character: an
+// overlay identifier stands apart from its value, a label keeps its words
+// apart, and leading blanks of a formatted value keep their place.
+TEST_F(PaneWindow, BlanksInPaneTextAdvanceByTheirWidth) {
+    const std::vector<std::string> texts = {"0003009", "000 3009", "LO2TANK", "LO2 TANK", "12.5",
+                                            "  12.5",  " ",        "089OFF",  "089 OFF"};
+    // The overlay's font at the three screens' sizes, and a label's.
+    for (int size : {8, 10, 11, 13}) {
+        TextProbe probe(size, texts);
+        probe.show();
+        for (int i = 0; i < 50 && probe.advances.empty(); ++i) Run(0.1);
+        ASSERT_EQ(probe.advances.size(), texts.size()) << size;
+        const float blank = probe.blank;
+        const std::vector<float>& a = probe.advances;
+        EXPECT_GT(blank, 0) << size;
+        EXPECT_GT(a[0], 0) << size;
+        EXPECT_EQ(a[1], a[0] + blank) << size;
+        EXPECT_EQ(a[3], a[2] + blank) << size;
+        EXPECT_EQ(a[5], a[4] + 2 * blank) << size;
+        EXPECT_EQ(a[6], blank) << size;
+        EXPECT_EQ(a[8], a[7] + blank) << size;
+        probe.hide();
+    }
 }
 
 }  // namespace
