@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "DataServer.h"
 #include "Hubrin.h"
@@ -57,19 +60,26 @@ int RemoveDeadServerSegments(ShmTrackerEntry* t, char* tracker_name) {
             failed = true;
         }
     }
-    if (ShmRemoveP(tracker_name) != 0) failed = true;
+    // This call's view goes first: a file this process still maps could not
+    // be removed, and the next attempt would find the same tracker again.
     ShmDetachP(t);
+    tamsel::shm_munmap(t, 0);
+    if (ShmRemoveP(tracker_name) != 0) failed = true;
     if (failed) return -1;
     Message("ConnectToModel: Shm file removal successful\n");
     return -2;
 }
 
+// Result of Handshake when no server listens at the port.
+constexpr int kRefused = -3;
+
 // Connects to the data server at port and exchanges the handshake.
 int Handshake(int port) {
     const int sd = OpenClientConnection("127.0.0.1", port);
     if (sd < 0) {
+        const bool refused = errno == ECONNREFUSED;
         Message("ConnectToModel: OpenClientConnection: Failed\n");
-        return -1;
+        return refused ? kRefused : -1;
     }
     char text[64];
     snprintf(text, sizeof text, "%u %d", static_cast<unsigned>(getpid()), tamsel::DEBUG.load());
@@ -102,7 +112,12 @@ int Handshake(int port) {
 
 }  // namespace
 
-int PIDAlive(int) { return 1; }
+// The data server's id is its thread's kernel id, which a signal reaches as
+// it reaches a process: 0 when no such thread or process exists any more.
+int PIDAlive(int PID) {
+    if (PID <= 0) return 0;
+    return kill(PID, 0) == 0 || errno == EPERM ? 1 : 0;
+}
 
 namespace {
 
@@ -154,9 +169,9 @@ int StartDataServer(Attempt& a, int shmid, const char* serverip, int port, char*
     p->shmid = shmid;
     p->serverip = serverip;
     memcpy(p->sf_t, sf_t, sizeof p->sf_t);
+    p->dit_count = 0;
     if (Trace()) Message("Forking the server\n");
-    const int child = serverfork(p);
-    if (child == -1) {
+    if (serverfork(p) == -1) {
         tamsel::SysError("ConnectToModel: server fork ERROR");
         return -1;
     }
@@ -166,7 +181,9 @@ int StartDataServer(Attempt& a, int shmid, const char* serverip, int port, char*
     if (Trace()) Message("Waiting for server's port to appear in shm\n");
     for (;;) {
         if (SharedLoad(a.tracker->ServerPort) > 0) return 0;
-        if (SharedLoad(a.tracker->ServerPID) < 0 || PIDAlive(child) == 0) {
+        // The thread's id is in the tracker once it has started.
+        const int32_t id = SharedLoad(a.tracker->ServerPID);
+        if (id < 0 || (id > 0 && PIDAlive(id) == 0)) {
             Message("ConnectToModel: Server failed to start\n");
             // The tracker stays mapped: trk refers to it.
             a.tracker = nullptr;
@@ -219,21 +236,26 @@ int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* M
     }
 
     a.tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, 0, 0));
-    if (!a.tracker) {
+    const bool found = a.tracker != nullptr;
+    if (!found) {
         // No tracker yet: this call starts the model's data server.
         if (StartDataServer(a, shmid, serverip, port, sf_t) != 0) return a.End(-1);
     } else {
         tamsel::socket_close(a.hsd);
         a.hsd = -1;
-        if (!ServerRunning(a.tracker)) {
-            // The removal detaches the tracker.
-            ShmTrackerEntry* stale = a.tracker;
-            a.tracker = nullptr;
-            return a.End(RemoveDeadServerSegments(stale, sf_t));
-        }
     }
 
-    const int sd = Handshake(SharedLoad(a.tracker->ServerPort));
+    // A tracker left by a server that has ended, or whose port no longer
+    // listens (its id taken by another thread since), is left over.
+    int sd = kRefused;
+    if (!found || ServerRunning(a.tracker)) sd = Handshake(SharedLoad(a.tracker->ServerPort));
+    if (found && sd == kRefused) {
+        // The removal detaches the tracker.
+        ShmTrackerEntry* stale = a.tracker;
+        a.tracker = nullptr;
+        return a.End(RemoveDeadServerSegments(stale, sf_t));
+    }
+    if (sd == kRefused) sd = -1;
     if (sd >= 0) memcpy(static_cast<void*>(ModelInfo), a.tracker, sizeof *ModelInfo);
     if (Trace()) Message("ConnectToModel: returning with server socket descriptor = %d\n", sd);
     return a.End(sd);
@@ -242,6 +264,8 @@ int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* M
 int serverfork(Server* p) {
     pthread_t thread;
     if (tamsel::pthread_create(&thread, nullptr, t_server, p) != 0) return -1;
+    static std::once_flag hook;
+    std::call_once(hook, [] { atexit(AwaitCommandsForwarded); });
     return static_cast<int>(thread);
 }
 
@@ -263,14 +287,23 @@ int server(Server* p) {
         Message("ConnectToModel: Can't generate RIT shm filename\n");
         return ServerFailed(p);
     }
-    if (GetNameTable(p->sd, p->shmid, rit, &t->RITCount, &t->DITCount) != 0) {
+    int names = 0, indexes = 0;
+    if (GetNameTable(p->sd, p->shmid, rit, &names, &indexes) != 0) {
         // The table calls close the connection when they fail.
         p->sd = -1;
         Message("PID %u: GetNameTable: Failed on %s\n", id, rit);
         return ServerFailed(p);
     }
-    Total_Model_Names = t->RITCount;
+    SharedStore(t->RITCount, names);
+    SharedStore(t->DITCount, indexes);
     memcpy(t->RealIndexTable, rit, sizeof rit);
+    if (indexes > kMaxModelIndexes) {
+        Message("PID %u: GetNameTable: %d value indexes, more than %d\n", id, indexes,
+                kMaxModelIndexes);
+        return ServerFailed(p);
+    }
+    p->dit_count = indexes;
+    Total_Model_Names = names;
 
     if (ShmFileGen(pt, sizeof pt, p->serverip, p->port, 0, PROCEDURE_TABLE_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate PT shm filename\n");
@@ -287,7 +320,7 @@ int server(Server* p) {
         Message("ConnectToModel: Can't generate DIT shm filename\n");
         return ServerFailed(p);
     }
-    if (CreateDVSITable(rit, t->RITCount, dit, t->DITCount + 1) != 0) {
+    if (CreateDVSITable(rit, names, dit, p->dit_count + 1) != 0) {
         Message("PID %u: CreateDVSITable: Failed on %s\n", id, dit);
         return ServerFailed(p);
     }

@@ -59,6 +59,7 @@ void Receive(Connection& c) {
         }
         Trace("thread QRXClientReceiver sem_wait Done_With_QRX_Rsp\n");
         tamsel::xsem_wait(&c.done_with_rsp);
+        if (c.abandoned) break;
         c.rsp.header = h;
         std::memcpy(&c.rsp.body, &c.received.body, h.body_size);
         c.rsp_pending = true;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 
 #include "DataServerLoop.h"
 #include "SockTools.h"
@@ -37,6 +39,16 @@ void EachFd(uint32_t mask, F f) {
 // The debug level the last client announced.
 int newdebug = 0;
 
+// Model commands of this process: sent by SendCommand, and handed to the
+// model link by this process's server; what the exit hook waits for.
+std::atomic<uint64_t> commands_sent{0};
+std::atomic<uint64_t> commands_forwarded{0};
+std::atomic<bool> serving{false};
+std::atomic<bool> link_idle{true};  // nothing waits for the model link
+constexpr uint64_t kForwardWaitNs = 2000 * kNsPerMs;
+
+void PublishLinkState() { link_idle.store(ModelLinkWaitingSince() == 0); }
+
 int Debug() { return tamsel::DEBUG.load(); }
 
 bool IsClient(const DataServerState& s, int fd) {
@@ -56,9 +68,7 @@ uint32_t Channels(const DataServerState& s) { return s.validfds & ~(Bit(s.ptsd) 
 
 // A value index that a client or the model may name: the value table has
 // DITCount + 1 entries, the last for the model clock.
-bool IndexInTable(const DataServerState& s, int di) {
-    return di >= 0 && di <= s.p->shm_t->DITCount;
-}
+bool IndexInTable(const DataServerState& s, int di) { return di >= 0 && di <= s.dit_count; }
 
 void LowerMaxnfds(DataServerState& s) {
     while (s.maxnfds > 0 && !(s.validfds & Bit(s.maxnfds - 1))) --s.maxnfds;
@@ -129,7 +139,7 @@ void SendARIToClient(DataServerState& s, int csd) {
     if (IsDataChannel(s, d)) {
         Queue(s, d, "C", 2);
         for (ari* n = ple.ari_list; n; n = n->next) Queue(s, d, &n->data, sizeof n->data);
-        const int clock_index = s.p->shm_t->DITCount;
+        const int clock_index = s.dit_count;
         const ShortChangedData clock{clock_index, 0, SharedLoad(s.p->shm_dit[clock_index].Value)};
         Queue(s, d, &clock, sizeof clock);
         Queue(s, d, &s.term, sizeof s.term);
@@ -152,8 +162,8 @@ void CloseChannel(DataServerState& s, int c) {
     if (s.wir & Bit(c)) {
         b.ic = 0;
         b.rdf = 0;
-        const int count = s.p->shm_t->DITCount;
-        for (int di = 0; di < count; ++di) {
+        // Every index the channel may have registered, the clock included.
+        for (int di = 0; di <= s.dit_count; ++di) {
             DVSIndexTableEntry& e = s.p->shm_dit[di];
             if (SharedLoad(e.RegMask) == 0 || ClearBits(e.RegMask, Bit(c)) != 0) continue;
             ClearBits(e.State, kDvsInitialized);
@@ -340,11 +350,13 @@ void Register(DataServerState& s, int c, int cmd, int di) {
     b.rdf = 1;
     SetBits(e.RegMask, Bit(c));
     s.wir |= Bit(c);
-    if ((cmd & kFlush) && b.ic > 0) {
-        if (!HandOver(s, c, "Forced reg block")) {
+    if (cmd & kFlush) {
+        if (b.ic > 0 && !HandOver(s, c, "Forced reg block")) {
             s.ending = true;
             return;
         }
+        // A flush delivers at once what is due, also the value of an index
+        // that already streams (whose block is empty).
         SendARINow(s, c);
     }
     if (Debug() > 5) Message("Register: %d\n", di);
@@ -386,6 +398,10 @@ void Command(DataServerState& s, int c, const char* line) {
         if (ForwardToVantor(s.ptsd, text) < 0) {
             Message("fd %d: Error sending to vantor: \"%s\": %s\n", c, text, s.model_clock_str);
             s.ending = true;
+        } else if (s.plist[c].pid == static_cast<int>(getpid())) {
+            // The link's state first: the exit hook reads the count first.
+            PublishLinkState();
+            commands_forwarded.fetch_add(1);
         }
         return;
     }
@@ -569,6 +585,16 @@ void EndServer(DataServerState& s) {
 
 }  // namespace
 
+void NoteCommandSent() { commands_sent.fetch_add(1); }
+
+void AwaitCommandsForwarded() {
+    if (commands_sent.load() == 0) return;
+    const uint64_t until = tamsel::gethrtime() + kForwardWaitNs;
+    while (serving.load() && tamsel::gethrtime() < until &&
+           (commands_forwarded.load() < commands_sent.load() || !link_idle.load()))
+        nsec_sleep(1000000);
+}
+
 // ---------------------------------------------------------------------------
 // Initial-value lists.
 
@@ -682,7 +708,7 @@ void DeliverChange(DataServerState& s, int index, double value) {
 }
 
 void DeliverClosing(DataServerState& s, double model_clock) {
-    const ShortChangedData closing[2] = {{s.p->shm_t->DITCount, 0, model_clock}, s.term};
+    const ShortChangedData closing[2] = {{s.dit_count, 0, model_clock}, s.term};
     EachDataChannel(s, s.wir, [&](int d) { Queue(s, d, closing, sizeof closing); });
 }
 
@@ -693,48 +719,17 @@ void FlushDataChannels(DataServerState& s) {
 // ---------------------------------------------------------------------------
 // The loop.
 
-int data_server(Server* p) {
-    // Large (line buffers, per-descriptor tables): kept off the stack.
-    DataServerState* sp = new DataServerState;
-    DataServerState& s = *sp;
-    s.p = p;
-    for (auto& e : s.plist) e = {-1, -1, nullptr};
-    for (auto& b : s.rba) b = {0, 0, {}};
-    memset(s.buffer, 0, sizeof s.buffer);
-    snprintf(s.model_clock_str, sizeof s.model_clock_str, "No clock");
-    s.term.index = -1;
-    s.term.value = 0.0;
-    ResetModelLink();
+namespace {
 
+// A server that could not start: the tracker shows it failed.
+int StartFailed(Server* p) {
     ShmTrackerEntry* t = p->shm_t;
-    SharedStore(t->ServerPID, static_cast<int32_t>(p->childpid));
+    SharedStore(t->ServerPID, -SharedLoad(t->ServerPID));
+    SharedStore(t->ServerPort, -1);
+    return -1;
+}
 
-    s.ptsd = OpenClientConnection(p->serverip, t->Local.VantorPort);
-    if (s.ptsd < 0) {
-        Message("Failed to connect to vantor: %s %d\n", p->serverip, t->Local.VantorPort);
-        SharedStore(t->ServerPID, -SharedLoad(t->ServerPID));
-        SharedStore(t->ServerPort, -1);
-        delete sp;
-        return -1;
-    }
-    // Loopback only: only this machine's processes may connect.
-    s.dssd = OpenLocalServerConnection(1, &s.dsport);
-    if (s.dssd < 0) {
-        Message("Failed to open server port\n");
-        SharedStore(t->ServerPID, -SharedLoad(t->ServerPID));
-        SharedStore(t->ServerPort, -1);
-        tamsel::socket_close(s.ptsd);
-        delete sp;
-        return -1;
-    }
-    // Room for the largest change block the link may announce, and more.
-    s.link.bytes.resize(sizeof(ChangedDataHdr) +
-                        sizeof(ChangedData) * (static_cast<size_t>(t->DITCount) + 2) + 65536);
-    s.validfds = Bit(s.ptsd) | Bit(s.dssd);
-    s.maxnfds = (s.dssd > s.ptsd ? s.dssd : s.ptsd) + 1;
-    SharedStore(t->ServerPort, static_cast<int32_t>(s.dsport));
-    nsec_sleep(1000000000);
-
+void RunLoop(DataServerState& s) {
     while (!s.ending) {
         s.readfds = s.validfds & (s.maxnfds >= 32 ? ~0u : (Bit(s.maxnfds) - 1));
         uint32_t writefds = Waiting(s) | (ModelLinkWaitingSince() ? Bit(s.ptsd) : 0);
@@ -762,13 +757,71 @@ int data_server(Server* p) {
         });
         CloseDoomed(s);
         EnforceDeadlines(s);
+        PublishLinkState();
     }
+}
+
+}  // namespace
+
+int data_server(Server* p) {
+    ShmTrackerEntry* t = p->shm_t;
+    SharedStore(t->ServerPID, static_cast<int32_t>(p->childpid));
+    // Large (line buffers, per-descriptor tables): kept off the stack.
+    std::unique_ptr<DataServerState> sp(new (std::nothrow) DataServerState);
+    if (!sp) {
+        Message("Data Server: Out of memory\n");
+        return StartFailed(p);
+    }
+    DataServerState& s = *sp;
+    s.p = p;
+    s.dit_count = p->dit_count;
+    for (auto& e : s.plist) e = {-1, -1, nullptr};
+    for (auto& b : s.rba) b = {0, 0, {}};
+    memset(s.buffer, 0, sizeof s.buffer);
+    snprintf(s.model_clock_str, sizeof s.model_clock_str, "No clock");
+    s.term.index = -1;
+    s.term.value = 0.0;
+    ResetModelLink();
+
+    // Room for the largest change block the link may announce, and more.
+    try {
+        s.link.bytes.resize(sizeof(ChangedDataHdr) +
+                            sizeof(ChangedData) * (static_cast<size_t>(s.dit_count) + 2) + 65536);
+    } catch (const std::bad_alloc&) {
+        Message("Data Server: Out of memory for %d value indexes\n", s.dit_count);
+        return StartFailed(p);
+    }
+    s.ptsd = OpenClientConnection(p->serverip, t->Local.VantorPort);
+    if (s.ptsd < 0) {
+        Message("Failed to connect to vantor: %s %d\n", p->serverip, t->Local.VantorPort);
+        return StartFailed(p);
+    }
+    // Loopback only: only this machine's processes may connect.
+    s.dssd = OpenLocalServerConnection(1, &s.dsport);
+    if (s.dssd < 0) {
+        Message("Failed to open server port\n");
+        tamsel::socket_close(s.ptsd);
+        return StartFailed(p);
+    }
+    s.validfds = Bit(s.ptsd) | Bit(s.dssd);
+    s.maxnfds = (s.dssd > s.ptsd ? s.dssd : s.ptsd) + 1;
+    serving.store(true);
+    SharedStore(t->ServerPort, static_cast<int32_t>(s.dsport));
+    nsec_sleep(1000000000);
+
+    // A queue or list that cannot grow ends the server as any failure does:
+    // with its line, every client told.
+    try {
+        RunLoop(s);
+    } catch (const std::bad_alloc&) {
+        Message("Data Server: Out of memory: %s\n", s.model_clock_str);
+    }
+    serving.store(false);
 
     Message("Data Server shutting down: %s\n", s.model_clock_str);
     const time_t now = time(nullptr);
     char when[64];
     Message("\nClosed: %s", ctime_r(&now, when));
     EndServer(s);
-    delete sp;
     return 0;
 }

@@ -86,7 +86,7 @@ bool Enqueue(rbarray* RBA) {
 // delivers each to the clients that registered it.
 void StoreRecords(DataServerState& s, const char* p, int count) {
     DVSIndexTableEntry* dit = s.p->shm_dit;
-    const int limit = s.p->shm_t->DITCount;
+    const int limit = s.dit_count;
     for (int i = 0; i < count; ++i) {
         ChangedData c;
         memcpy(&c, p + size_t(i) * sizeof c, sizeof c);
@@ -111,7 +111,7 @@ void StoreRecords(DataServerState& s, const char* p, int count) {
 void ChangeBlock(DataServerState& s, const ChangedDataHdr& hdr, const char* p, int stored) {
     DeliverInitialValues(s);
 
-    DVSIndexTableEntry& clock = s.p->shm_dit[s.p->shm_t->DITCount];
+    DVSIndexTableEntry& clock = s.p->shm_dit[s.dit_count];
     s.term.value = 0.0;
     SharedStore(clock.Value, hdr.model_clock);
     SharedStore(clock.State, SharedLoad(clock.State) & ~kDvsFailed);
@@ -192,7 +192,7 @@ bool TakeModelInput(DataServerState& s) {
         if (left < sizeof(ChangedDataHdr)) break;
         const ChangedDataHdr hdr = Head(data + pos);
         // A count the value table cannot hold means the link is out of step.
-        if (hdr.dvs_count < -1 || hdr.dvs_count > s.p->shm_t->DITCount + 1) {
+        if (hdr.dvs_count < -1 || hdr.dvs_count > s.dit_count + 1) {
             Message("Vantor: Bad change count: %d: %s\n", hdr.dvs_count, s.model_clock_str);
             return false;
         }

@@ -65,6 +65,10 @@ struct ModelIn {
 // Everything the data server thread keeps for one run of its loop.
 struct DataServerState {
     Server* p = nullptr;
+    // Value indexes 0..dit_count - 1 and the clock at dit_count; fixed for
+    // the run, never re-read from the tracker (which other processes map
+    // read-write).
+    int dit_count = 0;
     uint32_t validfds = 0;  // watched: model link, listener, channels
     uint32_t readfds = 0;
     uint32_t wir = 0;  // command channels that have registered

@@ -36,6 +36,10 @@ struct Connection {
     // Set when the receiver has closed the descriptor and ended; the end is
     // posted to rsp_available once, on top of a response that may wait.
     std::atomic<bool> lost{false};
+    // Set by a sender that gives the connection up (its send failed): no
+    // response will be taken any more, so a receiver waiting for the buffer
+    // is released (one post of done_with_rsp) and ends.
+    std::atomic<bool> abandoned{false};
 
     // Held around a send and around the receiver's close, so no send ever
     // reaches a closed (or reused) descriptor.

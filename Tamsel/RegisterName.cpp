@@ -44,11 +44,20 @@ const RealIndexTableEntry* NameDirectory(const ShmTrackerEntry* ModelInfo) {
     return dir;
 }
 
-// Position of Name in ModelInfo's directory, or -1 (the lookup prints).
+// Position of Name in ModelInfo's directory, or -1 (the lookup prints). A
+// name count that the mapped directory cannot hold is refused with a line:
+// the search would read past the mapping.
 int FindNameInDirectory(const char* Name, const RealIndexTableEntry* dir,
                         const ShmTrackerEntry* ModelInfo) {
-    if (ModelInfo->RITCount < 1) return -1;
-    return FindRealIndexByName(Name, dir, ModelInfo->RITCount - 1);
+    const int count = ModelInfo->RITCount;
+    if (count < 1) return -1;
+    const shm_attached* view = GetShmFromList(dir);
+    const size_t held = view ? size_t(view->size) / sizeof *dir : 0;
+    if (size_t(count) > held) {
+        Message("FindNameInDirectory: %d names, but the directory holds %zu\n", count, held);
+        return -1;
+    }
+    return FindRealIndexByName(Name, dir, count - 1);
 }
 
 int RegisterName(const char* Name, int Flags, const ShmTrackerEntry* ModelInfo, int sd) {

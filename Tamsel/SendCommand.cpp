@@ -133,6 +133,7 @@ int SendCommand(int Cmd, const char* Name, double Value, const ShmTrackerEntry* 
         Message("SendCommand: Error writing to server: \"%s\"\n", buf);
         return -1;
     }
+    NoteCommandSent();
     Message("back from SockPutS.  SendCommand returning\n");
     return 0;
 }

@@ -71,12 +71,17 @@ QRXIF_RETURN_CODE AwaitResponse(Connection& c, QRXIF_Msg* rsp, FILE* log) {
 }
 
 // Sends cmd, unless the receiver has closed the descriptor already. A failed
-// send shuts the connection down, so the receiver wakes and closes it.
+// send gives the connection up: the shut-down wakes a receiver that reads,
+// the release one that waits to hand over a response; either closes it.
 QRXIF_RETURN_CODE Send(Connection& c, QRXIF_Msg* cmd) {
     std::lock_guard<std::mutex> hold(c.io);
     if (c.closed) return QRXIF_ERROR;
     const QRXIF_RETURN_CODE result = qrxif::SendLeavingOpen(c.sd, cmd, nullptr);
-    if (result == QRXIF_ERROR) tamsel::socket_shutdown(c.sd, SHUT_RDWR);
+    if (result == QRXIF_ERROR) {
+        tamsel::socket_shutdown(c.sd, SHUT_RDWR);
+        c.abandoned = true;
+        tamsel::xsem_post(&c.done_with_rsp);
+    }
     return result;
 }
 

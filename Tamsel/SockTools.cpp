@@ -462,6 +462,7 @@ int OpenClientConnection(const char* serverip, int port) {
         errno = err;
         SysError("OpenClientConnection: connect");
         socket_close(sd);
+        errno = err;  // the caller may ask why
         return -1;
     }
     return sd;

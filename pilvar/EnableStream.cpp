@@ -3,7 +3,6 @@
 #include "Pilvar.h"
 
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <cstring>
 
@@ -30,14 +29,11 @@ void DiscardPending() {
         Message("SendCMD: dropped %d bytes waiting on the Vantor link\n", dropped);
 }
 
-// One reply line within ms: the count of SockGetS, or -1 when nothing (or
-// not a whole line) came in time.
+// One whole reply line within ms, however slowly its bytes come: the count
+// of SockGetS, or -1 when no whole line came in time.
 int ReadLineWithin(char* buf, int ms) {
-    if (WaitOnSocket(VNTRPortK, ms) != 1) return -1;
-    // Bounds each byte's wait too, for a line that stops half-way.
-    timeval tv{ms / 1000, (ms % 1000) * 1000};
-    tamsel::socket_setsockopt(VNTRPortK, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return SockGetS(VNTRPortK, buf, kReplyReadLimit);
+    const int n = SockGetSWithin(VNTRPortK, buf, kReplyReadLimit, ms);
+    return n < 0 ? -1 : n;
 }
 
 }  // namespace

@@ -219,13 +219,20 @@ void structsizes() {
 
 namespace {
 
+// A channel of the chosen model; once more when the library has just removed
+// a tracker left by a server that is gone.
+int Connect() {
+    const int sd = ConnectToModel(curmodel.ShmID, hbserver, hbport, &conmodel);
+    return sd == -2 ? ConnectToModel(curmodel.ShmID, hbserver, hbport, &conmodel) : sd;
+}
+
 // The data and command channels of items 9 and 10; false (after the line
 // that says which failed, the data channel closed again) when either fails.
 // Item 9's lines have three blanks after "Error", item 10's two.
 bool OpenChannels(int& dsd, int& csd, const char* gap, bool trace) {
     if (trace && masterdebugflag)
         std::printf("scommand calling ConnectToModel to obtain DataSocket descriptor\n");
-    dsd = ConnectToModel(curmodel.ShmID, hbserver, hbport, &conmodel);
+    dsd = Connect();
     if (dsd < 0) {
         std::printf("\nError%sConnectToModel for Data socket descriptor returned: %d\n", gap, dsd);
         return false;
@@ -234,7 +241,7 @@ bool OpenChannels(int& dsd, int& csd, const char* gap, bool trace) {
         std::printf("\nData socket descriptor = %d\n", dsd);
     if (trace && masterdebugflag)
         std::printf("scommand calling ConnectToModel to obtain Command socket descriptor\n");
-    csd = ConnectToModel(curmodel.ShmID, hbserver, hbport, &conmodel);
+    csd = Connect();
     if (csd < 0) {
         std::printf("\nError%sConnectToModel for Command socket descriptor returned: %d\n", gap,
                     csd);

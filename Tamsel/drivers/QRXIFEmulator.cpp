@@ -78,13 +78,15 @@ int Listen(int fixed_port) {
 }
 
 // One connection, again after an interrupted call: its descriptor, or -1
-// after the system-error report named by what.
+// after the system-error report named by what. A result above the socket
+// table is a connection the table had no room for (already closed again).
 int Accept(int listener, const char* what, sockaddr_in& peer) {
     for (;;) {
         socklen_t len = sizeof peer;
         const int sd = tamsel::socket_accept(listener, reinterpret_cast<sockaddr*>(&peer), &len);
-        if (sd >= 0) return sd;
-        if (errno == EINTR) continue;
+        if (sd >= tamsel::SOCK_FIRST && sd <= tamsel::SOCK_LAST) return sd;
+        if (sd < 0 && errno == EINTR) continue;
+        if (sd > tamsel::SOCK_LAST) errno = EMFILE;
         std::perror(what);
         return -1;
     }

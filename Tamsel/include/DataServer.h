@@ -17,6 +17,11 @@
 // Revision that both ends of every library connection must agree on.
 constexpr const char* kDataServerRevision = "21.0";
 constexpr int kTrackerSize = static_cast<int>(sizeof(ShmTrackerEntry));
+// The most value indexes a model may announce. Every size the data server
+// derives from the count (value table, link buffer) stays a few megabytes
+// under it, and a count this large leaves ample room above the models that
+// run here (a few hundred indexes to some thousands).
+constexpr int kMaxModelIndexes = 65536;
 
 // Start record of one data server thread (private to the process that runs
 // it; freed by the thread when it ends).
@@ -30,6 +35,9 @@ struct Server {
     int shmid;  // the model's segment id at the master
     const char* serverip;  // model host text; must outlive the server
     char sf_t[128];  // the tracker's segment name
+    // The value index count as the master announced it, taken once: the
+    // tracker's copy can be written by any process that maps it.
+    int dit_count;
 };
 
 // The tracker of the process that created it; null elsewhere.
@@ -41,6 +49,11 @@ extern int Total_Model_Names;
 // segment files were removed and the caller may try again.
 int ConnectToModel(int shmid, const char* serverip, int port, ShmTrackerEntry* ModelInfo);
 int serverfork(Server* p);
+// A process that runs a data server waits at its exit (up to 2 s, while the
+// server runs) until the server has handed the model link every command
+// that this process sent it: the server thread ends with the process.
+void NoteCommandSent();  // SendCommand, once a command line went out whole
+void AwaitCommandsForwarded();  // the exit hook, registered as a server starts
 void* t_server(void* arg);
 int server(Server* p);
 int PIDAlive(int PID);

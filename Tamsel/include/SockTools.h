@@ -70,7 +70,8 @@ char* GetAddressByName(const char* hostname, char* ip);
 int OpenServerConnection(int socket_type, int* port);
 // The same, bound to the loopback address only.
 int OpenLocalServerConnection(int socket_type, int* port);
-// A connected stream to serverip (dotted text or host name) at port.
+// A connected stream to serverip (dotted text or host name) at port, or -1
+// with errno telling why a connect failed.
 int OpenClientConnection(const char* serverip, int port);
 // One datagram to dest_ip (dotted text) at port: bytes sent, or -1.
 int UDPWriteBlock(const char* dest_ip, int port, const void* block, int blocksize);

@@ -1,5 +1,10 @@
 // ConnectToModel against the emulated model host: the two channels, the
 // listener's address, refusals, and trackers left by a server that is gone.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -92,9 +97,8 @@ TEST_F(ConnectTest, DeadServersSegmentsAreRemoved) {
     for (const char* s : {"RIT", "DIT", "PT"}) std::ofstream(SegmentFile(s)) << "stale";
     ShmTrackerEntry info{};
     EXPECT_EQ(Connect(&info), -2);
-    for (const char* s : {"RIT", "DIT", "PT"}) EXPECT_FALSE(FileExists(SegmentFile(s))) << s;
-    // The tracker stays while this process maps it.
-    EXPECT_TRUE(FileExists(SegmentFile("T")));
+    // The tracker too: the call let go of its own view first.
+    for (const char* s : {"RIT", "DIT", "PT", "T"}) EXPECT_FALSE(FileExists(SegmentFile(s))) << s;
 }
 
 TEST_F(ConnectTest, TrackerWithoutNamesOnlyItselfIsRemoved) {
@@ -106,12 +110,50 @@ TEST_F(ConnectTest, TrackerWithoutNamesOnlyItselfIsRemoved) {
     EXPECT_TRUE(FileExists(SegmentFile("RIT")));
 }
 
+// The id of a process that has ended.
+int GonePid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<int>(child);
+}
+
+// A tracker that still shows a server, left by one that is gone (its
+// process ended, or its port no longer listens): left over, removed, and
+// the next call starts a server of its own.
+TEST_F(ConnectTest, TrackerOfAServerThatIsGoneIsLeftOver) {
+    ASSERT_TRUE(StartHost("127.0.2.1"));
+    int closed_port = 0;
+    const int listener = OpenLocalServerConnection(1, &closed_port);
+    ASSERT_GE(listener, 3);
+    tamsel::socket_close(listener);
+    const struct {
+        const char* what;
+        int pid;
+    } cases[] = {
+        {"process ended", GonePid()},
+        {"port refuses", static_cast<int>(getpid())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTracker(SegmentFile("T"), c.pid, closed_port, BaseName(SegmentFile("RIT")), "", "");
+        std::ofstream(SegmentFile("RIT")) << "stale";
+        ShmTrackerEntry info{};
+        EXPECT_EQ(Connect(&info), -2);
+        EXPECT_FALSE(FileExists(SegmentFile("RIT")));
+    }
+    ConnectBoth();
+    EXPECT_EQ(info_.DITCount, kIndexCount);
+}
+
 TEST_F(ConnectTest, WrongRevisionLeavesTheCopyAlone) {
     ASSERT_TRUE(StartHost("127.0.0.45"));
     int port = 0;
     const int listener = OpenLocalServerConnection(1, &port);
     ASSERT_GE(listener, 3);
-    WriteTracker(SegmentFile("T"), 1234, port, "", "", "");
+    // The fake server runs in this process.
+    WriteTracker(SegmentFile("T"), static_cast<int>(getpid()), port, "", "", "");
     std::thread fake([listener] {
         if (WaitOnSocket(listener, 5000) != 1) return;
         const int fd = tamsel::socket_accept(listener, nullptr, nullptr);
@@ -129,6 +171,66 @@ TEST_F(ConnectTest, WrongRevisionLeavesTheCopyAlone) {
     EXPECT_EQ(Connect(&info), -1);
     fake.join();
     EXPECT_EQ(info.ServerPort, static_cast<int32_t>(0xABABABAB));
+}
+
+// The value index count the master announces is bounded: up to the limit
+// the server starts; above it the server refuses with a line before any
+// table or buffer is sized from the count. Each case in a folder of its own,
+// since a failed start leaves its tracker in place.
+TEST_F(ConnectTest, IndexCountAboveTheLimitIsRefused) {
+    ASSERT_TRUE(StartHost("127.0.2.6"));
+    const struct {
+        int count;
+        bool starts;
+    } cases[] = {{kMaxModelIndexes + 1, false}, {INT_MAX, false}, {kMaxModelIndexes, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        orven::testing::ScratchDir folder("dse2e", orven::testing::ScratchDir::kEnter);
+        ASSERT_EQ(host_->control("count dvs " + std::to_string(c.count)), "OK");
+        ShmTrackerEntry info{};
+        testing::internal::CaptureStdout();
+        const int sd = Connect(&info);
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string line = "GetNameTable: " + std::to_string(c.count) +
+                                 " value indexes, more than " + std::to_string(kMaxModelIndexes) +
+                                 "\n";
+        if (c.starts) {
+            EXPECT_GE(sd, 3) << out;
+            EXPECT_EQ(info.DITCount, c.count);
+            EXPECT_EQ(out.find("value indexes, more than"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(sd, -1);
+            EXPECT_NE(out.find(line), std::string::npos) << out;
+            EXPECT_NE(out.find("ConnectToModel: Server failed to start\n"), std::string::npos);
+        }
+    }
+}
+
+// A tracker whose name count is more than its name directory holds (here a
+// stray write to the shared tracker, which the next client copies): the
+// lookup refuses it with a line instead of reading past the mapping.
+TEST_F(ConnectTest, NameCountBeyondTheDirectoryIsRefused) {
+    ASSERT_TRUE(StartHost("127.0.2.7"));
+    ConnectBoth();
+    ASSERT_NE(trk, nullptr);
+    tamsel::SharedStore(trk->RITCount, 1 << 28);
+    ShmTrackerEntry info{};
+    const int sd = Connect(&info);
+    ASSERT_GE(sd, 3);
+    ASSERT_EQ(info.RITCount, 1 << 28);
+    testing::internal::CaptureStdout();
+    // A name after every name of the model: the search goes to the end.
+    EXPECT_EQ(RegisterName("ZZZZ", kRegister, &info, sd), -1);
+    EXPECT_EQ(SendCommand(kCmdSet, "ZZZZ", 1.0, &info, sd), -1);
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("FindNameInDirectory: " + std::to_string(1 << 28) +
+                       " names, but the directory holds " + std::to_string(kNameCount) + "\n"),
+              std::string::npos)
+        << out;
+    // A count the directory holds finds names as ever.
+    EXPECT_EQ(RegisterName(QuietName(99).c_str(), kRegister, &info_, csd_), kFirstQuiet + 99);
 }
 
 }  // namespace

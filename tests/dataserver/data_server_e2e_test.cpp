@@ -305,5 +305,57 @@ TEST_F(DataServerTest, IndexesOutsideTheTableAreRefused) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(ReadBlock(dsd_, 2000).empty());
 }
 
+// A channel that registered the clock index withdraws it when it closes,
+// as every other index: the model hears of it, and the entry keeps no bit
+// that a later channel with the same descriptor number would inherit.
+TEST_F(DataServerTest, ClosingWithdrawsTheClockIndexToo) {
+    ASSERT_TRUE(StartHost("127.0.2.4"));
+    ConnectBoth();
+    RawChannel data = OpenRawChannel(info_.ServerPort, 4711);
+    RawChannel cmd = OpenRawChannel(info_.ServerPort, 4711);
+    ASSERT_TRUE(SendLine(cmd.fd, "3 " + std::to_string(kIndexCount)));
+    auto blocks = WaitLogLines("IMAGUI", 1);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(ParseBlock(blocks[0]).kind, 1);
+    EXPECT_EQ(ParseBlock(blocks[0]).indexes, std::vector<int>{kIndexCount});
+    const DVSIndexTableEntry* dit = ValueTable();
+    ASSERT_NE(dit, nullptr);
+    EXPECT_NE(tamsel::SharedLoad(dit[kIndexCount].RegMask), 0u);
+
+    tamsel::socket_close(cmd.fd);
+    tamsel::socket_close(data.fd);
+    blocks = WaitLogLines("IMAGUI", 2);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(ParseBlock(blocks[1]).kind, 0);
+    EXPECT_EQ(ParseBlock(blocks[1]).indexes, std::vector<int>{kIndexCount});
+    EXPECT_EQ(tamsel::SharedLoad(dit[kIndexCount].RegMask), 0u);
+}
+
+// "3 idx" on an index that already streams answers at once with its current
+// value: here change blocks come once a minute, so only that answer can
+// arrive within the wait.
+TEST_F(DataServerTest, FlushedRegistrationOfAStreamingIndexAnswersAtOnce) {
+    ASSERT_TRUE(StartHost("127.0.2.5", 60000));
+    ConnectBoth();
+    ASSERT_FALSE(Stream("CONST_A", kConstIndex).empty());
+
+    RawChannel late = OpenRawChannel(info_.ServerPort, 900002);
+    RawChannel late_cmd = OpenRawChannel(info_.ServerPort, 900002);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendLine(late_cmd.fd, "3 " + std::to_string(kConstIndex)));
+    const auto b = ReadBlock(late.fd, 10000);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    RecordProperty("answer_ms", static_cast<int>(ms));
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0].index, kConstIndex);
+    EXPECT_DOUBLE_EQ(b[0].value, 42.5);
+    EXPECT_EQ(b[1].index, kIndexCount);
+    EXPECT_EQ(b[2].index, -1);
+    // Nothing goes to the model for an index it already sends.
+    EXPECT_EQ(LogLines("IMAGUI").size(), 1u);
+}
+
 }  // namespace
 }  // namespace dstest

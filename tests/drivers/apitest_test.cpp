@@ -21,6 +21,7 @@ using driver_test::Count;
 
 constexpr const char* kAddrMenu = "127.0.0.198";
 constexpr const char* kAddrFlagged = "127.0.0.200";
+constexpr const char* kAddrTwice = "127.0.2.3";
 constexpr const char* kPassword = "qzxw";
 
 // Runs the menu with `input` on its standard input, then (once `between`
@@ -158,6 +159,23 @@ TEST(ApiTestMenu, FlagLinesAndMissingPassword) {
     EXPECT_NE(r.output.find("getpass: Error\n"), std::string::npos) << r.output;
     // Item 0 quit: the 9 after it never ran a second listing.
     EXPECT_EQ(Count(r.output, "Select from list: "), 6u);
+}
+
+// Each run starts the model's data server in its own process and ends with
+// the end of its input right after item 10's command. The command still
+// reaches the model before the process ends, and the tracker the first run
+// leaves behind (its server gone with it) does not stop the second.
+TEST(ApiTestMenu, RunTwiceInOneDirectoryEachEndingRightAfterACommand) {
+    HostAndDir hd(kAddrTwice);
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    for (size_t run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto r = Menu(hd.dir.path(), "1\n2\n9\n10\nreset all\n");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
+        EXPECT_TRUE(WaitFor([&] { return Count(hd.host.log(), " r f c;\n") == run; }, 5000))
+            << hd.host.log();
+    }
 }
 
 }  // namespace

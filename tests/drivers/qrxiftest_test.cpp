@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "DriverTestKit.h"
@@ -326,6 +327,32 @@ TEST_F(QrxifTestEmulator, ClosesWhatItNoLongerServes) {
     CloseFd(silent);
     EXPECT_TRUE(Printed("Master: Timed out waiting for handshake\n"));
     CloseFd(MasterClient());
+}
+
+// Greeted master clients hold a slot each until they leave. Once the
+// library's table is full, an arriving connection is a failed accept, told
+// as such, and the imitation goes on serving when slots come free.
+TEST_F(QrxifTestEmulator, FullSocketTableIsAFailedAccept) {
+    // A connection greeted and answered; -1 (closed again) when not answered.
+    const auto greeted = [] {
+        const int fd = ConnectTo(kLoopback, 49000);
+        std::string accept_byte;
+        if (fd >= 0 && SendAll(fd, std::string("Tamsel host user") + '\0') &&
+            RecvString(fd, accept_byte) && accept_byte == "\x01")
+            return fd;
+        CloseFd(fd);
+        return -1;
+    };
+    std::vector<int> held;
+    for (int fd; held.size() < 40 && (fd = greeted()) >= 0;) held.push_back(fd);
+    EXPECT_LT(held.size(), 40u);
+    EXPECT_TRUE(Printed("Master: accept: Too many open files\n")) << Output();
+    EXPECT_EQ(Output().find("Failed to read handshake"), std::string::npos) << Output();
+
+    for (int fd : held) CloseFd(fd);
+    int again = -1;
+    EXPECT_TRUE(WaitFor([&] { return (again = greeted()) >= 0; }, 10000));
+    CloseFd(again);
 }
 
 // A port that cannot be opened ends a second imitation with a line.

@@ -2,6 +2,7 @@
 // command exchange with its receiver thread, stray and late responses, and
 // the end of a connection.
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +34,7 @@ constexpr const char* kAddrSecond = "127.0.0.191";
 constexpr const char* kAddrExchange = "127.0.0.192";
 constexpr const char* kAddrEnd = "127.0.0.193";
 constexpr const char* kAddrTimeOut = "127.0.0.194";
+constexpr const char* kAddrAbandoned = "127.0.2.2";
 
 // What the callback saw, from the receiver thread.
 struct Seen {
@@ -482,6 +484,45 @@ TEST_F(ClientTest, LostWhileIdle) {
         }
         Connected(kAddrEnd);
         Disconnect();
+    }
+}
+
+// Two responses arrive while no command waits, so the receiver holds the
+// first in the buffer and waits to hand over the second; then the peer
+// resets the connection and the next send fails at once. The receiver is
+// released: its record and its socket slot are freed. More rounds than the
+// table has slots show that no slot stays taken.
+TEST_F(ClientTest, TwoStrayResponsesThenAFailedSendFreeTheConnection) {
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const Peer p = Connected(kAddrAbandoned);
+        std::weak_ptr<qrxif::Connection> record = qrxif::CurrentConnection();
+        const int sd = QRX_sd;
+        const int32_t next = static_cast<int32_t>(Cmd_Num.load()) + 1;
+        ASSERT_TRUE(SendAll(p.fd, Response(next - 1) + Response(next - 1)));
+        // Both are read once nothing is left to peek at.
+        char byte;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return tamsel::socket_recvf(sd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
+                       errno == EAGAIN;
+            },
+            5000));
+        const linger reset{1, 0};
+        ASSERT_EQ(setsockopt(p.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+        close(p.fd);
+        peers_.pop_back();
+        // The reset has come once the socket reads as ended.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const int n = tamsel::socket_recvf(sd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+                return n == 0 || (n < 0 && errno != EAGAIN);
+            },
+            5000));
+        auto cmd = NewMsg(QRXIF_RESET);
+        EXPECT_EQ(SendCommandToQRX(cmd.get(), nullptr, nullptr), QRXIF_ERROR);
+        EXPECT_EQ(QRX_sd, -1);
+        EXPECT_TRUE(WaitFor([&] { return record.expired(); }, 5000));
     }
 }
 

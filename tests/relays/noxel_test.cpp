@@ -284,4 +284,64 @@ TEST(Noxel, StaleFileStillMappedStays) {
     ShmDetachP(held);
 }
 
+// A host that announces more value indexes than the limit: the data server
+// refuses to start with a line, and Noxel ends by its failure path.
+TEST(Noxel, EndsWhenTheHostAnnouncesTooManyIndexes) {
+    const std::string count = std::to_string(kMaxModelIndexes + 1);
+    HostAndDir hd("127.0.2.8", {"-c", "count dvs " + count});
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    RelayProcess noxel("Noxel", hd.dir.path());
+    EXPECT_EQ(noxel.wait(30000), 0) << noxel.output();
+    const std::string out = noxel.output();
+    EXPECT_NE(out.find("GetNameTable: " + count + " value indexes, more than " +
+                       std::to_string(kMaxModelIndexes) + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Noxel Terminating\n"), std::string::npos) << out;
+    EXPECT_FALSE(Exists(hd.dir.file(NOXEL_STATE_FILE)));
+}
+
+// A stray write to the tracker's index count while Noxel serves changes
+// nothing that Noxel writes: the server took the count once, at its start.
+// Below the true count the clock record would get another index; far above
+// it the clock would be stored outside the value table.
+TEST(Noxel, StrayWriteToTheIndexCountChangesNothing) {
+    HostAndDir hd("127.0.2.9", {"--period", "50"});
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
+    ShmTrackerEntry* t = AttachTracker("127.0.2.9");
+    ASSERT_NE(t, nullptr);
+    const int32_t count = t->DITCount;
+    const auto* dit = AttachNamed<DVSIndexTableEntry>(t->DVSIndexTable);
+    ASSERT_NE(dit, nullptr);
+
+    for (int32_t stray : {5, 1 << 30}) {
+        SCOPED_TRACE(stray);
+        tamsel::SharedStore(t->DITCount, stray);
+        const double clock = ValueAt(dit, count);
+        const uint32_t from = tamsel::SharedLoad(t->FromModelFifoIn);
+        ASSERT_EQ(hd.host.control("set HOLD_FLAG " + std::to_string(stray)), "OK");
+        ASSERT_TRUE(
+            WaitFor([&] { return tamsel::SharedLoad(t->FromModelFifoIn) >= from + 40; }, 10000))
+            << noxel.output();
+        // Only the one name, the clock at its own index and the terminator.
+        bool clock_seen = false, value_seen = false;
+        for (uint32_t k = from + 1; k <= from + 40; ++k) {
+            const auto& r = t->FromModel[k % 150];
+            EXPECT_TRUE(r.dvsindex == 9 || r.dvsindex == count || r.dvsindex == -1) << r.dvsindex;
+            clock_seen |= r.dvsindex == count;
+            value_seen |= r.dvsindex == 9 && r.value == float(stray);
+        }
+        EXPECT_TRUE(clock_seen);
+        EXPECT_TRUE(value_seen);
+        EXPECT_GT(ValueAt(dit, count), clock);
+        EXPECT_TRUE(noxel.running()) << noxel.output();
+    }
+    ShmDetachP(const_cast<DVSIndexTableEntry*>(dit));
+    ShmDetachP(t);
+}
+
 }  // namespace

@@ -286,4 +286,25 @@ TEST(Pilvar, AddressFileFailures) {
     }
 }
 
+// A terminal that sends its reply one byte a second: the wait bounds the
+// whole line, not each byte, so Pilvar gives up and answers the console with
+// the stored no-reply text long before the 12-byte line is in.
+TEST(Pilvar, ReplySentByteByByteIsBoundedAsAWholeLine) {
+    PilvarRun r("127.0.2.10");
+    ASSERT_TRUE(r.up()) << (r.pilvar ? r.pilvar->output() : r.host.error());
+    ShmTrackerEntry& t = *r.tracker.get();
+    ASSERT_EQ(r.host.control("reply-pace 1000"), "OK");
+    ASSERT_EQ(r.host.control("reply SLOW ANSWER\\n"), "OK");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PostAndWait(t, "SET HOLD_FLAG ON;", 30000), "NO REPLY FROM VANTOR\n");
+    RecordProperty("reply_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count()));
+    EXPECT_NE(r.pilvar->output().find("SendCMD: No reply from Vantor to \"SET HOLD_FLAG ON;\""),
+              std::string::npos)
+        << r.pilvar->output();
+    EXPECT_TRUE(r.pilvar->running());
+}
+
 }  // namespace

@@ -148,6 +148,11 @@ std::string Host::control(const std::string& line) {
         faults_.reply_once = Unescape(rest);
         return "OK";
     }
+    if (cmd == "reply-pace") {
+        if (!ToInt(a, n) || n < 0 || n > 60000) return "ERR 0 to 60000 ms";
+        faults_.reply_pace_ms = n;
+        return "OK";
+    }
     if (cmd == "replies") {
         if (a == "none")
             faults_.no_reply = true;

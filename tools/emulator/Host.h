@@ -36,6 +36,7 @@ struct Faults {
     std::optional<std::string> reply_once;
     bool no_reply = false;
     bool crlf = false;
+    int reply_pace_ms = 0;  // > 0: reply bytes go out one at a time, this far apart
 };
 
 // Lines of the event log through which tests see what the host received.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -195,10 +196,12 @@ void Host::terminalCommand(Link& link, const std::string& text) {
     log.write("COMMAND " + std::to_string(link.number) + " " + text);
     std::string reply;
     bool changed = false, answer;
+    int pace_ms = 0;
     {
         std::lock_guard<std::mutex> g(m_);
         reply = model_.command(text, changed) + (faults_.crlf ? "\r\n" : "\n");
         answer = !faults_.no_reply;
+        pace_ms = faults_.reply_pace_ms;
         if (faults_.reply_once) {
             reply = *faults_.reply_once;
             faults_.reply_once.reset();
@@ -209,6 +212,21 @@ void Host::terminalCommand(Link& link, const std::string& text) {
         }
     }
     if (!answer) return;
+    if (pace_ms > 0) {
+        // A terminal that sends its reply byte by byte.
+        for (char c : reply) {
+            {
+                std::lock_guard<std::mutex> lg(link.m);
+                if (link.dead || link.closing) return;
+                if (!WriteAll(link.fd, &c, 1)) {
+                    shutdown(link.fd, SHUT_RDWR);
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(pace_ms));
+        }
+        return;
+    }
     std::lock_guard<std::mutex> lg(link.m);
     if (!link.dead && !WriteAll(link.fd, reply.data(), reply.size())) shutdown(link.fd, SHUT_RDWR);
 }
