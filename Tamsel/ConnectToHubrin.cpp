@@ -86,7 +86,12 @@ int ConnectToHubrin(const char* server, int port, const char* clientid) {
         return Drop(sd);
     }
     char reply[kShortReply];
-    const int got = SockGetS(sd, reply, sizeof reply);
+    // The accept byte came: its terminator gets as long again.
+    const int got = SockGetSWithin(sd, reply, sizeof reply, HUBRIN_ACCEPT_WAIT_MS);
+    if (got == -2) {
+        Message("ConnectToHubrin: Timed out waiting for handshake\n");
+        return Drop(sd);
+    }
     // An accept byte 0x00 ends the string by itself and so arrives as the
     // empty string: a rejection like any other byte but 0x01.
     if (got != 2 && got != 1) {
@@ -107,8 +112,14 @@ int ConnectToHubrin(const char* server, int port, const char* clientid) {
         if (masterdebugflag) Message("ConnectToHubrin: SockGetS: Failed to get prompt\n");
         return Drop(sd);
     }
-    if (std::strcmp(clientid, HUBRIN_CLIENT_CORVIN) != 0 &&
-        SockGetS(sd, reply, sizeof reply) == -1) {
+    if (std::strcmp(clientid, HUBRIN_CLIENT_CORVIN) == 0) return sd;
+    // The prompt's text is there; its zero byte may still not come.
+    const int consumed = SockGetSWithin(sd, reply, sizeof reply, HUBRIN_PROMPT_WAIT_MS);
+    if (consumed == -2) {
+        Message("ConnectToHubrin: Timed out waiting for the prompt's zero byte\n");
+        return Drop(sd);
+    }
+    if (consumed == -1) {
         if (masterdebugflag) Message("ConnectToHubrin: SockGetS: Failed to consume prompt\n");
         return Drop(sd);
     }

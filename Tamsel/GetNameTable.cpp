@@ -26,8 +26,12 @@ bool SendTableCommand(int sd, const char* who, const char* cmd, int32_t id) {
 
 bool RecvTableCount(int sd, const char* who, const char* noun, const char* field, int* out) {
     int32_t n = 0;
-    if (!RecvCount(sd, n)) {
-        Message("%s: Failed to get %s count from model server\n", who, noun);
+    const Got got = RecvWithin(sd, &n, sizeof n);
+    if (got != Got::Whole) {
+        if (got == Got::Late)
+            Message("%s: Timed out waiting for %s count from model server\n", who, noun);
+        else
+            Message("%s: Failed to get %s count from model server\n", who, noun);
         Close(sd);
         return false;
     }
@@ -52,8 +56,12 @@ void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile,
         Close(sd);
         return nullptr;
     }
-    if (!RecvExact(sd, seg, count * size)) {
-        Message("%s: Failed to read %s entries\n", who, noun);
+    const Got got = RecvWithin(sd, seg, count * size);
+    if (got != Got::Whole) {
+        if (got == Got::Late)
+            Message("%s: Timed out waiting for %s entries from model server\n", who, noun);
+        else
+            Message("%s: Failed to read %s entries\n", who, noun);
         // Our own view would keep the file in use: unmap it, so that the
         // half-filled segment is really deleted.
         ShmDetachP(seg);

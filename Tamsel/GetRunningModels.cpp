@@ -13,15 +13,19 @@ using tamsel::Message;
 
 namespace {
 
-enum class ListFault { None, Count, Negative, Alloc, Records };
+enum class ListFault { None, Count, CountLate, Negative, Alloc, Records, RecordsLate };
 
 // Reads an int32 count and that many records into a new allocation (none
-// for an empty list). On a fault nothing stays allocated.
+// for an empty list), each part bounded as hubrin::RecvWithin. On a fault
+// nothing stays allocated.
 template <class R>
 ListFault ReadList(int sd, R** out, int* count) {
+    using hubrin::Got;
     *out = nullptr;
     int32_t n = 0;
-    if (!hubrin::RecvCount(sd, n)) return ListFault::Count;
+    const Got got_count = hubrin::RecvWithin(sd, &n, sizeof n);
+    if (got_count != Got::Whole)
+        return got_count == Got::Late ? ListFault::CountLate : ListFault::Count;
     *count = n;
     if (n < 0) return ListFault::Negative;
     if (n == 0) return ListFault::None;
@@ -33,9 +37,10 @@ ListFault ReadList(int sd, R** out, int* count) {
         if (tamsel::DEBUG > 2) tamsel::SysError("malloc");
         return ListFault::Alloc;
     }
-    if (!hubrin::RecvExact(sd, list, static_cast<int>(sizeof(R)) * n)) {
+    const Got got_records = hubrin::RecvWithin(sd, list, static_cast<int>(sizeof(R)) * n);
+    if (got_records != Got::Whole) {
         std::free(list);
-        return ListFault::Records;
+        return got_records == Got::Late ? ListFault::RecordsLate : ListFault::Records;
     }
     for (int i = 0; i < n; ++i) hubrin::Terminate(list[i]);
     *out = list;
@@ -73,7 +78,13 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
         return Close(sd);
     }
     char rev[kAnswerSize];
-    if (SockGetS(sd, rev, sizeof rev) == -1) {
+    const int got_rev = SockGetSWithin(sd, rev, sizeof rev, HUBRIN_ANSWER_WAIT_MS);
+    if (got_rev == -2) {
+        Message("GetRunningModels: Timed out waiting for API rev from %s port %d\n", ServerIP,
+                Port);
+        return Close(sd);
+    }
+    if (got_rev == -1) {
         Message("GetRunningModels: Failed to read API rev from %s port %d\n", ServerIP, Port);
         return Close(sd);
     }
@@ -94,6 +105,10 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
             Message("GetRunningModels: Failed to get model count from %s port %d\n", ServerIP,
                     Port);
             return Close(sd);
+        case ListFault::CountLate:
+            Message("GetRunningModels: Timed out waiting for model count from %s port %d\n",
+                    ServerIP, Port);
+            return Close(sd);
         case ListFault::Negative:
             Message("GetRunningModels: Hubrin error: Entries: %d\n", *Entries);
             return Close(sd);
@@ -102,6 +117,10 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
             return Close(sd);
         case ListFault::Records:
             Message("GetRunningModels: Failed to read model entries\n");
+            return Close(sd);
+        case ListFault::RecordsLate:
+            Message("GetRunningModels: Timed out waiting for model entries from %s port %d\n",
+                    ServerIP, Port);
             return Close(sd);
     }
     for (int i = 0; i < *Entries; ++i) MTESwap(&(*Entry)[i], 8);
@@ -140,6 +159,9 @@ int GetAvailableTargets(int sd, TargetTableEntry** Entry, int* Entries) {
     switch (ReadList(sd, Entry, Entries)) {
         case ListFault::None: return sd;
         case ListFault::Count: Message("GetAvailableTargets: Failed to get target count\n"); break;
+        case ListFault::CountLate:
+            Message("GetAvailableTargets: Timed out waiting for target count\n");
+            break;
         case ListFault::Negative:
             Message("GetAvailableTargets: Hubrin error: Entries: %d\n", *Entries);
             break;
@@ -149,6 +171,9 @@ int GetAvailableTargets(int sd, TargetTableEntry** Entry, int* Entries) {
             break;
         case ListFault::Records:
             Message("GetAvailableTargets: Failed to read target entries\n");
+            break;
+        case ListFault::RecordsLate:
+            Message("GetAvailableTargets: Timed out waiting for target entries\n");
             break;
     }
     return Close(sd);

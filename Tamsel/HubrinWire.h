@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Hubrin.h"
 #include "SockTools.h"
 #include "TamselRecords.h"
 #include "win.h"
@@ -23,6 +24,16 @@ inline bool SendText(int sd, const char* text) {
 
 // Exactly n bytes, or false (a peer that closed early included).
 inline bool RecvExact(int sd, void* buf, int n) { return SockGet(sd, buf, n) == n; }
+
+// How a bounded read ended: all of it, failed or closed early, or late.
+enum class Got { Whole, Failed, Late };
+
+// Exactly n bytes within HUBRIN_ANSWER_WAIT_MS, so that a master that stops
+// in the middle of an answer cannot hold the caller.
+inline Got RecvWithin(int sd, void* buf, int n) {
+    const int got = SockGetWithin(sd, buf, n, HUBRIN_ANSWER_WAIT_MS);
+    return got == n ? Got::Whole : got == -2 ? Got::Late : Got::Failed;
+}
 
 inline int Close(int sd) {
     tamsel::socket_close(sd);
@@ -56,15 +67,18 @@ bool SendTableCommand(int sd, const char* who, const char* cmd, int32_t id);
 // Reads an int32 count; false when it did not come whole.
 inline bool RecvCount(int sd, int32_t& n) { return RecvExact(sd, &n, sizeof n); }
 
-// A table's count into *out: false after "<who>: Failed to get <noun> count
-// from model server" or, for a negative count, "<who>: Model server error:
-// <field>: <n>", the connection then closed.
+// A table's count into *out, bounded as RecvWithin: false after "<who>:
+// Failed to get <noun> count from model server", "<who>: Timed out waiting
+// for <noun> count from model server" or, for a negative count, "<who>:
+// Model server error: <field>: <n>", the connection then closed.
 bool RecvTableCount(int sd, const char* who, const char* noun, const char* field, int* out);
 
 // Creates the segment `shmfile` for `count` records of `size` bytes and
-// reads them straight into it. The view, or null after its line ("<who>:
-// Failed to create shm for %d <noun> entries" or "... Failed to read <noun>
-// entries"), the segment deleted and the connection closed.
+// reads them straight into it, bounded as RecvWithin. The view, or null
+// after its line ("<who>: Failed to create shm for %d <noun> entries", "...
+// Failed to read <noun> entries" or "... Timed out waiting for <noun>
+// entries from model server"), the segment deleted and the connection
+// closed.
 void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count,
                        int size);
 

@@ -22,6 +22,9 @@ constexpr const char* HUBRIN_CLIENT_CORVIN = "Corvin";
 // How long the greeting's accept byte and the first prompt may take.
 constexpr int HUBRIN_ACCEPT_WAIT_MS = 2000;
 constexpr int HUBRIN_PROMPT_WAIT_MS = 5000;
+// How long one answer of the start-up calls (the revision, a count, a list
+// of records) may take to arrive whole.
+constexpr int HUBRIN_ANSWER_WAIT_MS = 5000;
 
 // Opens and greets a connection ("client host user"); consumes the first
 // prompt unless the client word is "Corvin". The descriptor, or -1.

@@ -91,6 +91,19 @@ std::string Host::control(const std::string& line) {
         faults_.greeting = a;
         return "OK";
     }
+    if (cmd == "stall") {
+        static const std::set<std::string> answers = {"greeting", "revision", "models",
+                                                      "names",    "procs",    "targets"};
+        if (a == "off") {
+            faults_.stall.clear();
+            return "OK";
+        }
+        if (!answers.count(a)) return "ERR unknown answer " + a;
+        if (!ToInt(b, n) || n < 0) return "ERR bad number " + b;
+        faults_.stall = a;
+        faults_.stall_bytes = n;
+        return "OK";
+    }
     if (cmd == "revision") {
         faults_.revision = rest;
         return "OK";

@@ -26,6 +26,10 @@ enum Table { kModels, kNames, kDvs, kProcs, kTargets, kTableCount };
 struct Faults {
     std::string greeting = "normal";  // normal reject silent long close no-prompt split
     std::string revision = "21.0";
+    // An answer of the master sent only up to `stall_bytes`, the connection
+    // then held open: greeting revision models names procs targets, or "".
+    std::string stall;
+    int stall_bytes = 0;
     std::optional<int> count[kTableCount];
     int truncate[kTableCount] = {-1, -1, -1, -1, -1};
     bool duplicate_model = false;
@@ -94,6 +98,10 @@ class Host {
     bool kill(int fd, const std::string& cmd);
     bool user(int fd, const std::string& cmd);
     WireModelEntry entryFor(const std::string& name, int id);
+    // The bytes of `answer` to send before holding the connection, or -1
+    // when that answer is not stalled.
+    int stallAt(const std::string& answer);
+    bool hold(int fd, const std::string& answer, const std::string& bytes, int n);
 
     bool readable(Link& link);
     void registration(Link& link, const std::string& line);

@@ -1,4 +1,5 @@
 // The simulation master's side: greeting, list answers, text answers.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <sstream>
@@ -39,6 +40,23 @@ bool Records(int fd, const std::vector<R>& recs, int count, int truncate) {
     return !(truncate >= 0 && truncate < count);
 }
 
+std::string Int32Bytes(int32_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The first bytes (at least `limit`, when there are so many) that Records
+// would send.
+template <class R>
+std::string RecordBytes(const std::vector<R>& recs, int count, int limit) {
+    std::string out;
+    for (int i = 0; i < count && static_cast<int>(out.size()) < limit; ++i) {
+        R r{};
+        if (!recs.empty()) r = recs[static_cast<std::size_t>(i) % recs.size()];
+        out.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    return out;
+}
+
 std::vector<std::string> Words(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> w;
@@ -48,6 +66,21 @@ std::vector<std::string> Words(const std::string& s) {
 
 }  // namespace
 
+int Host::stallAt(const std::string& answer) {
+    std::lock_guard<std::mutex> g(m_);
+    return faults_.stall == answer ? faults_.stall_bytes : -1;
+}
+
+// Sends the first n bytes of the answer, then reads and drops whatever the
+// peer sends until it closes: false, the connection done.
+bool Host::hold(int fd, const std::string& answer, const std::string& bytes, int n) {
+    log.write("STALL " + answer + " " + std::to_string(n));
+    WriteAll(fd, bytes.data(), std::min(bytes.size(), static_cast<std::size_t>(n)));
+    std::string drop;
+    while (ReadString(fd, drop, kMaxCommand)) {}
+    return false;
+}
+
 void Host::serveMaster(int fd) {
     std::string greeting;
     if (!ReadString(fd, greeting, 1024)) {
@@ -55,6 +88,11 @@ void Host::serveMaster(int fd) {
         return;
     }
     log.write("GREETING " + greeting);
+    if (const int n = stallAt("greeting"); n >= 0) {
+        hold(fd, "greeting", std::string("\x01\0sim> \0", 8), n);
+        close(fd);
+        return;
+    }
     std::string mode;
     {
         std::lock_guard<std::mutex> g(m_);
@@ -103,8 +141,14 @@ bool Host::masterCommand(int fd, const std::string& cmd) {
         log.write("HUBRIN " +
                   (verb == "user" && w.size() > 2 ? "user " + w[1] + " PASSWORD" : cmd));
     if (verb == "APIRevCheck") {
-        std::lock_guard<std::mutex> g(m_);
-        return WriteString(fd, faults_.revision);
+        std::string revision;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            revision = faults_.revision;
+        }
+        if (const int n = stallAt("revision"); n >= 0)
+            return hold(fd, "revision", revision + '\0', n);
+        return WriteString(fd, revision);
     }
     if (verb == "GetModelTable") {
         int id = -1;
@@ -135,6 +179,8 @@ bool Host::sendModelTable(int fd, int id) {
         count = faults_.count[kModels].value_or(static_cast<int>(list.size()));
         truncate = faults_.truncate[kModels];
     }
+    if (const int n = stallAt("models"); n >= 0)
+        return hold(fd, "models", Int32Bytes(count) + RecordBytes(list, count, n), n);
     if (!Int(fd, count)) return false;
     return Records(fd, list, count, truncate);
 }
@@ -157,6 +203,9 @@ bool Host::sendNameTable(int fd) {
         dvs = faults_.count[kDvs].value_or(dvs);
         truncate = faults_.truncate[kNames];
     }
+    if (const int n = stallAt("names"); n >= 0)
+        return hold(fd, "names", Int32Bytes(count) + Int32Bytes(dvs) + RecordBytes(names, count, n),
+                    n);
     if (!Int(fd, count) || !Int(fd, dvs)) return false;
     return Records(fd, names, count, truncate);
 }
@@ -177,6 +226,8 @@ bool Host::sendProcedureTable(int fd) {
         count = faults_.count[kProcs].value_or(count);
         truncate = faults_.truncate[kProcs];
     }
+    if (const int n = stallAt("procs"); n >= 0)
+        return hold(fd, "procs", Int32Bytes(count) + RecordBytes(procs, count, n), n);
     if (!Int(fd, count)) return false;
     return Records(fd, procs, count, truncate);
 }
@@ -190,6 +241,8 @@ bool Host::sendTargetTable(int fd) {
         count = faults_.count[kTargets].value_or(static_cast<int>(targets.size()));
         truncate = faults_.truncate[kTargets];
     }
+    if (const int n = stallAt("targets"); n >= 0)
+        return hold(fd, "targets", Int32Bytes(count) + RecordBytes(targets, count, n), n);
     if (!Int(fd, count)) return false;
     return Records(fd, targets, count, truncate);
 }
