@@ -1,6 +1,8 @@
 // Entry of the console program ORVEN: the status console, the speech
 // library, the start-up sequence on a one-second timeout, then the main
-// loop until the main window is closed, and the relays stopped.
+// loop until the main window is closed, and the relays stopped. SIGTERM and
+// SIGINT close the main window the same way; a lost display stops the
+// relays too.
 //
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
@@ -8,6 +10,7 @@
 #include "HintVideo.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
+#include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "Shutdown.h"
 #include "Speech.h"
@@ -16,8 +19,12 @@
 
 #include <FL/Fl.H>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdarg>
 #include <cstdio>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +33,9 @@ namespace {
 class ProgramHost : public StartupHost {
   public:
     void AddLine(const char* text) override { SystemStatusConsole::Instance()->AddLine(text); }
+    bool ClaimDirectory() override {
+        return ClaimWorkingDirectory(*SystemStatusConsole::Instance());
+    }
     bool StartChild(const char* name, int slot) override { return StartChildProgram(name, slot); }
     void RemoveFile(const char* path) override { unlink(path); }
     bool ReadStateFile(const char* path, std::string& text) override {
@@ -63,9 +73,63 @@ void Startup_cb(void*) {
     if (g_startup.Tick()) Fl::repeat_timeout(1.0, Startup_cb);
 }
 
+// Once a second after start-up: a relay or the model link gone is named
+// on the status console.
+void Watch_cb(void*) {
+    relaywatch::Check();
+    Fl::repeat_timeout(1.0, Watch_cb);
+}
+
 void ProgramHost::Finish() {
     Fl::remove_timeout(Startup_cb);
     done = true;
+    relaywatch::SetStatusSink(SystemStatusConsole::Instance());
+    ModelVariablesDataBase::Instance()->SetLiveCheck(relaywatch::Check);
+    Fl::add_timeout(1.0, Watch_cb);
+}
+
+// A stop signal only writes to this pipe; the main loop does the rest.
+int g_stopPipe[2] = {-1, -1};
+bool g_stopRequested = false;
+
+void OnStopSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!write(g_stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Closing the main window says so on the status console and ends the loop.
+void StopRequested_cb(int fd, void*) {
+    char buf[16];
+    while (read(fd, buf, sizeof buf) > 0) {}
+    g_stopRequested = true;
+    if (MainInterface* main = MainInterface::Current()) main->hide();
+}
+
+void CatchStopSignals() {
+    if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    Fl::add_fd(g_stopPipe[0], FL_READ, StopRequested_cb);
+    struct sigaction sa = {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+// The toolkit ends here when the display is lost: nothing can be shown any
+// more, so the lines go to standard output only, and the relays stop.
+[[noreturn]] void OnToolkitFatal(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    for (const char* line : {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "})
+        std::printf("%s\n", line);
+    std::fflush(stdout);
+    AbortOrven(1);
 }
 
 }  // namespace
@@ -81,6 +145,8 @@ int main(int, char**) {
     // Taken once, before the first window: worker threads of the consoles
     // hand their changes to this thread through Fl::awake.
     Fl::lock();
+    Fl::fatal = OnToolkitFatal;
+    CatchStopSignals();
 
     bool first = true;
     for (;;) {
@@ -89,7 +155,7 @@ int main(int, char**) {
             Fl::add_timeout(1.0, Startup_cb);
             first = false;
         }
-        if (g_host.done && CheckConsoleWindows() == 1) break;
+        if (g_stopRequested || (g_host.done && CheckConsoleWindows() == 1)) break;
         Fl::wait();
     }
     StopChildPrograms();

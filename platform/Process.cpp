@@ -5,8 +5,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <fstream>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -22,11 +26,15 @@ bool IsProgram(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string OwnFolder() {
+// Where a symbolic link points; empty when it cannot be read.
+std::string Link(const std::string& path) {
     char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string path(buf, static_cast<size_t>(n));
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string OwnFolder() {
+    std::string path = Link("/proc/self/exe");
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -60,15 +68,116 @@ std::string FindProgram(const std::string& name) {
 }
 
 pid_t Spawn(const std::string& path, const std::string& name) {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Everything the child needs is prepared here: between fork and exec it
+    // makes only async-signal-safe calls.
     std::string arg0 = name;
     char* argv[] = {arg0.data(), nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    const pid_t parent = getpid();
+    // The child reports a failure before its exec here; a successful exec
+    // closes the pipe with nothing written.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int err = 0;
+        // A parent that ended before the request was made sends no signal:
+        // the child then sees another parent and goes at once.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
+        if (err == 0 && getppid() != parent) err = ESRCH;
+        if (err == 0) {
+            int in = open("/dev/null", O_RDONLY);
+            if (in < 0 || dup2(in, STDIN_FILENO) < 0) err = errno;
+            if (in > STDIN_FILENO) close(in);
+        }
+        if (err == 0) {
+            execve(path.c_str(), argv, environ);
+            err = errno;
+        }
+        (void)!write(report[1], &err, sizeof err);
+        _exit(127);
+    }
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return -1;
+    }
+    int err = 0;
+    ssize_t n;
+    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {}
+    close(report[0]);
+    if (n != 0) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+        return -1;
+    }
+    return pid;
+}
+
+bool Ended(pid_t pid) {
+    if (pid <= 0) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+    return info.si_pid == pid;
+}
+
+std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir) {
+    std::vector<pid_t> found;
+    char want[PATH_MAX];
+    if (!realpath(dir.c_str(), want)) return found;
+    DIR* proc = opendir("/proc");
+    if (!proc) return found;
+    const pid_t self = getpid();
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        const long id = std::strtol(e->d_name, &end, 10);
+        if (id <= 0 || *end != '\0' || id == self) continue;
+        const std::string base = std::string("/proc/") + e->d_name;
+        // A program replaced since it started still counts as itself.
+        std::string exe = Link(base + "/exe");
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+        if (exe.substr(exe.rfind('/') + 1) != name) continue;
+        if (Link(base + "/cwd") == want) found.push_back(static_cast<pid_t>(id));
+    }
+    closedir(proc);
+    return found;
+}
+
+namespace {
+
+// Gone, or ended and waiting for its parent to collect it.
+bool Gone(pid_t pid) {
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string s;
+    std::getline(stat, s);
+    const size_t close = s.rfind(')');
+    return close != std::string::npos && close + 2 < s.size() && s[close + 2] == 'Z';
+}
+
+bool WaitGone(pid_t pid, int waitMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (Gone(pid)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+bool StopOther(pid_t pid, int waitMs) {
+    if (pid <= 0 || pid == getpid()) return false;
+    if (Gone(pid)) return true;
+    kill(pid, SIGTERM);
+    if (WaitGone(pid, waitMs)) return true;
+    kill(pid, SIGKILL);
+    return WaitGone(pid, waitMs);
+}
+
+bool HoldWorkingDirectory() {
+    // Kept open for the life of the process; closed in the relays at exec.
+    static const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 int Stop(pid_t pid, int waitMs) {

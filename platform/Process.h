@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace process {
 
@@ -12,8 +13,27 @@ std::string FindProgram(const std::string& name);
 
 // Starts the program at path with no arguments beyond its bare name, the
 // caller's environment and working directory, and standard input read from
-// /dev/null. The process id, or -1.
+// /dev/null. The child is killed when the calling thread ends, so a program
+// that starts its helpers from its main thread never leaves them behind.
+// The process id, or -1 (also when the program could not be executed).
 pid_t Spawn(const std::string& path, const std::string& name);
+
+// True once the child has ended (it is not collected: Stop still gives its
+// status), or when pid is no child of ours.
+bool Ended(pid_t pid);
+
+// Processes other than this one whose program name is `name` and whose
+// working directory is `dir`, in no particular order.
+std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir);
+
+// Stops a process that is not our child: SIGTERM, up to waitMs for it to
+// go, then SIGKILL and as long again. True once it is gone.
+bool StopOther(pid_t pid, int waitMs = 1000);
+
+// Takes the working directory for this process for its whole life, without
+// waiting: false while another process holds it. The hold goes with the
+// process, however it ends.
+bool HoldWorkingDirectory();
 
 // Asks the process to end (SIGTERM), waits up to waitMs for it, then kills
 // it (SIGKILL) and collects it. Its exit status when it ended by itself,

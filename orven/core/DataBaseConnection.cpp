@@ -49,6 +49,10 @@ void ModelVariablesDataBase::UseNameDirectory(const RealIndexTableEntry* directo
 }
 
 int ModelVariablesDataBase::AttachModelServer() {
+    if (const char* gone = NotLive()) {
+        Status(std::string(" NO MODEL CONNECT: ") + gone);
+        return -1;
+    }
     int got = ReadModelHostToken(modelHost, sizeof modelHost);
     if (got < 0) {
         PauseSeconds(2);
@@ -102,8 +106,8 @@ int ModelVariablesDataBase::AttachModelServer() {
     // a server that never does is given up after a bounded wait.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
     while (tamsel::SharedLoad(tracker->ServerReady) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            Status(" MODEL SERVER NOT READY AFTER 30 SECONDS...");
+        if (std::chrono::steady_clock::now() >= deadline || NotLive()) {
+            if (!NotLive()) Status(" MODEL SERVER NOT READY AFTER 30 SECONDS...");
             UseSegments(nullptr, nullptr, 0);
             return -1;
         }
@@ -196,7 +200,7 @@ int ModelVariablesDataBase::WaitResponse(int thread, int timeoutMs) {
             if (r == 1) lastReply_[thread] = reply;
             return 0;
         }
-        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        if (std::chrono::steady_clock::now() >= deadline || NotLive()) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -213,6 +217,12 @@ int ModelVariablesDataBase::SendModelCommand(const char* text) {
                           std::to_string(kCommandTextSize - 1) + " characters):\n" + text;
         msgbox::Show("Invalid Command - Please Try Again", msg.c_str());
         return -1;
+    }
+    // Without the relays or the model link no reply can come: the command
+    // fails at once rather than holding the GUI for the reply's wait.
+    if (const char* gone = NotLive()) {
+        Status(std::string(" COMMAND \"") + text + "\" NOT SENT: " + gone);
+        return -2;
     }
     if (PostCommand(text, 0) != 0) return -1;
     // The relay's stored text for a command the terminal left unanswered

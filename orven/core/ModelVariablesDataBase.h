@@ -131,6 +131,13 @@ class ModelVariablesDataBase {
     // 0 reply came, -1 refused, -2 no reply.
     int SendModelCommand(const char* text);
 
+    // Asked (on the GUI thread) before a command is posted, while its reply
+    // is awaited and while Model Connect waits for the server: null while
+    // the relays and the model link live, else what has gone. Once gone,
+    // commands and Model Connect fail at once.
+    using LiveCheck = const char* (*)();
+    void SetLiveCheck(LiveCheck check) { liveCheck_ = check; }
+
     // Uses segments mapped elsewhere (the attach calls end here too).
     void UseSegments(ShmTrackerEntry* tracker, DVSIndexTableEntry* valueTable, int valueEntries);
     void UseNameDirectory(const RealIndexTableEntry* directory, int count);
@@ -210,4 +217,6 @@ class ModelVariablesDataBase {
     std::string hintStatements_[kHintStatements];
     HintSink* hintSink_ = nullptr;
     StatusSink* statusSink_ = nullptr;
+    LiveCheck liveCheck_ = nullptr;
+    const char* NotLive() const { return liveCheck_ ? liveCheck_() : nullptr; }
 };

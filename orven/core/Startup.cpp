@@ -41,7 +41,14 @@ bool StartupSequence::PollStateFile(const Poll& poll) {
 bool StartupSequence::Tick() {
     if (done_ || aborted_) return false;
     switch (state_) {
-        case 0: Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "}); break;
+        case 0:
+            Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "});
+            if (!host_.ClaimDirectory()) {
+                aborted_ = true;
+                host_.Abort(AbortWay::Now);
+                return false;
+            }
+            break;
         case 1:
             if (!StartRelay({{" STARTING NOXEL... PLEASE WAIT", " "},
                              NOXEL_STATE_FILE,

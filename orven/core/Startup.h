@@ -17,6 +17,9 @@ class StartupHost {
   public:
     virtual ~StartupHost() = default;
     virtual void AddLine(const char* text) = 0;
+    // Takes the working directory before any relay starts; false (after
+    // its lines) when start-up cannot go on there.
+    virtual bool ClaimDirectory() { return true; }
     virtual bool StartChild(const char* name, int slot) = 0;
     virtual void RemoveFile(const char* path) = 0;
     // False when the file is absent; else its first line, at most nine

@@ -38,18 +38,26 @@ OrvenRun::~OrvenRun() {
     }
 }
 
-bool OrvenRun::Start() {
-    if (!x.ok()) return false;
+Launch OrvenRun::ProgramLaunch(const std::string& output) const {
     Launch p;
     p.argv = {binDir + "/ORVEN"};
     p.cwd = work.path();
-    p.output = outputFile;
+    p.output = output;
     p.append = true;
     p.env = {"DISPLAY=" + x.display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
              "LSAN_OPTIONS=suppressions=" + work.file("lsan.supp")};
     p.env.insert(p.env.end(), env.begin(), env.end());
-    program = ChildProcess(p);
+    return p;
+}
+
+bool OrvenRun::Start() {
+    if (!x.ok()) return false;
+    program = ChildProcess(ProgramLaunch(outputFile));
     return program.pid() > 0;
+}
+
+ChildProcess OrvenRun::StartAnother(const std::string& output) const {
+    return ChildProcess(ProgramLaunch(output));
 }
 
 std::string OrvenRun::Output() const { return ReadFile(outputFile); }

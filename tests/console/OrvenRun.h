@@ -22,6 +22,9 @@ class OrvenRun {
     ~OrvenRun();
 
     bool Start();
+    // One more console program in the same directory and display, its
+    // output into that file.
+    orven::testing::ChildProcess StartAnother(const std::string& output) const;
     // Status lines written so far (the program's output lines that are not
     // the relays' or the sanitizers').
     std::string Output() const;
@@ -43,6 +46,9 @@ class OrvenRun {
     std::vector<std::string> env;
     orven::testing::ChildProcess program;
     std::string outputFile;
+
+  private:
+    orven::testing::Launch ProgramLaunch(const std::string& output) const;
 };
 
 // A bin folder of its own holding ORVEN and the stand-in relays.

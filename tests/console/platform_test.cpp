@@ -122,6 +122,64 @@ TEST(Process, StopTerminatesThenKillsAfterASecond) {
     EXPECT_NE(kill(stubborn, 0), 0);
 }
 
+// A stand-in in that mode under that name, started from this thread.
+pid_t SpawnStandIn(const char* mode, const char* name) {
+    setenv("STAND_IN_MODE", mode, 1);
+    const pid_t pid = process::Spawn(process::FindProgram(kStandIn), name);
+    unsetenv("STAND_IN_MODE");
+    return pid;
+}
+
+// Set up once its pid file exists.
+bool WaitPidFile(const std::string& name) {
+    for (int i = 0; i < 1000; ++i) {
+        if (std::ifstream(name + ".pid")) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(Process, ChildrenEndWithTheThreadThatStartedThemWhateverSignalsTheyIgnore) {
+    ScratchDir dir;
+    dir.enter();
+    pid_t pid = -1;
+    std::thread([&] { pid = SpawnStandIn("stubborn", "Orphan"); }).join();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(Ended(pid));
+    EXPECT_EQ(process::Stop(pid), 128 + SIGKILL);
+}
+
+TEST(Process, ProgramsOfADirectoryAreFoundAndStoppedThoughNotOurChildren) {
+    ScratchDir dir;
+    dir.enter();
+    const pid_t pid = SpawnStandIn("stubborn", "Stubborn");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitPidFile("Stubborn"));
+
+    EXPECT_EQ(process::FindInDirectory(kStandIn, dir.path()), std::vector<pid_t>{pid});
+    EXPECT_EQ(process::FindInDirectory(kStandIn, "."), std::vector<pid_t>{pid});
+    EXPECT_TRUE(process::FindInDirectory(kStandIn, "/").empty());
+    EXPECT_TRUE(process::FindInDirectory("Noxel", dir.path()).empty());
+    EXPECT_FALSE(process::Ended(pid));
+
+    // Ignoring SIGTERM, it goes at the SIGKILL; it is left for us to collect.
+    EXPECT_TRUE(process::StopOther(pid, 200));
+    EXPECT_TRUE(process::Ended(pid));
+    EXPECT_TRUE(process::FindInDirectory(kStandIn, dir.path()).empty());
+    EXPECT_EQ(process::Stop(pid), 128 + SIGKILL);
+    EXPECT_TRUE(process::Ended(pid));  // collected: no child of ours
+}
+
+TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
+    ScratchDir dir;
+    dir.enter();
+    // Free before; another program cannot take it once this one holds it.
+    const std::string take = "exec flock -n -E 3 . true";
+    ASSERT_EQ(std::system(("sh -c '" + take + "'").c_str()), 0);
+    EXPECT_TRUE(process::HoldWorkingDirectory());
+    EXPECT_TRUE(process::HoldWorkingDirectory());  // asking again keeps it
+    EXPECT_EQ(WEXITSTATUS(std::system(("sh -c '" + take + "'").c_str())), 3);
+}
 std::vector<std::string> g_shown;
 void Record(const char* caption, const char* text) {
     g_shown.push_back(std::string(caption) + "|" + text);

@@ -157,6 +157,36 @@ TEST_F(Rings, TheRelaysStoredNoReplyTextCountsAsNoReply) {
     EXPECT_EQ(db->LastReply(0), "OK\n");
 }
 
+const char* g_gone = nullptr;
+const char* Gone() { return g_gone; }
+
+// Once the relays or the model link are gone nothing is posted or waited
+// for: a command and Model Connect fail at once with a line naming why.
+TEST_F(Rings, NothingIsPostedOnceTheLiveCheckNamesSomethingGone) {
+    db->SetLiveCheck(Gone);
+    g_gone = nullptr;
+    std::thread relay([&] {
+        for (int i = 0; i < 2000 && Answer("OK\n") == "<none>"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_EQ(db->SendModelCommand("SET A ON;"), 0);
+    relay.join();
+    EXPECT_TRUE(status.lines.empty());
+
+    g_gone = "PILVAR HAS ENDED";
+    EXPECT_EQ(db->SendModelCommand("SET A OFF;"), -2);
+    EXPECT_EQ(tracker->ToModelFifoIn, 1u);
+    EXPECT_EQ(status.Last(), " COMMAND \"SET A OFF;\" NOT SENT: PILVAR HAS ENDED");
+    // A text that is too long is still refused with its box.
+    EXPECT_EQ(db->SendModelCommand("APPLY 123456789.123 TO TORQ1_CHAMBER_PRESS;"), -1);
+    EXPECT_EQ(g_boxes.size(), 1u);
+
+    EXPECT_EQ(db->AttachModelServer(), -1);
+    EXPECT_EQ(status.Last(), " NO MODEL CONNECT: PILVAR HAS ENDED");
+    EXPECT_EQ(db->Tracker(), tracker.get());
+    g_gone = nullptr;
+}
+
 TEST_F(Rings, ValuesAreCopiedIntoTheRecordsTheyBelongTo) {
     // Data lines: 0 -> 404, 1 -> 406, 2 -> 9 (shared), 3 -> 30 (tank alt view).
     const int lines[] = {404, 406, 9, 30, 31};

@@ -25,6 +25,7 @@ class RecordingHost : public StartupHost {
     // Whether a state file is there at a given tick, and what it holds.
     std::function<bool(const std::string&, int, std::string&)> probe;
     bool startWorks[2] = {true, true};
+    bool directoryFree = true;
     AbortWay abortWay = AbortWay::Now;
     bool aborted = false;
 
@@ -35,6 +36,10 @@ class RecordingHost : public StartupHost {
     bool StartChild(const char* name, int slot) override {
         events.push_back({tick, std::string("start:") + name + ":" + std::to_string(slot)});
         return startWorks[slot];
+    }
+    bool ClaimDirectory() override {
+        events.push_back({tick, "claim"});
+        return directoryFree;
     }
     void RemoveFile(const char* path) override {
         events.push_back({tick, std::string("remove:") + path});
@@ -229,6 +234,32 @@ TEST(StartupSequence, LaunchFailureAborts) {
         EXPECT_EQ(host.lines.back(), " ");
         EXPECT_EQ(host.Count("poll:PilvarState.dat"), 0);
     }
+}
+
+// The working directory is taken on the first tick, before any relay or
+// state file is touched; when it cannot be taken start-up ends there.
+TEST(StartupSequence, TakesTheDirectoryFirstAndEndsAtOnceWhenItCannot) {
+    RecordingHost host;
+    host.probe = BothPresent();
+    StartupSequence seq(host);
+    RunTicks(seq, host);
+    EXPECT_EQ(host.TickOf("claim"), 1);
+    EXPECT_EQ(host.Count("claim"), 1);
+    EXPECT_LT(host.TickOf("claim"), host.TickOf("remove:NoxelState.dat"));
+    EXPECT_TRUE(seq.Done());
+
+    RecordingHost taken;
+    taken.directoryFree = false;
+    StartupSequence refused(taken);
+    EXPECT_EQ(RunTicks(refused, taken), 1);
+    EXPECT_TRUE(taken.aborted);
+    EXPECT_EQ(taken.abortWay, AbortWay::Now);
+    ASSERT_FALSE(taken.events.empty());
+    EXPECT_EQ(taken.events.back().what, "abort");
+    for (const Event& e : taken.events)
+        EXPECT_TRUE(e.what.rfind("line:", 0) == 0 || e.what == "claim" || e.what == "abort")
+            << e.what;
+    EXPECT_FALSE(refused.Done());
 }
 
 }  // namespace

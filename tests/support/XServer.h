@@ -13,6 +13,8 @@ class XServer {
     XServer(int width, int height);
     bool ok() const { return server_.pid() > 0 && !display_.empty(); }
     const std::string& display() const { return display_; }
+    // Ends the server, as a lost display does to its clients.
+    void Stop() { server_.stop(); }
 
   private:
     ChildProcess server_;

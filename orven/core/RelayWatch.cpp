@@ -1,0 +1,52 @@
+#include "RelayWatch.h"
+
+#include "ModelVariablesDataBase.h"
+#include "Shutdown.h"
+#include "StatusSink.h"
+#include "Tamsel.h"
+
+#include <string>
+
+namespace relaywatch {
+namespace {
+
+struct Watched {
+    const char* what;
+    bool gone = false;
+};
+
+Watched g_noxel{"NOXEL HAS ENDED"};
+Watched g_pilvar{"PILVAR HAS ENDED"};
+Watched g_server{"THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)"};
+// The ready flag counts only once it has been seen raised: Model Connect
+// maps the tracker before the server has finished registering.
+bool g_serverWasReady = false;
+const char* g_first = nullptr;
+StatusSink* g_sink = nullptr;
+
+void Note(Watched& w, bool gone) {
+    if (!gone || w.gone) return;
+    w.gone = true;
+    if (!g_first) g_first = w.what;
+    std::string line =
+        std::string(" ") + w.what + "... VALUES AND COMMANDS ARE NO LONGER LIVE: RESTART ORVEN";
+    if (g_sink) g_sink->AddLine(line.c_str());
+}
+
+}  // namespace
+
+const char* Check() {
+    Note(g_noxel, ChildEnded(0));
+    Note(g_pilvar, ChildEnded(1));
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (ShmTrackerEntry* t = db ? db->Tracker() : nullptr) {
+        const bool ready = tamsel::SharedLoad(t->ServerReady) != 0;
+        if (ready) g_serverWasReady = true;
+        Note(g_server, g_serverWasReady && !ready);
+    }
+    return g_first;
+}
+
+void SetStatusSink(StatusSink* sink) { g_sink = sink; }
+
+}  // namespace relaywatch

@@ -1,0 +1,225 @@
+// However the console program ends, its relays end with it, and the next
+// program in that directory starts normally; a second program in a
+// directory where one runs, or a relay an earlier run left there, is named
+// on the status console. The real program under Xvfb, the real relays and
+// the emulated model host serving the generated model.
+#include "FindProcess.h"
+#include "ModelHostProcess.h"
+#include "OrvenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using orven::testing::Alive;
+using orven::testing::ChildProcess;
+using orven::testing::Launch;
+using orven::testing::ReadFile;
+using orven::testing::WaitFor;
+
+const std::string kSample = ORVEN_SAMPLE_DIR;
+constexpr const char* kReady = "SELECT A MODEL CONNECT BUTTON";
+
+// The program with its host and the sample working directory.
+struct Trainer {
+    explicit Trainer(const char* address)
+        : lock(address),
+          host(address, {}, kSample + "/SkyraneModel.def"),
+          run(1280, 1024, ORVEN_BIN_DIR) {
+        std::filesystem::copy(kSample, run.work.path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        run.work.writeAddress(address);
+        this->address = address;
+    }
+
+    // Output written after `from` holds the text within the bound.
+    bool WaitAfter(size_t from, const std::string& text, int seconds) {
+        return WaitFor([&] { return run.Output().find(text, from) != std::string::npos; },
+                       seconds * 1000, 50);
+    }
+
+    // Starts the program and waits for the end of its start-up: its relays,
+    // noted where the harness stops them should the test end early.
+    void StartUp(pid_t& noxel, pid_t& pilvar) {
+        const size_t from = run.Output().size();
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(WaitAfter(from, kReady, 120)) << run.Output();
+        noxel = FindProcess("Noxel", run.work.path());
+        pilvar = FindProcess("Pilvar", run.work.path());
+        ASSERT_GT(noxel, 0);
+        ASSERT_GT(pilvar, 0);
+        run.work.write("Noxel.pid", std::to_string(noxel));
+        run.work.write("Pilvar.pid", std::to_string(pilvar));
+    }
+
+    // Model Connect of TORQ 1 attaches the segments of this run's relays.
+    void Connect() {
+        const size_t from = run.Output().size();
+        WindowGeometry main;
+        ASSERT_TRUE(run.FindWindow("", main));
+        run.Click(main.x + 30, main.y + 535);
+        ASSERT_TRUE(WaitAfter(from, "SERVER IP ADDRESS = " + address, 30)) << run.Output();
+        // The attach waits for the ready flag before it reads the files.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_EQ(run.Output().find("UNABLE TO CONNECT", from), std::string::npos) << run.Output();
+        EXPECT_EQ(run.Output().find("NOT READY", from), std::string::npos) << run.Output();
+    }
+
+    int Quit() {
+        WindowGeometry main;
+        if (!run.FindWindow("", main)) return -1;
+        run.Key(main.x + main.w / 2, main.y + 50, "Escape");
+        return run.WaitExit(30);
+    }
+
+    orven::testing::AddressLock lock;
+    orven::testing::ModelHostProcess host;
+    OrvenRun run;
+    std::string address;
+};
+
+bool BothGone(pid_t noxel, pid_t pilvar, int seconds) {
+    return WaitFor([&] { return !Alive(noxel) && !Alive(pilvar); }, seconds * 1000, 20);
+}
+
+struct EndCase {
+    const char* name;
+    const char* address;
+    int signal;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class OrvenEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(OrvenEnds, LeavesNoRelayAndTheNextProgramStartsNormally) {
+    const EndCase& c = GetParam();
+    Trainer t(c.address);
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+
+    const auto sent = std::chrono::steady_clock::now();
+    const size_t from = t.run.Output().size();
+    ASSERT_EQ(kill(t.run.program.pid(), c.signal), 0);
+    const int status = t.run.WaitExit(30);
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+    const double gone =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    RecordProperty("relays_gone_ms", static_cast<int>(gone * 1000));
+    std::printf("relays gone %.2f s after the signal\n", gone);
+    if (c.signal == SIGKILL) {
+        EXPECT_EQ(status, 128 + SIGKILL);
+    } else {
+        // The stop path of a closed main window: its lines, status 0.
+        EXPECT_EQ(status, 0) << t.run.Output();
+        std::string missing;
+        EXPECT_TRUE(InOrder(t.run.Output().substr(from),
+                            {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing))
+            << missing << "\n"
+            << t.run.Output();
+    }
+
+    // The next program in the directory finds nothing left behind.
+    const size_t second = t.run.Output().size();
+    pid_t noxel2 = -1, pilvar2 = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel2, pilvar2));
+    EXPECT_EQ(t.run.Output().find("LEFT RUNNING", second), std::string::npos) << t.run.Output();
+    EXPECT_EQ(t.run.Output().find("ANOTHER ORVEN", second), std::string::npos) << t.run.Output();
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel2, pilvar2, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OrvenEnds,
+                         ::testing::Values(EndCase{"Term", "127.0.6.1", SIGTERM},
+                                           EndCase{"Int", "127.0.6.2", SIGINT},
+                                           EndCase{"Kill", "127.0.6.3", SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OrvenEndsWithTheDisplay, StopsItsRelaysAndSaysSo) {
+    Trainer t("127.0.6.6");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+
+    const size_t from = t.run.Output().size();
+    t.run.x.Stop();
+    // Not a stop the operator asked for: the toolkit's status for it.
+    EXPECT_EQ(t.run.WaitExit(30), 1) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+    std::string missing;
+    EXPECT_TRUE(InOrder(t.run.Output().substr(from),
+                        {"X I/O error", " ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "},
+                        &missing))
+        << missing << "\n"
+        << t.run.Output();
+}
+
+TEST(OrvenInOneDirectory, ASecondProgramSaysWhyItEndsAndLeavesTheFirstAlone) {
+    Trainer t("127.0.6.4");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+
+    const std::string secondOutput = t.run.work.file("second.out");
+    ChildProcess second = t.run.StartAnother(secondOutput);
+    ASSERT_GT(second.pid(), 0);
+    EXPECT_EQ(second.wait(60000), 0) << ReadFile(secondOutput);
+    const std::string line = " ANOTHER ORVEN (PID " + std::to_string(t.run.program.pid()) +
+                             ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
+    EXPECT_NE(ReadFile(secondOutput).find(line), std::string::npos) << ReadFile(secondOutput);
+    // It started nothing and touched nothing of the first program's.
+    EXPECT_EQ(ReadFile(secondOutput).find("STARTING NOXEL"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(t.run.work.file("NoxelState.dat")));
+    EXPECT_TRUE(std::filesystem::exists(t.run.work.file("PilvarState.dat")));
+    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(Alive(pilvar));
+    EXPECT_EQ(FindProcess("Noxel", t.run.work.path()), noxel);
+
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
+    Trainer t("127.0.6.5");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    // A Noxel that no console of this directory started, holding the model.
+    Launch l({orven::testing::BinPath("Noxel")});
+    l.cwd = t.run.work.path();
+    l.output = t.run.work.file("leftover.out");
+    ChildProcess leftover(l);
+    ASSERT_GT(leftover.pid(), 0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(t.run.work.file("NoxelState.dat")); },
+                        60000, 50))
+        << ReadFile(l.output);
+
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    std::string missing;
+    EXPECT_TRUE(InOrder(
+        t.run.Output(),
+        {"### STARTING UP ORVEN ###",
+         " NOXEL (PID " + std::to_string(leftover.pid()) +
+             ") LEFT RUNNING BY AN EARLIER RUN... STOPPING IT",
+         " STARTING NOXEL... PLEASE WAIT", " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED"},
+        &missing))
+        << missing << "\n"
+        << t.run.Output();
+    EXPECT_GE(leftover.wait(10000), 0);
+    EXPECT_NE(noxel, leftover.pid());
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+}  // namespace

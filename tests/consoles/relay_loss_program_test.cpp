@@ -1,0 +1,116 @@
+// A relay or the model link lost while a console is open: the real program
+// under Xvfb with its real relays and the emulated model host. The status
+// console names what went, once, and from then on a command from the F1
+// command line fails at once with its own line and never reaches the host.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTail = "... VALUES AND COMMANDS ARE NO LONGER LIVE: RESTART ORVEN";
+
+// F1 on the console and the text typed into its command dialog; the
+// caller presses Return.
+void TypeCommand(ConsoleRun& r, const WindowGeometry& g, const std::string& text) {
+    r.Focus(g);
+    r.KeyAt(g, 400, 600, "F1");
+    WindowGeometry d;
+    ASSERT_TRUE(r.WaitWindow("Enter a Command", d, 20s));
+    r.run.Click(d.x + 150, d.y + 22);
+    r.Xdo({"type", "--delay", "30", text});
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+double SecondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+struct Loss {
+    const char* name;
+    const char* address;
+    const char* gone;  // what the status line names
+    std::function<void(ConsoleRun&)> cause;
+};
+
+void KillRelay(ConsoleRun& r, const char* relay) {
+    const pid_t pid = r.run.RelayPid(relay);
+    ASSERT_GT(pid, 0) << relay;
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+}
+
+void PrintTo(const Loss& loss, std::ostream* os) { *os << loss.name; }
+
+class LostPeer : public ::testing::TestWithParam<Loss> {};
+
+TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
+    const Loss& loss = GetParam();
+    ConsoleRun r(loss.address, 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry t1;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
+
+    // While everything lives a command reaches the model.
+    ASSERT_NO_FATAL_FAILURE(TypeCommand(r, t1, "007 a 12.5"));
+    r.Keys({"Return"});
+    EXPECT_TRUE(r.WaitLog(" APPLY 12.5 TO T1_HPOT_DT;", 20s)) << r.host.log();
+
+    const std::string line = std::string(" ") + loss.gone + kTail;
+    const auto lost = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(loss.cause(r));
+    ASSERT_TRUE(r.run.WaitForOutput(line, 60)) << r.run.Output();
+    const double noticed = SecondsSince(lost);
+    RecordProperty("noticed_ms", static_cast<int>(noticed * 1000));
+    std::printf("%s noticed after %.2f s\n", loss.gone, noticed);
+    r.Shot("status_after_loss");
+
+    const std::string refused =
+        std::string(" COMMAND \"APPLY 13.5 TO T1_HPOT_DT;\" NOT SENT: ") + loss.gone;
+    ASSERT_NO_FATAL_FAILURE(TypeCommand(r, t1, "007 a 13.5"));
+    const auto typed = Clock::now();
+    r.Keys({"Return"});
+    ASSERT_TRUE(r.run.WaitForOutput(refused, 60)) << r.run.Output();
+    const double answered = SecondsSince(typed);
+    RecordProperty("refused_ms", static_cast<int>(answered * 1000));
+    std::printf("command refused %.2f s after its Return\n", answered);
+    // Refused before it was posted: no reply was waited for, nothing went out.
+    EXPECT_EQ(r.run.Output().find("NO REPLY FROM THE MODEL"), std::string::npos) << r.run.Output();
+    EXPECT_EQ(r.host.log().find("APPLY 13.5"), std::string::npos) << r.host.log();
+    EXPECT_EQ(Count(r.run.Output(), line), 1) << r.run.Output();
+
+    // The trainer still closes normally, and takes the relay left with it.
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+    for (const char* relay : {"Noxel", "Pilvar"})
+        EXPECT_TRUE(WaitForS([&] { return !orven::testing::Alive(r.run.RelayPid(relay)); }, 30s))
+            << relay;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, LostPeer,
+    ::testing::Values(Loss{"Noxel", "127.0.6.11", "NOXEL HAS ENDED",
+                           [](ConsoleRun& r) { KillRelay(r, "Noxel"); }},
+                      Loss{"Pilvar", "127.0.6.12", "PILVAR HAS ENDED",
+                           [](ConsoleRun& r) { KillRelay(r, "Pilvar"); }},
+                      Loss{"ModelLinks", "127.0.6.13",
+                           "THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)",
+                           [](ConsoleRun& r) {
+                               ASSERT_EQ(r.Control("close-links").rfind("OK", 0), 0u);
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
