@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake make pkg-config git clang-format
+  g++ cmake make ninja-build mold pkg-config git clang-format
   # fuzzing: libFuzzer from clang, in a build folder of its own
   clang libclang-rt-14-dev
   # the trainer's libraries

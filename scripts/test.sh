@@ -7,14 +7,22 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
 
 jobs=$(nproc)
+# Ninja for a new build folder (one made with another generator keeps it);
+# no benchmarks or helper programs, since no test runs them; line tables
+# only as debug information (-g1), enough for the sanitizers' stack traces.
 build() {  # build DIR cmake-args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DORVEN_WERROR=ON "$@" >/dev/null || return 1
+  local generator=()
+  [ -e "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S . -B "$dir" "${generator[@]}" -DORVEN_WERROR=ON -DORVEN_BENCH=OFF -DORVEN_TOOLS=OFF \
+    "$@" >/dev/null || return 1
   cmake --build "$dir" -j"$jobs"
 }
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DORVEN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" || exit 1
-build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" || exit 1
+build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" || exit 1
 
 # Window tests need an X server; start one when there is no display.
 xvfb_pid=

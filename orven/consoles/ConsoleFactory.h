@@ -1,7 +1,6 @@
 // The console windows that the main window's Display buttons open: one row
 // per subsystem with the console's maker and the threads Display starts on
-// it. A subsystem whose console is not built yet has no maker, and its
-// Display opens nothing.
+// it.
 #pragma once
 
 #include "MainInterface.h"

@@ -32,8 +32,8 @@ class WeatherPanel : public Fl_Window {
 
     WeatherPanel(int x, int y, int w, int h, const char* label = nullptr);
 
-    // The texts of value indices first..last from their records; returns
-    // the changes to apply on the GUI thread, as (read-out, text) pairs.
+    // Sets the read-outs of value indices first..last from their records;
+    // on the GUI thread.
     void update(int first, int last);
     Fl_Output* Readout(int valueIndex) const;
     // The label of a read-out's caption box; null for others.

@@ -22,6 +22,9 @@ std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 std::atomic<long> releases{0};
 std::atomic<long> failAt{0};  // the allocation number that fails, 0 for none
+// The sizes of the first allocations counted.
+constexpr long kSizesKept = 8;
+std::atomic<size_t> sizes[kSizesKept];
 
 // Starts counting; the allocation number `fail` (1 = the next) returns null.
 void startCounting(long fail = 0) {
@@ -32,9 +35,10 @@ void startCounting(long fail = 0) {
 }
 void stopCounting() { counting = false; }
 
-[[maybe_unused]] bool failThisOne() {
+[[maybe_unused]] bool failThisOne(size_t bytes) {
     if (!counting) return false;
     const long n = ++allocations;
+    if (n <= kSizesKept) sizes[n - 1] = bytes;
     return n == failAt;
 }
 
@@ -47,9 +51,11 @@ void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void __libc_free(void*);
 
-void* malloc(size_t n) { return failThisOne() ? nullptr : __libc_malloc(n); }
-void* calloc(size_t n, size_t size) { return failThisOne() ? nullptr : __libc_calloc(n, size); }
-void* realloc(void* p, size_t n) { return failThisOne() ? nullptr : __libc_realloc(p, n); }
+void* malloc(size_t n) { return failThisOne(n) ? nullptr : __libc_malloc(n); }
+void* calloc(size_t n, size_t size) {
+    return failThisOne(n * size) ? nullptr : __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) { return failThisOne(n) ? nullptr : __libc_realloc(p, n); }
 void free(void* p) {
     if (p && counting) ++releases;
     __libc_free(p);
@@ -135,6 +141,29 @@ TEST(Memory, FailedAllocationsGiveTheirCodeAndLeaveNothing) {
                 EXPECT_EQ(releases, made - freed);
             }
         }
+    }
+}
+
+TEST(Memory, BuffersHaveTheirStatedSizes) {
+    SKIP_WITHOUT_COUNTING();
+    // Handle, window, work buffer, DFT buffer: the window N values, the work
+    // and DFT buffers 128 bytes a point in double precision, 32 in single.
+    struct SizeCase {
+        int precision;
+        size_t windowBytes, bufferBytes;
+    };
+    constexpr size_t n = 100;
+    for (const SizeCase& c : {SizeCase{1, 8 * n, 128 * n}, SizeCase{2, 4 * n, 32 * n}}) {
+        SCOPED_TRACE("precision " + std::to_string(c.precision));
+        startCounting();
+        ZuFFTHandle h = ZuFFTInit(c.precision, n, 1, 5, nullptr, 0x0a, 0x82, nullptr, 0, nullptr);
+        stopCounting();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(allocations, 4);
+        EXPECT_EQ(sizes[1], c.windowBytes);
+        EXPECT_EQ(sizes[2], c.bufferBytes);
+        EXPECT_EQ(sizes[3], c.bufferBytes);
+        ZuFFTClose(h);
     }
 }
 

@@ -16,6 +16,7 @@ using namespace zufft;
 constexpr size_t kHeaderBytes = (sizeof(ZuFFTHandleRec) + 63) / 64 * 64;
 
 size_t valueBytes(int precision) { return precision == kDouble ? sizeof(double) : sizeof(float); }
+size_t bufferBytesPerPoint(int precision) { return precision == kDouble ? 128 : 32; }
 
 // bytes = a * b, false when it does not fit.
 bool multiply(size_t a, size_t b, size_t* bytes) {
@@ -92,10 +93,11 @@ __attribute__((visibility("default"))) ZuFFTHandle ZuFFTInit(int precision, int 
     }
     void* ownWindow = windowIsGenerated(windowType) ? h->window : nullptr;
 
-    // Work and DFT buffers: 16 values of the precision per point, as the
-    // library has always made them; the transform uses the first 2N.
+    // Work and DFT buffers: 128 bytes a point in double precision, 32 in
+    // single; the transform uses the first 2N values.
     size_t bufferBytes = 0;
-    const bool bufferFits = multiply(static_cast<size_t>(n), 16 * unitBytes, &bufferBytes);
+    const bool bufferFits =
+        multiply(static_cast<size_t>(n), bufferBytesPerPoint(precision), &bufferBytes);
     if (!inputInCallerArray(inputFlags)) {
         h->work = allocate(bufferFits, bufferBytes);
         if (!h->work) return fail(error, kErrNoMemoryWork, h, ownWindow, nullptr);

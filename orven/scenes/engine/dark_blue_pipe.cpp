@@ -9,6 +9,8 @@
 namespace orven::scenes {
 namespace {
 
+using geom::Cos;
+using geom::Sin;
 using geom::TubeGrid;
 using geom::Vec3;
 using Quads = std::vector<std::array<int, 2>>;
@@ -20,9 +22,6 @@ constexpr int kRings = 34;
 // First grid rows of the texture pieces A (P0-P3), B (P3-P8), C (P8-P17)
 // and D (P17-P33).
 constexpr int kB = 3, kC = 8, kD = 17;
-
-double Sin(double degrees) { return std::sin(geom::Radians(degrees)); }
-double Cos(double degrees) { return std::cos(geom::Radians(degrees)); }
 
 // Ring centres in the model frame: the lower run, bend 1 (4, 15 and 15
 // degrees), the vertical chord, bend 2 over to -x, the level run, bend 3

@@ -1,4 +1,4 @@
-// Engine scene meshes 4: mesh entry points. A mesh not built yet draws nothing.
+// Engine scene meshes 4: mesh entry points.
 
 #include "../scene_assets.h"
 #include "left_group.h"

@@ -1,4 +1,4 @@
-// Engine scene meshes 7: mesh entry points. A mesh not built yet draws nothing.
+// Engine scene meshes 7: mesh entry points.
 
 #include "../scene_assets.h"
 #include "right_group.h"

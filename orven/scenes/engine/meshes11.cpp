@@ -1,4 +1,4 @@
-// Engine scene meshes 11: mesh entry points. A mesh not built yet draws nothing.
+// Engine scene meshes 11: mesh entry points.
 
 #include "../scene_assets.h"
 #include "magenta_bent_tubes.h"

@@ -10,6 +10,8 @@
 namespace orven::scenes {
 namespace {
 
+using geom::Cos;
+using geom::Sin;
 using geom::Tri;
 using geom::TubeGrid;
 using geom::Vec3;
@@ -29,9 +31,6 @@ constexpr int kRows = kRings - 1;
 constexpr int kRightVertices = 1613;
 
 Vec3 Model(Vec3 drawn) { return {drawn.x, drawn.y / kYFactor, drawn.z}; }
-
-double Sin(double degrees) { return std::sin(geom::Radians(degrees)); }
-double Cos(double degrees) { return std::cos(geom::Radians(degrees)); }
 
 // Ring centres in the model frame, ring 1 (the lower end) first.
 std::vector<Vec3> Centres() {

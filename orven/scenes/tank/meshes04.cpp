@@ -1,4 +1,4 @@
-// Tank scene meshes 4: mesh entry points. A mesh not built yet draws nothing.
+// Tank scene meshes 4: mesh entry points.
 
 #include "../scene_assets.h"
 #include "column_bodies.h"
