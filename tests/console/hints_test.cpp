@@ -1,5 +1,7 @@
 // The hint tables and the stepping of hint sequences, against a value table
-// in memory and a sink that records what it was asked to play.
+// in memory and a sink that records what it was asked to play: the rows the
+// table keeps, steps in order, passages not played, and two hint threads of
+// one console stepping at once.
 #include "ModelVariablesDataBase.h"
 #include "StatusLines.h"
 #include "Tamsel.h"

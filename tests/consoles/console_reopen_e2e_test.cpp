@@ -138,8 +138,7 @@ TEST(ConsoleReopen, ModelConnectAndDisplayOnAnOpenConsoleBringItForward) {
 
 // The Display label of a row: left of its button.
 std::string DisplayLabel(ConsoleRun& r, const std::string& shot, MainRow row) {
-    return RegionColours(shot, r.main.x + r.X(114), r.main.y + r.Y(RowY(row)), r.X(60),
-                         r.Y(20));
+    return RegionColours(shot, r.main.x + r.X(114), r.main.y + r.Y(RowY(row)), r.X(60), r.Y(20));
 }
 
 TEST(ConsoleReopen, AClosedConsolesDisplayButtonLooksIdleAtOnce) {
@@ -170,7 +169,9 @@ TEST(ConsoleReopen, AClosedConsolesDisplayButtonLooksIdleAtOnce) {
             return closed == idle;
         },
         10s))
-        << "idle:\n" << idle << "closed:\n" << closed;
+        << "idle:\n"
+        << idle << "closed:\n"
+        << closed;
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
@@ -221,13 +222,12 @@ TEST_P(EachConsole, OpenedAndClosedTenTimesGivesItsMemoryBack) {
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Consoles, EachConsole, ::testing::Range(0, 8),
-                         [](const auto& info) {
-                             std::string name = kConsoles[info.param].title;
-                             std::string out;
-                             for (char ch : name)
-                                 if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
-                             return out;
-                         });
+INSTANTIATE_TEST_SUITE_P(Consoles, EachConsole, ::testing::Range(0, 8), [](const auto& info) {
+    std::string name = kConsoles[info.param].title;
+    std::string out;
+    for (char ch : name)
+        if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
+    return out;
+});
 
 }  // namespace
