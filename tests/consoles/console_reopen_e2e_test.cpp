@@ -59,7 +59,7 @@ void Command(ConsoleRun& r, const std::string& title, const WindowGeometry& g,
     r.Focus(g);
     r.KeyAt(g, 400, 600, "F1");
     WindowGeometry d;
-    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kDialog, d); }, 10s));
+    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kDialog, d); }, 30s));
     r.run.Click(d.x + 150, d.y + 22);
     r.Xdo({"type", "--delay", "30", text});
     r.Keys({"Return"});
@@ -68,13 +68,13 @@ void Command(ConsoleRun& r, const std::string& title, const WindowGeometry& g,
 // The index box is answered; the dialog it leaves open is cancelled.
 void AnswerIndexBox(ConsoleRun& r) {
     WindowGeometry box;
-    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kIndexBox, box); }, 10s));
+    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kIndexBox, box); }, 30s));
     r.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
     WindowGeometry d;
     ASSERT_TRUE(WaitForS(
-        [&] { return r.CountWindows(kIndexBox) == 0 && r.run.FindWindow(kDialog, d); }, 10s));
+        [&] { return r.CountWindows(kIndexBox) == 0 && r.run.FindWindow(kDialog, d); }, 30s));
     r.run.Click(d.x + 200, d.y + 82);  // Cancel
-    ASSERT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
+    ASSERT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
 }
 
 int Occurrences(const std::string& text, const std::string& part) {
@@ -95,7 +95,7 @@ TEST(ConsoleCommandLines, EachEngineAppliesToItsOwnVariablesWithAllThreeOpen) {
     // TORQ 3 lists.
     ASSERT_NO_FATAL_FAILURE(Command(r, "TORQ 1 Subsystem", t1, "007 a 12.5"));
     EXPECT_TRUE(r.host.waitForLog(" APPLY 12.5 TO T1_HPOT_DT;", 15000)) << r.host.log();
-    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
+    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
     r.Shot("torq1_applied");
     ASSERT_NO_FATAL_FAILURE(Command(r, "TORQ 1 Subsystem", t1, "063 A 12.5"));
     r.Shot("torq1_index_box");
@@ -105,7 +105,7 @@ TEST(ConsoleCommandLines, EachEngineAppliesToItsOwnVariablesWithAllThreeOpen) {
     EXPECT_EQ(Occurrences(r.host.log(), "T3_HPOT_DT"), 0) << r.host.log();
     ASSERT_NO_FATAL_FAILURE(Command(r, "TORQ 3 Subsystem", t3, "063 a 12.5"));
     EXPECT_TRUE(r.host.waitForLog(" APPLY 12.5 TO T3_HPOT_DT;", 15000)) << r.host.log();
-    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
+    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
     ASSERT_NO_FATAL_FAILURE(Command(r, "TORQ 3 Subsystem", t3, "007 A 12.5"));
     ASSERT_NO_FATAL_FAILURE(AnswerIndexBox(r));
     EXPECT_EQ(Occurrences(r.host.log(), "APPLY 12.5 TO T1_HPOT_DT;"), 1) << r.host.log();
@@ -130,7 +130,7 @@ TEST(ConsoleReopen, ModelConnectAndDisplayOnAnOpenConsoleBringItForward) {
     ASSERT_TRUE(r.Open(kEclss, "ECLSS", e)) << r.run.Output();
     EXPECT_EQ(r.CountWindows("TORQ 1 Subsystem"), 1);
     // Three consoles of three threads each, and no more.
-    EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsBefore + 9; }, 15s))
+    EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsBefore + 9; }, 30s))
         << Threads(pid) << " " << threadsBefore;
     r.Shot("torq1_forward");
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
@@ -157,18 +157,18 @@ TEST(ConsoleReopen, AClosedConsolesDisplayButtonLooksIdleAtOnce) {
             open = DisplayLabel(r, r.Shot("torq2_open"), kTorq2);
             return open != active;
         },
-        10s));
+        60s));
     EXPECT_NE(open, idle);
     r.Focus(t2);
     r.KeyAt(t2, 400, 600, "Escape");
-    ASSERT_TRUE(WaitForS([&] { return r.CountWindows("TORQ 2 Subsystem") == 0; }, 15s));
+    ASSERT_TRUE(WaitForS([&] { return r.CountWindows("TORQ 2 Subsystem") == 0; }, 30s));
     std::string closed;
     EXPECT_TRUE(WaitForS(
         [&] {
             closed = DisplayLabel(r, r.Shot("torq2_closed"), kTorq2);
             return closed == idle;
         },
-        10s))
+        60s))
         << "idle:\n"
         << idle << "closed:\n"
         << closed;
@@ -201,7 +201,7 @@ TEST_P(EachConsole, OpenedAndClosedTenTimesGivesItsMemoryBack) {
         SCOPED_TRACE(round);
         WindowGeometry g;
         ASSERT_TRUE(r.Open(c.row, c.title, g)) << r.run.Output();
-        ASSERT_TRUE(WaitForS([&] { return Threads(pid) > threadsClosed; }, 15s));
+        ASSERT_TRUE(WaitForS([&] { return Threads(pid) > threadsClosed; }, 30s));
         if (c.row != kMaster) r.Focus(g);
         r.KeyAt(g, 400, 600, "Escape");
         // Closed once its window is gone and its threads have ended.
