@@ -2,7 +2,6 @@
 
 #include "ConsoleWindow.h"
 #include "MasterConsole.h"
-#include "ProgramWindows.h"
 #include "SchematicConsole.h"
 #include "VideoConsole.h"
 #include "Tamsel.h"
@@ -16,15 +15,20 @@ namespace {
 
 using ThreadEntry = void* (*)(void*);
 
+constexpr int kExternalTankRow = 3;
+
 struct ConsoleRow {
-    // Builds, sets up and shows the console in the given screen rectangle.
-    Fl_Window* (*make)(int x, int y, int w, int h);
+    // Builds the console in the given screen rectangle.
+    ConsoleWindow* (*build)(int x, int y, int w, int h);
+    // What Display does with a console once built: title box, subsystem,
+    // shown, its Model Names list filled.
+    void (*setUp)(ConsoleWindow* console);
     ThreadEntry threads[kMaxConsoleThreads];
 };
 
 // A schematic console as Display sets it up: title box, subsystem, shown,
 // its Model Names list filled.
-SchematicConsole* ShowSchematic(SchematicConsole* c, int subsystem, const char* titleBox) {
+void ShowSchematic(SchematicConsole* c, int subsystem, const char* titleBox) {
     c->TitleBox()->label(titleBox);
     c->SetSubsystem(subsystem);
     if (Fl_Button* hold = c->HoldButton()) {
@@ -33,100 +37,142 @@ SchematicConsole* ShowSchematic(SchematicConsole* c, int subsystem, const char* 
     }
     c->show();
     c->FillModelNames();
-    return c;
+}
+
+SchematicConsole* Schematic(ConsoleWindow* c) { return static_cast<SchematicConsole*>(c); }
+VideoConsole* Video(ConsoleWindow* c) { return static_cast<VideoConsole*>(c); }
+
+template <int N>
+ConsoleWindow* BuildTorq(int x, int y, int w, int h) {
+    static const std::string title = "TORQ " + std::to_string(N) + " Subsystem";
+    return new SchematicConsole(x, y, w, h, kEngineLayout, 0, "Model Output", nullptr, N,
+                                title.c_str());
 }
 
 template <int N>
-Fl_Window* MakeTorq(int x, int y, int w, int h) {
-    static const std::string title = "TORQ " + std::to_string(N) + " Subsystem";
+void SetUpTorq(ConsoleWindow* c) {
     static const std::string box = "TORQ " + std::to_string(N);
-    return ShowSchematic(new SchematicConsole(x, y, w, h, kEngineLayout, 0, "Model Output", nullptr,
-                                              N, title.c_str()),
-                         N, box.c_str());
+    ShowSchematic(Schematic(c), N, box.c_str());
 }
 
-Fl_Window* MakeBioSys(int x, int y, int w, int h) {
-    return ShowSchematic(new SchematicConsole(x, y, w, h, kBioSysLayout, 3, "Model Output",
-                                              "LAUNCH HOLD", 6, "OP BIOINSTRUMENTATION SYSTEM"),
-                         6, "OP BIOINSTRUMENTATION SYSTEM");
+ConsoleWindow* BuildBioSys(int x, int y, int w, int h) {
+    return new SchematicConsole(x, y, w, h, kBioSysLayout, 3, "Model Output", "LAUNCH HOLD", 6,
+                                "OP BIOINSTRUMENTATION SYSTEM");
 }
 
-Fl_Window* MakeEclss(int x, int y, int w, int h) {
-    return ShowSchematic(
-        new SchematicConsole(x, y, w, h, kEngineLayout, 0, "Model Output", nullptr, 7, "ECLSS"), 7,
-        "ECLSS SYSTEM");
+void SetUpBioSys(ConsoleWindow* c) {
+    ShowSchematic(Schematic(c), 6, "OP BIOINSTRUMENTATION SYSTEM");
 }
 
-constexpr ConsoleRow kEngineRow(Fl_Window* (*make)(int, int, int, int)) {
-    return {make,
+ConsoleWindow* BuildEclss(int x, int y, int w, int h) {
+    return new SchematicConsole(x, y, w, h, kEngineLayout, 0, "Model Output", nullptr, 7, "ECLSS");
+}
+
+void SetUpEclss(ConsoleWindow* c) { ShowSchematic(Schematic(c), 7, "ECLSS SYSTEM"); }
+
+constexpr ConsoleRow kEngineRow(ConsoleWindow* (*build)(int, int, int, int),
+                                void (*setUp)(ConsoleWindow*)) {
+    return {build,
+            setUp,
             {SchematicConsole::ModelThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}};
 }
 
-Fl_Window* MakeMaster(int x, int y, int w, int h) {
-    auto* c =
-        new MasterConsole(x, y, w, h, kMasterLayout, 99, "Model Output", nullptr, "INTEGRATION");
-    c->show();
-    return c;
+ConsoleWindow* BuildMaster(int x, int y, int w, int h) {
+    return new MasterConsole(x, y, w, h, kMasterLayout, 99, "Model Output", nullptr, "INTEGRATION");
 }
 
-Fl_Window* MakeExternalTank(int x, int y, int w, int h) {
-    auto* c = new VideoConsole(x, y, w, h, kEngineLayout, 5, 1,
-                               "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi",
-                               "Model Output", "GOX RETR OFF", "GOX RELF OFF",
-                               VideoConsole::kTankSubsystem, "EXTERNAL TANK Subsystem");
+void SetUpMaster(ConsoleWindow* c) { c->show(); }
+
+ConsoleWindow* BuildExternalTank(int x, int y, int w, int h) {
+    return new VideoConsole(x, y, w, h, kEngineLayout, 5, 1,
+                            "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi", "Model Output",
+                            "GOX RETR OFF", "GOX RELF OFF", VideoConsole::kTankSubsystem,
+                            "EXTERNAL TANK Subsystem");
+}
+
+void SetUpExternalTank(ConsoleWindow* c) {
     c->TitleBox()->label("EXTERNAL TANK");
     c->SetSubsystem(VideoConsole::kTankSubsystem);
     c->show();
     c->FillModelNames();
-    return c;
 }
 
-Fl_Window* MakeWeather(int x, int y, int w, int h) {
-    auto* c = new VideoConsole(x, y, w, h, kWeatherLayout, 2, 0,
-                               "Data/Weather/MultiScreen560x400Cinepak.avi", "Weather Statements",
-                               "LAUNCH HOLD", nullptr, VideoConsole::kWeatherSubsystem, "WEATHER");
+ConsoleWindow* BuildWeather(int x, int y, int w, int h) {
+    return new VideoConsole(x, y, w, h, kWeatherLayout, 2, 0,
+                            "Data/Weather/MultiScreen560x400Cinepak.avi", "Weather Statements",
+                            "LAUNCH HOLD", nullptr, VideoConsole::kWeatherSubsystem, "WEATHER");
+}
+
+// The Weather console shows itself when built.
+void SetUpWeather(ConsoleWindow* c) {
     c->TitleBox()->label("WEATHER RADAR");
     c->SetSubsystem(VideoConsole::kWeatherSubsystem);
-    c->FirstButton()->color(fl_rgb_color(145, 159, 170));
-    c->FirstButton()->labelcolor(FL_GREEN);
-    return c;
+    Video(c)->FirstButton()->color(fl_rgb_color(145, 159, 170));
+    Video(c)->FirstButton()->labelcolor(FL_GREEN);
+    if (!c->shown()) c->show();
 }
 
 // In the main window's order: TORQ 1-3, EXT TANK, WEATHER, BIOSYS, ECLSS,
 // MASTER.
 const ConsoleRow kConsoles[kSubsystems] = {
-    kEngineRow(MakeTorq<1>),
-    kEngineRow(MakeTorq<2>),
-    kEngineRow(MakeTorq<3>),
-    {MakeExternalTank,
+    kEngineRow(BuildTorq<1>, SetUpTorq<1>),
+    kEngineRow(BuildTorq<2>, SetUpTorq<2>),
+    kEngineRow(BuildTorq<3>, SetUpTorq<3>),
+    {BuildExternalTank,
+     SetUpExternalTank,
      {VideoConsole::TankThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},
-    {MakeWeather,
+    {BuildWeather,
+     SetUpWeather,
      {VideoConsole::WeatherThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},
-    {MakeBioSys,
+    {BuildBioSys,
+     SetUpBioSys,
      {SchematicConsole::BioThread, ConsoleWindow::ClockThread, SchematicConsole::EcgThread1,
       SchematicConsole::EcgThread2}},
-    kEngineRow(MakeEclss),
-    {MakeMaster,
+    kEngineRow(BuildEclss, SetUpEclss),
+    {BuildMaster,
+     SetUpMaster,
      {MasterConsole::LccMonitorEntry, MasterConsole::EngineTabThread, ConsoleWindow::ClockThread}},
 };
+
+const ConsoleRow* RowOf(int index) {
+    return index >= 0 && index < kSubsystems ? &kConsoles[index] : nullptr;
+}
 
 }  // namespace
 
 Fl_Window* OrvenConsoleFactory::CreateConsole(int index, int x, int y, int w, int h) {
-    if (index < 0 || index >= kSubsystems || !kConsoles[index].make) return nullptr;
-    Fl_Window* console = kConsoles[index].make(x, y, w, h);
-    // The main window drops a closed console when Display opens a new one.
-    KeepForProgram(console);
+    const ConsoleRow* row = RowOf(index);
+    if (!row) return nullptr;
+    ConsoleWindow* console = row->build(x, y, w, h);
+    row->setUp(console);
     return console;
 }
 
-int OrvenConsoleFactory::StartThreads(int index, Fl_Window* console, pthread_t* handles) {
-    if (index < 0 || index >= kSubsystems) return 0;
+bool OrvenConsoleFactory::Reopen(int index, Fl_Window* window) {
+    const ConsoleRow* row = RowOf(index);
+    auto* console = dynamic_cast<ConsoleWindow*>(window);
+    if (!row || !console || !console->ThreadsEnded()) return false;
+    // The opening box a new External Tank console shows.
+    if (index == kExternalTankRow) VideoConsole::WarnOfTank();
+    console->PrepareReopen();
+    row->setUp(console);
+    return true;
+}
+
+int OrvenConsoleFactory::StartThreads(int index, Fl_Window* window, pthread_t* handles) {
+    const ConsoleRow* row = RowOf(index);
+    auto* console = dynamic_cast<ConsoleWindow*>(window);
+    if (!row || !console) return 0;
+    int wanted = 0;
+    while (wanted < kMaxConsoleThreads && row->threads[wanted]) ++wanted;
+    console->ExpectThreads(wanted);
     int started = 0;
-    for (ThreadEntry entry : kConsoles[index].threads) {
-        if (!entry) break;
-        if (tamsel::pthread_create(&handles[started], nullptr, entry, console) == 0) ++started;
+    for (int i = 0; i < wanted; ++i) {
+        if (tamsel::pthread_create(&handles[started], nullptr, row->threads[i], console) == 0)
+            ++started;
     }
+    // A thread that could not start is not waited for.
+    console->ExpectThreads(started - wanted);
     return started;
 }
 

@@ -119,7 +119,7 @@ void MasterConsole::BuildLccTab() {
         b->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_LEFT);
         summary_[i] = b;
     }
-    CommandBlock block = db_->CommandBlockOf(kSlot);
+    CommandBlock block = FreshCommandNames(kSlot);
     std::vector<NameEntry> entries;
     for (int v : db_->lccIndexes) {
         if (v < 0 || v >= kModelRecords) continue;

@@ -101,6 +101,8 @@ TankReadoutLook TankReadoutFor(int valueIndex, float v, const Limits& limits) {
     return look;
 }
 
+void VideoConsole::WarnOfTank() { msgbox::Show("ORVEN WARNING", kWarning); }
+
 VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind, int overlay,
                            const char* videoFile, const char* traceLabel, const char* button1Label,
                            const char* button2Label, int subsystem, const char* title)
@@ -110,7 +112,7 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
     db_->ResetSettings();
     menuBar_ = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
     if (subsystem == kTankSubsystem) {
-        msgbox::Show("ORVEN WARNING", kWarning);
+        WarnOfTank();
         // The box's own window has ended the group being built.
         begin();
     }

@@ -55,6 +55,8 @@ class VideoConsole : public ConsoleWindow {
 
     void TankLoop();
     void WeatherLoop();
+    // The box an External Tank console shows when it opens.
+    static void WarnOfTank();
     static void* TankThread(void* console);
     static void* WeatherThread(void* console);
     // One pass of each loop.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -34,6 +35,14 @@ float ToFloat(double v) {
     return static_cast<float>(v);
 }
 
+// ShmDetachP only forgets a view: a Model Connect that fails unmaps what it
+// attached too, so its retries do not pile up mappings and descriptors.
+void GiveBack(void* view) {
+    if (!view) return;
+    ShmDetachP(view);
+    tamsel::shm_munmap(view, 0);
+}
+
 }  // namespace
 
 void ModelVariablesDataBase::UseSegments(ShmTrackerEntry* tracker, DVSIndexTableEntry* valueTable,
@@ -48,7 +57,7 @@ void ModelVariablesDataBase::UseNameDirectory(const RealIndexTableEntry* directo
     modelNameCount = directory ? count : 0;
 }
 
-int ModelVariablesDataBase::AttachModelServer() {
+int ModelVariablesDataBase::AttachModelServer(int readyTimeoutMs) {
     if (const char* gone = NotLive()) {
         Status(std::string(" NO MODEL CONNECT: ") + gone);
         return -1;
@@ -91,30 +100,50 @@ int ModelVariablesDataBase::AttachModelServer() {
     ShmRemoveP(trackerName);
     ShmRemoveP(valueName);
 
-    if (tamsel::SharedLoad(tracker->ServerPort) <= 0) {
-        ShmDetachP(tracker);
-        return -1;
-    }
-    int dit = tamsel::SharedLoad(tracker->DITCount);
-    UseSegments(tracker, values, EntriesInFile(valueName, dit < 0 ? 0 : dit + 1));
-
-    for (int t = 0; t < kTrackerThreads; ++t) {
-        tamsel::SharedStore(tracker->FromModelFifoOut[t], 0u);
-        tamsel::SharedStore(tracker->ClientReady[t], 0u);
-    }
-    // The server raises its ready flag once every variable is registered;
-    // a server that never does is given up after a bounded wait.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
-    while (tamsel::SharedLoad(tracker->ServerReady) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline || NotLive()) {
-            if (!NotLive()) Status(" MODEL SERVER NOT READY AFTER 30 SECONDS...");
-            UseSegments(nullptr, nullptr, 0);
-            return -1;
+    // The relay's index count sizes the value table: one that leaves no
+    // room for the table's clock entry is a corrupt tracker.
+    const int dit = tamsel::SharedLoad(tracker->DITCount);
+    const bool countFits = dit >= 0 && dit < std::numeric_limits<int>::max();
+    if (!countFits) Status(" MODEL SERVER INDEX COUNT OUT OF RANGE: " + std::to_string(dit));
+    bool ready = countFits && tamsel::SharedLoad(tracker->ServerPort) > 0;
+    if (ready) {
+        UseSegments(tracker, values, EntriesInFile(valueName, dit + 1));
+        for (int t = 0; t < kTrackerThreads; ++t) {
+            tamsel::SharedStore(tracker->FromModelFifoOut[t], 0u);
+            tamsel::SharedStore(tracker->ClientReady[t], 0u);
         }
-        nsec_sleep(kReadyStepNs);
+        ready = AwaitServerReady(readyTimeoutMs);
+    }
+    if (!ready) {
+        // Every failure gives back what was attached: a retry maps nothing
+        // twice.
+        UseSegments(nullptr, nullptr, 0);
+        GiveBack(values);
+        GiveBack(tracker);
+        return -1;
     }
     tamsel::SharedStore(tracker->num_threads_active, 1);
     return 0;
+}
+
+bool ModelVariablesDataBase::AwaitServerReady(int timeoutMs) {
+    // The server raises its ready flag once every variable is registered;
+    // a server that never does is given up after a bounded wait.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (tamsel::SharedLoad(tracker_->ServerReady) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline || NotLive()) {
+            if (!NotLive()) Status(" MODEL SERVER NOT READY AFTER 30 SECONDS...");
+            return false;
+        }
+        nsec_sleep(kReadyStepNs);
+    }
+    return true;
+}
+
+void ModelVariablesDataBase::DetachModelServer() {
+    GiveBack(valueTable_);
+    GiveBack(tracker_);
+    UseSegments(nullptr, nullptr, 0);
 }
 
 int ModelVariablesDataBase::AttachNameDirectory() {

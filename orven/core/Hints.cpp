@@ -62,10 +62,10 @@ void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory,
             else
                 break;
         }
-        // The value index must fit the hint tables; it has nothing to do
-        // with the number of names.
+        // A row is stored when its value index is not greater than the
+        // number of model names, and always within the hint tables.
         int v = FindDVSIndex(name.c_str(), directory, count - 1);
-        if (v < 0 || v >= kHintIndexes) continue;
+        if (v < 0 || v > count || v >= kHintIndexes) continue;
         for (int k = 0; k < kHintSteps; ++k) {
             hintDelay[v][k] = delay[k];
             hintStartFrame[v][k] = start[k];
@@ -120,6 +120,7 @@ void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
 
 void ModelVariablesDataBase::StepHint(int v) {
     if (v < 0 || v >= kHintIndexes) return;
+    std::lock_guard<std::mutex> lock(hintStepMutex_);
     if (Truncated(ReadValue(v)) == 0) {
         hintStartTime[v] = 0.0f;
         hintStep[v] = 0;
@@ -130,8 +131,7 @@ void ModelVariablesDataBase::StepHint(int v) {
     int k = hintStep[v];
     if (k < 0 || k >= kHintSteps) return;
     float d = hintDelay[v][k];
-    if (d > 1.0f && d <= now - hintStartTime[v] && hintSink_) {
-        hintSink_->PlayHint(hintStartFrame[v][k], hintEndFrame[v][k]);
+    if (d > 1.0f && d <= now - hintStartTime[v] && hintSink_ &&
+        hintSink_->PlayHint(hintStartFrame[v][k], hintEndFrame[v][k]))
         hintStep[v] = k + 1;
-    }
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -44,13 +45,10 @@ MainInterface* g_main = nullptr;
 
 struct HintRequest {
     MainInterface* window;
-    HintPlayer* player;
-    Fl_Browser* list;
     std::string statement;
     int start;
     int end;
     int serial;
-    std::atomic<int>* started;
 };
 
 void AddStatus(const char* line) {
@@ -151,7 +149,9 @@ void MainInterface::ModelConnect(Fl_Button* button) {
     if (db) db->SetStatusSink(SystemStatusConsole::Instance());
     if (!db || db->AttachModelServer() != 0 || db->AttachNameDirectory() != 0) {
         // Without the segments nothing can be shown: the subsystem goes back
-        // to idle and the next Model Connect tries again.
+        // to idle and the next Model Connect tries again, with nothing left
+        // attached.
+        if (db) db->DetachModelServer();
         AddStatus(" UNABLE TO CONNECT TO THE MODEL SERVER... MODEL CONNECT TRIES AGAIN");
         AddStatus(" ");
         modelConnect_[index]->value(0);
@@ -173,13 +173,22 @@ void MainInterface::Display(Fl_Button* button) {
     for (int i = 0; i < kSubsystems; ++i)
         if (display_[i] == button) index = i;
     if (index < 0 || states_[index] != 2 || !g_factory) return;
+    // One console per subsystem: an open one is brought forward.
+    if (consoles_[index] && consoles_[index]->visible()) {
+        states_[index] = 3;
+        consoles_[index]->show();
+        return;
+    }
     // Busy before it is built: a console may show a box while it is built,
     // and a second press then must not build a second console.
     states_[index] = 3;
+    if (consoles_[index]) spares_[index].push_back(consoles_[index]);
     consoles_[index] = nullptr;
-    Fl_Window* console = g_factory->CreateConsole(index, ScaleBy(sx_, 270 + 25 * index),
-                                                  ScaleBy(sy_, 110 + 25 * index), ScaleBy(sx_, 835),
-                                                  ScaleBy(sy_, 670));
+    Fl_Window* console = ReopenSpare(index);
+    if (!console)
+        console = g_factory->CreateConsole(index, ScaleBy(sx_, 270 + 25 * index),
+                                           ScaleBy(sy_, 110 + 25 * index), ScaleBy(sx_, 835),
+                                           ScaleBy(sy_, 670));
     if (!console) {
         states_[index] = 2;
         return;
@@ -191,6 +200,17 @@ void MainInterface::Display(Fl_Button* button) {
     g_factory->StartThreads(index, console, threads_[index]);
 }
 
+Fl_Window* MainInterface::ReopenSpare(int index) {
+    std::vector<Fl_Window*>& spares = spares_[index];
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (!g_factory->Reopen(index, *it)) continue;
+        Fl_Window* console = *it;
+        spares.erase(it);
+        return console;
+    }
+    return nullptr;
+}
+
 int MainInterface::CheckConsoles() {
     if (!visible()) return 1;
     for (int i = 0; i < kSubsystems; ++i) {
@@ -198,6 +218,11 @@ int MainInterface::CheckConsoles() {
             modelConnect_[i]->value(0);
             display_[i]->labelcolor(7);
             display_[i]->deactivate();
+            // A button that was inactive already is not redrawn by
+            // deactivate, and its label stands outside it: the row's part
+            // of the Display column is drawn again.
+            damage(FL_DAMAGE_ALL, displayGroup_->x(), display_[i]->y(), displayGroup_->w(),
+                   display_[i]->h());
             states_[i] = 0;
         }
     }
@@ -205,19 +230,26 @@ int MainInterface::CheckConsoles() {
 }
 
 void MainInterface::StartHintOnGui(void* data) {
-    auto* req = static_cast<HintRequest*>(data);
-    if (req->list) {
-        req->list->add(req->statement.c_str());
-        req->list->lineposition(req->list->size(), Fl_Browser::BOTTOM);
+    std::unique_ptr<HintRequest> req(static_cast<HintRequest*>(data));
+    MainInterface* self = req->window;
+    int waiting = req->serial;
+    // A passage its hint thread has given up on never starts.
+    if (!self->hintClaim_.compare_exchange_strong(waiting, -req->serial)) return;
+    // The Weather console is looked up here, on the thread that opens it.
+    Fl_Browser* list = self->consoles_[kWeather] && g_factory
+                           ? g_factory->HintStatementList(self->consoles_[kWeather])
+                           : nullptr;
+    if (list) {
+        list->add(req->statement.c_str());
+        list->lineposition(list->size(), Fl_Browser::BOTTOM);
     }
-    if (req->player) {
-        req->player->Start();
-        req->player->SetStartFrame(req->start);
-        req->player->SetEndFrame(req->end);
-        req->window->hintSeconds_.store(req->player->PassageSeconds());
+    if (HintPlayer* player = self->player_) {
+        player->Start();
+        player->SetStartFrame(req->start);
+        player->SetEndFrame(req->end);
+        self->hintSeconds_.store(player->PassageSeconds());
     }
-    req->started->store(req->serial);
-    delete req;
+    self->hintStarted_.store(req->serial);
 }
 
 void MainInterface::RedrawPlayer(void* window) {
@@ -225,38 +257,54 @@ void MainInterface::RedrawPlayer(void* window) {
     if (self->player_) self->player_->Widget()->redraw();
 }
 
-void MainInterface::PlayHint(int startFrame, int endFrame) {
+bool MainInterface::AwaitHintStart(int serial) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (hintStarted_.load() != serial) {
+        int waiting = serial;
+        // Taken back before the GUI thread claimed it: it never starts.
+        // Claimed already: it is starting now.
+        if (Clock::now() >= deadline && hintClaim_.compare_exchange_strong(waiting, 0))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool MainInterface::PlayHint(int startFrame, int endFrame) {
     std::lock_guard<std::mutex> lock(hintMutex_);
+    const int previousIndex = hintIndex_;
     hintIndex_ = startFrame == 0 ? 0 : hintIndex_ + 1;
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     // The widgets belong to the GUI thread: the statement and the player's
     // start go there as one request.
-    auto* req = new HintRequest{
-        this,       player_,  nullptr,       db ? db->HintStatement(hintIndex_) : std::string(),
-        startFrame, endFrame, ++hintSerial_, &hintStarted_};
-    if (consoles_[kWeather] && g_factory)
-        req->list = g_factory->HintStatementList(consoles_[kWeather]);
-    int serial = req->serial;
-    if (Fl::awake(StartHintOnGui, req) != 0) {
+    const int serial = ++hintSerial_;
+    hintClaim_.store(serial);
+    auto* req = new HintRequest{this, db ? db->HintStatement(hintIndex_) : std::string(),
+                                startFrame, endFrame, serial};
+    bool started = Fl::awake(StartHintOnGui, req) == 0;
+    if (!started)
         delete req;
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (hintStarted_.load() != serial) {
-        if (Clock::now() >= deadline) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    else
+        started = AwaitHintStart(serial);
+    if (!started) {
+        // Neither shown nor played: the next passage takes this statement.
+        hintIndex_ = previousIndex;
+        return false;
     }
     // A passage that does not end (a pane never drawn, a stalled device)
     // holds the hint thread no longer than its length and 5 s more.
+    using Clock = std::chrono::steady_clock;
     double seconds = hintSeconds_.load();
     seconds = seconds > 0.0 ? std::min(seconds, 3600.0) : 0.0;
-    deadline = Clock::now() + std::chrono::seconds(5) +
-               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline =
+        Clock::now() + std::chrono::seconds(5) +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (player_ && player_->Playing() && Clock::now() < deadline) {
         Fl::awake(RedrawPlayer, this);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return true;
 }
 
 void ModelConnect_cb(Fl_Widget* w, void* mainWindow) {

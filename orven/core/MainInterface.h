@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 #include <pthread.h>
+#include <vector>
 
 class Fl_Box;
 class Fl_Browser;
@@ -28,6 +29,10 @@ class ConsoleFactory {
     // order), sets it up and shows it, in the given screen rectangle; null
     // when there is none for that index.
     virtual Fl_Window* CreateConsole(int index, int x, int y, int w, int h) = 0;
+    // Sets a closed console of subsystem index up again and shows it, as
+    // CreateConsole sets a new one up; false when it cannot be (its threads
+    // still run).
+    virtual bool Reopen(int index, Fl_Window* console) = 0;
     // Starts the console's worker threads with the window as their
     // argument, storing the handles; the number started.
     virtual int StartThreads(int index, Fl_Window* console, pthread_t* handles) = 0;
@@ -57,7 +62,7 @@ class MainInterface : public Fl_Window, public HintSink {
   public:
     MainInterface(int w, int h, const char* label = nullptr);
     int handle(int event) override;
-    void PlayHint(int startFrame, int endFrame) override;
+    bool PlayHint(int startFrame, int endFrame) override;
 
     void ModelConnect(Fl_Button* button);
     void Display(Fl_Button* button);
@@ -77,6 +82,12 @@ class MainInterface : public Fl_Window, public HintSink {
     int HintIndex() const { return hintIndex_; }
 
   private:
+    // A closed console of that subsystem taken from the spares and set up
+    // again; null when none can be (their threads still run).
+    Fl_Window* ReopenSpare(int index);
+    // Waits for the GUI thread to start passage `serial`; false when it was
+    // given up and will never start.
+    bool AwaitHintStart(int serial);
     static void StartHintOnGui(void* request);
     static void RedrawPlayer(void* window);
 
@@ -92,6 +103,10 @@ class MainInterface : public Fl_Window, public HintSink {
     Fl_Button* display_[kSubsystems] = {};
     HintPlayer* player_ = nullptr;
     Fl_Window* consoles_[kSubsystems] = {};
+    // Closed consoles kept for the next Display of their subsystem: one is
+    // shown again once its threads have ended, so closing and opening never
+    // builds more consoles than are closing at one time.
+    std::vector<Fl_Window*> spares_[kSubsystems];
     int16_t states_[kSubsystems] = {};
     pthread_t threads_[kSubsystems][kMaxConsoleThreads] = {};
     bool dbInitialised_ = false;
@@ -101,6 +116,10 @@ class MainInterface : public Fl_Window, public HintSink {
     std::mutex hintMutex_;  // one passage plays at a time
     std::atomic<int> hintStarted_{0};  // serial of the last passage started
     std::atomic<double> hintSeconds_{0.0};  // length of that passage
+    // The serial of the passage waiting for the GUI thread. The GUI thread
+    // claims it (negates it) before it starts the passage; the hint thread
+    // that gives up waiting takes it back (0), and the passage never starts.
+    std::atomic<int> hintClaim_{0};
     int hintSerial_ = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ struct CommandBlock {
 class HintSink {
   public:
     virtual ~HintSink() = default;
-    virtual void PlayHint(int startFrame, int endFrame) = 0;
+    // Whether the passage was played; one that was not counts as unplayed.
+    virtual bool PlayHint(int startFrame, int endFrame) = 0;
 };
 
 class ModelVariablesDataBase {
@@ -109,7 +111,12 @@ class ModelVariablesDataBase {
     uint16_t FlipBlinkFlag(int valueIndex);
 
     // --- segments, values and commands
-    int AttachModelServer();
+    // Waits up to readyTimeoutMs for the server's ready flag. On every
+    // failure nothing stays attached.
+    int AttachModelServer(int readyTimeoutMs = kReadyTimeoutMs);
+    // Gives back the tracker and the value table (a Model Connect whose
+    // later steps failed).
+    void DetachModelServer();
     int AttachNameDirectory();
     void GetValue(int valueIndex, float& value);
     void RefreshRange(int first, int last);
@@ -199,6 +206,7 @@ class ModelVariablesDataBase {
     char modelHost[64] = {};  // token of "modelserveraddress"
 
   private:
+    bool AwaitServerReady(int timeoutMs);
     void StoreField(int field, int line, const char* text);
     float ValueAsFloat(int valueIndex) const;
 
@@ -216,6 +224,10 @@ class ModelVariablesDataBase {
 
     std::string hintStatements_[kHintStatements];
     HintSink* hintSink_ = nullptr;
+    // Every hint thread steps its hints under this lock, so a closed
+    // console's hint thread and its reopened console's never both play one
+    // step.
+    std::mutex hintStepMutex_;
     StatusSink* statusSink_ = nullptr;
     LiveCheck liveCheck_ = nullptr;
     const char* NotLive() const { return liveCheck_ ? liveCheck_() : nullptr; }

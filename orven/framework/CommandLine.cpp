@@ -223,8 +223,7 @@ void CmdDlg_cb(Fl_Widget* w, void* data) {
     auto* input = static_cast<Fl_Input*>(w);
     // A dialog that is no longer its slot's (closed already) does nothing.
     if (!d || !input || !d->console || !d->dialog || input->window() != d->dialog) return;
-    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-    CommandBlock block = db ? db->CommandBlockOf(d->console->SettingsSlot()) : CommandBlock{};
+    const CommandBlock block = d->console->CommandNames();
     const std::string typed = input->value() ? input->value() : "";
     CommandDecision decision =
         ParseCommandLine(typed.c_str(), d->subsystem, block.rows, block.count);

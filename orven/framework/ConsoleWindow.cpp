@@ -17,6 +17,7 @@
 #include <FL/Fl_Output.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -173,12 +174,19 @@ void ConsoleWindow::FillModelNames() {
     SortModelNames(names);
     namesCount_ = static_cast<int>(names.size());
     for (int k = 0; k < namesCount_; ++k) names_[k] = names[k];
-    WriteCommandBlock(db_->CommandBlockOf(subsystem_), names);
+    WriteCommandBlock(FreshCommandNames(subsystem_), names);
     bool withIndex = db_->settings.dataIndexesList[SettingsSlot()].load() != 0;
     if (!modelList_) return;
     for (const NameEntry& e : names)
         if (ShownInModelList(subsystem_, e.valueIndex))
             modelList_->add(ModelListLine(e, withIndex).c_str());
+}
+
+CommandBlock ConsoleWindow::FreshCommandNames(int subsystem) {
+    const int size = db_->CommandBlockOf(subsystem).count;
+    commandRowCount_ = std::min(size, static_cast<int>(commandRows_.size()));
+    commandRows_.fill(CommandNameRow{});
+    return CommandNames();
 }
 
 void ConsoleWindow::HitTest(int x, int y) {
@@ -241,6 +249,16 @@ void ConsoleWindow::ResetTraceSelection() { TraceAddRemove(selectionIndex_, fals
 void ConsoleWindow::TraceTick(const char* clockText) {
     BrowserView view(traceBrowser_);
     trace_.Tick(clockText ? clockText : "", *db_, view);
+}
+
+void ConsoleWindow::PrepareReopen() {
+    running_.store(true);
+    // The browser's width table points into the trace's own: it goes back
+    // to the browser's default before the trace is replaced.
+    static const int kNoColumns[] = {0};
+    traceBrowser_->column_widths(kNoColumns);
+    traceBrowser_->clear();
+    trace_ = TraceModel();
 }
 
 void ConsoleWindow::RestoreGeometry() {

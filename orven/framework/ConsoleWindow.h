@@ -73,6 +73,14 @@ class ConsoleWindow : public Fl_Double_Window {
     int SelectionIndex() const { return selectionIndex_; }
     const char* SelectionName() const { return selectionName_; }
     void FillModelNames();
+    // This console's command name block (empty until filled): the rows the
+    // command line looks its indexes up in, whatever other console opened
+    // later.
+    CommandBlock CommandNames() { return {commandRows_.data(), commandRowCount_}; }
+    // The block emptied and sized as the block of that subsystem family,
+    // ready to be written. Its rows stay where they are, so a selection
+    // naming a row outlives a refill.
+    CommandBlock FreshCommandNames(int subsystem);
     // A right click at (x, y) of the console: a menu for every record hit.
     void HitTest(int x, int y);
     // kind 1: n is a data line; kind 0: n is a value index.
@@ -118,10 +126,23 @@ class ConsoleWindow : public Fl_Double_Window {
     // Threads of this console still running (each counts itself in/out).
     int LiveThreads() const { return liveThreads_.load(); }
     struct ThreadCount {
-        explicit ThreadCount(ConsoleWindow* c) : c_(c) { ++c_->liveThreads_; }
+        explicit ThreadCount(ConsoleWindow* c) : c_(c) {
+            ++c_->liveThreads_;
+            ++c_->enteredThreads_;
+        }
         ~ThreadCount() { --c_->liveThreads_; }
         ConsoleWindow* c_;
     };
+    // Display counts the threads it is about to start, so a thread not yet
+    // running is not taken for one that has ended.
+    void ExpectThreads(int n) { expectedThreads_ += n; }
+    bool ThreadsEnded() const {
+        return enteredThreads_.load() >= expectedThreads_.load() && liveThreads_.load() == 0;
+    }
+    // A closed console whose threads have ended, made ready to be shown and
+    // have its threads started again as a new console would: run flag set,
+    // trace emptied.
+    void PrepareReopen();
 
     // The record of an accessibility code at this console's slot, filled
     // with its kind, the code and the console; null for another code.
@@ -169,6 +190,8 @@ class ConsoleWindow : public Fl_Double_Window {
     std::atomic<bool> shown_{false};
     std::atomic<bool> traceEnabled_{true};
     std::atomic<int> liveThreads_{0};
+    std::atomic<int> enteredThreads_{0};
+    std::atomic<int> expectedThreads_{0};
     TraceModel trace_;
     std::array<int, 4> saved_{};
     const int layoutMode_;
@@ -177,6 +200,8 @@ class ConsoleWindow : public Fl_Double_Window {
     int selectionIndex_ = 0;
     const char* selectionName_ = nullptr;
     std::array<NameEntry, kModelRecords> names_{};
+    std::array<CommandNameRow, kModelRecords> commandRows_{};
+    int commandRowCount_ = 0;
     float sx_;
     float sy_;
     Fl_Menu_Item* alertFrequencyItem_ = nullptr;

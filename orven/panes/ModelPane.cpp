@@ -47,6 +47,9 @@ bool ModelPane::LoadCockpitTexture() {
     void* current = context();
     // A new context can reuse the old one's address: context_valid() tells it apart.
     if (cockpitTexture_ != 0 && textureContext_ == current && context_valid()) return true;
+    // The toolkit's contexts share their texture names, and a console shown
+    // again gets a new context: the old texture is given back first.
+    if (cockpitTexture_ != 0) glDeleteTextures(1, &cockpitTexture_);
     cockpitTexture_ = 0;
     textureContext_ = current;
     DibImageRec* image = LoadBitmapFile(kCockpitBitmap);

@@ -1,5 +1,7 @@
 // The hint tables and the stepping of hint sequences, against a value table
-// in memory and a sink that records what it was asked to play.
+// in memory and a sink that records what it was asked to play: the rows the
+// table keeps, steps in order, passages not played, and two hint threads of
+// one console stepping at once.
 #include "ModelVariablesDataBase.h"
 #include "StatusLines.h"
 #include "Tamsel.h"
@@ -7,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,7 +28,11 @@ constexpr int kGate = 373;
 class RecordingSink : public HintSink {
   public:
     std::vector<std::pair<int, int>> played;
-    void PlayHint(int start, int end) override { played.emplace_back(start, end); }
+    bool plays = true;  // false: every passage is given up
+    bool PlayHint(int start, int end) override {
+        if (plays) played.emplace_back(start, end);
+        return plays;
+    }
 };
 
 RealIndexTableEntry Entry(const char* name, int offset) {
@@ -58,7 +67,7 @@ class Hints : public ::testing::Test {
         db = std::make_unique<ModelVariablesDataBase>();
         std::memset(values, 0, sizeof values);
         db->UseSegments(nullptr, values, kEntries);
-        db->ReadHintTable(directory, 6);
+        db->ReadHintTable(directory, kNames);
         db->SetHintSink(&sink);
         Set(kGate, 1);
     }
@@ -69,9 +78,20 @@ class Hints : public ::testing::Test {
     }
 
     static constexpr int kEntries = 420;
+    // More names than the highest trigger's value index, as the model has.
+    static constexpr int kNames = 400;
+    static std::vector<RealIndexTableEntry> Directory() {
+        std::vector<RealIndexTableEntry> d = {Entry("H191", 191), Entry("H192", 192),
+                                              Entry("H202", 202), Entry("H370", 370),
+                                              Entry("H371", 371), Entry("H9", 9)};
+        // Sorted after the triggers.
+        for (int i = static_cast<int>(d.size()); i < kNames; ++i)
+            d.push_back(Entry(("Z" + std::to_string(1000 + i)).c_str(), 400 + i));
+        return d;
+    }
     ScratchDir dir;
-    RealIndexTableEntry directory[6] = {Entry("H191", 191), Entry("H192", 192), Entry("H202", 202),
-                                        Entry("H370", 370), Entry("H371", 371), Entry("H9", 9)};
+    std::vector<RealIndexTableEntry> names = Directory();
+    const RealIndexTableEntry* directory = names.data();
     DVSIndexTableEntry values[kEntries];
     RecordingSink sink;
     std::unique_ptr<ModelVariablesDataBase> db;
@@ -162,6 +182,64 @@ TEST_F(Hints, EarlyModelTimeIsTakenAgainUntilAboveATenth) {
     EXPECT_FLOAT_EQ(db->hintStartTime[191], 3.0f);
     Check(1, 8.0);
     EXPECT_EQ(sink.played.size(), 1u);
+}
+
+TEST_F(Hints, ARowIsStoredOnlyWhenItsIndexIsNotAboveTheNameCount) {
+    struct Case {
+        int count;
+        float delay370, delay371;
+    } cases[] = {{371, 2.0f, 2.0f}, {370, 2.0f, 0.0f}, {369, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        ModelVariablesDataBase fresh;
+        fresh.ReadHintTable(directory, c.count);
+        EXPECT_FLOAT_EQ(fresh.hintDelay[370][0], c.delay370) << c.count;
+        EXPECT_FLOAT_EQ(fresh.hintDelay[371][0], c.delay371) << c.count;
+        EXPECT_FLOAT_EQ(fresh.hintDelay[191][0], 5.0f) << c.count;
+    }
+}
+
+TEST_F(Hints, APassageNotPlayedIsNotCountedAndPlaysAtTheNextCheck) {
+    Set(229, 1);
+    Set(191, 1);
+    Check(1, 100.0);
+    sink.plays = false;
+    Check(1, 106.0);
+    EXPECT_EQ(db->hintStep[191], 0);
+    sink.plays = true;
+    Check(1, 107.0);
+    EXPECT_EQ(sink.played, (std::vector<std::pair<int, int>>{{10, 20}}));
+    EXPECT_EQ(db->hintStep[191], 1);
+}
+
+// A passage takes a while; the closed console's hint thread may still be
+// inside one when the reopened console's hint thread checks the triggers.
+class SlowSink : public HintSink {
+  public:
+    std::mutex m;
+    std::vector<std::pair<int, int>> played;
+    bool PlayHint(int start, int end) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(m);
+        played.emplace_back(start, end);
+        return true;
+    }
+};
+
+TEST_F(Hints, EachStepPlaysOnceWithTheOldAndTheReopenedConsolesHintThreads) {
+    SlowSink slow;
+    db->SetHintSink(&slow);
+    Set(229, 1);
+    Set(191, 1);
+    Check(1, 100.0);
+    Set(kTime, 200.0);  // both steps due
+    auto hintThread = [this] {
+        for (int i = 0; i < 10; ++i) db->CheckHintTriggers(1);
+    };
+    std::thread closed(hintThread), reopened(hintThread);
+    closed.join();
+    reopened.join();
+    EXPECT_EQ(slow.played, (std::vector<std::pair<int, int>>{{10, 20}, {30, 40}}));
+    EXPECT_EQ(db->hintStep[191], 2);
 }
 
 TEST_F(Hints, StatementsKeepTheirLineEnds) {

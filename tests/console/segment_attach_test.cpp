@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +127,81 @@ TEST_F(Segments, MissingValueTableMarksTheServerDeadAndEnds) {
     EXPECT_EXIT(db.AttachModelServer(), ::testing::ExitedWithCode(255), "");
     EXPECT_EQ(tracker->ServerPID, -1);
     EXPECT_EQ(tracker->ServerPort, -1);
+}
+
+// This process's mappings of the model's segment files, and its open
+// descriptors.
+int SegmentMappings() {
+    std::ifstream maps("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(maps, line);)
+        n += line.find("_127.0.0.81_2525_0_") != std::string::npos;
+    return n;
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST_F(Segments, FailedConnectsAndTheirRetriesLeaveNothingAttached) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        // Attached well, but a later step of Model Connect failed.
+        bool attaches;
+    } cases[] = {
+        {"no data server port", [this] { tracker->ServerPort = 0; }, false},
+        {"never ready", [this] { tracker->ServerReady = 0; }, false},
+        {"index count out of range", [this] { tracker->DITCount = INT32_MAX; }, false},
+        {"name directory missing",
+         [this] { std::strcpy(tracker->RealIndexTable, "/_no_such_directory"); }, true},
+    };
+    std::vector<char> relays(sizeof(ShmTrackerEntry));
+    std::memcpy(relays.data(), tracker, relays.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memcpy(tracker, relays.data(), relays.size());
+        c.spoil();
+        const int mappings = SegmentMappings();
+        const int descriptors = OpenDescriptors();
+        ASSERT_GE(mappings, 3);  // the relay's side of this fixture
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ModelVariablesDataBase db;
+            StatusLines status;
+            db.SetStatusSink(&status);
+            if (c.attaches) {
+                ASSERT_EQ(db.AttachModelServer(), 0);
+                EXPECT_EQ(db.AttachNameDirectory(), -1);
+                db.DetachModelServer();
+            } else {
+                EXPECT_EQ(db.AttachModelServer(200), -1);
+            }
+            EXPECT_EQ(db.Tracker(), nullptr);
+            EXPECT_EQ(db.ValueTable(), nullptr);
+        }
+        EXPECT_EQ(SegmentMappings(), mappings);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+}
+
+TEST_F(Segments, IndexCountThatLeavesNoRoomForTheClockIsRefused) {
+    for (int count : {INT32_MAX, -1}) {
+        tracker->DITCount = count;
+        ModelVariablesDataBase db;
+        StatusLines status;
+        db.SetStatusSink(&status);
+        EXPECT_EQ(db.AttachModelServer(), -1) << count;
+        EXPECT_EQ(status.Last(),
+                  " MODEL SERVER INDEX COUNT OUT OF RANGE: " + std::to_string(count));
+        EXPECT_EQ(db.Tracker(), nullptr);
+    }
+    // The largest count that fits: the file bounds the entries used.
+    tracker->DITCount = INT32_MAX - 1;
+    ModelVariablesDataBase db;
+    ASSERT_EQ(db.AttachModelServer(), 0);
+    EXPECT_EQ(db.ValueEntries(), kValues);
 }
 
 TEST(SegmentsMissing, NoAddressFileOrNoTrackerGivesUp) {

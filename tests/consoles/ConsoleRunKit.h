@@ -16,6 +16,13 @@
 
 namespace consoletest {
 
+// The sanitizer build runs the program several times slower.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kSlowBuild = true;
+#else
+inline constexpr bool kSlowBuild = false;
+#endif
+
 using orven::testing::Pixel;
 using orven::testing::RegionColours;
 using orven::testing::RegionHas;

@@ -29,14 +29,9 @@ using namespace consoletest;
 
 constexpr const char* kDialog = "Enter a Command";
 
-// Under the sanitizers the program is several times slower: the steps
-// that race a menu's keys or a sweep's pixels against screenshots are left
-// to the optimised build (the keys and the trace are the same code).
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kSlowBuild = true;
-#else
-constexpr bool kSlowBuild = false;
-#endif
+// Under the sanitizers the steps that race a menu's keys or a sweep's
+// pixels against screenshots are left to the optimised build (the keys and
+// the trace are the same code).
 
 // The colours of a strip of a screenshot where a right click at the
 // console's point (x, y) shows its pop-up menu.

@@ -1,7 +1,7 @@
 // The command line's grammar as a table: every example of the language, the
 // three message boxes with their texts, and the refusals (rule messages,
 // unknown indexes, values that are no single number, text past 98
-// characters). Blocks are small fixtures, or the engines' block filled from
+// characters). Blocks are small fixtures, or engine consoles' blocks filled from
 // the sample data base as a console fills it.
 #include "CommandLine.h"
 #include "ModelNames.h"
@@ -161,22 +161,25 @@ TEST(CommandLine, LooksUpToTheEndRowOnly) {
     EXPECT_STREQ(Parse("007T", 1, twice).name, "FIRST");
 }
 
-TEST(CommandLine, EnginesShareOneBlockThatTheLastConsoleFilled) {
+TEST(CommandLine, EachEngineLooksUpInItsOwnBlockWhicheverFilledLast) {
     auto db = ReadSampleDataBase();
     ASSERT_TRUE(db);
-    CommandBlock block = db->CommandBlockOf(1);
-    ASSERT_EQ(block.rows, db->CommandBlockOf(3).rows);
-    auto parse = [&](const char* typed, int s) {
-        return ParseCommandLine(typed, s, block.rows, block.count);
+    // Each console's block, sized as the engines' block, filled as the
+    // console fills it: TORQ 1 first, then TORQ 3.
+    const int size = db->CommandBlockOf(1).count;
+    std::vector<CommandNameRow> torq1(size), torq3(size);
+    WriteCommandBlock({torq1.data(), size}, GatherModelNames(*db, 1));
+    WriteCommandBlock({torq3.data(), size}, GatherModelNames(*db, 3));
+    auto parse = [&](const char* typed, int s, std::vector<CommandNameRow>& block) {
+        return ParseCommandLine(typed, s, block.data(), size);
     };
-    WriteCommandBlock(block, GatherModelNames(*db, 1));
-    D d = parse("022M", 1);
+    D d = parse("022M", 1, torq1);
     ASSERT_EQ(d.action, D::kInfo);
     EXPECT_STREQ(d.name, "T1_VIB_HPF");
-    EXPECT_EQ(parse("007 a 12.5", 1).text, "APPLY 12.5 TO T1_HPOT_DT;");
-    // TORQ 3 opened after TORQ 1: its own names, ended after the last.
-    WriteCommandBlock(block, GatherModelNames(*db, 3));
-    EXPECT_EQ(parse("022M", 3).action, D::kIndexBox);
+    EXPECT_EQ(parse("007 a 12.5", 1, torq1).text, "APPLY 12.5 TO T1_HPOT_DT;");
+    EXPECT_EQ(parse("063 a 12.5", 1, torq1).action, D::kIndexBox);
+    EXPECT_EQ(parse("063 a 12.5", 3, torq3).text, "APPLY 12.5 TO T3_HPOT_DT;");
+    EXPECT_EQ(parse("022M", 3, torq3).action, D::kIndexBox);
 }
 
 TEST(TrimTrailBlanks, RemovesBlanksAtTheEndOnly) {

@@ -16,6 +16,7 @@
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Float_Input.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <FL/x.H>
@@ -204,7 +205,7 @@ TEST_F(ConsoleTest, ModelNamesListShowsTheChosenVariablesWithOrWithoutIndexes) {
     for (int i = 1; i <= list->size(); ++i)
         found |= std::strcmp(list->text(i), "009 T1_OPB_PC") == 0;
     EXPECT_TRUE(found);
-    EXPECT_EQ(db->torqCommands[58].text[0], 'x');
+    EXPECT_EQ(console.CommandNames().rows[58].text[0], 'x');
 }
 
 TEST_F(ConsoleTest, BioSysListStaysEmptyWhileItsBlockIsFilled) {
@@ -212,8 +213,58 @@ TEST_F(ConsoleTest, BioSysListStaysEmptyWhileItsBlockIsFilled) {
     console.FillModelNames();
     EXPECT_EQ(console.ModelList()->size(), 0);
     EXPECT_EQ(console.NamesCount(), 164);
-    EXPECT_NE(db->bioCommands[0].text[0], 'x');
-    EXPECT_EQ(db->bioCommands[164].text[0], 'x');
+    EXPECT_NE(console.CommandNames().rows[0].text[0], 'x');
+    EXPECT_EQ(console.CommandNames().rows[164].text[0], 'x');
+}
+
+// Types a command into a console's F1 dialog and presses Return.
+void TypeCommand(ConsoleWindow& console, const char* text) {
+    Fl_Window* dialog = OpenCommandDialog(&console);
+    ASSERT_NE(dialog, nullptr);
+    auto* input = dynamic_cast<Fl_Input*>(dialog->child(0));
+    ASSERT_NE(input, nullptr);
+    input->value(text);
+    CmdDlg_cb(input, &console.CommandDialogs().data[console.SettingsSlot()]);
+}
+
+TEST_F(ConsoleTest, EachEngineConsoleLooksItsIndexesUpInItsOwnNames) {
+    // Opened in this order, as a trainee opens them side by side.
+    TestConsole torq1(kEngineLayout, kSchematicConsoleKind, 1);
+    TestConsole torq2(kEngineLayout, kSchematicConsoleKind, 2);
+    TestConsole torq3(kEngineLayout, kSchematicConsoleKind, 3);
+    for (TestConsole* c : {&torq1, &torq2, &torq3}) c->FillModelNames();
+    EXPECT_EQ(torq1.CommandNames().count, 94);
+
+    struct Case {
+        TestConsole* console;
+        const char* typed;
+        std::string sent;  // "" when refused with the index box
+    } cases[] = {
+        {&torq1, "007 a 12.5", "APPLY 12.5 TO T1_HPOT_DT;"},
+        {&torq1, "063 A 12.5", ""},  // TORQ 3's only
+        {&torq3, "063 A 12.5", "APPLY 12.5 TO T3_HPOT_DT;"},
+        {&torq3, "007 A 12.5", ""},
+        {&torq2, "035 A 1", "APPLY 1 TO T2_HPOT_DT;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        g_sent.clear();
+        g_boxes.clear();
+        TypeCommand(*c.console, c.typed);
+        if (c.sent.empty()) {
+            EXPECT_TRUE(g_sent.empty());
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(g_boxes[0].caption, "Invalid Model Name Index - Please Try Again");
+            EXPECT_EQ(g_boxes[0].text, c.typed);
+        } else {
+            EXPECT_EQ(g_sent, std::vector<std::string>{c.sent});
+            EXPECT_TRUE(g_boxes.empty());
+        }
+        // A refused command leaves its dialog open: cancelled for the next.
+        const int slot = c.console->SettingsSlot();
+        if (c.console->CommandDialogs().data[slot].dialog)
+            CmdDlgCancel_cb(nullptr, &c.console->CommandDialogs().buttons[slot]);
+    }
 }
 
 TEST_F(ConsoleTest, ModelNameInfoNamesTypeModeAndIndex) {

@@ -1,0 +1,233 @@
+// Consoles opened side by side and opened again, in the real program under
+// Xvfb with the real relays against the emulated model host: each engine
+// console's command line acts on its own variables whichever engine console
+// opened later; Model Connect and Display on an open console bring it
+// forward instead of building a second one; closing and opening every
+// console ten times leaves the program's resident memory where it was after
+// the first close; a closed console's Display button looks idle at once.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+
+constexpr const char* kDialog = "Enter a Command";
+constexpr const char* kIndexBox = "Invalid Model Name Index - Please Try Again";
+
+// The sanitizers hold freed memory back and build consoles slowly: there
+// the rounds are fewer and the resident memory is not bounded.
+
+struct Console {
+    MainRow row;
+    const char* title;
+};
+
+constexpr Console kConsoles[] = {
+    {kTorq1, "TORQ 1 Subsystem"},
+    {kTorq2, "TORQ 2 Subsystem"},
+    {kTorq3, "TORQ 3 Subsystem"},
+    {kExtTank, "EXTERNAL TANK Subsystem"},
+    {kWeather, "WEATHER"},
+    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM"},
+    {kEclss, "ECLSS"},
+    {kMaster, "INTEGRATION"},
+};
+
+// Without a window manager a click raises nothing: a console that others
+// cover is raised before it takes the keyboard.
+void Raise(ConsoleRun& r, const std::string& title) {
+    r.Xdo({"search", "--name", "^" + title + "$", "windowraise"});
+    std::this_thread::sleep_for(200ms);
+}
+
+// F1 on a console, the command typed into its dialog and Return.
+void Command(ConsoleRun& r, const std::string& title, const WindowGeometry& g,
+             const std::string& text) {
+    Raise(r, title);
+    r.Focus(g);
+    r.KeyAt(g, 400, 600, "F1");
+    WindowGeometry d;
+    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kDialog, d); }, 30s));
+    r.run.Click(d.x + 150, d.y + 22);
+    r.Xdo({"type", "--delay", "30", text});
+    r.Keys({"Return"});
+}
+
+// The index box is answered; the dialog it leaves open is cancelled.
+void AnswerIndexBox(ConsoleRun& r) {
+    WindowGeometry box;
+    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kIndexBox, box); }, 30s));
+    r.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+    WindowGeometry d;
+    ASSERT_TRUE(WaitForS(
+        [&] { return r.CountWindows(kIndexBox) == 0 && r.run.FindWindow(kDialog, d); }, 30s));
+    r.run.Click(d.x + 200, d.y + 82);  // Cancel
+    ASSERT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(ConsoleCommandLines, EachEngineAppliesToItsOwnVariablesWithAllThreeOpen) {
+    ConsoleRun r("127.0.3.1", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry t1, t2, t3;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
+    ASSERT_TRUE(r.Open(kTorq2, "TORQ 2 Subsystem", t2)) << r.run.Output();
+    ASSERT_TRUE(r.Open(kTorq3, "TORQ 3 Subsystem", t3)) << r.run.Output();
+
+    // TORQ 1, under the two others: its own 007, then 063, which only
+    // TORQ 3 lists.
+    ASSERT_NO_FATAL_FAILURE(Command(r, "TORQ 1 Subsystem", t1, "007 a 12.5"));
+    EXPECT_TRUE(r.host.waitForLog(" APPLY 12.5 TO T1_HPOT_DT;", 15000)) << r.host.log();
+    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
+    r.Shot("torq1_applied");
+    ASSERT_NO_FATAL_FAILURE(Command(r, "TORQ 1 Subsystem", t1, "063 A 12.5"));
+    r.Shot("torq1_index_box");
+    ASSERT_NO_FATAL_FAILURE(AnswerIndexBox(r));
+
+    // TORQ 3: its own 063 (the first APPLY to it), then TORQ 1's 007.
+    EXPECT_EQ(Occurrences(r.host.log(), "T3_HPOT_DT"), 0) << r.host.log();
+    ASSERT_NO_FATAL_FAILURE(Command(r, "TORQ 3 Subsystem", t3, "063 a 12.5"));
+    EXPECT_TRUE(r.host.waitForLog(" APPLY 12.5 TO T3_HPOT_DT;", 15000)) << r.host.log();
+    EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(Command(r, "TORQ 3 Subsystem", t3, "007 A 12.5"));
+    ASSERT_NO_FATAL_FAILURE(AnswerIndexBox(r));
+    EXPECT_EQ(Occurrences(r.host.log(), "APPLY 12.5 TO T1_HPOT_DT;"), 1) << r.host.log();
+    EXPECT_EQ(Occurrences(r.host.log(), "APPLY 12.5 TO T3_HPOT_DT;"), 1) << r.host.log();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+TEST(ConsoleReopen, ModelConnectAndDisplayOnAnOpenConsoleBringItForward) {
+    ConsoleRun r("127.0.3.2", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    const pid_t pid = r.run.program.pid();
+    const int threadsBefore = Threads(pid);
+    WindowGeometry t1, t2;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
+    ASSERT_TRUE(r.Open(kTorq2, "TORQ 2 Subsystem", t2)) << r.run.Output();
+    // TORQ 1 again while it is open, then ECLSS: once ECLSS shows, the
+    // presses before it have been handled.
+    r.ModelConnect(kTorq1);
+    std::this_thread::sleep_for(300ms);
+    r.Display(kTorq1);
+    WindowGeometry e;
+    ASSERT_TRUE(r.Open(kEclss, "ECLSS", e)) << r.run.Output();
+    EXPECT_EQ(r.CountWindows("TORQ 1 Subsystem"), 1);
+    // Three consoles of three threads each, and no more.
+    EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsBefore + 9; }, 30s))
+        << Threads(pid) << " " << threadsBefore;
+    r.Shot("torq1_forward");
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// The Display label of a row: left of its button.
+std::string DisplayLabel(ConsoleRun& r, const std::string& shot, MainRow row) {
+    return RegionColours(shot, r.main.x + r.X(114), r.main.y + r.Y(RowY(row)), r.X(60), r.Y(20));
+}
+
+TEST(ConsoleReopen, AClosedConsolesDisplayButtonLooksIdleAtOnce) {
+    ConsoleRun r("127.0.3.3", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    const std::string idle = DisplayLabel(r, r.Shot("torq2_idle"), kTorq2);
+    WindowGeometry t2;
+    ASSERT_TRUE(r.Open(kTorq2, "TORQ 2 Subsystem", t2)) << r.run.Output();
+    const std::string active = DisplayLabel(r, r.Shot("torq2_active"), kTorq2);
+    EXPECT_NE(active, idle);
+    // Another row selected: TORQ 2's Display turns inactive, still green.
+    r.ModelConnect(kTorq1);
+    std::string open;
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            open = DisplayLabel(r, r.Shot("torq2_open"), kTorq2);
+            return open != active;
+        },
+        60s));
+    EXPECT_NE(open, idle);
+    r.Focus(t2);
+    r.KeyAt(t2, 400, 600, "Escape");
+    ASSERT_TRUE(WaitForS([&] { return r.CountWindows("TORQ 2 Subsystem") == 0; }, 30s));
+    std::string closed;
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            closed = DisplayLabel(r, r.Shot("torq2_closed"), kTorq2);
+            return closed == idle;
+        },
+        60s))
+        << "idle:\n"
+        << idle << "closed:\n"
+        << closed;
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+long ResidentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+class EachConsole : public ::testing::TestWithParam<int> {};
+
+// The first few times a console is shown again its panes' drawing state
+// takes some more memory; then opening and closing it costs nothing: the
+// second five rounds add nothing. A console built anew at every Display
+// grew the program by up to 10 MB each time.
+TEST_P(EachConsole, OpenedAndClosedTenTimesGivesItsMemoryBack) {
+    const Console& c = kConsoles[GetParam()];
+    const std::string address = "127.0.3." + std::to_string(10 + GetParam());
+    ConsoleRun r(address.c_str(), 1280, 1024, {"LP_NUM_THREADS=0"});
+    ASSERT_NO_FATAL_FAILURE(r.Start(c.row));
+    const pid_t pid = r.run.program.pid();
+    const int threadsClosed = Threads(pid);
+    const int rounds = kSlowBuild ? 3 : 10;
+    std::vector<long> resident;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        WindowGeometry g;
+        ASSERT_TRUE(r.Open(c.row, c.title, g)) << r.run.Output();
+        ASSERT_TRUE(WaitForS([&] { return Threads(pid) > threadsClosed; }, 30s));
+        if (c.row != kMaster) r.Focus(g);
+        r.KeyAt(g, 400, 600, "Escape");
+        // Closed once its window is gone and its threads have ended.
+        ASSERT_TRUE(WaitForS(
+            [&] { return r.CountWindows(c.title) == 0 && Threads(pid) == threadsClosed; }, 30s))
+            << Threads(pid) << " " << threadsClosed;
+        resident.push_back(ResidentKb(pid));
+    }
+    std::cout << c.title << ": resident kB after each close:";
+    for (long kb : resident) std::cout << " " << kb;
+    std::cout << "\n";
+    RecordProperty("resident_kb_first", static_cast<int>(resident.front()));
+    RecordProperty("resident_kb_last", static_cast<int>(resident.back()));
+    if (!kSlowBuild) {
+        EXPECT_LT(resident.back() - resident[rounds / 2 - 1], 2 * 1024) << c.title;
+        EXPECT_LT(resident.back() - resident.front(), 16 * 1024) << c.title;
+    }
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Consoles, EachConsole, ::testing::Range(0, 8), [](const auto& info) {
+    std::string name = kConsoles[info.param].title;
+    std::string out;
+    for (char ch : name)
+        if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
+    return out;
+});
+
+}  // namespace
