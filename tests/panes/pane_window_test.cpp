@@ -180,18 +180,21 @@ struct PictureCase {
 
 class PanePicture : public PaneWindow, public ::testing::WithParamInterface<PictureCase> {
   protected:
-    // Measurements of the model type in all three bands, not blinking.
-    // With `failing`, every one fails.
+    // Measurements of the model type in every band, not blinking; with
+    // `failing`, every one fails. The first one drawn sits on a limit, so
+    // it takes the colour the picture left current.
     static void SetValues(int type, bool failing = false) {
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
         db->ReadDataBaseFile();
         db->settings.blinkData[type].store(0);
         int n = 0;
-        for (int v = 0; v < kModelRecords; ++v) {
-            ModelVariableRecord& r = db->records[v];
-            if (r.subsystem != type && r.altView != type) continue;
-            const float band[3] = {(r.low + r.high) / 2, (r.failLow + r.low) / 2, r.failLow - 1};
-            db->StoreRecordValue(v, failing ? band[2] : band[n++ % 3]);
+        for (int line = 0; line < kModelRecords; ++line) {
+            const int v = db->lineTable[line];
+            const ModelVariableRecord& r = db->records[v];
+            if (type == 4 ? r.altView != 4 : r.subsystem != type) continue;
+            const float band[4] = {r.low, (r.low + r.high) / 2, (r.failLow + r.low) / 2,
+                                   r.failLow - 1};
+            db->StoreRecordValue(v, failing ? band[3] : band[n++ % 4]);
         }
     }
 
