@@ -125,7 +125,9 @@ void ModelGlWindow::flush() {
     if (damage() & FL_DAMAGE_OVERLAY) overlayShown_ = true;
     make_current();
     glDrawBuffer(GL_BACK);
-    if (!context_valid() || context() != glContext_) {
+    // Every context ends through hide(), which forgets it; invalidate()
+    // keeps the context, and its list with it.
+    if (context() != glContext_) {
         glContext_ = context();
         ++contextSerial_;
         picture_.clear();

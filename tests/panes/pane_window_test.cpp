@@ -334,6 +334,32 @@ TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
     win.hide();
 }
 
+// The engine scene is compiled once per context: a return to the fixed view
+// (which invalidates the view) or a turn replays it; a new window compiles
+// it anew.
+TEST_F(PaneWindow, SceneListCompiledOncePerContext) {
+    Fl_Double_Window win(10, 10, 300, 200);
+    ModelPane pane(0, 0, 300, 200);
+    win.end();
+    pane.SetModelType(1);
+    win.show();
+    for (int mode : {0, 1, 0, 1, 0}) {
+        pane.SetViewMode(mode);
+        Run(0.3);
+    }
+    for (int i = 0; i < 50 && pane.PictureDraws() < 3; ++i) Run(0.1);
+    EXPECT_GE(pane.PictureDraws(), 3);
+    EXPECT_EQ(pane.SceneCompiles(), 1);
+    win.hide();
+    Run(0.3);
+    win.show();
+    for (int i = 0; i < 50 && pane.SceneCompiles() < 2; ++i) {
+        pane.redraw();
+        Run(0.1);
+    }
+    EXPECT_EQ(pane.SceneCompiles(), 2);
+}
+
 // The life-support pane loads the cockpit picture once for its context.
 TEST_F(PaneWindow, CockpitTextureLoadsOncePerContext) {
     Fl_Double_Window win(10, 10, 300, 200);
