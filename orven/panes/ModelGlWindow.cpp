@@ -140,7 +140,6 @@ void ModelGlWindow::flush() {
         KeepPicture(key);
         ++pictureDraws_;
     }
-    context_valid(1);
     if (overlayShown_) draw_overlay();
     swap_buffers();
     valid(1);
