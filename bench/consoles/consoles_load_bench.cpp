@@ -2,8 +2,9 @@
 // share of one core and resident memory, sampled over a measured stretch
 // after the consoles have settled, with the resident memory of each minute
 // (to see growth over a long run). The Noxel and Pilvar relays are measured
-// beside it. Usage: consoles_load_bench [seconds] [width height]
-// (loopback 127.0.0.189). ORVEN_BIN_DIR runs the programs of another build.
+// beside it. Usage: consoles_load_bench [seconds] [width height [address]]
+// (loopback 127.0.0.189 unless given). ORVEN_BIN_DIR runs the programs of
+// another build.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     const int w = argc > 3 ? std::atoi(argv[2]) : 1280;
     const int h = argc > 3 ? std::atoi(argv[3]) : 1024;
-    ConsoleRun r("127.0.0.189", w, h);
+    ConsoleRun r(argc > 4 ? argv[4] : "127.0.0.189", w, h);
     r.Start(kTorq1);
     if (::testing::Test::HasFatalFailure()) {
         std::fprintf(stderr, "start-up failed\n%s", r.run.Output().c_str());

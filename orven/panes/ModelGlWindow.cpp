@@ -126,7 +126,9 @@ void ModelGlWindow::flush() {
     if (damage() & FL_DAMAGE_OVERLAY) overlayShown_ = true;
     make_current();
     glDrawBuffer(GL_BACK);
-    if (!context_valid() || context() != glContext_) {
+    // Every context ends through hide(), which forgets it; invalidate()
+    // keeps the context, and its list with it.
+    if (context() != glContext_) {
         glContext_ = context();
         ++contextSerial_;
         picture_.clear();
@@ -139,7 +141,6 @@ void ModelGlWindow::flush() {
         KeepPicture(key);
         ++pictureDraws_;
     }
-    context_valid(1);
     if (overlayShown_) draw_overlay();
     swap_buffers();
     valid(1);

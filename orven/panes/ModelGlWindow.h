@@ -73,6 +73,8 @@ class ModelGlWindow : public Fl_Gl_Window {
     // Pictures under the overlay drawn so far, and updates shown (swaps).
     int PictureDraws() const { return pictureDraws_; }
     int Updates() const { return updates_; }
+    // Scene lists compiled so far (one per context and model type).
+    int SceneCompiles() const { return sceneList_.Compiles(); }
 
     // The pane's alert timeout: speaks "LCC Violation" and repeats itself
     // after the alert period of the alert subsystem.

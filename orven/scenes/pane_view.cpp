@@ -52,6 +52,7 @@ void SceneList::Draw(ModelScene& scene, int model_type, unsigned context) {
             scene.Draw(model_type);
             return;
         }
+        ++compiles_;
         glNewList(list_, GL_COMPILE);
         scene.Draw(model_type);
         glEndList();

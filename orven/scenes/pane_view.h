@@ -27,8 +27,11 @@ class SceneList {
     void Draw(ModelScene& scene, int model_type, unsigned context);
     // Deletes the list; the context it was compiled in must be current.
     void Release();
+    // Lists compiled so far.
+    int Compiles() const { return compiles_; }
 
   private:
+    int compiles_ = 0;
     GLuint list_ = 0;
     int type_ = 0;
     unsigned context_ = 0;

@@ -1,6 +1,7 @@
 #include "ConsoleRunKit.h"
 
 #include "AviTestKit.h"
+#include "ChildProcess.h"
 #include "FindProcess.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ int RowY(MainRow row) {
 ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::string> env)
     : lock(address),
       host(address, {}, std::string(ORVEN_SAMPLE_DIR) + "/SkyraneModel.def"),
-      run(w, h, ORVEN_BIN_DIR, std::move(env)),
+      run(w, h, orven::testing::BinDir(), std::move(env)),
       sx_(w / 1280.0f),
       sy_(h / 1024.0f),
       address_(address) {

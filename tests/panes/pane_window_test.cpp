@@ -183,18 +183,21 @@ struct PictureCase {
 
 class PanePicture : public PaneWindow, public ::testing::WithParamInterface<PictureCase> {
   protected:
-    // Measurements of the model type in all three bands, not blinking.
-    // With `failing`, every one fails.
+    // Measurements of the model type in every band, not blinking; with
+    // `failing`, every one fails. The first one drawn sits on a limit, so
+    // it takes the colour the picture left current.
     static void SetValues(int type, bool failing = false) {
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
         db->ReadDataBaseFile();
         db->settings.blinkData[type].store(0);
         int n = 0;
-        for (int v = 0; v < kModelRecords; ++v) {
-            ModelVariableRecord& r = db->records[v];
-            if (r.subsystem != type && r.altView != type) continue;
-            const float band[3] = {(r.low + r.high) / 2, (r.failLow + r.low) / 2, r.failLow - 1};
-            db->StoreRecordValue(v, failing ? band[2] : band[n++ % 3]);
+        for (int line = 0; line < kModelRecords; ++line) {
+            const int v = db->lineTable[line];
+            const ModelVariableRecord& r = db->records[v];
+            if (type == 4 ? r.altView != 4 : r.subsystem != type) continue;
+            const float band[4] = {r.low, (r.low + r.high) / 2, (r.failLow + r.low) / 2,
+                                   r.failLow - 1};
+            db->StoreRecordValue(v, failing ? band[3] : band[n++ % 4]);
         }
     }
 
@@ -332,6 +335,32 @@ TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
     EXPECT_EQ(pane.PictureDraws(), pictures + 2);
     EXPECT_TRUE(PaneShot("labels_back", kW, kH) == plain);
     win.hide();
+}
+
+// The engine scene is compiled once per context: a return to the fixed view
+// (which invalidates the view) or a turn replays it; a new window compiles
+// it anew.
+TEST_F(PaneWindow, SceneListCompiledOncePerContext) {
+    Fl_Double_Window win(10, 10, 300, 200);
+    ModelPane pane(0, 0, 300, 200);
+    win.end();
+    pane.SetModelType(1);
+    win.show();
+    for (int mode : {0, 1, 0, 1, 0}) {
+        pane.SetViewMode(mode);
+        Run(0.3);
+    }
+    for (int i = 0; i < 50 && pane.PictureDraws() < 3; ++i) Run(0.1);
+    EXPECT_GE(pane.PictureDraws(), 3);
+    EXPECT_EQ(pane.SceneCompiles(), 1);
+    win.hide();
+    Run(0.3);
+    win.show();
+    for (int i = 0; i < 50 && pane.SceneCompiles() < 2; ++i) {
+        pane.redraw();
+        Run(0.1);
+    }
+    EXPECT_EQ(pane.SceneCompiles(), 2);
 }
 
 // The life-support pane loads the cockpit picture once for its context.
