@@ -10,14 +10,19 @@
 namespace relaywatch {
 namespace {
 
+constexpr const char* kNothingLive = "... VALUES AND COMMANDS ARE NO LONGER LIVE: RESTART ORVEN";
+
 struct Watched {
     const char* what;
+    const char* tail;
     bool gone = false;
 };
 
-Watched g_noxel{"NOXEL HAS ENDED"};
-Watched g_pilvar{"PILVAR HAS ENDED"};
-Watched g_server{"THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)"};
+Watched g_noxel{"NOXEL HAS ENDED", kNothingLive};
+// The values still come; commands are refused all the same, the trainer has
+// to be restarted.
+Watched g_pilvar{"PILVAR HAS ENDED", "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN"};
+Watched g_server{"THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)", kNothingLive};
 // The ready flag counts only once it has been seen raised: Model Connect
 // maps the tracker before the server has finished registering.
 bool g_serverWasReady = false;
@@ -28,8 +33,7 @@ void Note(Watched& w, bool gone) {
     if (!gone || w.gone) return;
     w.gone = true;
     if (!g_first) g_first = w.what;
-    std::string line =
-        std::string(" ") + w.what + "... VALUES AND COMMANDS ARE NO LONGER LIVE: RESTART ORVEN";
+    std::string line = std::string(" ") + w.what + w.tail;
     if (g_sink) g_sink->AddLine(line.c_str());
 }
 

@@ -18,15 +18,22 @@ using namespace std::chrono_literals;
 using namespace consoletest;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kTail = "... VALUES AND COMMANDS ARE NO LONGER LIVE: RESTART ORVEN";
+constexpr const char* kDialog = "Enter a Command";
+constexpr const char* kNothingLive = "... VALUES AND COMMANDS ARE NO LONGER LIVE: RESTART ORVEN";
 
 // F1 on the console and the text typed into its command dialog; the
 // caller presses Return.
 void TypeCommand(ConsoleRun& r, const WindowGeometry& g, const std::string& text) {
-    r.Focus(g);
-    r.KeyAt(g, 400, 600, "F1");
+    // A busy console (several drawing in software under the sanitizers) can
+    // miss the focus click; F1 again only raises a dialog already open.
     WindowGeometry d;
-    ASSERT_TRUE(r.WaitWindow("Enter a Command", d, 20s));
+    bool shown = false;
+    for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+        r.Focus(g);
+        r.KeyAt(g, 400, 600, "F1");
+        shown = r.WaitWindow(kDialog, d, 15s);
+    }
+    ASSERT_TRUE(shown);
     r.run.Click(d.x + 150, d.y + 22);
     r.Xdo({"type", "--delay", "30", text});
 }
@@ -45,6 +52,7 @@ struct Loss {
     const char* name;
     const char* address;
     const char* gone;  // what the status line names
+    const char* tail;  // what it says of the values and commands
     std::function<void(ConsoleRun&)> cause;
 };
 
@@ -69,8 +77,10 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, t1, "007 a 12.5"));
     r.Keys({"Return"});
     EXPECT_TRUE(r.WaitLog(" APPLY 12.5 TO T1_HPOT_DT;", 20s)) << r.host.log();
+    // The dialog closes once the reply has been taken.
+    ASSERT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
 
-    const std::string line = std::string(" ") + loss.gone + kTail;
+    const std::string line = std::string(" ") + loss.gone + loss.tail;
     const auto lost = Clock::now();
     ASSERT_NO_FATAL_FAILURE(loss.cause(r));
     ASSERT_TRUE(r.run.WaitForOutput(line, 60)) << r.run.Output();
@@ -100,17 +110,21 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
             << relay;
 }
 
+constexpr const char* kServerStopped = "THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)";
+
 INSTANTIATE_TEST_SUITE_P(
     Peers, LostPeer,
-    ::testing::Values(Loss{"Noxel", "127.0.6.11", "NOXEL HAS ENDED",
+    ::testing::Values(Loss{"Noxel", "127.0.6.11", "NOXEL HAS ENDED", kNothingLive,
                            [](ConsoleRun& r) { KillRelay(r, "Noxel"); }},
                       Loss{"Pilvar", "127.0.6.12", "PILVAR HAS ENDED",
+                           "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN",
                            [](ConsoleRun& r) { KillRelay(r, "Pilvar"); }},
-                      Loss{"ModelLinks", "127.0.6.13",
-                           "THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)",
+                      Loss{"ModelLinks", "127.0.6.13", kServerStopped, kNothingLive,
                            [](ConsoleRun& r) {
                                ASSERT_EQ(r.Control("close-links").rfind("OK", 0), 0u);
-                           }}),
+                           }},
+                      Loss{"ModelHost", "127.0.6.14", kServerStopped, kNothingLive,
+                           [](ConsoleRun& r) { r.host.stop(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
