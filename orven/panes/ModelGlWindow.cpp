@@ -9,6 +9,8 @@
 #include <FL/Fl.H>
 #include <FL/gl.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -44,7 +46,12 @@ void RunActions(const std::vector<LccAction>& actions) {
 
 std::string ReadLabellingFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) AbortOrven(1);
+    if (!in) {
+        if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
+            db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(errno) +
+                       ")... ABORTING ORVEN");
+        AbortOrven(1);
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
