@@ -47,8 +47,9 @@ void RunActions(const std::vector<LccAction>& actions) {
 std::string ReadLabellingFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        const int error = errno;
         if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
-            db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(errno) +
+            db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(error) +
                        ")... ABORTING ORVEN");
         AbortOrven(1);
     }
