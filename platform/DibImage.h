@@ -19,5 +19,10 @@ DibImageRec* LoadDibImage(const char* path, std::string* error);
 // As LoadDibImage, but tells the operator why in a message box.
 DibImageRec* DIBImageLoad(const char* path);
 
+// The same for a caller inside a draw: the box opens from the event loop
+// once the running callback has returned, since a modal box runs the event
+// loop, and a draw inside it would load and fail again. GUI thread only.
+DibImageRec* DIBImageLoadBoxLater(const char* path);
+
 // Frees a record of either loader.
 void FreeDibImage(DibImageRec* image);

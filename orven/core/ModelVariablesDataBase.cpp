@@ -7,6 +7,8 @@
 #include "TamselTables.h"
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -18,6 +20,22 @@ constexpr const char* kDataBaseFile = "Data/ModelVariablesAll/ModelVariablesData
 constexpr int kLineChars = 274;  // characters of a line that count
 constexpr int kFieldChars = 31;  // characters of a field that count
 constexpr int kFields = 26;
+
+// A value index field: decimal digits only, naming a record.
+bool IsValueIndex(const char* text) {
+    if (!*text) return false;
+    for (const char* p = text; *p; ++p)
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    return fields::Int(text) < kModelRecords;
+}
+
+// A name field: printable characters only.
+bool IsName(const char* text) {
+    if (!*text) return false;
+    for (const char* p = text; *p; ++p)
+        if (!std::isgraph(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
 
 void EmptyTable(CommandNameRow* rows, int count) {
     for (int i = 0; i < count; ++i) rows[i].text[0] = 'x';
@@ -174,7 +192,11 @@ void ModelVariablesDataBase::StoreField(int field, int line, const char* text) {
 
 void ModelVariablesDataBase::ReadDataBaseFile() {
     FILE* f = std::fopen(kDataBaseFile, "r");
-    if (!f) AbortOrven(1);
+    if (!f) {
+        Status(std::string(" CANNOT OPEN ") + kDataBaseFile + " (" + std::strerror(errno) +
+               ")... ABORTING ORVEN");
+        AbortOrven(1);
+    }
 
     int line = 0;  // data line being filled
     bool separator = false;  // not reset per line: blanks after a blank are skipped
@@ -184,9 +206,16 @@ void ModelVariablesDataBase::ReadDataBaseFile() {
     bool skipLine = false;  // a value index out of range: the line is dropped
     bool cut = false;  // rest of the line after '#'
     int lineChars = 0;
+    // Lines with a whole value index and a name: none, and the file is
+    // said to hold nothing the consoles can use (empty, or not text).
+    int usableLines = 0;
+    bool indexed = false;
+    bool named = false;
 
     auto endField = [&]() {
         field[fieldLen] = '\0';
+        if (fieldNo == 1) indexed = IsValueIndex(field);
+        if (fieldNo == 4) named = indexed && IsName(field);
         if (!skipLine && line < kModelRecords && fieldNo <= kFields) {
             if (fieldNo == 1) {
                 long v = fields::Int(field);
@@ -211,6 +240,8 @@ void ModelVariablesDataBase::ReadDataBaseFile() {
                 endField();
                 if (!skipLine && line < kModelRecords) ++line;
             }
+            if (named) ++usableLines;
+            indexed = named = false;
             fieldNo = 1;
             fieldLen = 0;
             cut = false;
@@ -235,6 +266,7 @@ void ModelVariablesDataBase::ReadDataBaseFile() {
         }
     }
     std::fclose(f);
+    if (usableLines == 0) Status(std::string(" NO USABLE VARIABLE LINES IN ") + kDataBaseFile);
 
     if (nameDirectory) ShmDetachP(const_cast<RealIndexTableEntry*>(nameDirectory));
     nameDirectory = nullptr;

@@ -20,7 +20,8 @@ DibImageRec* LoadBitmapFile(const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
     std::fclose(f);
-    return DIBImageLoad(path);
+    // Called from a draw: a failure's box waits for the event loop.
+    return DIBImageLoadBoxLater(path);
 }
 
 ModelPane::ModelPane(int x, int y, int w, int h, const char* label)
@@ -43,16 +44,21 @@ void ModelPane::SetViewMode(int mode) {
 }
 
 bool ModelPane::LoadCockpitTexture() {
-    // A texture name belongs to its context: a new context loads anew.
+    // A texture name belongs to its context: a new context loads anew. A
+    // load that failed is not tried again in the same context, so its box
+    // comes once, not on every draw.
     void* current = context();
     // A new context can reuse the old one's address: context_valid() tells it apart.
-    if (cockpitTexture_ != 0 && textureContext_ == current && context_valid()) return true;
+    if ((cockpitTexture_ != 0 || cockpitFailed_) && textureContext_ == current && context_valid())
+        return cockpitTexture_ != 0;
     // The toolkit's contexts share their texture names, and a console shown
     // again gets a new context: the old texture is given back first.
     if (cockpitTexture_ != 0) glDeleteTextures(1, &cockpitTexture_);
     cockpitTexture_ = 0;
     textureContext_ = current;
     DibImageRec* image = LoadBitmapFile(kCockpitBitmap);
+    cockpitFailed_ = image == nullptr;
+    context_valid(1);
     if (!image) return false;
     glGenTextures(1, &cockpitTexture_);
     glBindTexture(GL_TEXTURE_2D, cockpitTexture_);
@@ -64,7 +70,6 @@ bool ModelPane::LoadCockpitTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     FreeDibImage(image);
     ++cockpitUploads_;
-    context_valid(1);
     return true;
 }
 

@@ -36,8 +36,8 @@ class ModelPane : public ModelGlWindow {
     int ViewMode() const { return viewMode_.load(); }
 
     void SetupGlState();
-    // Loads the cockpit texture into this GL context (once per context);
-    // whether it is there.
+    // Loads the cockpit texture into this GL context (once per context,
+    // failed or not); whether it is there.
     bool LoadCockpitTexture();
 
     void draw() override;
@@ -53,9 +53,11 @@ class ModelPane : public ModelGlWindow {
     TurnZoom view_;
     GLuint cockpitTexture_ = 0;
     void* textureContext_ = nullptr;  // the context the texture belongs to
+    bool cockpitFailed_ = false;  // the load failed in textureContext_
     int cockpitUploads_ = 0;
 };
 
 // Null for a null path or a file that cannot be opened; else the loader's
-// image (freed with FreeDibImage).
+// image (freed with FreeDibImage), or null with the loader's box shown from
+// the event loop.
 DibImageRec* LoadBitmapFile(const char* path);

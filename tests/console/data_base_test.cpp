@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +177,82 @@ TEST(DataBaseFileMissing, EndsTheProgramWithStatusOne) {
     dir.enter();
     ModelVariablesDataBase db;
     EXPECT_EXIT(db.ReadDataBaseFile(), ::testing::ExitedWithCode(1), "");
+}
+
+// Status lines kept, or written to standard error where a death test
+// looks for them.
+class LineSink : public StatusSink {
+  public:
+    explicit LineSink(bool toStderr = false) : toStderr_(toStderr) {}
+    void AddLine(const char* text) override {
+        if (toStderr_) std::fprintf(stderr, "%s\n", text);
+        lines.emplace_back(text);
+    }
+    std::vector<std::string> lines;
+
+  private:
+    bool toStderr_;
+};
+
+TEST(DataBaseFileMissing, EndsWithALineNamingTheFile) {
+    ScratchDir dir;
+    dir.enter();
+    EXPECT_EXIT(
+        {
+            LineSink sink(true);
+            ModelVariablesDataBase db;
+            db.SetStatusSink(&sink);
+            db.ReadDataBaseFile();
+        },
+        ::testing::ExitedWithCode(1),
+        "CANNOT OPEN Data/ModelVariablesAll/ModelVariablesDataBase.dat \\(No such file or "
+        "directory\\)");
+}
+
+// Text that is no data base file: bytes of every value, blanks and line
+// ends among them.
+std::string Binary() {
+    std::string bytes;
+    uint32_t x = 12345;
+    for (int i = 0; i < 65536; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes.push_back(static_cast<char>(x >> 16));
+    }
+    return bytes;
+}
+
+// A file the consoles can use nothing of is accepted, with a line naming
+// it; one usable line is enough to say nothing.
+TEST(DataBaseFileUnusable, IsNamedOnTheStatusLines) {
+    const std::string line =
+        " NO USABLE VARIABLE LINES IN Data/ModelVariablesAll/ModelVariablesDataBase.dat";
+    const struct {
+        const char* what;
+        std::string text;
+        bool named;
+    } cases[] = {
+        {"empty", "", true},
+        {"comments only", "# heading\n#118 1 0 TORQ1_CHAMBER_PRESS\n", true},
+        {"binary", Binary(), true},
+        {"no name field", "118 1 0\n", true},
+        {"index not a number", "x18 1 0 TORQ1_CHAMBER_PRESS\n", true},
+        {"index out of range", "419 1 0 TORQ1_CHAMBER_PRESS\n", true},
+        {"one usable line", "# heading\n\n118 1 0 TORQ1_CHAMBER_PRESS\n", false},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.write("Data/ModelVariablesAll/ModelVariablesDataBase.dat", c.text);
+        dir.enter();
+        LineSink sink;
+        auto db = std::make_unique<ModelVariablesDataBase>();
+        db->SetStatusSink(&sink);
+        db->Clear();
+        db->ReadDataBaseFile();
+        const bool named =
+            std::find(sink.lines.begin(), sink.lines.end(), line) != sink.lines.end();
+        EXPECT_EQ(named, c.named) << c.what;
+        EXPECT_LE(sink.lines.size(), 1u) << c.what;
+    }
 }
 
 // The six settings arrays hold their defaults in every slot.

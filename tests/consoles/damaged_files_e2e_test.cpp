@@ -1,0 +1,106 @@
+// The real program with its relays and the emulated model host, each run in
+// a working directory with one data file damaged or missing: a cut cockpit
+// picture gets its box once and the program still closes; a missing data
+// base, labelling file or tank video is named in a status line, and the
+// program ends (status 1) or goes on as the file's role says.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace consoletest;
+using namespace std::chrono_literals;
+
+// Starts the program on the sample directory changed by `damage` and
+// presses the row's Model Connect.
+void StartDamaged(ConsoleRun& r, const char* address, MainRow row,
+                  const std::function<void(const std::string& work)>& damage) {
+    ASSERT_TRUE(r.host.ok()) << r.host.error();
+    std::filesystem::copy(ORVEN_SAMPLE_DIR, r.run.work.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(r.run.work.writeAddress(address));
+    damage(r.run.work.path());
+    ASSERT_TRUE(r.run.Start());
+    ASSERT_TRUE(r.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << r.run.Output();
+    ASSERT_TRUE(r.run.FindWindow("", r.main));
+    r.ModelConnect(row);
+    ASSERT_TRUE(r.run.WaitForOutput("SERVER IP ADDRESS = " + std::string(address), 30))
+        << r.run.Output();
+}
+
+TEST(DamagedFiles, CutCockpitPictureShowsItsBoxOnceAndTheProgramStillCloses) {
+    const char* address = "127.0.7.1";
+    ConsoleRun r(address, 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, address, kEclss, [](const std::string& work) {
+        std::filesystem::resize_file(work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp", 100000);
+    }));
+    WindowGeometry eclss, box;
+    ASSERT_TRUE(r.Open(kEclss, "ECLSS", eclss)) << r.run.Output();
+    ASSERT_TRUE(r.WaitWindow("Bitmap Load Error", box, 60s)) << r.run.Output();
+    r.Shot("cut_cockpit_box");
+    // Its Close button, at the box's lower right (the keyboard may not be
+    // the box's without a window manager); again while the box stays, as a
+    // click before it is mapped is lost.
+    auto closed = [&] { return r.CountWindows("Bitmap Load Error") == 0; };
+    for (int i = 0; i < 4 && !closed(); ++i) {
+        r.Mouse(box.x + box.w - 50, box.y + box.h - 20, {"click", "1"});
+        WaitForS(closed, 5s);
+    }
+    ASSERT_TRUE(closed()) << r.run.Output();
+    // The pane draws on (its worker asks every 400 ms): the box stays away.
+    EXPECT_FALSE(r.WaitWindow("Bitmap Load Error", box, 5s));
+    EXPECT_TRUE(r.run.FindWindow("ECLSS", eclss));
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// A file without which the program cannot go on: the data base (read by
+// the first Model Connect) and the TORQ labelling file (read by the pane's
+// first draw).
+struct EndingFile {
+    const char* address;
+    const char* file;
+    bool display;  // the file is read once a console opens
+};
+class MissingFile : public ::testing::TestWithParam<EndingFile> {};
+
+TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
+    const EndingFile& f = GetParam();
+    ConsoleRun r(f.address, 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, f.address, kTorq1, [&](const std::string& work) {
+        std::filesystem::remove(work + "/" + f.file);
+    }));
+    WindowGeometry torq;
+    if (f.display) r.Open(kTorq1, "TORQ 1 Subsystem", torq);  // it may end before it is found
+    EXPECT_EQ(r.run.WaitExit(60), 1) << r.run.Output();
+    EXPECT_NE(r.run.Output().find(std::string(" CANNOT OPEN ") + f.file +
+                                  " (No such file or directory)... ABORTING ORVEN"),
+              std::string::npos)
+        << r.run.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedFiles, MissingFile,
+    ::testing::Values(EndingFile{"127.0.7.2", "Data/ModelVariablesAll/ModelVariablesDataBase.dat",
+                                 false},
+                      EndingFile{"127.0.7.3", "Data/TORQ/TorqModelLabelingData.dat", true}));
+
+TEST(DamagedFiles, MissingTankVideoIsNamedAndTheConsoleOpens) {
+    const char* address = "127.0.7.4";
+    const std::string video = "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi";
+    ConsoleRun r(address, 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, address, kExtTank, [&](const std::string& work) {
+        std::filesystem::remove(work + "/" + video);
+    }));
+    WindowGeometry tank;
+    ASSERT_TRUE(r.Open(kExtTank, "EXTERNAL TANK Subsystem", tank)) << r.run.Output();
+    EXPECT_TRUE(r.run.WaitForOutput(video, 30)) << r.run.Output();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+}  // namespace
