@@ -92,7 +92,7 @@ ConsoleWindow* BuildExternalTank(int x, int y, int w, int h) {
 
 void SetUpExternalTank(ConsoleWindow* c) {
     c->TitleBox()->label("EXTERNAL TANK");
-    c->SetSubsystem(VideoConsole::kTankSubsystem);
+    Video(c)->SetSubsystem(VideoConsole::kTankSubsystem);
     c->show();
     c->FillModelNames();
 }
@@ -106,7 +106,7 @@ ConsoleWindow* BuildWeather(int x, int y, int w, int h) {
 // The Weather console shows itself when built.
 void SetUpWeather(ConsoleWindow* c) {
     c->TitleBox()->label("WEATHER RADAR");
-    c->SetSubsystem(VideoConsole::kWeatherSubsystem);
+    Video(c)->SetSubsystem(VideoConsole::kWeatherSubsystem);
     Video(c)->FirstButton()->color(fl_rgb_color(145, 159, 170));
     Video(c)->FirstButton()->labelcolor(FL_GREEN);
     if (!c->shown()) c->show();
