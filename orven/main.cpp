@@ -73,11 +73,13 @@ void Startup_cb(void*) {
     if (g_startup.Tick()) Fl::repeat_timeout(1.0, Startup_cb);
 }
 
-// Once a second after start-up: a relay or the model link gone is named
+// Twice a second after start-up: a relay or the model link gone is named
 // on the status console.
+constexpr double kWatchSeconds = 0.5;
+
 void Watch_cb(void*) {
     relaywatch::Check();
-    Fl::repeat_timeout(1.0, Watch_cb);
+    Fl::repeat_timeout(kWatchSeconds, Watch_cb);
 }
 
 void ProgramHost::Finish() {
@@ -85,7 +87,7 @@ void ProgramHost::Finish() {
     done = true;
     relaywatch::SetStatusSink(SystemStatusConsole::Instance());
     ModelVariablesDataBase::Instance()->SetLiveCheck(relaywatch::Check);
-    Fl::add_timeout(1.0, Watch_cb);
+    Fl::add_timeout(kWatchSeconds, Watch_cb);
 }
 
 // A stop signal only writes to this pipe; the main loop does the rest.

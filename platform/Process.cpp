@@ -177,7 +177,9 @@ bool StopOther(pid_t pid, int waitMs) {
 bool HoldWorkingDirectory() {
     // Kept open for the life of the process; closed in the relays at exec.
     static const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // A directory that cannot be opened or locked at all cannot tell.
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    return errno != EWOULDBLOCK;
 }
 
 int Stop(pid_t pid, int waitMs) {

@@ -31,8 +31,9 @@ std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& d
 bool StopOther(pid_t pid, int waitMs = 1000);
 
 // Takes the working directory for this process for its whole life, without
-// waiting: false while another process holds it. The hold goes with the
-// process, however it ends.
+// waiting: false only while another process holds it (a directory that
+// cannot be locked at all is not refused). The hold goes with the process,
+// however it ends.
 bool HoldWorkingDirectory();
 
 // Asks the process to end (SIGTERM), waits up to waitMs for it, then kills

@@ -40,14 +40,16 @@ void Note(Watched& w, bool gone) {
 }  // namespace
 
 const char* Check() {
-    Note(g_noxel, ChildEnded(0));
-    Note(g_pilvar, ChildEnded(1));
+    // A lost model link ends Noxel a few seconds later: when one look finds
+    // both, the cause comes first.
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     if (ShmTrackerEntry* t = db ? db->Tracker() : nullptr) {
         const bool ready = tamsel::SharedLoad(t->ServerReady) != 0;
         if (ready) g_serverWasReady = true;
         Note(g_server, g_serverWasReady && !ready);
     }
+    Note(g_noxel, ChildEnded(0));
+    Note(g_pilvar, ChildEnded(1));
     return g_first;
 }
 
