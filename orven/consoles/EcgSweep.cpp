@@ -40,14 +40,17 @@ void EcgSweep::Step(int beat) {
     points_.push_back({static_cast<float>(position_), y});
 }
 
+int EcgSweep::DueSamples(uint64_t nowMs) const {
+    const double since = static_cast<double>(nowMs) - startMs_;
+    return since < 0.0 ? 0 : std::min(kSweepSamples, static_cast<int>(since / kSampleMs) + 1);
+}
+
 bool EcgSweep::AdvanceTo(uint64_t nowMs, double rate) {
     if (!started_) {
         started_ = true;
         startMs_ = static_cast<double>(nowMs);
     }
-    const double since = static_cast<double>(nowMs) - startMs_;
-    const int due =
-        since < 0.0 ? 0 : std::min(kSweepSamples, static_cast<int>(since / kSampleMs) + 1);
+    const int due = DueSamples(nowMs);
     const int beat = BeatSamples(rate);
     while (Samples() < due && !Complete()) Step(beat);
     return Complete();
@@ -66,6 +69,11 @@ void EcgSweep::Restart(uint64_t nowMs, double rate) {
 
 uint64_t EcgSweep::NextDueMs() const {
     if (!started_) return 0;
-    const double due = Complete() ? startMs_ + kSweepMs : startMs_ + Samples() * kSampleMs;
-    return static_cast<uint64_t>(std::ceil(due));
+    if (Complete()) return static_cast<uint64_t>(std::ceil(startMs_ + kSweepMs));
+    // Where the sample grid meets a whole millisecond, rounding can put the
+    // next sample a millisecond later than its product says; the due time is
+    // the one at which AdvanceTo adds it, so a redraw then always has it.
+    auto due = static_cast<uint64_t>(std::ceil(startMs_ + Samples() * kSampleMs));
+    while (DueSamples(due) <= Samples()) ++due;
+    return due;
 }

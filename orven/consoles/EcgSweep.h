@@ -58,6 +58,9 @@ class EcgSweep {
     int Counter() const { return counter_; }
 
   private:
+    // Samples due by the time now in the sweep begun at startMs_.
+    int DueSamples(uint64_t nowMs) const;
+
     float beat_[kEcgSamples] = {};
     std::vector<EcgPoint> points_;
     int position_ = 0;  // drawing units

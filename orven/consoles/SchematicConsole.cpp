@@ -16,11 +16,14 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_Bar.H>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPassNs = 400000000;
-constexpr int kTraceStepNs = 1000000;
-constexpr uint32_t kHiddenTestMs = 30;
+// A sample is due every 6.7 ms.
+constexpr uint64_t kTraceRetryMs = 6;
+constexpr uint64_t kHiddenTestMs = 30;
 constexpr int kBioFirst = 157;
 constexpr int kBioLast = 178;
 constexpr int kHoldIndex = 177;
@@ -180,12 +183,25 @@ void SchematicConsole::EcgLoop(int crew) {
         });
     while (Running()) {
         CheckShown();
-        const uint32_t t0 = timeGetTime();
-        while (timeGetTime() - t0 < kHiddenTestMs) {
-            // Only when a sample is due: the sweep is paced by the clock.
-            if (trace && trace->Prepared() && trace->NextDueMs() <= EcgNowMs())
-                Handoff().Put(kTraceKey[crew], [trace] { trace->redraw(); });
-            nsec_sleep(kTraceStepNs);
+        const uint64_t t0 = EcgNowMs();
+        for (uint64_t now = t0; now - t0 < kHiddenTestMs; now = EcgNowMs()) {
+            // The sweep is paced by the clock: sleep until its next sample
+            // is due, or while a redraw asked for is waiting, until the
+            // earliest the one after it can be.
+            uint64_t wake = t0 + kHiddenTestMs;
+            if (trace && trace->Prepared()) {
+                const uint64_t due = trace->NextDueMs();
+                if (due <= now) {
+                    // A draw in between (an expose) may have drawn it.
+                    Handoff().Put(kTraceKey[crew], [trace] {
+                        if (trace->NextDueMs() <= EcgNowMs()) trace->redraw();
+                    });
+                    wake = std::min(wake, now + kTraceRetryMs);
+                } else {
+                    wake = std::min(wake, due);
+                }
+            }
+            nsec_sleep(static_cast<int>((wake - now) * 1000000));
         }
     }
 }

@@ -151,6 +151,35 @@ TEST(EcgSweep, NextSweepsFollowWithoutDrift) {
     }
 }
 
+TEST(EcgSweep, GainsAPointExactlyWhenDue) {
+    // A trace is redrawn when NextDueMs falls due: the sweep must gain its
+    // next point then, and not a millisecond before, through 60 sweeps
+    // (the sample and millisecond grids meet again every 56 samples).
+    for (uint64_t start : {0u, 1u, 333u, 1000u}) {
+        EcgSweep s;
+        std::vector<float> beat = Ramp();
+        s.SetBeat(beat.data());
+        uint64_t now = start;
+        s.AdvanceTo(now, 70);
+        for (int sweep = 0; sweep < 60; ++sweep) {
+            while (!s.Complete()) {
+                const uint64_t due = s.NextDueMs();
+                ASSERT_GT(due, now) << start << " " << sweep << " " << s.Samples();
+                const int before = s.Samples();
+                s.AdvanceTo(due - 1, 70);
+                ASSERT_EQ(s.Samples(), before) << start << " " << sweep;
+                now = due;
+                s.AdvanceTo(now, 70);
+                ASSERT_EQ(s.Samples(), before + 1) << start << " " << sweep;
+            }
+            now = s.NextDueMs();
+            s.Restart(now, 70);
+            s.AdvanceTo(now, 70);
+            ASSERT_EQ(s.Samples(), 1) << start << " " << sweep;
+        }
+    }
+}
+
 TEST(EcgSweep, RestartKeepsTheBeatPhaseUnlessPastTheBeat) {
     EcgSweep s;
     std::vector<float> beat = Ramp();
