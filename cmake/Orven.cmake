@@ -88,17 +88,7 @@ function(orven_add_gtest name)
     find_package(GTest REQUIRED)
   endif()
   include(GoogleTest)
-  # Parsing gtest.h is a large share of compiling a test file: every test
-  # program reuses one precompiled copy. Its host is a program too, since a
-  # header precompiled for a library (-fPIC) is refused by programs (-fPIE).
-  if(NOT TARGET orven_gtest_pch)
-    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/orven_gtest_pch.cpp CONTENT "int main() { return 0; }\n")
-    add_executable(orven_gtest_pch ${CMAKE_BINARY_DIR}/orven_gtest_pch.cpp)
-    target_link_libraries(orven_gtest_pch PRIVATE GTest::gtest)
-    target_precompile_headers(orven_gtest_pch PRIVATE <gtest/gtest.h>)
-  endif()
   add_executable(${name} ${T_SOURCES})
-  target_precompile_headers(${name} REUSE_FROM orven_gtest_pch)
   orven_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
   orven_program_paths(${name})
