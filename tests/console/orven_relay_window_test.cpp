@@ -63,7 +63,9 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     EXPECT_TRUE(Alive(pilvar));
 
     run.Key(main.x + main.w / 2, main.y + 50, "Escape");
-    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    // Stopping both relays and the sanitizer's leak check at exit take most
+    // of a minute on a loaded machine.
+    EXPECT_EQ(run.WaitExit(120), 0) << run.Output();
     EXPECT_TRUE(
         InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
     EXPECT_TRUE(WaitFor([&] { return !Alive(noxel) && !Alive(pilvar); }, 5000, 50));

@@ -93,12 +93,17 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     EXPECT_TRUE(c.WaitLog("SET ETVENTCAPRETRACTCMD OFF;", 15s)) << c.host.log();
 
     // The video follows the hydrogen mass: half the tank shows frame 50.
+    // The console's next pass and draw come when the loaded machine lets
+    // them: wait for the frame.
+    int frame = -1;
     ASSERT_EQ(c.Control("set ET_LH2_MASS " + std::to_string(kFull / 2)), "OK");
-    std::this_thread::sleep_for(3s);
-    EXPECT_EQ(ShownTankFrame(c, c.Shot("tank_half"), 47, 53), 50);
+    EXPECT_TRUE(WaitForS(
+        [&] { return (frame = ShownTankFrame(c, c.Shot("tank_half"), 47, 53)) == 50; }, 60s))
+        << "frame " << frame;
     ASSERT_EQ(c.Control("set ET_LH2_MASS 45247.2"), "OK");  // 20 %: frame 80
-    std::this_thread::sleep_for(3s);
-    EXPECT_EQ(ShownTankFrame(c, c.Shot("tank_fifth"), 77, 83), 80);
+    EXPECT_TRUE(WaitForS(
+        [&] { return (frame = ShownTankFrame(c, c.Shot("tank_fifth"), 77, 83)) == 80; }, 60s))
+        << "frame " << frame;
 
     // ET_LH2_LVL stands at (342, 86) of the pane, limits -10 2 100.5 101.
     // Left of its text only its box shows.
