@@ -35,7 +35,8 @@ void DrawGlText(std::string_view text, float x, float y) {
     glRasterPos2f(x, y);
     while (!text.empty()) {
         const bool blanks = text[0] == ' ';
-        const size_t n = std::min(blanks ? text.find_first_not_of(' ') : text.find(' '), text.size());
+        const size_t n =
+            std::min(blanks ? text.find_first_not_of(' ') : text.find(' '), text.size());
         if (blanks)
             glBitmap(0, 0, 0, 0, GlBlankAdvance() * static_cast<float>(n), 0, nullptr);
         else

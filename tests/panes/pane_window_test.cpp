@@ -442,6 +442,8 @@ TEST_F(PaneWindow, BlanksInPaneTextAdvanceByTheirWidth) {
         EXPECT_EQ(a[8], a[7] + blank) << size;
         probe.hide();
     }
+}
+
 // A pane that notes whether a box was asked for while it drew.
 class WatchedPane : public ModelPane {
   public:

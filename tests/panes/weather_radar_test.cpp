@@ -70,8 +70,8 @@ TEST(WeatherRadar, AClickDuringAFrameStepIsNeverLost) {
         ASSERT_EQ(pane.Quadrant(), want);
         // The frame the click landed on is at least where the frame before
         // it leads; a step only moves on from there.
-        const int least = want == 1 ? frames::EnterQuadrant(before, 1)
-                                    : frames::LeaveQuadrant(before, 1);
+        const int least =
+            want == 1 ? frames::EnterQuadrant(before, 1) : frames::LeaveQuadrant(before, 1);
         // The step under way during the click has ended, and one more.
         ASSERT_TRUE(stepsPast(steps.load(), 2)) << "the worker stopped stepping";
         const frames::WeatherSequence s = frames::SequenceOf(want);
@@ -79,8 +79,8 @@ TEST(WeatherRadar, AClickDuringAFrameStepIsNeverLost) {
         if (frame < least || frame < s.first || frame > s.last) {
             ++lost;
             ADD_FAILURE() << "click " << i << " into quadrant " << want << " from frame " << before
-                          << ": frame " << frame << ", at least " << least << " within "
-                          << s.first << ".." << s.last;
+                          << ": frame " << frame << ", at least " << least << " within " << s.first
+                          << ".." << s.last;
         }
     }
     stop.store(true);
