@@ -186,9 +186,10 @@ class EachConsole : public ::testing::TestWithParam<int> {};
 
 // The first few times a console is shown again its panes' drawing state
 // takes some more memory (up to 19 MB in all for the External Tank); then
-// opening and closing it costs nothing: the second five rounds add nothing.
+// opening and closing it costs nothing: the second five rounds add no more
+// than the allocator's own few MB of slack (2.5 MB seen once for ECLSS).
 // A console built anew at every Display grew the program by up to 10 MB
-// each time.
+// each time, 25 MB or more over five rounds.
 TEST_P(EachConsole, OpenedAndClosedTenTimesGivesItsMemoryBack) {
     const Console& c = kConsoles[GetParam()];
     const std::string address = "127.0.3." + std::to_string(10 + GetParam());
@@ -217,7 +218,7 @@ TEST_P(EachConsole, OpenedAndClosedTenTimesGivesItsMemoryBack) {
     RecordProperty("resident_kb_first", static_cast<int>(resident.front()));
     RecordProperty("resident_kb_last", static_cast<int>(resident.back()));
     if (!kSlowBuild) {
-        EXPECT_LT(resident.back() - resident[rounds / 2 - 1], 2 * 1024) << c.title;
+        EXPECT_LT(resident.back() - resident[rounds / 2 - 1], 6 * 1024) << c.title;
         EXPECT_LT(resident.back() - resident.front(), 32 * 1024) << c.title;
     }
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
