@@ -128,8 +128,7 @@ void CatchStopSignals() {
     std::vfprintf(stderr, format, args);
     va_end(args);
     std::fputc('\n', stderr);
-    for (const char* line : {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "})
-        std::printf("%s\n", line);
+    for (const char* line : kShutdownLines) std::printf("%s\n", line);
     std::fflush(stdout);
     AbortOrven(1);
 }

@@ -123,8 +123,7 @@ MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, 
 
 int MainInterface::handle(int event) {
     if (event == FL_HIDE) {
-        for (const char* line : {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "})
-            AddStatus(line);
+        for (const char* line : kShutdownLines) AddStatus(line);
     }
     return Fl_Window::handle(event);
 }

@@ -21,6 +21,9 @@ class Fl_Widget;
 constexpr int kSubsystems = 8;
 constexpr int kMaxConsoleThreads = 4;
 
+// The status lines of the program's end, however it ends.
+constexpr const char* kShutdownLines[] = {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "};
+
 // Builds the console windows that Display opens and starts their threads.
 class ConsoleFactory {
   public:
