@@ -15,6 +15,7 @@
 #include "Shutdown.h"
 #include "Speech.h"
 #include "Startup.h"
+#include "SystemFacts.h"
 #include "Tamsel.h"
 
 #include <FL/Fl.H>
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -69,8 +71,20 @@ ProgramHost g_host;
 StartupSequence g_startup(g_host);
 OrvenConsoleFactory g_consoles;
 
+// One second a start-up step; tests may shorten the steps that poll nothing.
+double StepPauseSeconds() {
+    static const double pause = [] {
+        const char* ms = std::getenv(STARTUP_STEP_PAUSE_ENV);
+        const int v = ms ? std::atoi(ms) : 0;
+        return v > 0 && v < 1000 ? v / 1000.0 : 1.0;
+    }();
+    return pause;
+}
+
+double NextStartupTick() { return g_startup.NextPolls() ? 1.0 : StepPauseSeconds(); }
+
 void Startup_cb(void*) {
-    if (g_startup.Tick()) Fl::repeat_timeout(1.0, Startup_cb);
+    if (g_startup.Tick()) Fl::repeat_timeout(NextStartupTick(), Startup_cb);
 }
 
 // Twice a second after start-up: a relay or the model link gone is named
@@ -153,7 +167,7 @@ int main(int, char**) {
     for (;;) {
         if (first) {
             status->Window()->show();
-            Fl::add_timeout(1.0, Startup_cb);
+            Fl::add_timeout(NextStartupTick(), Startup_cb);
             first = false;
         }
         if (g_stopRequested || (g_host.done && CheckConsoleWindows() == 1)) break;

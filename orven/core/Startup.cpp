@@ -58,7 +58,7 @@ bool StartupSequence::Tick() {
                              AbortWay::Pause}))
                 return false;
             break;
-        case 15:
+        case kNoxelPoll:
             if (!PollStateFile(
                     {NOXEL_STATE_FILE, NOXEL_STATE_TOKEN,
                      " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED",
@@ -75,7 +75,7 @@ bool StartupSequence::Tick() {
                              AbortWay::ReadChar}))
                 return false;
             break;
-        case 18:
+        case kPilvarPoll:
             if (!PollStateFile(
                     {PILVAR_STATE_FILE, PILVAR_STATE_TOKEN, " SIM COMMANDING INITIALIZED",
                      " WAITING FOR PILVAR STARTUP COMPLETION... ",

@@ -41,10 +41,14 @@ class StartupSequence {
     bool Tick();
 
     int State() const { return state_; }
+    // The next tick reads a relay's state file.
+    bool NextPolls() const { return state_ == kNoxelPoll || state_ == kPilvarPoll; }
     int PollCount() const { return pollCount_; }
     bool Done() const { return done_; }
 
     static constexpr int kMaxMisses = 15;
+    static constexpr int kNoxelPoll = 15;
+    static constexpr int kPilvarPoll = 18;
 
   private:
     struct Start {

@@ -45,7 +45,7 @@ Launch OrvenRun::ProgramLaunch(const std::string& output) const {
     p.output = output;
     p.append = true;
     p.env = {"DISPLAY=" + x.display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
-             "LSAN_OPTIONS=suppressions=" + work.file("lsan.supp")};
+             "LSAN_OPTIONS=suppressions=" + work.file("lsan.supp"), kShortStartupSteps};
     p.env.insert(p.env.end(), env.begin(), env.end());
     return p;
 }

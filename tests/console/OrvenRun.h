@@ -4,6 +4,7 @@
 
 #include "ChildProcess.h"
 #include "ScratchDir.h"
+#include "SystemFacts.h"
 #include "XServer.h"
 
 #include <memory>
@@ -13,6 +14,11 @@
 struct WindowGeometry {
     int w = 0, h = 0, x = 0, y = 0;
 };
+
+// Start-up steps that poll no state file pause 50 ms, not a second, so a
+// test waits only for the relays; kRealStartupPace in env keeps the second.
+inline const std::string kShortStartupSteps = std::string(STARTUP_STEP_PAUSE_ENV) + "=50";
+inline const std::string kRealStartupPace = STARTUP_STEP_PAUSE_ENV;
 
 class OrvenRun {
   public:

@@ -27,7 +27,7 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     orven::testing::ModelHostProcess host(kAddress, {}, kSample + "/SkyraneModel.def");
     ASSERT_TRUE(host.ok()) << host.error();
 
-    OrvenRun run(1280, 1024, ORVEN_BIN_DIR);
+    OrvenRun run(1280, 1024, ORVEN_BIN_DIR, {kRealStartupPace});
     std::filesystem::copy(kSample, run.work.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);

@@ -28,7 +28,7 @@ class OrvenWindow : public ::testing::TestWithParam<Screen> {};
 TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     const Screen s = GetParam();
     ScratchDir bin;
-    OrvenRun run(s.w, s.h, StandInBin(bin));
+    OrvenRun run(s.w, s.h, StandInBin(bin), {kRealStartupPace});
     // A state file left by an earlier run must not count.
     run.work.write(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN);
     run.work.write(PILVAR_STATE_FILE, PILVAR_STATE_TOKEN);

@@ -181,6 +181,28 @@ TEST(StartupSequence, MissesWaitOneTickEachAndTheCountStartsAgainForPilvar) {
     EXPECT_EQ(seq.PollCount(), 0);
 }
 
+// Only a poll keeps its full second when tests shorten the other steps:
+// the sequence says beforehand exactly which ticks poll, misses included.
+TEST(StartupSequence, NextPollsNamesExactlyTheTicksThatReadAStateFile) {
+    RecordingHost host;
+    host.probe = [](const std::string& path, int tick, std::string& text) {
+        if (tick < (path == "NoxelState.dat" ? 19 : 25)) return false;
+        return Present(path == "NoxelState.dat" ? "NoxelUp" : "PilvarUp", text);
+    };
+    StartupSequence seq(host);
+    std::vector<int> announced;
+    for (host.tick = 1; host.tick <= 200; ++host.tick) {
+        if (seq.NextPolls()) announced.push_back(host.tick);
+        if (!seq.Tick()) break;
+    }
+    ASSERT_TRUE(seq.Done());
+    std::vector<int> polled;
+    for (const Event& e : host.events)
+        if (e.what.rfind("poll:", 0) == 0) polled.push_back(e.tick);
+    EXPECT_EQ(announced, polled);
+    EXPECT_EQ(polled.size(), 4u + 4u);
+}
+
 TEST(StartupSequence, SixteenthMissAborts) {
     for (const char* missing : {"NoxelState.dat", "PilvarState.dat"}) {
         RecordingHost host;
