@@ -3,8 +3,9 @@
 # given number of seconds (default 60) over its seed corpus, the targets side
 # by side (each is one process of its own), at most one per processor. Inputs
 # found along the way are kept in build/fuzz/corpus/<target>; a crash leaves
-# its input in build/fuzz/artifacts/ and fails the script.
-#   bash scripts/fuzz.sh [seconds]
+# its input in build/fuzz/artifacts/ and fails the script. "build" in place
+# of the seconds only builds the targets.
+#   bash scripts/fuzz.sh [seconds|build]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -15,6 +16,7 @@ generator=()
 CC=clang CXX=clang++ cmake -S . -B build/fuzz "${generator[@]}" -DORVEN_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build/fuzz -j"$jobs" --target orven_fuzzers || exit 1
+[ "$seconds" = build ] && exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

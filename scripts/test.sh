@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (optimised, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test of both,
-# then runs each fuzz target for about a minute (scripts/fuzz.sh).
+# and runs each fuzz target for about a minute (scripts/fuzz.sh) beside the
+# optimised build's tests, which mostly wait on windows and peers.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
@@ -23,6 +24,7 @@ build build/asan -DCMAKE_BUILD_TYPE=Debug -DORVEN_SANITIZE=ON \
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" || exit 1
+bash scripts/fuzz.sh build >/dev/null || exit 1
 
 # Window tests need an X server; start one when there is no display.
 xvfb_pid=
@@ -49,7 +51,10 @@ bash scripts/format.sh --check || rc=1
 echo "=== tests, sanitizer build ==="
 ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 || rc=1
 echo "=== tests, optimised build ==="
+bash scripts/fuzz.sh 60 >build/fuzz/run.out 2>&1 &
+fuzz_pid=$!
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600 || rc=1
 echo "=== fuzzing, about 60 s a target ==="
-bash scripts/fuzz.sh 60 || rc=1
+wait $fuzz_pid || rc=1
+cat build/fuzz/run.out
 exit $rc
