@@ -149,6 +149,36 @@ int ConsoleRun::CountWindows(const std::string& title) const {
     return n;
 }
 
+int ConsoleRun::ShownWindows() {
+    const std::string ids =
+        RunToEnd(Launch({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ""},
+                        {"DISPLAY=" + run.x.display()}))
+            .output;
+    return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
+}
+
+bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
+                             const std::vector<std::string>& keys) {
+    const int before = ShownWindows();
+    open();
+    return WaitForS([&] { return ShownWindows() > before; }, 20s) && MenuKeys(keys);
+}
+
+bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
+    // A submenu shows only once the menu has taken the key that lit its
+    // item, and "Right" goes into it only when it shows: keys taken in one
+    // batch would lose the "Right".
+    int shown = ShownWindows();
+    for (const std::string& key : keys) {
+        if (key == "Right") {
+            if (!WaitForS([&] { return ShownWindows() > shown; }, 20s)) return false;
+            shown = ShownWindows();
+        }
+        Keys({key});
+    }
+    return true;
+}
+
 std::string ConsoleRun::Shot(const std::string& name) {
     run.Screenshot(name);
     return run.work.file(name + ".png");

@@ -84,6 +84,15 @@ class ConsoleRun {
     void Xdo(std::vector<std::string> args);
     // Top-level windows of that title.
     int CountWindows(const std::string& title) const;
+    // Top-level windows on the screen.
+    int ShownWindows();
+    // Opens a menu (`open` presses its key or button), waits until it shows
+    // (a menu, its menu bar title and each submenu are windows of their
+    // own; keys sent before go to the window under it), then MenuKeys.
+    // False when a menu did not show.
+    bool ThroughMenu(const std::function<void()>& open, const std::vector<std::string>& keys);
+    // Keys to a menu that shows, each "Right" once its submenu shows.
+    bool MenuKeys(const std::vector<std::string>& keys);
 
     std::string Shot(const std::string& name);
     // Waits until a design point of the window shows that colour.

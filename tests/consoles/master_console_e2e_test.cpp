@@ -68,8 +68,7 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
         << RegionColours(shot, m.console.x + 210, m.console.y + 85, 60, 22);
 
     // Right click on the LCC: its menu (a pop-up window at the click).
-    m.RightClickConsole(240, 96);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(m.ThroughMenu([&] { m.RightClickConsole(240, 96); }, {}));
     m.Shot("lcc_menu");
     // Apply (second item), 12.5, Return.
     m.Keys({"Down", "Down", "Return"});
@@ -85,9 +84,7 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kRed, 20s, &seen)) << seen;
 
     // Model Name Info (the last item).
-    m.RightClickConsole(240, 96);
-    std::this_thread::sleep_for(1s);
-    m.Keys({"Up", "Return"});
+    ASSERT_TRUE(m.ThroughMenu([&] { m.RightClickConsole(240, 96); }, {"Up", "Return"}));
     WindowGeometry info;
     EXPECT_TRUE(WaitForS([&] { return m.run.FindWindow("Model Name Info", info); }, 10s));
     EXPECT_EQ(info.w, 230);
@@ -96,11 +93,8 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
 
     // Speech on for the Master: "&Accessibility", "Speech", "On". A failing
     // LCC is announced at once and again after the alert period (10 s).
-    m.run.Key(m.console.x + 400, m.console.y + 600, "alt+a");
-    std::this_thread::sleep_for(500ms);
-    m.Keys({"Down", "Down", "Right"});
-    std::this_thread::sleep_for(500ms);
-    m.Keys({"Return"});
+    ASSERT_TRUE(m.ThroughMenu([&] { m.run.Key(m.console.x + 400, m.console.y + 600, "alt+a"); },
+                              {"Down", "Down", "Right", "Return"}));
     auto on = std::chrono::steady_clock::now();
     EXPECT_TRUE(WaitForS([&] { return m.SpeechLines("2\tLCC Violation") >= 1; }, 5s)) << m.Speech();
     EXPECT_TRUE(WaitForS([&] { return m.SpeechLines("2\tLCC Violation") >= 2; }, 30s));

@@ -41,19 +41,14 @@ std::string WherePopupShows(ConsoleRun& r, const WindowGeometry& g, int x, int y
 }
 
 // Right click on a schematic point in a console's model pane, wait for the
-// pop-up menu to show beside it, then walk it with the keys. The pane keeps
-// the GUI thread busy longer under the sanitizers, so the keys are paced.
+// pop-up menu to show beside it, then walk it with the keys.
 void ChooseFromPopup(ConsoleRun& r, const WindowGeometry& g, int x, int y,
-                     std::initializer_list<const char*> keys) {
+                     const std::vector<std::string>& keys) {
     auto beside = [&](const std::string& shot) { return WherePopupShows(r, g, x, y, shot); };
     const std::string plain = beside(r.Shot("before_menu"));
     r.Click(g, x, y, 3);
     EXPECT_TRUE(WaitForS([&] { return beside(r.Shot("menu")) != plain; }, 20s));
-    const auto step = kSlowBuild ? 1500ms : 300ms;
-    for (const char* key : keys) {
-        std::this_thread::sleep_for(step);
-        r.Keys({key});
-    }
+    EXPECT_TRUE(r.MenuKeys(keys));
 }
 
 // The speech log's lines of a mode.
@@ -69,15 +64,9 @@ std::vector<std::string> Spoken(const ConsoleRun& r, const std::string& mode) {
 // BioSys greys "Data Indexes" and "Blink Data", which the keys pass over.
 void SpeechOn(ConsoleRun& r, const WindowGeometry& g, bool bioSys = false) {
     r.Focus(g);
-    r.KeyAt(g, 400, 600, "alt+a");
-    std::this_thread::sleep_for(1s);
-    if (bioSys)
-        r.Keys({"Down", "Down", "Right"});
-    else
-        r.Keys({"Down", "Down", "Down", "Down", "Right"});
-    std::this_thread::sleep_for(500ms);
-    r.Keys({"Return"});
-    std::this_thread::sleep_for(500ms);
+    std::vector<std::string> keys(bioSys ? 2 : 4, "Down");
+    keys.insert(keys.end(), {"Right", "Return"});
+    EXPECT_TRUE(r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys));
 }
 
 // Switches Speech on and presses the key (F6 or left Ctrl) until the speech
@@ -437,12 +426,8 @@ TEST(ConsoleKeys, IntegrationSpeaksItsDescriptionAndCyclesFailingLccs) {
     for (const char* lcc : {"LCC_T1_PC 3500", "LCC_T2_PC 3500", "LCC_T3_PC 3500"})
         ASSERT_EQ(r.host.control(std::string("set ") + lcc), "OK");
     // "&Accessibility" > "Speech" > "On" of the Master's menu.
-    r.KeyAt(m, 400, 600, "alt+a");
-    std::this_thread::sleep_for(500ms);
-    r.Keys({"Down", "Down", "Right"});
-    std::this_thread::sleep_for(500ms);
-    r.Keys({"Return"});
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(
+        r.ThroughMenu([&] { r.KeyAt(m, 400, 600, "alt+a"); }, {"Down", "Down", "Right", "Return"}));
     // A click on an LCC read-out gives the console the keyboard.
     r.Click(m, 240, 96);
     std::this_thread::sleep_for(300ms);
@@ -513,10 +498,9 @@ TEST(SchematicConsoles, ModelPanesShowTheSchematicAndTurnIn3D) {
     // Display" (three).
     auto view = [&](const WindowGeometry& g, int downs) {
         r.Focus(g);
-        r.KeyAt(g, 400, 600, "alt+w");
-        std::this_thread::sleep_for(1s);
-        for (int i = 0; i < downs; ++i) r.Keys({"Down"});
-        r.Keys({"Return"});
+        std::vector<std::string> keys(downs, "Down");
+        keys.push_back("Return");
+        EXPECT_TRUE(r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+w"); }, keys));
     };
     view(t1, 4);
     ASSERT_TRUE(shows(t1, "torq1_3d", false)) << pane(r.Shot("torq1_3d"), t1);

@@ -130,9 +130,8 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     EXPECT_TRUE(red);
     EXPECT_TRUE(black);
     // "Blink Data" off: the red box stays.
-    c.run.Key(c.ConsoleX(400), c.ConsoleY(600), "alt+a");
-    std::this_thread::sleep_for(500ms);
-    c.Keys({"Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(c.ThroughMenu([&] { c.run.Key(c.ConsoleX(400), c.ConsoleY(600), "alt+a"); },
+                              {"Down", "Down", "Down", "Return"}));
     std::this_thread::sleep_for(1500ms);
     int steady = 0;
     for (int i = 0; i < 8; ++i) {
@@ -143,12 +142,13 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     c.Shot("tank_overlay_failure");
 
     // A right click on the fill valve's value: its menu, "Set", "ON".
-    c.Mouse(Pane(c).x + c.X(367), Pane(c).y + c.Y(221), {"click", "3"});
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(c.ThroughMenu(
+        [&] {
+            c.Mouse(Pane(c).x + c.X(367), Pane(c).y + c.Y(221), {"click", "3"});
+        },
+        {}));
     c.Shot("tank_item_menu");
-    c.Keys({"Down", "Down", "Right"});
-    std::this_thread::sleep_for(500ms);
-    c.Keys({"Return"});
+    ASSERT_TRUE(c.MenuKeys({"Down", "Down", "Right", "Return"}));
     EXPECT_TRUE(c.WaitLog("SET ET_LO2_FDV ON;", 15s)) << c.host.log();
 
     // Without a reply the label stays and the status console names the
