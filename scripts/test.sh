@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
 
 jobs=$(nproc)
+# Most tests wait on windows, relays and the model host: at one test a core
+# the machine stays half idle, so half as many again run side by side.
+test_jobs=$((jobs * 3 / 2))
 # Ninja for a new build folder (one made with another generator keeps it);
 # no benchmarks or helper programs, since no test runs them; line tables
 # only as debug information (-g1), enough for the sanitizers' stack traces.
@@ -49,11 +52,11 @@ rc=0
 echo "=== formatting ==="
 bash scripts/format.sh --check || rc=1
 echo "=== tests, sanitizer build ==="
-ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 || rc=1
+ctest --test-dir build/asan --output-on-failure -j"$test_jobs" --timeout 600 || rc=1
 echo "=== tests, optimised build ==="
 bash scripts/fuzz.sh 60 >build/fuzz/run.out 2>&1 &
 fuzz_pid=$!
-ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600 || rc=1
+ctest --test-dir build/release --output-on-failure -j"$test_jobs" --timeout 600 || rc=1
 echo "=== fuzzing, about 60 s a target ==="
 wait $fuzz_pid || rc=1
 cat build/fuzz/run.out

@@ -93,6 +93,12 @@ class ConsoleRun {
     bool ThroughMenu(const std::function<void()>& open, const std::vector<std::string>& keys);
     // Keys to a menu that shows, each "Right" once its submenu shows.
     bool MenuKeys(const std::vector<std::string>& keys);
+    // A pop-up opens at the pointer, and a submenu pushed back from the
+    // screen's edge may open under it and light an item up whenever its
+    // entry is taken: keys starting with Down then start from no item.
+    // (Not for a menu bar's menus, where the pointer outside moves Down
+    // along the bar.)
+    void PointerOffPopup() { Mouse(0, 0, {}); }
 
     std::string Shot(const std::string& name);
     // Waits until a design point of the window shows that colour.

@@ -48,6 +48,7 @@ void ChooseFromPopup(ConsoleRun& r, const WindowGeometry& g, int x, int y,
     const std::string plain = beside(r.Shot("before_menu"));
     r.Click(g, x, y, 3);
     EXPECT_TRUE(WaitForS([&] { return beside(r.Shot("menu")) != plain; }, 20s));
+    r.PointerOffPopup();
     EXPECT_TRUE(r.MenuKeys(keys));
 }
 

@@ -148,6 +148,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
         },
         {}));
     c.Shot("tank_item_menu");
+    c.PointerOffPopup();
     ASSERT_TRUE(c.MenuKeys({"Down", "Down", "Right", "Return"}));
     EXPECT_TRUE(c.WaitLog("SET ET_LO2_FDV ON;", 15s)) << c.host.log();
 
