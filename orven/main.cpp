@@ -150,6 +150,11 @@ void CatchStopSignals() {
 }  // namespace
 
 int main(int, char**) {
+    // Mesa's software renderer gives the GL windows a rasteriser thread a
+    // core; for windows this small, handing each frame to them costs more
+    // than drawing it, and one thread draws the same pixels. A value set
+    // outside is kept.
+    setenv("LP_NUM_THREADS", "1", 0);
     tamsel::SetQuiet(true);
     // What the main window builds and opens (before start-up builds it).
     MainInterface::SetConsoleFactory(&g_consoles);

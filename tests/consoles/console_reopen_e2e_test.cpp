@@ -189,11 +189,13 @@ class EachConsole : public ::testing::TestWithParam<int> {};
 // opening and closing it costs nothing: the second five rounds add no more
 // than the allocator's own few MB of slack (2.5 MB seen once for ECLSS).
 // A console built anew at every Display grew the program by up to 10 MB
-// each time, 25 MB or more over five rounds.
+// each time, 25 MB or more over five rounds. The program runs with one
+// allocator arena: a new thread's arena, taken or not depending on which
+// threads overlap, otherwise adds a step of some 6 MB at a random round.
 TEST_P(EachConsole, OpenedAndClosedTenTimesGivesItsMemoryBack) {
     const Console& c = kConsoles[GetParam()];
     const std::string address = "127.0.3." + std::to_string(10 + GetParam());
-    ConsoleRun r(address.c_str(), 1280, 1024, {"LP_NUM_THREADS=0"});
+    ConsoleRun r(address.c_str(), 1280, 1024, {"LP_NUM_THREADS=0", "MALLOC_ARENA_MAX=1"});
     ASSERT_NO_FATAL_FAILURE(r.Start(c.row));
     const pid_t pid = r.run.program.pid();
     const int threadsClosed = Threads(pid);
