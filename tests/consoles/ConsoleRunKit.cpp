@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -101,10 +102,28 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
     const auto patience = 60s;
     if (row == kExtTank) {
         WindowGeometry box;
-        if (!WaitWindow("ORVEN WARNING", box, patience)) return false;
+        if (!WaitShown("ORVEN WARNING", box, patience)) return false;
         run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
     }
-    return WaitWindow(title, g, patience);
+    return WaitShown(title, g, patience);
+}
+
+bool ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
+                           std::chrono::seconds limit) {
+    std::string pattern = "^";
+    for (char ch : title) {
+        if (std::strchr(".[]()*+?{}|^$\\", ch)) pattern += '\\';
+        pattern += ch;
+    }
+    pattern += "$";
+    return WaitForS(
+        [&] {
+            return !RunToEnd(Launch({"xdotool", "search", "--onlyvisible", "--name", pattern},
+                                    {"DISPLAY=" + run.x.display()}))
+                        .output.empty() &&
+                   run.FindWindow(title, g);
+        },
+        limit);
 }
 
 void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {

@@ -60,6 +60,9 @@ class ConsoleRun {
     void ModelConnect(MainRow row) { ClickMain(30, RowY(row) + 10); }
     void Display(MainRow row) { ClickMain(187, RowY(row) + 10); }
     bool WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    // The same once the window is on the screen: a window is listed from
+    // its making, and a key sent before it shows goes to the one under it.
+    bool WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     // Model Connect and Display of a row, and the console's window found by
     // its title. The External Tank's warning box is answered first, as a
     // trainee would.

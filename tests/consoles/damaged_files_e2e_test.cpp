@@ -42,7 +42,7 @@ TEST(DamagedFiles, CutCockpitPictureShowsItsBoxOnceAndTheProgramStillCloses) {
     }));
     WindowGeometry eclss, box;
     ASSERT_TRUE(r.Open(kEclss, "ECLSS", eclss)) << r.run.Output();
-    ASSERT_TRUE(r.WaitWindow("Bitmap Load Error", box, 60s)) << r.run.Output();
+    ASSERT_TRUE(r.WaitShown("Bitmap Load Error", box, 60s)) << r.run.Output();
     r.Shot("cut_cockpit_box");
     // Its Close button, at the box's lower right (the keyboard may not be
     // the box's without a window manager); again while the box stays, as a

@@ -30,7 +30,7 @@ class MasterRun : public ConsoleRun {
     void RightClickConsole(int x, int y) { Click(console, x, y, 3); }
     bool OpenConsole() {
         Display(kMaster);
-        return WaitWindow("INTEGRATION", console, 20s);
+        return WaitShown("INTEGRATION", console, 20s);
     }
     bool WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
         return ConsoleRun::WaitPixel(console, x, y, want, limit, seen);

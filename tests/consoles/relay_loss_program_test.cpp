@@ -31,7 +31,7 @@ void TypeCommand(ConsoleRun& r, const WindowGeometry& g, const std::string& text
     for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
         r.Focus(g);
         r.KeyAt(g, 400, 600, "F1");
-        shown = r.WaitWindow(kDialog, d, 15s);
+        shown = r.WaitShown(kDialog, d, 15s);
     }
     ASSERT_TRUE(shown);
     r.run.Click(d.x + 150, d.y + 22);

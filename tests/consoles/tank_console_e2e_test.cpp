@@ -74,11 +74,11 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     ASSERT_NO_FATAL_FAILURE(c.Start(kExtTank));
     c.Display(kExtTank);
     WindowGeometry box;
-    ASSERT_TRUE(c.WaitWindow("ORVEN WARNING", box, 20s)) << c.run.Output();
+    ASSERT_TRUE(c.WaitShown("ORVEN WARNING", box, 20s)) << c.run.Output();
     c.Shot("tank_warning");
     EXPECT_FALSE(c.run.FindWindow("EXTERNAL TANK Subsystem", c.console));
     c.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
-    ASSERT_TRUE(c.WaitWindow("EXTERNAL TANK Subsystem", c.console, 20s)) << c.run.Output();
+    ASSERT_TRUE(c.WaitShown("EXTERNAL TANK Subsystem", c.console, 20s)) << c.run.Output();
     EXPECT_EQ(c.console.x, 345);
     EXPECT_EQ(c.console.y, 185);
     std::this_thread::sleep_for(2s);
@@ -186,7 +186,7 @@ TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     std::filesystem::remove(c.run.work.file("Data/ExternalTank/ExternalTankModelLabelingData.dat"));
     c.Display(kExtTank);
     WindowGeometry box;
-    ASSERT_TRUE(c.WaitWindow("ORVEN WARNING", box, 20s)) << c.run.Output();
+    ASSERT_TRUE(c.WaitShown("ORVEN WARNING", box, 20s)) << c.run.Output();
     c.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
     EXPECT_EQ(c.run.WaitExit(30), 1) << c.run.Output();
     for (const char* relay : {"Noxel", "Pilvar"}) {

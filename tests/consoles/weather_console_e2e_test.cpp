@@ -25,7 +25,7 @@ class WeatherRun : public ConsoleRun {
     void Open() {
         ASSERT_NO_FATAL_FAILURE(Start(kWeather));
         Display(kWeather);
-        ASSERT_TRUE(WaitWindow("WEATHER", console, 20s)) << run.Output();
+        ASSERT_TRUE(WaitShown("WEATHER", console, 20s)) << run.Output();
     }
     // The radar frame on the screen.
     int Frame(const std::string& name) {
