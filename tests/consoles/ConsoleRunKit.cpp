@@ -118,9 +118,7 @@ bool ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
     pattern += "$";
     return WaitForS(
         [&] {
-            return !RunToEnd(Launch({"xdotool", "search", "--onlyvisible", "--name", pattern},
-                                    {"DISPLAY=" + run.x.display()}))
-                        .output.empty() &&
+            return !XdoOutput({"search", "--onlyvisible", "--name", pattern}).empty() &&
                    run.FindWindow(title, g);
         },
         limit);
@@ -153,9 +151,11 @@ void ConsoleRun::Keys(std::vector<std::string> keys) {
     Xdo(keys);
 }
 
-void ConsoleRun::Xdo(std::vector<std::string> args) {
+void ConsoleRun::Xdo(std::vector<std::string> args) { XdoOutput(std::move(args)); }
+
+std::string ConsoleRun::XdoOutput(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    RunToEnd(Launch(args, {"DISPLAY=" + run.x.display()}));
+    return RunToEnd(Launch(args, {"DISPLAY=" + run.x.display()})).output;
 }
 
 int ConsoleRun::CountWindows(const std::string& title) const {
@@ -169,10 +169,7 @@ int ConsoleRun::CountWindows(const std::string& title) const {
 }
 
 int ConsoleRun::ShownWindows() {
-    const std::string ids =
-        RunToEnd(Launch({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ""},
-                        {"DISPLAY=" + run.x.display()}))
-            .output;
+    const std::string ids = XdoOutput({"search", "--onlyvisible", "--maxdepth", "1", "--name", ""});
     return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
 }
 

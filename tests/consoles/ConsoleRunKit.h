@@ -85,6 +85,8 @@ class ConsoleRun {
     void Mouse(int x, int y, const std::vector<std::string>& then);
     void Keys(std::vector<std::string> keys);
     void Xdo(std::vector<std::string> args);
+    // The same, its standard output.
+    std::string XdoOutput(std::vector<std::string> args);
     // Top-level windows of that title.
     int CountWindows(const std::string& title) const;
     // Top-level windows on the screen.
