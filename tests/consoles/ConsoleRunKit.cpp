@@ -168,29 +168,64 @@ int ConsoleRun::CountWindows(const std::string& title) const {
     return n;
 }
 
-int ConsoleRun::ShownWindows() {
-    const std::string ids = XdoOutput({"search", "--onlyvisible", "--maxdepth", "1", "--name", ""});
-    return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
+std::vector<std::string> ConsoleRun::ShownWindowIds() {
+    std::istringstream in(XdoOutput({"search", "--onlyvisible", "--maxdepth", "1", "--name", ""}));
+    std::vector<std::string> ids;
+    for (std::string id; std::getline(in, id);)
+        if (!id.empty()) ids.push_back(id);
+    return ids;
 }
+
+int ConsoleRun::ShownWindows() { return static_cast<int>(ShownWindowIds().size()); }
 
 bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
                              const std::vector<std::string>& keys) {
-    const int before = ShownWindows();
+    menuBase_ = ShownWindowIds();
+    const size_t before = menuBase_.size();
     open();
-    return WaitForS([&] { return ShownWindows() > before; }, 20s) && MenuKeys(keys);
+    return WaitForS([&] { return ShownWindowIds().size() > before; }, 20s) && MenuKeys(keys);
+}
+
+std::string ConsoleRun::MenuPicture() {
+    std::string picture;
+    for (const std::string& id : ShownWindowIds()) {
+        if (std::find(menuBase_.begin(), menuBase_.end(), id) != menuBase_.end()) continue;
+        const std::string rgb = RunToEnd(Launch({"import", "-window", id, "-depth", "8", "rgb:-"},
+                                                {"DISPLAY=" + run.x.display()}))
+                                    .output;
+        // A window mapped but not yet drawn is all one colour; a menu has
+        // text.
+        bool drawn = false;
+        for (size_t i = 3; i + 2 < rgb.size() && !drawn; i += 3)
+            drawn = rgb.compare(i, 3, rgb, 0, 3) != 0;
+        if (!drawn) return "";
+        picture += id + "\n" + rgb;
+    }
+    return picture;
 }
 
 bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
-    // A submenu shows only once the menu has taken the key that lit its
-    // item, and "Right" goes into it only when it shows: keys taken in one
-    // batch would lose the "Right".
-    int shown = ShownWindows();
+    // The menu's loop shows a submenu only after the key that lit its item
+    // has been taken, and "Right" goes into a submenu only once it exists:
+    // keys taken in one batch lose the "Right", and a submenu passed over
+    // on the way shows for a moment. So each key waits until the one
+    // before has changed the menu's pixels, and goes when they stand
+    // still.
+    std::string before;
     for (const std::string& key : keys) {
-        if (key == "Right") {
-            if (!WaitForS([&] { return ShownWindows() > shown; }, 20s)) return false;
-            shown = ShownWindows();
-        }
+        std::string last;
+        const bool still = WaitForS(
+            [&] {
+                std::string now = MenuPicture();
+                const bool same = !now.empty() && now == last;
+                last = std::move(now);
+                return same;
+            },
+            20s);
+        if (!still) return false;
+        before = last;
         Keys({key});
+        if (!WaitForS([&] { return MenuPicture() != before; }, 20s)) return false;
     }
     return true;
 }

@@ -91,12 +91,14 @@ class ConsoleRun {
     int CountWindows(const std::string& title) const;
     // Top-level windows on the screen.
     int ShownWindows();
+    std::vector<std::string> ShownWindowIds();
     // Opens a menu (`open` presses its key or button), waits until it shows
     // (a menu, its menu bar title and each submenu are windows of their
     // own; keys sent before go to the window under it), then MenuKeys.
     // False when a menu did not show.
     bool ThroughMenu(const std::function<void()>& open, const std::vector<std::string>& keys);
-    // Keys to a menu that shows, each "Right" once its submenu shows.
+    // Keys to the menu ThroughMenu opened, each once the menu has taken the
+    // one before. False when a key changed nothing.
     bool MenuKeys(const std::vector<std::string>& keys);
     // A pop-up opens at the pointer, and a submenu pushed back from the
     // screen's edge may open under it and light an item up whenever its
@@ -130,6 +132,10 @@ class ConsoleRun {
     float sx_, sy_;
     std::string address_;
     std::string speechLog_;
+    // The windows shown before the menu opened, and the pixels of the
+    // others: the menu's windows ("" while one is not drawn yet).
+    std::vector<std::string> menuBase_;
+    std::string MenuPicture();
 };
 
 }  // namespace consoletest

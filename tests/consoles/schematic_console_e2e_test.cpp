@@ -40,14 +40,11 @@ std::string WherePopupShows(ConsoleRun& r, const WindowGeometry& g, int x, int y
     return RegionColours(shot, g.x + r.X(x + 61), g.y + r.Y(y + 7), r.X(10), r.Y(80));
 }
 
-// Right click on a schematic point in a console's model pane, wait for the
-// pop-up menu to show beside it, then walk it with the keys.
+// Right click on a schematic point in a console's model pane, then walk its
+// pop-up menu with the keys.
 void ChooseFromPopup(ConsoleRun& r, const WindowGeometry& g, int x, int y,
                      const std::vector<std::string>& keys) {
-    auto beside = [&](const std::string& shot) { return WherePopupShows(r, g, x, y, shot); };
-    const std::string plain = beside(r.Shot("before_menu"));
-    r.Click(g, x, y, 3);
-    EXPECT_TRUE(WaitForS([&] { return beside(r.Shot("menu")) != plain; }, 20s));
+    EXPECT_TRUE(r.ThroughMenu([&] { r.Click(g, x, y, 3); }, {}));
     r.PointerOffPopup();
     EXPECT_TRUE(r.MenuKeys(keys));
 }

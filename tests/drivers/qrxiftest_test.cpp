@@ -161,17 +161,30 @@ TEST(QrxifTestExchange, ReceiverWithoutServerEnds) {
 }
 
 // The imitation of the model host. Its ports are fixed: its tests hold one
-// lock, so two runs of the suite never meet there.
+// lock, so two runs of the suite never meet there. The ports lie in the
+// kernel's range for outgoing connections, so another test's connection
+// may hold one for a while: the imitation is started again until it gets
+// them.
 class QrxifTestEmulator : public QrxTest {
   protected:
     void SetUp() override {
         QrxTest::SetUp();
-        Launch m({BinPath("QRXIFTest"), "-m"});
-        m.output = dir_.file("emulator.out");
-        emulator_ = ChildProcess(m);
-        ASSERT_TRUE(
-            WaitFor([&] { return Output().find("Master: Waiting") != std::string::npos; }, 10000))
-            << Output();
+        auto listening = [&] {
+            Launch m({BinPath("QRXIFTest"), "-m"});
+            m.output = dir_.file("emulator.out");
+            emulator_ = ChildProcess(m);
+            WaitFor(
+                [&] {
+                    const std::string out = Output();
+                    return out.find("Master: Waiting") != std::string::npos ||
+                           out.find("Cannot open port") != std::string::npos;
+                },
+                10000);
+            if (Output().find("Master: Waiting") != std::string::npos) return true;
+            emulator_.stop();
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(listening, 120000, 1000)) << Output();
     }
     void TearDown() override {
         emulator_.stop();
