@@ -151,10 +151,11 @@ void CatchStopSignals() {
 
 int main(int, char**) {
     // Mesa's software renderer gives the GL windows a rasteriser thread a
-    // core; for windows this small, handing each frame to them costs more
-    // than drawing it, and one thread draws the same pixels. A value set
-    // outside is kept.
-    setenv("LP_NUM_THREADS", "1", 0);
+    // core, and each context keeps frames in flight for them. For windows
+    // this small, drawing in the calling thread costs less processor time
+    // and some 60 MB less memory, with the same pixels. A value set outside
+    // is kept.
+    setenv("LP_NUM_THREADS", "0", 0);
     tamsel::SetQuiet(true);
     // What the main window builds and opens (before start-up builds it).
     MainInterface::SetConsoleFactory(&g_consoles);

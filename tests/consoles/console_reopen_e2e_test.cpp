@@ -185,21 +185,22 @@ long ResidentKb(pid_t pid) {
 class EachConsole : public ::testing::TestWithParam<int> {};
 
 // The first few times a console is shown again its panes' drawing state
-// takes some more memory (up to 19 MB in all for the External Tank); then
-// opening and closing it costs nothing: the second five rounds add no more
-// than the allocator's own few MB of slack (2.5 MB seen once for ECLSS).
+// takes some more memory (up to 21 MB in all for the External Tank, over as
+// many as seven rounds on a loaded machine); then opening and closing it
+// costs nothing: the last five rounds add no more than the allocator's own
+// few MB of slack (2.5 MB seen once for ECLSS).
 // A console built anew at every Display grew the program by up to 10 MB
 // each time, 25 MB or more over five rounds. The program runs with one
 // allocator arena: a new thread's arena, taken or not depending on which
 // threads overlap, otherwise adds a step of some 6 MB at a random round.
-TEST_P(EachConsole, OpenedAndClosedTenTimesGivesItsMemoryBack) {
+TEST_P(EachConsole, OpenedAndClosedTwelveTimesGivesItsMemoryBack) {
     const Console& c = kConsoles[GetParam()];
     const std::string address = "127.0.3." + std::to_string(10 + GetParam());
-    ConsoleRun r(address.c_str(), 1280, 1024, {"LP_NUM_THREADS=0", "MALLOC_ARENA_MAX=1"});
+    ConsoleRun r(address.c_str(), 1280, 1024, {"MALLOC_ARENA_MAX=1"});
     ASSERT_NO_FATAL_FAILURE(r.Start(c.row));
     const pid_t pid = r.run.program.pid();
     const int threadsClosed = Threads(pid);
-    const int rounds = kSlowBuild ? 3 : 10;
+    const int rounds = kSlowBuild ? 3 : 12;
     std::vector<long> resident;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
@@ -220,7 +221,7 @@ TEST_P(EachConsole, OpenedAndClosedTenTimesGivesItsMemoryBack) {
     RecordProperty("resident_kb_first", static_cast<int>(resident.front()));
     RecordProperty("resident_kb_last", static_cast<int>(resident.back()));
     if (!kSlowBuild) {
-        EXPECT_LT(resident.back() - resident[rounds / 2 - 1], 6 * 1024) << c.title;
+        EXPECT_LT(resident.back() - resident[rounds - 6], 6 * 1024) << c.title;
         EXPECT_LT(resident.back() - resident.front(), 32 * 1024) << c.title;
     }
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();

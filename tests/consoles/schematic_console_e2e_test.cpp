@@ -216,9 +216,7 @@ bool LineBetween(const Lit& lit, int from, int to) {
 }
 
 TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
-    // The software renderer draws in the calling thread, so that the
-    // console's own threads can be counted.
-    ConsoleRun r("127.0.0.161", 1280, 1024, {"LP_NUM_THREADS=0"});
+    ConsoleRun r("127.0.0.161", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kBioSys));
     const pid_t pid = r.run.program.pid();
     const int threadsBefore = Threads(pid);
@@ -364,7 +362,7 @@ const Opened kOpened[] = {
 
 TEST_P(AllConsoles, OpenTogetherAndCloseOneByOne) {
     const Screen& s = GetParam();
-    ConsoleRun r(s.address, s.w, s.h, {"LP_NUM_THREADS=0"});
+    ConsoleRun r(s.address, s.w, s.h);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
     const std::string idle = r.Shot("idle_" + size);
