@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -98,30 +99,43 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
     std::this_thread::sleep_for(300ms);
     Display(row);
     // With several consoles' panes drawing in software under the sanitizers,
-    // building a console can take longer than 20 s.
-    const auto patience = 60s;
+    // building a console can take longer than a minute.
+    const auto patience = kSlowBuild ? 120s : 60s;
+    // What did not come is named, and the screen kept as "missing_window".
+    auto missing = [&](const std::string& name) {
+        Shot("missing_window");
+        std::cerr << "no window \"" << name << "\" on the screen\n";
+        return false;
+    };
     if (row == kExtTank) {
+        const std::string warning = "ORVEN WARNING";
         WindowGeometry box;
-        if (!WaitShown("ORVEN WARNING", box, patience)) return false;
-        run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+        if (!WaitShown(warning, box, patience)) return missing(warning);
+        // A Return the box takes before it has the keyboard is lost: it is
+        // pressed again while the box stays.
+        WaitForS(
+            [&] {
+                run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+                return WaitForS([&] { return !Shown(warning); }, 10s);
+            },
+            patience);
     }
-    return WaitShown(title, g, patience);
+    return WaitShown(title, g, patience) || missing(title);
 }
 
-bool ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
-                           std::chrono::seconds limit) {
+bool ConsoleRun::Shown(const std::string& title) {
     std::string pattern = "^";
     for (char ch : title) {
         if (std::strchr(".[]()*+?{}|^$\\", ch)) pattern += '\\';
         pattern += ch;
     }
     pattern += "$";
-    return WaitForS(
-        [&] {
-            return !XdoOutput({"search", "--onlyvisible", "--name", pattern}).empty() &&
-                   run.FindWindow(title, g);
-        },
-        limit);
+    return !XdoOutput({"search", "--onlyvisible", "--name", pattern}).empty();
+}
+
+bool ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
+                           std::chrono::seconds limit) {
+    return WaitForS([&] { return Shown(title) && run.FindWindow(title, g); }, limit);
 }
 
 void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {

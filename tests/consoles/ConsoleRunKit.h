@@ -63,6 +63,7 @@ class ConsoleRun {
     // The same once the window is on the screen: a window is listed from
     // its making, and a key sent before it shows goes to the one under it.
     bool WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    bool Shown(const std::string& title);
     // Model Connect and Display of a row, and the console's window found by
     // its title. The External Tank's warning box is answered first, as a
     // trainee would.

@@ -250,7 +250,8 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     std::vector<Seen> seen;
     std::vector<double> sweepSeconds;
     int restarts = 0;
-    const auto deadline = Clock::now() + 20s;
+    // (Shots under the sanitizers on a loaded machine can take a second.)
+    const auto deadline = Clock::now() + 40s;
     while ((sweepSeconds.size() < 3 || restarts < 2) && Clock::now() < deadline) {
         const auto at = Clock::now();
         int right = RightmostTrace(TraceRegion(r.Shot("sweep"), tx, ty));
