@@ -111,16 +111,20 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
         const std::string warning = "ORVEN WARNING";
         WindowGeometry box;
         if (!WaitShown(warning, box, patience)) return missing(warning);
-        // A Return the box takes before it has the keyboard is lost: it is
-        // pressed again while the box stays.
-        WaitForS(
-            [&] {
-                run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
-                return WaitForS([&] { return !Shown(warning); }, 10s);
-            },
-            patience);
+        Answer(warning, box, patience);
     }
     return WaitShown(title, g, patience) || missing(title);
+}
+
+bool ConsoleRun::Answer(const std::string& title, const WindowGeometry& box,
+                        std::chrono::seconds limit) {
+    // A Return the box takes before it has the keyboard is lost.
+    return WaitForS(
+        [&] {
+            run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+            return WaitForS([&] { return !Shown(title); }, 10s);
+        },
+        limit);
 }
 
 bool ConsoleRun::Shown(const std::string& title) {
@@ -169,13 +173,15 @@ void ConsoleRun::Xdo(std::vector<std::string> args) { XdoOutput(std::move(args))
 
 std::string ConsoleRun::XdoOutput(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    return RunToEnd(Launch(args, {"DISPLAY=" + run.x.display()})).output;
+    return OnDisplay(args);
+}
+
+std::string ConsoleRun::OnDisplay(const std::vector<std::string>& command) const {
+    return RunToEnd(Launch(command, {"DISPLAY=" + run.x.display()})).output;
 }
 
 int ConsoleRun::CountWindows(const std::string& title) const {
-    std::istringstream in(
-        RunToEnd(Launch({"xwininfo", "-root", "-children"}, {"DISPLAY=" + run.x.display()}))
-            .output);
+    std::istringstream in(OnDisplay({"xwininfo", "-root", "-children"}));
     int n = 0;
     for (std::string line; std::getline(in, line);)
         n += line.find("\"" + title + "\"") != std::string::npos;
@@ -190,8 +196,6 @@ std::vector<std::string> ConsoleRun::ShownWindowIds() {
     return ids;
 }
 
-int ConsoleRun::ShownWindows() { return static_cast<int>(ShownWindowIds().size()); }
-
 bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
                              const std::vector<std::string>& keys) {
     menuBase_ = ShownWindowIds();
@@ -204,9 +208,7 @@ std::string ConsoleRun::MenuPicture() {
     std::string picture;
     for (const std::string& id : ShownWindowIds()) {
         if (std::find(menuBase_.begin(), menuBase_.end(), id) != menuBase_.end()) continue;
-        const std::string rgb = RunToEnd(Launch({"import", "-window", id, "-depth", "8", "rgb:-"},
-                                                {"DISPLAY=" + run.x.display()}))
-                                    .output;
+        const std::string rgb = OnDisplay({"import", "-window", id, "-depth", "8", "rgb:-"});
         // A window mapped but not yet drawn is all one colour; a menu has
         // text.
         bool drawn = false;
@@ -225,7 +227,6 @@ bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
     // on the way shows for a moment. So each key waits until the one
     // before has changed the menu's pixels, and goes when they stand
     // still.
-    std::string before;
     for (const std::string& key : keys) {
         std::string last;
         const bool still = WaitForS(
@@ -237,9 +238,8 @@ bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
             },
             20s);
         if (!still) return false;
-        before = last;
         Keys({key});
-        if (!WaitForS([&] { return MenuPicture() != before; }, 20s)) return false;
+        if (!WaitForS([&] { return MenuPicture() != last; }, 20s)) return false;
     }
     return true;
 }

@@ -64,6 +64,9 @@ class ConsoleRun {
     // its making, and a key sent before it shows goes to the one under it.
     bool WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
+    // Return at the centre of a box that shows, again every 10 s while one
+    // of that title stays. False when it stayed.
+    bool Answer(const std::string& title, const WindowGeometry& box, std::chrono::seconds limit);
     // Model Connect and Display of a row, and the console's window found by
     // its title. The External Tank's warning box is answered first, as a
     // trainee would.
@@ -91,7 +94,6 @@ class ConsoleRun {
     // Top-level windows of that title.
     int CountWindows(const std::string& title) const;
     // Top-level windows on the screen.
-    int ShownWindows();
     std::vector<std::string> ShownWindowIds();
     // Opens a menu (`open` presses its key or button), waits until it shows
     // (a menu, its menu bar title and each submenu are windows of their
@@ -137,6 +139,8 @@ class ConsoleRun {
     // others: the menu's windows ("" while one is not drawn yet).
     std::vector<std::string> menuBase_;
     std::string MenuPicture();
+    // A program on the test's display, its output.
+    std::string OnDisplay(const std::vector<std::string>& command) const;
 };
 
 }  // namespace consoletest
