@@ -52,12 +52,18 @@ rc=0
 echo "=== formatting ==="
 bash scripts/format.sh --check || rc=1
 echo "=== tests, sanitizer build ==="
-ctest --test-dir build/asan --output-on-failure -j"$test_jobs" --timeout 600 || rc=1
+ctest --test-dir build/asan --output-on-failure -j"$test_jobs" --timeout 600 2>&1 |
+  tee build/asan/ctest.out || rc=1
 echo "=== tests, optimised build ==="
 bash scripts/fuzz.sh 60 >build/fuzz/run.out 2>&1 &
 fuzz_pid=$!
-ctest --test-dir build/release --output-on-failure -j"$test_jobs" --timeout 600 || rc=1
+ctest --test-dir build/release --output-on-failure -j"$test_jobs" --timeout 600 2>&1 |
+  tee build/release/ctest.out || rc=1
 echo "=== fuzzing, about 60 s a target ==="
 wait $fuzz_pid || rc=1
 cat build/fuzz/run.out
+# A log that shows only its end still names what failed.
+for b in asan release; do
+  grep -A200 'The following tests FAILED' build/$b/ctest.out | sed "s|^|$b: |"
+done
 exit $rc

@@ -68,8 +68,8 @@ void Command(ConsoleRun& r, const std::string& title, const WindowGeometry& g,
 // The index box is answered; the dialog it leaves open is cancelled.
 void AnswerIndexBox(ConsoleRun& r) {
     WindowGeometry box;
-    ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kIndexBox, box); }, 30s));
-    r.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+    ASSERT_TRUE(r.WaitShown(kIndexBox, box, 30s));
+    ASSERT_TRUE(r.Answer(kIndexBox, box, 30s));
     WindowGeometry d;
     ASSERT_TRUE(WaitForS(
         [&] { return r.CountWindows(kIndexBox) == 0 && r.run.FindWindow(kDialog, d); }, 30s));
@@ -185,18 +185,21 @@ long ResidentKb(pid_t pid) {
 class EachConsole : public ::testing::TestWithParam<int> {};
 
 // The first few times a console is shown again its panes' drawing state
-// takes some more memory (up to 21 MB in all for the External Tank, over as
-// many as seven rounds on a loaded machine); then opening and closing it
-// costs nothing: the last five rounds add no more than the allocator's own
-// few MB of slack (2.5 MB seen once for ECLSS).
+// takes some more memory (about 10 MB for the External Tank and ECLSS);
+// then opening and closing it costs nothing: the last five rounds add no
+// more than the allocator's own few MB of slack.
 // A console built anew at every Display grew the program by up to 10 MB
 // each time, 25 MB or more over five rounds. The program runs with one
-// allocator arena: a new thread's arena, taken or not depending on which
-// threads overlap, otherwise adds a step of some 6 MB at a random round.
+// allocator arena (a new thread's arena, taken or not depending on which
+// threads overlap, adds a step of some 6 MB at a random round) and maps
+// every block of 1 MB or more on its own: with the allocator's moving
+// threshold a freed picture-sized block (5 MB at 1280x1024) stayed in the
+// heap after some closes and not others.
 TEST_P(EachConsole, OpenedAndClosedTwelveTimesGivesItsMemoryBack) {
     const Console& c = kConsoles[GetParam()];
     const std::string address = "127.0.3." + std::to_string(10 + GetParam());
-    ConsoleRun r(address.c_str(), 1280, 1024, {"MALLOC_ARENA_MAX=1"});
+    ConsoleRun r(address.c_str(), 1280, 1024,
+                 {"MALLOC_ARENA_MAX=1", "MALLOC_MMAP_THRESHOLD_=1048576"});
     ASSERT_NO_FATAL_FAILURE(r.Start(c.row));
     const pid_t pid = r.run.program.pid();
     const int threadsClosed = Threads(pid);

@@ -169,11 +169,11 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     r.Shot("torq3_after_f1");
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, "022M"));
     WindowGeometry box;
-    EXPECT_TRUE(WaitForS(
-        [&] { return r.run.FindWindow("Invalid Model Name Index - Please Try Again", box); }, 10s));
+    const std::string indexBox = "Invalid Model Name Index - Please Try Again";
+    EXPECT_TRUE(r.WaitShown(indexBox, box, 10s));
     r.Shot("torq3_index_box");
     // The box's OK; the dialog stays open for a correction.
-    r.run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
+    EXPECT_TRUE(r.Answer(indexBox, box, 30s));
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 1; }, 5s));
 
     // Closing TORQ 1: its threads end, its Display is idle again.
