@@ -101,17 +101,23 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
     // With several consoles' panes drawing in software under the sanitizers,
     // building a console can take longer than a minute.
     const auto patience = kSlowBuild ? 120s : 60s;
-    // What did not come is named, and the screen kept as "missing_window".
-    auto missing = [&](const std::string& name) {
+    // What went wrong is named with the windows and the keyboard focus,
+    // and the screen kept as "missing_window".
+    auto failed = [&](const std::string& what) {
         Shot("missing_window");
-        std::cerr << "no window \"" << name << "\" on the screen\n";
+        std::cerr << what << "\nkeyboard focus: " << XdoOutput({"getwindowfocus", "getwindowname"})
+                  << "windows:\n"
+                  << OnDisplay({"xwininfo", "-root", "-children"});
         return false;
+    };
+    auto missing = [&](const std::string& name) {
+        return failed("no window \"" + name + "\" on the screen");
     };
     if (row == kExtTank) {
         const std::string warning = "ORVEN WARNING";
         WindowGeometry box;
         if (!WaitShown(warning, box, patience)) return missing(warning);
-        Answer(warning, box, patience);
+        if (!Answer(warning, box, patience)) return failed("\"" + warning + "\" stayed");
     }
     return WaitShown(title, g, patience) || missing(title);
 }

@@ -626,11 +626,13 @@ int TextLines(const std::string& png, int x, int y, int w, int h) {
 // Weather console's list with each.
 TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
     ConsoleRun r("127.0.0.168", 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     // Only this trigger: the model's own toggles stay off, its clock stands.
+    // Set before the program connects: a trigger it saw on with the clock
+    // still running would start a sequence at once.
     for (const char* pin : {"T1_TURB_HOT 0", "T1_PC_DROOP 0", "WX_LIGHTNING 0", "WX_HIGH_WIND 0",
                             "ELAPSED_TIME 1000"})
         ASSERT_EQ(r.Control(std::string("set ") + pin), "OK") << pin;
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     WindowGeometry t1, w;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
     ASSERT_TRUE(r.Open(kWeather, "WEATHER", w)) << r.run.Output();

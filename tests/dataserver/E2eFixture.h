@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -103,13 +104,15 @@ class ModelHostCase : public ::testing::Test {
         return lines;
     }
 
-    // Reads blocks until one holds a record of index, or the time is up.
-    std::vector<ShortChangedData> BlockWith(int fd, int index, int timeout_ms = 5000) {
+    // Reads blocks until one holds a record of index (with that value, when
+    // one is given), or the time is up.
+    std::vector<ShortChangedData> BlockWith(int fd, int index, int timeout_ms = 5000,
+                                            std::optional<double> value = std::nullopt) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (std::chrono::steady_clock::now() < until) {
             auto b = ReadBlock(fd, 500);
             for (const auto& r : b)
-                if (r.index == index) return b;
+                if (r.index == index && (!value || r.value == *value)) return b;
         }
         return {};
     }

@@ -299,9 +299,9 @@ TEST_F(DataServerTest, IndexesOutsideTheTableAreRefused) {
     // A record from the model for an index beyond the table is dropped.
     ASSERT_EQ(host_->control("next-block bad-index 5000000"), "OK");
     ASSERT_EQ(host_->control("set CONST_A 7.5"), "OK");
-    auto b = BlockWith(dsd_, kConstIndex);
-    ASSERT_FALSE(b.empty());
-    EXPECT_DOUBLE_EQ(b[0].value, 7.5);
+    // The model's own answer to the registration (42.5 again) can come
+    // after the server's flush that the read above took.
+    EXPECT_FALSE(BlockWith(dsd_, kConstIndex, 5000, 7.5).empty());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(ReadBlock(dsd_, 2000).empty());
 }
 
