@@ -101,12 +101,11 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
     // With several consoles' panes drawing in software under the sanitizers,
     // building a console can take longer than a minute.
     const auto patience = kSlowBuild ? 120s : 60s;
-    // What went wrong is named with the windows and the keyboard focus,
-    // and the screen kept as "missing_window".
+    // What went wrong is named with the pointer and the windows, and the
+    // screen kept as "missing_window".
     auto failed = [&](const std::string& what) {
         Shot("missing_window");
-        std::cerr << what << "\nkeyboard focus: " << XdoOutput({"getwindowfocus", "getwindowname"})
-                  << "windows:\n"
+        std::cerr << what << "\npointer: " << XdoOutput({"getmouselocation"}) << "windows:\n"
                   << OnDisplay({"xwininfo", "-root", "-children"});
         return false;
     };
@@ -117,16 +116,22 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
         const std::string warning = "ORVEN WARNING";
         WindowGeometry box;
         if (!WaitShown(warning, box, patience)) return missing(warning);
-        if (!Answer(warning, box, patience)) return failed("\"" + warning + "\" stayed");
+        if (!Answer(warning, patience)) return failed("\"" + warning + "\" stayed");
     }
     return WaitShown(title, g, patience) || missing(title);
 }
 
-bool ConsoleRun::Answer(const std::string& title, const WindowGeometry& box,
-                        std::chrono::seconds limit) {
-    // A Return the box takes before it has the keyboard is lost.
+bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {
+    // The toolkit moves a box to its place after it shows, and a Return the
+    // box takes before it has the keyboard is lost: each press goes to the
+    // place the box has held for a moment.
     return WaitForS(
         [&] {
+            WindowGeometry was, box;
+            if (!run.FindWindow(title, was)) return !Shown(title);
+            std::this_thread::sleep_for(200ms);
+            if (!run.FindWindow(title, box)) return !Shown(title);
+            if (box.x != was.x || box.y != was.y) return false;
             run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
             return WaitForS([&] { return !Shown(title); }, 10s);
         },

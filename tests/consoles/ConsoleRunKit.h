@@ -66,7 +66,7 @@ class ConsoleRun {
     bool Shown(const std::string& title);
     // Return at the centre of a box that shows, again every 10 s while one
     // of that title stays. False when it stayed.
-    bool Answer(const std::string& title, const WindowGeometry& box, std::chrono::seconds limit);
+    bool Answer(const std::string& title, std::chrono::seconds limit);
     // Model Connect and Display of a row, and the console's window found by
     // its title. The External Tank's warning box is answered first, as a
     // trainee would.

@@ -69,7 +69,7 @@ void Command(ConsoleRun& r, const std::string& title, const WindowGeometry& g,
 void AnswerIndexBox(ConsoleRun& r) {
     WindowGeometry box;
     ASSERT_TRUE(r.WaitShown(kIndexBox, box, 30s));
-    ASSERT_TRUE(r.Answer(kIndexBox, box, 30s));
+    ASSERT_TRUE(r.Answer(kIndexBox, 30s));
     WindowGeometry d;
     ASSERT_TRUE(WaitForS(
         [&] { return r.CountWindows(kIndexBox) == 0 && r.run.FindWindow(kDialog, d); }, 30s));

@@ -173,7 +173,7 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     EXPECT_TRUE(r.WaitShown(indexBox, box, 10s));
     r.Shot("torq3_index_box");
     // The box's OK; the dialog stays open for a correction.
-    EXPECT_TRUE(r.Answer(indexBox, box, 30s));
+    EXPECT_TRUE(r.Answer(indexBox, 30s));
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 1; }, 5s));
 
     // Closing TORQ 1: its threads end, its Display is idle again.

@@ -77,7 +77,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     ASSERT_TRUE(c.WaitShown("ORVEN WARNING", box, 20s)) << c.run.Output();
     c.Shot("tank_warning");
     EXPECT_FALSE(c.run.FindWindow("EXTERNAL TANK Subsystem", c.console));
-    c.Answer("ORVEN WARNING", box, 20s);
+    c.Answer("ORVEN WARNING", 20s);
     ASSERT_TRUE(c.WaitShown("EXTERNAL TANK Subsystem", c.console, 20s)) << c.run.Output();
     EXPECT_EQ(c.console.x, 345);
     EXPECT_EQ(c.console.y, 185);
@@ -187,7 +187,7 @@ TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     c.Display(kExtTank);
     WindowGeometry box;
     ASSERT_TRUE(c.WaitShown("ORVEN WARNING", box, 20s)) << c.run.Output();
-    c.Answer("ORVEN WARNING", box, 20s);
+    c.Answer("ORVEN WARNING", 20s);
     EXPECT_EQ(c.run.WaitExit(30), 1) << c.run.Output();
     for (const char* relay : {"Noxel", "Pilvar"}) {
         pid_t pid = c.run.RelayPid(relay);
