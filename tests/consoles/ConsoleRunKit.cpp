@@ -36,7 +36,11 @@ int Threads(pid_t pid) {
 
 int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
                      int scale) {
-    std::vector<unsigned char> rgb = RegionRgb(png, x, y, w, h);
+    return ShownFrameNumber(RegionRgb(png, x, y, w, h), w, h, videoW, videoH, scale);
+}
+
+int ShownFrameNumber(const std::vector<unsigned char>& rgb, int w, int h, int videoW, int videoH,
+                     int scale) {
     if (rgb.size() != size_t(w) * h * 3) return -1;
     const double z = std::min(double(w) / videoW, double(h) / videoH);
     const double left = (w - videoW * z) / 2;

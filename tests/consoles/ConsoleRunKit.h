@@ -28,6 +28,7 @@ using orven::testing::RegionColours;
 using orven::testing::RegionHas;
 using orven::testing::RegionRgb;
 using orven::testing::Rgb;
+using orven::testing::ScreenReader;
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
@@ -38,6 +39,9 @@ int Threads(pid_t pid);
 // screen, drawn centred at the largest zoom that fits (as the panes and the
 // hint pane draw it); -1 when none shows.
 int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
+                     int scale);
+// The same of a region's RGB rows (w x h, as ScreenReader gives them).
+int ShownFrameNumber(const std::vector<unsigned char>& rgb, int w, int h, int videoW, int videoH,
                      int scale);
 
 // The main window's subsystem rows, top down.

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -189,13 +191,16 @@ constexpr int kTraceW = 390, kTraceH = 90;
 // A heart trace's region of a screenshot: whether each pixel is light (the
 // line is drawn white), row by row; empty on failure.
 using Lit = std::vector<bool>;
-Lit TraceRegion(const std::string& png, int x, int y) {
-    std::vector<unsigned char> rgb = RegionRgb(png, x, y, kTraceW, kTraceH);
+Lit TraceLit(const std::vector<unsigned char>& rgb) {
     if (rgb.size() != size_t(kTraceW) * kTraceH * 3) return {};
     Lit lit(size_t(kTraceW) * kTraceH);
     for (size_t i = 0; i < lit.size(); ++i)
         lit[i] = (rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2]) / 3 > 200;
     return lit;
+}
+
+Lit TraceRegion(const std::string& png, int x, int y) {
+    return TraceLit(RegionRgb(png, x, y, kTraceW, kTraceH));
 }
 
 // The rightmost column of a trace region that holds a light pixel of the
@@ -238,40 +243,51 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     r.Click(b, 275 + 45, 55 + 10);
     EXPECT_TRUE(r.host.waitForLog("SET HOLDCOUNTBIO OFF;", 15000)) << r.host.log();
 
-    // A sweep of trace 1 takes between 2 and 4 s. The sweep's speed comes
-    // from pairs of screenshots within one sweep (so a slow screenshot on a
-    // loaded machine cannot hide a restart), and it restarts.
+    // A sweep of trace 1 takes between 2 and 4 s, and it restarts. The
+    // trace is read from the X server every few ms, so the moment a draw
+    // moved it is known within a read; a draw shows the sweep where the
+    // clock has it, however late the draw comes, so two such moments within
+    // one sweep give its speed.
     const int tx = b.x + 255 + 163, ty = b.y + 80 + 5;
+    orven::testing::ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
     using Clock = std::chrono::steady_clock;
     struct Seen {
         Clock::time_point at;
         int right;
     };
-    std::vector<Seen> seen;
+    std::optional<Seen> anchor;  // a move of this sweep, first seen
+    int last = -1;
     std::vector<double> sweepSeconds;
     int restarts = 0;
-    // (Shots under the sanitizers on a loaded machine can take a second.)
     const auto deadline = Clock::now() + 40s;
     while ((sweepSeconds.size() < 3 || restarts < 2) && Clock::now() < deadline) {
-        const auto at = Clock::now();
-        int right = RightmostTrace(TraceRegion(r.Shot("sweep"), tx, ty));
-        if (right < 0) continue;
-        if (!seen.empty()) {
-            const Seen& last = seen.back();
-            if (right < last.right) ++restarts;
-            if (right >= last.right + 40) {
-                double s = std::chrono::duration<double>(at - last.at).count();
-                sweepSeconds.push_back(kTraceW * s / (right - last.right));
+        const int right = RightmostTrace(TraceLit(screen.Region(tx, ty, kTraceW, kTraceH)));
+        const Seen now{Clock::now(), right};
+        if (right >= 0 && right != last) {
+            if (right < last) {
+                ++restarts;
+                anchor = now;
+            } else if (!anchor) {
+                anchor = now;
+            } else if (right >= anchor->right + 100) {
+                const double s = std::chrono::duration<double>(now.at - anchor->at).count();
+                sweepSeconds.push_back(kTraceW * s / (right - anchor->right));
+                anchor = now;
             }
+            last = right;
         }
-        seen.push_back({at, right});
+        std::this_thread::sleep_for(5ms);
     }
     EXPECT_GE(restarts, 2);
     ASSERT_GE(sweepSeconds.size(), 3u);
     std::sort(sweepSeconds.begin(), sweepSeconds.end());
     const double median = sweepSeconds[sweepSeconds.size() / 2];
-    EXPECT_GE(median, 2.0);
-    EXPECT_LE(median, 4.0);
+    std::ostringstream speeds;
+    for (double s : sweepSeconds) speeds << s << " s ";
+    EXPECT_GE(median, 2.0) << speeds.str();
+    EXPECT_LE(median, 4.0) << speeds.str();
+    std::cout << "sweep: " << speeds.str() << restarts << " restarts\n";
     r.Shot("biosys_1280x1024");
 
     // Covered by a window and uncovered: the sweep drawn so far is all

@@ -90,12 +90,21 @@ TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
     // main window's hint pane (frames 420-464).
     ASSERT_EQ(w.Control("set WX_LIGHTNING 1"), "OK");
     std::this_thread::sleep_for(1s);
+    // The pane is read from the X server for a second after each tick: the
+    // passage can be over sooner than a screenshot on a loaded machine.
+    ScreenReader screen(w.run.x.display());
+    ASSERT_TRUE(screen.ok());
     bool played = false;
     for (int i = 0; i < 30 && !played; ++i) {
         ASSERT_NO_FATAL_FAILURE(w.Tick());
-        int n = ShownFrameNumber(w.Shot("hint"), w.main.x + w.X(7), w.main.y + w.Y(337), w.X(204),
-                                 w.Y(148), 200, 144, 1);
-        played = n >= 420 && n <= 464;
+        const auto until = std::chrono::steady_clock::now() + 1s;
+        while (!played && std::chrono::steady_clock::now() < until) {
+            const int n = ShownFrameNumber(
+                screen.Region(w.main.x + w.X(7), w.main.y + w.Y(337), w.X(204), w.Y(148)), w.X(204),
+                w.Y(148), 200, 144, 1);
+            played = n >= 420 && n <= 464;
+            std::this_thread::sleep_for(20ms);
+        }
     }
     EXPECT_TRUE(played);
     w.Shot("weather_lightning");

@@ -3,6 +3,10 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +18,23 @@ namespace {
 std::string Convert(std::vector<std::string> args) {
     args.insert(args.begin(), "convert");
     return RunToEnd(Launch(args)).output;
+}
+
+// An X error (a region off the screen) ends the process by default.
+std::atomic<bool> g_xError{false};
+int NoteXError(Display*, XErrorEvent*) {
+    g_xError = true;
+    return 0;
+}
+
+// The shift that brings a colour mask's lowest bit to bit 0.
+int MaskShift(unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
 }
 
 std::string Crop(int x, int y, int w, int h) {
@@ -65,6 +86,39 @@ std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w
     Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-depth", "8", "rgb:" + raw});
     std::string bytes = ReadFile(raw);
     return {bytes.begin(), bytes.end()};
+}
+
+ScreenReader::ScreenReader(const std::string& display) {
+    XSetErrorHandler(NoteXError);
+    display_ = XOpenDisplay(display.c_str());
+}
+
+ScreenReader::~ScreenReader() {
+    if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+std::vector<unsigned char> ScreenReader::Region(int x, int y, int w, int h) {
+    auto* d = static_cast<Display*>(display_);
+    if (!d || w <= 0 || h <= 0) return {};
+    g_xError = false;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    XSync(d, False);
+    std::vector<unsigned char> rgb;
+    if (image && !g_xError) {
+        const int rs = MaskShift(image->red_mask), gs = MaskShift(image->green_mask),
+                  bs = MaskShift(image->blue_mask);
+        rgb.reserve(size_t(w) * h * 3);
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const unsigned long p = XGetPixel(image, col, row);
+                rgb.push_back(static_cast<unsigned char>((p & image->red_mask) >> rs));
+                rgb.push_back(static_cast<unsigned char>((p & image->green_mask) >> gs));
+                rgb.push_back(static_cast<unsigned char>((p & image->blue_mask) >> bs));
+            }
+    }
+    if (image) XDestroyImage(image);
+    return rgb;
 }
 
 }  // namespace orven::testing
