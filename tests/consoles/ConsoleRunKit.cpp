@@ -126,16 +126,12 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
 }
 
 bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {
-    // The toolkit moves a box to its place after it shows, and a Return the
-    // box takes before it has the keyboard is lost: each press goes to the
-    // place the box has held for a moment.
+    // A Return the box takes before it has the keyboard is lost; each press
+    // goes to the place the box holds then.
     return WaitForS(
         [&] {
-            WindowGeometry was, box;
-            if (!run.FindWindow(title, was)) return !Shown(title);
-            std::this_thread::sleep_for(200ms);
-            if (!run.FindWindow(title, box)) return !Shown(title);
-            if (box.x != was.x || box.y != was.y) return false;
+            WindowGeometry box;
+            if (!WaitShown(title, box, 5s)) return !Shown(title);
             run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
             return WaitForS([&] { return !Shown(title); }, 10s);
         },
@@ -154,7 +150,15 @@ bool ConsoleRun::Shown(const std::string& title) {
 
 bool ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
                            std::chrono::seconds limit) {
-    return WaitForS([&] { return Shown(title) && run.FindWindow(title, g); }, limit);
+    return WaitForS(
+        [&] {
+            WindowGeometry was;
+            if (!Shown(title) || !run.FindWindow(title, was)) return false;
+            std::this_thread::sleep_for(200ms);
+            return run.FindWindow(title, g) && g.x == was.x && g.y == was.y && g.w == was.w &&
+                   g.h == was.h;
+        },
+        limit);
 }
 
 void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {

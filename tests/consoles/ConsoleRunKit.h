@@ -64,12 +64,14 @@ class ConsoleRun {
     void ModelConnect(MainRow row) { ClickMain(30, RowY(row) + 10); }
     void Display(MainRow row) { ClickMain(187, RowY(row) + 10); }
     bool WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
-    // The same once the window is on the screen: a window is listed from
-    // its making, and a key sent before it shows goes to the one under it.
+    // The same once the window is on the screen and has held its place for
+    // a moment: a window is listed from its making, a key sent before it
+    // shows goes to the one under it, and the toolkit can move a window
+    // after it shows.
     bool WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
-    // Return at the centre of a box that shows, again every 10 s while one
-    // of that title stays. False when it stayed.
+    // Return at the centre of a box that shows (WaitShown), again every
+    // 10 s while one of that title stays. False when it stayed.
     bool Answer(const std::string& title, std::chrono::seconds limit);
     // Model Connect and Display of a row, and the console's window found by
     // its title. The External Tank's warning box is answered first, as a

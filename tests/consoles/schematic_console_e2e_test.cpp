@@ -652,6 +652,15 @@ TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
     WindowGeometry t1, w;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
     ASSERT_TRUE(r.Open(kWeather, "WEATHER", w)) << r.run.Output();
+    // The Weather console drawn (its statement list's blue) before its list
+    // is read.
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            return screen.Region(w.x + r.X(15) + 4, w.y + r.Y(500) + 4, 1, 1) ==
+                   std::vector<unsigned char>{42, 66, 90};
+        },
+        60s));
     std::this_thread::sleep_for(2s);
     auto statements = [&](const std::string& shot) {
         return TextLines(shot, w.x + r.X(15) + 4, w.y + r.Y(500) + 4, r.X(805) - 24, r.Y(160) - 8);
