@@ -619,8 +619,7 @@ TEST(ConsoleKeys, WeatherAndTankSpeakTheClocksThenTheirReadouts) {
 
 // The rows of a browser region that hold text (white on the list's blue),
 // as runs of lit pixel rows.
-int TextLines(const std::string& png, int x, int y, int w, int h) {
-    std::vector<unsigned char> rgb = RegionRgb(png, x, y, w, h);
+int TextLines(const std::vector<unsigned char>& rgb, int w, int h) {
     if (rgb.size() != size_t(w) * h * 3) return -1;
     int lines = 0;
     bool inLine = false;
@@ -634,6 +633,10 @@ int TextLines(const std::string& png, int x, int y, int w, int h) {
         inLine = lit;
     }
     return lines;
+}
+
+int TextLines(const std::string& png, int x, int y, int w, int h) {
+    return TextLines(RegionRgb(png, x, y, w, h), w, h);
 }
 
 // With TORQ 1 and WEATHER open, T1_TURB_HOT turning on plays its three
@@ -685,7 +688,22 @@ TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
         return std::any_of(frames.begin(), frames.end(),
                            [&](int f) { return f >= first && f <= last; });
     };
-    EXPECT_EQ(statements(r.Shot("hints_none")), 0);
+    // No statement before the trigger. A redraw caught midway has shown
+    // lines that were gone at the next look: the list counts once two
+    // reads 300 ms apart agree.
+    r.Shot("hints_none");
+    int before = -2, listed = -1;
+    WaitForS(
+        [&] {
+            before = listed;
+            std::this_thread::sleep_for(300ms);
+            listed = TextLines(
+                screen.Region(w.x + r.X(15) + 4, w.y + r.Y(500) + 4, r.X(805) - 24, r.Y(160) - 8),
+                r.X(805) - 24, r.Y(160) - 8);
+            return listed == before;
+        },
+        10s);
+    EXPECT_EQ(listed, 0);
 
     ASSERT_EQ(r.Control("set T1_TURB_HOT 1"), "OK");
     // The hint threads look once a second: the sequence starts at 1000.
