@@ -635,10 +635,6 @@ int TextLines(const std::vector<unsigned char>& rgb, int w, int h) {
     return lines;
 }
 
-int TextLines(const std::string& png, int x, int y, int w, int h) {
-    return TextLines(RegionRgb(png, x, y, w, h), w, h);
-}
-
 // With TORQ 1 and WEATHER open, T1_TURB_HOT turning on plays its three
 // hint passages in the main window's pane, each once the model clock has
 // moved on by its delay (4, 20 and 45 s), and adds a statement to the
@@ -665,45 +661,47 @@ TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
         },
         60s));
     std::this_thread::sleep_for(2s);
-    auto statements = [&](const std::string& shot) {
-        return TextLines(shot, w.x + r.X(15) + 4, w.y + r.Y(500) + 4, r.X(805) - 24, r.Y(160) - 8);
+    // The pane and the list are read from the X server, a few ms a read: a
+    // screenshot on a loaded machine takes a second or more, longer than a
+    // passage may show. A redraw caught midway has shown list lines that
+    // were gone at the next look: the list counts once two reads 300 ms
+    // apart agree.
+    const int listX = w.x + r.X(15) + 4, listY = w.y + r.Y(500) + 4;
+    const int listW = r.X(805) - 24, listH = r.Y(160) - 8;
+    auto statements = [&] {
+        int before = -2, lines = -1;
+        WaitForS(
+            [&] {
+                before = lines;
+                std::this_thread::sleep_for(300ms);
+                lines = TextLines(screen.Region(listX, listY, listW, listH), listW, listH);
+                return lines == before;
+            },
+            10s);
+        return lines;
     };
-    auto frame = [&](const std::string& shot) {
-        return ShownFrameNumber(shot, r.main.x + r.X(7), r.main.y + r.Y(337), r.X(204), r.Y(148),
-                                200, 144, 1);
-    };
+    const int paneX = r.main.x + r.X(7), paneY = r.main.y + r.Y(337);
+    const int paneW = r.X(204), paneH = r.Y(148);
     // Frames seen in the hint pane over a few seconds, and the statement
     // lines at the end.
     auto watch = [&](std::chrono::seconds span, const std::string& name) {
         std::vector<int> frames;
-        std::string shot;
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end) {
-            shot = r.Shot(name);
-            frames.push_back(frame(shot));
+            frames.push_back(ShownFrameNumber(screen.Region(paneX, paneY, paneW, paneH), paneW,
+                                              paneH, 200, 144, 1));
+            std::this_thread::sleep_for(20ms);
         }
-        return std::make_pair(frames, statements(shot));
+        r.Shot(name);
+        return std::make_pair(frames, statements());
     };
     auto within = [](const std::vector<int>& frames, int first, int last) {
         return std::any_of(frames.begin(), frames.end(),
                            [&](int f) { return f >= first && f <= last; });
     };
-    // No statement before the trigger. A redraw caught midway has shown
-    // lines that were gone at the next look: the list counts once two
-    // reads 300 ms apart agree.
+    // No statement before the trigger.
     r.Shot("hints_none");
-    int before = -2, listed = -1;
-    WaitForS(
-        [&] {
-            before = listed;
-            std::this_thread::sleep_for(300ms);
-            listed = TextLines(
-                screen.Region(w.x + r.X(15) + 4, w.y + r.Y(500) + 4, r.X(805) - 24, r.Y(160) - 8),
-                r.X(805) - 24, r.Y(160) - 8);
-            return listed == before;
-        },
-        10s);
-    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(statements(), 0);
 
     ASSERT_EQ(r.Control("set T1_TURB_HOT 1"), "OK");
     // The hint threads look once a second: the sequence starts at 1000.
