@@ -263,6 +263,11 @@ bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
     return true;
 }
 
+int ConsoleRun::HintFrame(ScreenReader& screen) {
+    const int w = X(204), h = Y(148);
+    return ShownFrameNumber(screen.Region(main.x + X(7), main.y + Y(337), w, h), w, h, 200, 144, 1);
+}
+
 std::string ConsoleRun::Shot(const std::string& name) {
     run.Screenshot(name);
     return run.work.file(name + ".png");

@@ -117,6 +117,9 @@ class ConsoleRun {
     void PointerOffPopup() { Mouse(0, 0, {}); }
 
     std::string Shot(const std::string& name);
+    // The frame number the main window's hint pane shows, read from the X
+    // server; -1 when none shows.
+    int HintFrame(ScreenReader& screen);
     // Waits until a design point of the window shows that colour.
     bool WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
                    std::chrono::seconds limit, Rgb* seen);

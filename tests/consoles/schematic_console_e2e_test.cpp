@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -287,7 +286,6 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     for (double s : sweepSeconds) speeds << s << " s ";
     EXPECT_GE(median, 2.0) << speeds.str();
     EXPECT_LE(median, 4.0) << speeds.str();
-    std::cout << "sweep: " << speeds.str() << restarts << " restarts\n";
     r.Shot("biosys_1280x1024");
 
     // Covered by a window and uncovered: the sweep drawn so far is all
@@ -651,23 +649,22 @@ TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
     WindowGeometry t1, w;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
     ASSERT_TRUE(r.Open(kWeather, "WEATHER", w)) << r.run.Output();
-    // The Weather console drawn (its statement list's blue) before its list
-    // is read.
-    ScreenReader screen(r.run.x.display());
-    ASSERT_TRUE(WaitForS(
-        [&] {
-            return screen.Region(w.x + r.X(15) + 4, w.y + r.Y(500) + 4, 1, 1) ==
-                   std::vector<unsigned char>{42, 66, 90};
-        },
-        60s));
-    std::this_thread::sleep_for(2s);
     // The pane and the list are read from the X server, a few ms a read: a
     // screenshot on a loaded machine takes a second or more, longer than a
     // passage may show. A redraw caught midway has shown list lines that
     // were gone at the next look: the list counts once two reads 300 ms
     // apart agree.
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
     const int listX = w.x + r.X(15) + 4, listY = w.y + r.Y(500) + 4;
     const int listW = r.X(805) - 24, listH = r.Y(160) - 8;
+    // The Weather console drawn (its list's blue) before its list is read.
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            return screen.Region(listX, listY, 1, 1) == std::vector<unsigned char>{42, 66, 90};
+        },
+        60s));
+    std::this_thread::sleep_for(2s);
     auto statements = [&] {
         int before = -2, lines = -1;
         WaitForS(
@@ -680,16 +677,13 @@ TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
             10s);
         return lines;
     };
-    const int paneX = r.main.x + r.X(7), paneY = r.main.y + r.Y(337);
-    const int paneW = r.X(204), paneH = r.Y(148);
     // Frames seen in the hint pane over a few seconds, and the statement
     // lines at the end.
     auto watch = [&](std::chrono::seconds span, const std::string& name) {
         std::vector<int> frames;
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end) {
-            frames.push_back(ShownFrameNumber(screen.Region(paneX, paneY, paneW, paneH), paneW,
-                                              paneH, 200, 144, 1));
+            frames.push_back(r.HintFrame(screen));
             std::this_thread::sleep_for(20ms);
         }
         r.Shot(name);

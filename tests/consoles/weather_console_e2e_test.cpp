@@ -99,9 +99,7 @@ TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
         ASSERT_NO_FATAL_FAILURE(w.Tick());
         const auto until = std::chrono::steady_clock::now() + 1s;
         while (!played && std::chrono::steady_clock::now() < until) {
-            const int n = ShownFrameNumber(
-                screen.Region(w.main.x + w.X(7), w.main.y + w.Y(337), w.X(204), w.Y(148)), w.X(204),
-                w.Y(148), 200, 144, 1);
+            const int n = w.HintFrame(screen);
             played = n >= 420 && n <= 464;
             std::this_thread::sleep_for(20ms);
         }
