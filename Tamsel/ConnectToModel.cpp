@@ -297,11 +297,6 @@ int server(Server* p) {
     SharedStore(t->RITCount, names);
     SharedStore(t->DITCount, indexes);
     memcpy(t->RealIndexTable, rit, sizeof rit);
-    if (indexes > kMaxModelIndexes) {
-        Message("PID %u: GetNameTable: %d value indexes, more than %d\n", id, indexes,
-                kMaxModelIndexes);
-        return ServerFailed(p);
-    }
     p->dit_count = indexes;
     Total_Model_Names = names;
 

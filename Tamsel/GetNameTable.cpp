@@ -24,9 +24,16 @@ bool SendTableCommand(int sd, const char* who, const char* cmd, int32_t id) {
     return true;
 }
 
-bool RecvTableCount(int sd, const char* who, const char* noun, const char* field, int* out) {
+bool WithinLimit(const char* who, int n, const AnnouncedCount& count) {
+    if (n <= count.limit) return true;
+    Message("%s: %d %s, more than %d\n", who, n, count.plural, count.limit);
+    return false;
+}
+
+bool RecvTableCount(int sd, const char* who, const char* noun, const char* field,
+                    const AnnouncedCount& limit, int* out) {
     int32_t n = 0;
-    const Got got = RecvWithin(sd, &n, sizeof n);
+    const Got got = RecvAnswer(sd, &n, sizeof n);
     if (got != Got::Whole) {
         if (got == Got::Late)
             Message("%s: Timed out waiting for %s count from model server\n", who, noun);
@@ -41,14 +48,18 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
         Close(sd);
         return false;
     }
+    if (!WithinLimit(who, n, limit)) {
+        Close(sd);
+        return false;
+    }
     return true;
 }
 
 void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count,
                        int size) {
     void* seg = nullptr;
-    // A count whose segment size does not fit an int is refused like a
-    // segment that cannot be made.
+    // Counts come here within their limits; the check keeps the size
+    // arithmetic sound whatever the count.
     if (count > 0 && count <= INT_MAX / size)
         seg = ShmAttachP(shmfile, tamsel::LIB_O_RDWR, count * size);
     if (seg == nullptr) {
@@ -56,7 +67,7 @@ void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile,
         Close(sd);
         return nullptr;
     }
-    const Got got = RecvWithin(sd, seg, count * size);
+    const Got got = RecvAnswer(sd, seg, count * size);
     if (got != Got::Whole) {
         if (got == Got::Late)
             Message("%s: Timed out waiting for %s entries from model server\n", who, noun);
@@ -91,8 +102,12 @@ int GetNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries
     if (Entries == nullptr || DVSEntries == nullptr) return -1;
     if (!SendTableCommand(sd, "GetNameTable", "GetNameTable", ShmID)) return -1;
 
-    if (!RecvTableCount(sd, "GetNameTable", "name", "Entries", Entries) ||
-        !RecvTableCount(sd, "GetNameTable", "DVS", "DVSEntries", DVSEntries))
+    // Both counts are bounded before the directory is sized from one and the
+    // value table from the other.
+    if (!RecvTableCount(sd, "GetNameTable", "name", "Entries", {"names", kMaxModelNames},
+                        Entries) ||
+        !RecvTableCount(sd, "GetNameTable", "DVS", "DVSEntries",
+                        {"value indexes", kMaxModelIndexes}, DVSEntries))
         return -1;
 
     auto* rit = static_cast<RealIndexTableEntry*>(ReadTableSegment(

@@ -10,7 +10,9 @@ int GetProcedureTable(int sd, int ShmID, char* shmfile, int* Entries) {
     if (Entries == nullptr) return -1;
     if (!SendTableCommand(sd, "GetProcedureTable", "GetProcedureTable", ShmID)) return -1;
 
-    if (!RecvTableCount(sd, "GetProcedureTable", "proc", "Entries", Entries)) return -1;
+    if (!RecvTableCount(sd, "GetProcedureTable", "proc", "Entries",
+                        {"procedures", kMaxModelProcedures}, Entries))
+        return -1;
     const int n = *Entries;
     if (n == 0) return 0;
 

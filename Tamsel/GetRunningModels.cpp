@@ -13,31 +13,31 @@ using tamsel::Message;
 
 namespace {
 
-enum class ListFault { None, Count, CountLate, Negative, Alloc, Records, RecordsLate };
+enum class ListFault { None, Count, CountLate, Negative, TooMany, Alloc, Records, RecordsLate };
 
 // Reads an int32 count and that many records into a new allocation (none
-// for an empty list), each part bounded as hubrin::RecvWithin. On a fault
-// nothing stays allocated.
+// for an empty list), each part read as hubrin::RecvAnswer; a count above
+// the limit is refused (after the line of hubrin::WithinLimit) before
+// anything is allocated. On a fault nothing stays allocated.
 template <class R>
-ListFault ReadList(int sd, R** out, int* count) {
+ListFault ReadList(int sd, const char* who, const char* plural, R** out, int* count) {
     using hubrin::Got;
     *out = nullptr;
     int32_t n = 0;
-    const Got got_count = hubrin::RecvWithin(sd, &n, sizeof n);
+    const Got got_count = hubrin::RecvAnswer(sd, &n, sizeof n);
     if (got_count != Got::Whole)
         return got_count == Got::Late ? ListFault::CountLate : ListFault::Count;
     *count = n;
     if (n < 0) return ListFault::Negative;
     if (n == 0) return ListFault::None;
-    R* list = nullptr;
-    if (n <= hubrin::kMaxListEntries)
-        list = static_cast<R*>(std::malloc(sizeof(R) * static_cast<size_t>(n)));
+    if (!hubrin::WithinLimit(who, n, {plural, kMaxHostListEntries})) return ListFault::TooMany;
+    R* list = static_cast<R*>(std::malloc(sizeof(R) * static_cast<size_t>(n)));
     if (list == nullptr) {
-        if (errno == 0 || n > hubrin::kMaxListEntries) errno = ENOMEM;
+        if (errno == 0) errno = ENOMEM;
         if (tamsel::DEBUG > 2) tamsel::SysError("malloc");
         return ListFault::Alloc;
     }
-    const Got got_records = hubrin::RecvWithin(sd, list, static_cast<int>(sizeof(R)) * n);
+    const Got got_records = hubrin::RecvAnswer(sd, list, static_cast<int>(sizeof(R)) * n);
     if (got_records != Got::Whole) {
         std::free(list);
         return got_records == Got::Late ? ListFault::RecordsLate : ListFault::Records;
@@ -78,7 +78,7 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
         return Close(sd);
     }
     char rev[kAnswerSize];
-    const int got_rev = SockGetSWithin(sd, rev, sizeof rev, HUBRIN_ANSWER_WAIT_MS);
+    const int got_rev = SockGetSIdle(sd, rev, sizeof rev, HUBRIN_ANSWER_WAIT_MS);
     if (got_rev == -2) {
         Message("GetRunningModels: Timed out waiting for API rev from %s port %d\n", ServerIP,
                 Port);
@@ -99,8 +99,9 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
                 ServerIP, Port);
         return Close(sd);
     }
-    switch (ReadList(sd, Entry, Entries)) {
+    switch (ReadList(sd, "GetRunningModels", "models", Entry, Entries)) {
         case ListFault::None: break;
+        case ListFault::TooMany: return Close(sd);
         case ListFault::Count:
             Message("GetRunningModels: Failed to get model count from %s port %d\n", ServerIP,
                     Port);
@@ -156,8 +157,9 @@ int GetAvailableTargets(int sd, TargetTableEntry** Entry, int* Entries) {
         Message("GetAvailableTargets: Failed to send %s command\n", cmd);
         return Close(sd);
     }
-    switch (ReadList(sd, Entry, Entries)) {
+    switch (ReadList(sd, "GetAvailableTargets", "targets", Entry, Entries)) {
         case ListFault::None: return sd;
+        case ListFault::TooMany: break;
         case ListFault::Count: Message("GetAvailableTargets: Failed to get target count\n"); break;
         case ListFault::CountLate:
             Message("GetAvailableTargets: Timed out waiting for target count\n");

@@ -13,9 +13,6 @@ namespace hubrin {
 
 // Buffer of one text answer line.
 constexpr int kAnswerSize = 10240;
-// Most entries accepted in a model or target list: far above any real
-// master, small enough that a wild count cannot claim the memory.
-constexpr int kMaxListEntries = 4096;
 
 // The text and its zero byte, all of it, or false.
 inline bool SendText(int sd, const char* text) {
@@ -28,12 +25,22 @@ inline bool RecvExact(int sd, void* buf, int n) { return SockGet(sd, buf, n) == 
 // How a bounded read ended: all of it, failed or closed early, or late.
 enum class Got { Whole, Failed, Late };
 
-// Exactly n bytes within HUBRIN_ANSWER_WAIT_MS, so that a master that stops
-// in the middle of an answer cannot hold the caller.
-inline Got RecvWithin(int sd, void* buf, int n) {
-    const int got = SockGetWithin(sd, buf, n, HUBRIN_ANSWER_WAIT_MS);
+// Exactly n bytes of an answer, Late when the master fell silent for
+// HUBRIN_ANSWER_WAIT_MS in the middle of it.
+inline Got RecvAnswer(int sd, void* buf, int n) {
+    const int got = SockGetIdle(sd, buf, n, HUBRIN_ANSWER_WAIT_MS);
     return got == n ? Got::Whole : got == -2 ? Got::Late : Got::Failed;
 }
+
+// A count that sizes what follows it, refused above its limit with the line
+// "<who>: <n> <plural>, more than <limit>".
+struct AnnouncedCount {
+    const char* plural;
+    int limit;
+};
+
+// False, after that line, when n is above the count's limit.
+bool WithinLimit(const char* who, int n, const AnnouncedCount& count);
 
 inline int Close(int sd) {
     tamsel::socket_close(sd);
@@ -67,14 +74,16 @@ bool SendTableCommand(int sd, const char* who, const char* cmd, int32_t id);
 // Reads an int32 count; false when it did not come whole.
 inline bool RecvCount(int sd, int32_t& n) { return RecvExact(sd, &n, sizeof n); }
 
-// A table's count into *out, bounded as RecvWithin: false after "<who>:
+// A table's count into *out, read as RecvAnswer: false after "<who>:
 // Failed to get <noun> count from model server", "<who>: Timed out waiting
-// for <noun> count from model server" or, for a negative count, "<who>:
-// Model server error: <field>: <n>", the connection then closed.
-bool RecvTableCount(int sd, const char* who, const char* noun, const char* field, int* out);
+// for <noun> count from model server", for a negative count "<who>: Model
+// server error: <field>: <n>", or the line of WithinLimit, the connection
+// then closed.
+bool RecvTableCount(int sd, const char* who, const char* noun, const char* field,
+                    const AnnouncedCount& limit, int* out);
 
 // Creates the segment `shmfile` for `count` records of `size` bytes and
-// reads them straight into it, bounded as RecvWithin. The view, or null
+// reads them straight into it as RecvAnswer. The view, or null
 // after its line ("<who>: Failed to create shm for %d <noun> entries", "...
 // Failed to read <noun> entries" or "... Timed out waiting for <noun>
 // entries from model server"), the segment deleted and the connection

@@ -16,7 +16,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <optional>
 
 #include "win.h"
 
@@ -532,31 +531,51 @@ int SockPutS(int sockfd, const char* str) {
 
 namespace {
 
-// Time left until a deadline in whole milliseconds (0 once it has passed).
-int MsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
+using Clock = std::chrono::steady_clock;
 
-// Waits until sockfd is readable before the deadline, when there is one:
-// 1 readable, 0 time-out, -1 failed wait.
-int ReadableBy(int sockfd, const std::optional<std::chrono::steady_clock::time_point>& deadline) {
-    if (!deadline) return 1;
-    const int rc = SelectOne(sockfd, false, MsLeft(*deadline));
-    return rc > 0 ? 1 : rc;
-}
+// How long a read may take: without a limit, as a whole (one deadline for
+// the whole read), or by its idle time (the deadline moves on with every
+// byte that arrives, so only the time without a byte counts).
+class ReadLimit {
+  public:
+    static ReadLimit None() { return ReadLimit(0, Kind::None); }
+    static ReadLimit Whole(int ms) { return ReadLimit(ms, Kind::Whole); }
+    static ReadLimit Idle(int ms) { return ReadLimit(ms, Kind::Idle); }
 
-// SockGetS with an optional deadline for the whole string: as SockGetS, or
-// -2 when the deadline passed first.
-int GetString(int sockfd, char* str, int count,
-              std::optional<std::chrono::steady_clock::time_point> deadline) {
+    // Bytes arrived.
+    void progressed() {
+        if (kind_ == Kind::Idle) deadline_ = After(ms_);
+    }
+    // Waits until sockfd is readable before the deadline, when there is
+    // one: 1 readable, 0 time-out, -1 failed wait.
+    int readable(int sockfd) const {
+        if (kind_ == Kind::None) return 1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+        const int rc = SelectOne(sockfd, false, left.count() > 0 ? int(left.count()) : 0);
+        return rc > 0 ? 1 : rc;
+    }
+
+  private:
+    enum class Kind { None, Whole, Idle };
+    ReadLimit(int ms, Kind kind) : ms_(ms), kind_(kind), deadline_(After(ms)) {}
+    static Clock::time_point After(int ms) {
+        return Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    }
+
+    int ms_;
+    Kind kind_;
+    Clock::time_point deadline_;
+};
+
+// SockGetS under a limit: as SockGetS, or -2 when the limit ran out first.
+int GetString(int sockfd, char* str, int count, ReadLimit limit) {
     if (str == nullptr || count < 1) return -1;
     int n = 0;  // bytes stored
     bool ended = false;
     int result = -1;
     while (!ended) {
-        const int ready = ReadableBy(sockfd, deadline);
+        const int ready = limit.readable(sockfd);
         if (ready == 0) {
             result = -2;
             break;
@@ -573,6 +592,7 @@ int GetString(int sockfd, char* str, int count,
             Message("SockGetS:  No bytes read!. Server may have closed\n");
             break;
         }
+        limit.progressed();
         if (c == 0x06) {
             Message("SockGetS:  A control-C was encountered\n");
             break;
@@ -598,26 +618,13 @@ int GetString(int sockfd, char* str, int count,
     return n;
 }
 
-std::chrono::steady_clock::time_point After(int ms) {
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
-}
-
-}  // namespace
-
-int SockGetS(int sockfd, char* str, int count) {
-    return GetString(sockfd, str, count, std::nullopt);
-}
-
-int SockGetSWithin(int sockfd, char* str, int count, int ms_timeout) {
-    return GetString(sockfd, str, count, After(ms_timeout));
-}
-
-int SockGetWithin(int sockfd, void* block, int blocksize, int ms_timeout) {
-    const auto deadline = After(ms_timeout);
+// Exactly blocksize bytes under a limit: blocksize, 0 when the peer closed
+// first, -1 on failure, -2 when the limit ran out first.
+int GetBlock(int sockfd, void* block, int blocksize, ReadLimit limit) {
     auto* p = static_cast<char*>(block);
     int done = 0;
     while (done < blocksize) {
-        const int ready = ReadableBy(sockfd, deadline);
+        const int ready = limit.readable(sockfd);
         if (ready == 0) return -2;
         int rc = ready < 0 ? -1 : socket_recvf(sockfd, p + done, blocksize - done, 0);
         if (rc < 0 && errno == EINTR) continue;
@@ -627,8 +634,31 @@ int SockGetWithin(int sockfd, void* block, int blocksize, int ms_timeout) {
             return -1;
         }
         done += rc;
+        limit.progressed();
     }
     return blocksize < 0 ? -1 : blocksize;
+}
+
+}  // namespace
+
+int SockGetS(int sockfd, char* str, int count) {
+    return GetString(sockfd, str, count, ReadLimit::None());
+}
+
+int SockGetSWithin(int sockfd, char* str, int count, int ms_timeout) {
+    return GetString(sockfd, str, count, ReadLimit::Whole(ms_timeout));
+}
+
+int SockGetWithin(int sockfd, void* block, int blocksize, int ms_timeout) {
+    return GetBlock(sockfd, block, blocksize, ReadLimit::Whole(ms_timeout));
+}
+
+int SockGetSIdle(int sockfd, char* str, int count, int idle_ms) {
+    return GetString(sockfd, str, count, ReadLimit::Idle(idle_ms));
+}
+
+int SockGetIdle(int sockfd, void* block, int blocksize, int idle_ms) {
+    return GetBlock(sockfd, block, blocksize, ReadLimit::Idle(idle_ms));
 }
 
 int SockPutNB(int sockfd, const void* block, int blocksize, int ms_timeout) {

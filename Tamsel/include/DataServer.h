@@ -12,16 +12,12 @@
 #include <cstdint>
 
 #include "SockTools.h"
+#include "SystemFacts.h"
 #include "TamselRecords.h"
 
 // Revision that both ends of every library connection must agree on.
 constexpr const char* kDataServerRevision = "21.0";
 constexpr int kTrackerSize = static_cast<int>(sizeof(ShmTrackerEntry));
-// The most value indexes a model may announce. Every size the data server
-// derives from the count (value table, link buffer) stays a few megabytes
-// under it, and a count this large leaves ample room above the models that
-// run here (a few hundred indexes to some thousands).
-constexpr int kMaxModelIndexes = 65536;
 
 // Start record of one data server thread (private to the process that runs
 // it; freed by the thread when it ends).

@@ -5,7 +5,9 @@
 // Every call but ConnectToHubrin and GetRunningModels works on a connection
 // greeted by ConnectToHubrin. A call that fails after it has begun to talk
 // closes that connection; one refused for a null argument leaves it open and
-// prints nothing. Failures give -1 after one line on standard output.
+// prints nothing. Failures give -1 after one line on standard output. A
+// count from the master above its limit (SystemFacts.h) is such a failure,
+// before anything is sized or read from it.
 #pragma once
 
 #include <cstdio>
@@ -22,8 +24,10 @@ constexpr const char* HUBRIN_CLIENT_CORVIN = "Corvin";
 // How long the greeting's accept byte and the first prompt may take.
 constexpr int HUBRIN_ACCEPT_WAIT_MS = 2000;
 constexpr int HUBRIN_PROMPT_WAIT_MS = 5000;
-// How long one answer of the start-up calls (the revision, a count, a list
-// of records) may take to arrive whole.
+// How long the master may fall silent in the middle of one answer of the
+// start-up calls (the revision, a count, a list of records): the time runs
+// from the last byte that came, so a large table on a slow but live link
+// still arrives whole.
 constexpr int HUBRIN_ANSWER_WAIT_MS = 5000;
 
 // Opens and greets a connection ("client host user"); consumes the first

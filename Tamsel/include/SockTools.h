@@ -90,6 +90,10 @@ int SockGetS(int sockfd, char* str, int count);
 // the time ran out first (what arrived is consumed; str stays terminated).
 int SockGetWithin(int sockfd, void* block, int blocksize, int ms_timeout);
 int SockGetSWithin(int sockfd, char* str, int count, int ms_timeout);
+// The same two reads bounded by their idle time: -2 when idle_ms passed
+// without a byte, however long the whole read takes.
+int SockGetIdle(int sockfd, void* block, int blocksize, int idle_ms);
+int SockGetSIdle(int sockfd, char* str, int count, int idle_ms);
 // Waits up to ms_timeout (0..999, or -1 for no wait) for the socket to become
 // writable, then sends the whole block: blocksize, -2 when not writable in
 // time (nothing sent), 0, or -1.

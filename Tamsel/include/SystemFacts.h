@@ -1,11 +1,29 @@
 // Facts that the programs and their tests share: the files of the working
-// directory, the simulation master's port and the names of segment files.
+// directory, the simulation master's port, the limits on what the model host
+// announces and the names of segment files.
 // The emulated model host keeps its own on purpose: it is the peer that
 // these facts are checked against.
 #pragma once
 
 // Port of the simulation master on the model host.
 constexpr int HUBRIN_PORT = 2525;
+
+// The most the model host may announce, each count refused with a line
+// before anything is sized or read from it. The models that run here have a
+// few hundred to some thousands of value indexes and names and a handful of
+// procedures; what a count at its limit sizes stays under 12 MB (the name
+// directory, the largest).
+// Value indexes: the value table and the data server's link buffer (2 MB
+// and 1.5 MB).
+constexpr int kMaxModelIndexes = 65536;
+// Names (88 bytes each in the name directory, 11.5 MB): room for every
+// value index to carry a second name.
+constexpr int kMaxModelNames = 2 * kMaxModelIndexes;
+// Procedures (64 bytes each in the procedure table, 4 MB).
+constexpr int kMaxModelProcedures = 65536;
+// Entries of the lists of running models (280 bytes each, 1.1 MB) and of
+// target machines (72 bytes each).
+constexpr int kMaxHostListEntries = 4096;
 
 // The model host's address, read by all three programs.
 constexpr const char* MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";

@@ -173,38 +173,71 @@ TEST_F(ConnectTest, WrongRevisionLeavesTheCopyAlone) {
     EXPECT_EQ(info.ServerPort, static_cast<int32_t>(0xABABABAB));
 }
 
-// The value index count the master announces is bounded: up to the limit
-// the server starts; above it the server refuses with a line before any
-// table or buffer is sized from the count. Each case in a folder of its own,
-// since a failed start leaves its tracker in place.
-TEST_F(ConnectTest, IndexCountAboveTheLimitIsRefused) {
+// The counts the master announces are bounded: up to its limit the server
+// starts; above it the server refuses with a line before any table or
+// buffer is sized from the count. Each case in a folder of its own, since a
+// failed start leaves its tracker in place.
+TEST_F(ConnectTest, CountsAboveTheirLimitsAreRefused) {
     ASSERT_TRUE(StartHost("127.0.2.6"));
     const struct {
+        const char* table;
         int count;
         bool starts;
-    } cases[] = {{kMaxModelIndexes + 1, false}, {INT_MAX, false}, {kMaxModelIndexes, true}};
+        const char* line;  // the refusal, after the count
+    } cases[] = {
+        {"dvs", kMaxModelIndexes + 1, false, " value indexes, more than 65536\n"},
+        {"dvs", INT_MAX, false, " value indexes, more than 65536\n"},
+        {"names", kMaxModelNames + 1, false, " names, more than 131072\n"},
+        {"procs", kMaxModelProcedures + 1, false, " procedures, more than 65536\n"},
+        {"dvs", kMaxModelIndexes, true, ""},
+        {"names", kMaxModelNames, true, ""},
+        {"procs", kMaxModelProcedures, true, ""},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
+        const std::string what = std::string(c.table) + " " + std::to_string(c.count);
+        SCOPED_TRACE(what);
         orven::testing::ScratchDir folder("dse2e", orven::testing::ScratchDir::kEnter);
-        ASSERT_EQ(host_->control("count dvs " + std::to_string(c.count)), "OK");
+        ASSERT_EQ(host_->control("count " + what), "OK");
         ShmTrackerEntry info{};
         testing::internal::CaptureStdout();
         const int sd = Connect(&info);
         fflush(stdout);
         const std::string out = testing::internal::GetCapturedStdout();
-        const std::string line = "GetNameTable: " + std::to_string(c.count) +
-                                 " value indexes, more than " + std::to_string(kMaxModelIndexes) +
-                                 "\n";
+        ASSERT_EQ(host_->control(std::string("count ") + c.table + " auto"), "OK");
         if (c.starts) {
             EXPECT_GE(sd, 3) << out;
-            EXPECT_EQ(info.DITCount, c.count);
-            EXPECT_EQ(out.find("value indexes, more than"), std::string::npos) << out;
+            const int32_t taken = c.table == std::string("dvs")     ? info.DITCount
+                                  : c.table == std::string("names") ? info.RITCount
+                                                                    : info.PTCount;
+            EXPECT_EQ(taken, c.count);
+            EXPECT_EQ(out.find(", more than"), std::string::npos) << out;
         } else {
             EXPECT_EQ(sd, -1);
-            EXPECT_NE(out.find(line), std::string::npos) << out;
+            const std::string who =
+                c.table == std::string("procs") ? "GetProcedureTable: " : "GetNameTable: ";
+            EXPECT_NE(("\n" + out).find("\n" + who + std::to_string(c.count) + c.line),
+                      std::string::npos)
+                << out;
             EXPECT_NE(out.find("ConnectToModel: Server failed to start\n"), std::string::npos);
         }
     }
+}
+
+// A master on a slow but live link: the name table comes in pieces a
+// quarter second apart, longer in all than the wait for a silent master.
+// The server takes the whole table and the client connects.
+TEST_F(ConnectTest, SlowButLiveHostConnects) {
+    ASSERT_TRUE(StartHost("127.0.9.2", 50, {"-c", "pace names 250 4096"}));
+    ShmTrackerEntry info{};
+    const auto start = std::chrono::steady_clock::now();
+    const int sd = Connect(&info);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_GE(sd, 3);
+    EXPECT_EQ(info.RITCount, kNameCount);
+    EXPECT_EQ(info.DITCount, kIndexCount);
+    // The pace made the answer longer than the wait: a limit on the whole
+    // answer would have failed here.
+    EXPECT_GT(took, std::chrono::milliseconds(HUBRIN_ANSWER_WAIT_MS));
 }
 
 // A tracker whose name count is more than its name directory holds (here a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "Peer.h"
 
@@ -236,6 +237,35 @@ TEST(ModelHostMaster, ListFaults) {
     EXPECT_EQ(recs[0].Healthy, 0);
     CloseFd(fd);
     EXPECT_EQ(host.control("count nothing 1"), "ERR unknown table nothing");
+}
+
+// A paced answer: the same bytes as without the pace, in pieces that come
+// the pace apart.
+TEST(ModelHostMaster, PacedAnswers) {
+    ModelHostProcess host("127.0.9.4", {}, "", kAnyPort);
+    ASSERT_TRUE(host.ok()) << host.error();
+    // The name table (1064 bytes with its counts): four pieces of 300.
+    auto names = [&] {
+        int fd = GreetedMaster(host);
+        const int32_t id = 1;
+        std::string bytes(8 + 12 * sizeof(WireNameEntry), '\0');
+        if (fd < 0 || !SendCommand(fd, "GetNameTable") || !SendAll(fd, &id, sizeof id) ||
+            !RecvExact(fd, bytes.data(), bytes.size()))
+            bytes.clear();
+        CloseFd(fd);
+        return bytes;
+    };
+    const std::string plain = names();
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(host.control("pace names 200 300"), "OK");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(names(), plain);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * 200));
+    ASSERT_EQ(host.control("pace off"), "OK");
+
+    EXPECT_EQ(host.control("pace greeting 10 1"), "ERR unknown answer greeting");
+    EXPECT_EQ(host.control("pace names 0 1"), "ERR bad number 0");
+    EXPECT_EQ(host.control("pace names 10 x"), "ERR bad number x");
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ TEST_F(HubrinLists, RunningModelsFailures) {
         {{"count models -2"}, "GetRunningModels: Hubrin error: Entries: -2\n"},
         {{"truncate models 2"}, "GetRunningModels: Failed to read model entries\n"},
         {{"truncate models 0"}, "GetRunningModels: Failed to read model entries\n"},
-        {{"count models 100000000"},
-         "GetRunningModels: Failed to malloc space for 100000000 model entries\n"},
+        {{"count models 100000000"}, "GetRunningModels: 100000000 models, more than 4096\n"},
         {{"greeting reject"},
          "GetRunningModels: Failed to open socket to 127.0.0.38 port " + port + "\n"},
         {{"greeting close"},
@@ -149,8 +148,7 @@ TEST_F(HubrinLists, RecordsOfAFakeMaster) {
     Capture out;
     list = nullptr;
     EXPECT_EQ(GetRunningModels(kFakeAddress, peer.port(), -1, &list, &count), -1);
-    EXPECT_TRUE(Printed(out.take(),
-                        "GetRunningModels: Failed to malloc space for 2147483647 model entries\n"));
+    EXPECT_TRUE(Printed(out.take(), "GetRunningModels: 2147483647 models, more than 4096\n"));
     EXPECT_EQ(list, nullptr);
     peer.join();
 }

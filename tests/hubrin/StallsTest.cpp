@@ -1,6 +1,8 @@
 // Masters that stop in the middle of an answer and hold the connection:
 // the start-up calls give up after their bound with a line naming what did
 // not arrive, close the connection and keep nothing of the answer.
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@ namespace hubrin_test {
 namespace {
 
 constexpr const char* kStallHost = "127.0.7.20";
+constexpr const char* kSlowHost = "127.0.9.3";
 
 using HubrinStalls = HubrinTest;
 
@@ -80,6 +83,89 @@ TEST_F(HubrinStalls, CallsGiveUpWithALine) {
     EXPECT_EQ(models, nullptr);
     EXPECT_EQ(targets, nullptr);
     EXPECT_FALSE(std::filesystem::exists(ritFile));
+}
+
+// Masters on a slow but live link: each answer comes in small pieces a few
+// hundred ms apart, longer in all than the wait for a silent master. Each
+// call takes its whole answer. Each case on a host of its own, all at once.
+TEST_F(HubrinStalls, SlowButLiveMastersAreWaitedFor) {
+    ScratchDir work("hubrin", ScratchDir::kEnter);
+    char rit[kShmNameMax], pt[kShmNameMax];
+    ASSERT_EQ(ShmFileGen(rit, sizeof rit, kSlowHost, HUBRIN_PORT, 0, "RIT"), 0);
+    ASSERT_EQ(ShmFileGen(pt, sizeof pt, kSlowHost, HUBRIN_PORT, 0, "PT"), 0);
+    struct Case {
+        const char* pace;
+        std::function<int(int port)> call;
+        int result = -1;
+        std::chrono::steady_clock::duration took{};
+    };
+    int revisionCount = 0, modelCount = 0, names = 0, dvs = 0, procs = 0, targetCount = 0;
+    auto models = [](int* count) {
+        return [count](int port) {
+            ModelTableEntry* list = nullptr;
+            const int sd = GetRunningModels(kSlowHost, port, -1, &list, count);
+            std::free(list);
+            if (sd >= 0) tamsel::socket_close(sd);
+            return sd < 0 ? -1 : 0;
+        };
+    };
+    // The revision (5 bytes) a byte every 1.5 s; the lists (76 to 1064
+    // bytes) some 20 pieces a few hundred ms apart.
+    std::vector<Case> cases = {
+        {"pace revision 1500 1", models(&revisionCount)},
+        {"pace models 300 12", models(&modelCount)},
+        {"pace names 300 48",
+         [&](int port) {
+             const int sd = ConnectToHubrin(kSlowHost, port, "Tamsel");
+             const int rc = sd < 0 ? -2 : GetNameTable(sd, 1, rit, &names, &dvs);
+             if (rc == 0) tamsel::socket_close(sd);
+             return rc;
+         }},
+        {"pace procs 300 8",
+         [&](int port) {
+             const int sd = ConnectToHubrin(kSlowHost, port, "Tamsel");
+             const int rc = sd < 0 ? -2 : GetProcedureTable(sd, 1, pt, &procs);
+             if (rc == 0) tamsel::socket_close(sd);
+             return rc;
+         }},
+        {"pace targets 400 4",
+         [&](int port) {
+             const int sd = ConnectToHubrin(kSlowHost, port, "Tamsel");
+             TargetTableEntry* list = nullptr;
+             const int rc = sd < 0 ? -2 : GetAvailableTargets(sd, &list, &targetCount);
+             std::free(list);
+             if (rc >= 0) tamsel::socket_close(sd);
+             return rc < 0 ? rc : 0;
+         }},
+    };
+    std::vector<std::unique_ptr<ModelHostProcess>> hosts;
+    for (const Case& c : cases) {
+        hosts.push_back(std::make_unique<ModelHostProcess>(
+            kSlowHost, std::vector<std::string>{"-c", c.pace}, "", kAnyPort));
+        ASSERT_TRUE(hosts.back()->ok()) << c.pace << ": " << hosts.back()->error();
+    }
+    Capture out;
+    std::vector<std::thread> calls;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        calls.emplace_back([&, i] {
+            const auto start = std::chrono::steady_clock::now();
+            cases[i].result = cases[i].call(hosts[i]->masterPort());
+            cases[i].took = std::chrono::steady_clock::now() - start;
+        });
+    for (auto& t : calls) t.join();
+    EXPECT_TRUE(Printed(out.take(), ""));
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, 0) << c.pace;
+        // The pace made the answer longer than the wait: a limit on the
+        // whole answer would have failed.
+        EXPECT_GT(c.took, std::chrono::milliseconds(HUBRIN_ANSWER_WAIT_MS)) << c.pace;
+    }
+    EXPECT_EQ(revisionCount, 1);
+    EXPECT_EQ(modelCount, 1);
+    EXPECT_EQ(names, 12);
+    EXPECT_EQ(dvs, 12);
+    EXPECT_EQ(procs, 3);
+    EXPECT_EQ(targetCount, 1);
 }
 
 }  // namespace

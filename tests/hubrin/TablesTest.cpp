@@ -1,7 +1,13 @@
 // A model's name and procedure tables, fetched into segments.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Hubrin.h"
 #include "HubrinTestUtil.h"
@@ -17,6 +23,7 @@ namespace fs = std::filesystem;
 // One emulator address per test, so the tests run side by side.
 constexpr const char* kHost = "127.0.0.32";
 constexpr const char* kFaultHost = "127.0.0.37";
+constexpr const char* kLimitHost = "127.0.9.1";
 
 class HubrinTables : public HubrinTest {
   protected:
@@ -108,7 +115,7 @@ TEST_F(HubrinTables, TableFailures) {
          true,
          1,
          -1,
-         "GetNameTable: Failed to create shm for 30000000 name entries\n",
+         "GetNameTable: 30000000 names, more than 131072\n",
          0},
         {{"truncate names 1"}, true, 1, -1, "GetNameTable: Failed to read name entries\n", 0},
         {{"count procs 0"}, false, 1, 0, "", 0},
@@ -128,7 +135,7 @@ TEST_F(HubrinTables, TableFailures) {
          false,
          1,
          -1,
-         "GetProcedureTable: Failed to create shm for 40000000 proc entries\n",
+         "GetProcedureTable: 40000000 procedures, more than 65536\n",
          0},
     };
     const char* resets[] = {"count names auto", "count dvs auto", "count procs auto",
@@ -170,6 +177,157 @@ TEST_F(HubrinTables, TableFailures) {
     EXPECT_EQ(GetProcedureTable(sd, 1, name, nullptr), -1);
     EXPECT_TRUE(NothingPending(sd));
     tamsel::socket_close(sd);
+}
+
+// Sees every file created in a folder from its construction on.
+class Creations {
+  public:
+    explicit Creations(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ok_ = fd_ >= 0 && inotify_add_watch(fd_, dir.c_str(), IN_CREATE) >= 0;
+    }
+    ~Creations() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool ok() const { return ok_; }
+    // Whether any file was created since the last look.
+    bool any() {
+        alignas(inotify_event) char buf[4096];
+        bool seen = false;
+        while (read(fd_, buf, sizeof buf) > 0) seen = true;
+        return seen;
+    }
+
+  private:
+    int fd_;
+    bool ok_ = false;
+};
+
+// Every count the start-up reads from the master, at its limit and over it.
+// At the limit the call takes the whole answer. Over it the call refuses
+// with a line naming the count and the limit before anything is sized: the
+// master sends the counts and then nothing, so a call that went on to size
+// and read would create its segment or wait and time out instead.
+TEST_F(HubrinTables, CountsAtAndOverTheirLimits) {
+    ScratchDir work("hubrin", ScratchDir::kEnter);
+    ModelHostProcess host(kLimitHost, {}, "", kAnyPort);
+    ASSERT_TRUE(host.ok()) << host.error();
+    const int port = host.masterPort();
+    char segment[kShmNameMax];
+    int entries = 0, dvs = 0;
+    // Each call on a new connection; the result is the call's (0 for a
+    // descriptor handed back).
+    auto names = [&] {
+        const int sd = ConnectToHubrin(kLimitHost, port, "Tamsel");
+        ShmFileGen(segment, sizeof segment, kLimitHost, HUBRIN_PORT, 0, "RIT");
+        const int rc = sd < 0 ? -2 : GetNameTable(sd, 1, segment, &entries, &dvs);
+        if (rc == 0) tamsel::socket_close(sd);
+        return rc;
+    };
+    auto procs = [&] {
+        const int sd = ConnectToHubrin(kLimitHost, port, "Tamsel");
+        ShmFileGen(segment, sizeof segment, kLimitHost, HUBRIN_PORT, 0, "PT");
+        const int rc = sd < 0 ? -2 : GetProcedureTable(sd, 1, segment, &entries);
+        if (rc == 0) tamsel::socket_close(sd);
+        return rc;
+    };
+    auto models = [&] {
+        ModelTableEntry* list = nullptr;
+        const int sd = GetRunningModels(kLimitHost, port, -1, &list, &entries);
+        std::free(list);
+        if (sd < 0) return -1;
+        tamsel::socket_close(sd);
+        return 0;
+    };
+    auto targets = [&] {
+        const int sd = ConnectToHubrin(kLimitHost, port, "Tamsel");
+        TargetTableEntry* list = nullptr;
+        const int rc = sd < 0 ? -2 : GetAvailableTargets(sd, &list, &entries);
+        std::free(list);
+        if (rc < 0) return rc;
+        tamsel::socket_close(sd);
+        return 0;
+    };
+    const std::string names_max = std::to_string(kMaxModelNames);
+    const std::string indexes_max = std::to_string(kMaxModelIndexes);
+    const std::string procs_max = std::to_string(kMaxModelProcedures);
+    const std::string list_max = std::to_string(kMaxHostListEntries);
+    struct Case {
+        std::vector<std::string> faults;
+        std::function<int()> call;
+        int entries;  // at the limit: the count taken (-1: a refusal)
+        std::uintmax_t file_size;  // at the limit: the segment made (0: none)
+        std::string line;  // over the limit: the line
+    };
+    const std::string stall_names = "stall names 8";  // both counts, then nothing
+    const Case cases[] = {
+        {{"count names " + names_max}, names, kMaxModelNames, kMaxModelNames * 88ull, ""},
+        {{"count names " + std::to_string(kMaxModelNames + 1), stall_names},
+         names,
+         -1,
+         0,
+         "GetNameTable: " + std::to_string(kMaxModelNames + 1) + " names, more than " + names_max},
+        {{"count names " + std::to_string(INT_MAX), stall_names},
+         names,
+         -1,
+         0,
+         "GetNameTable: " + std::to_string(INT_MAX) + " names, more than " + names_max},
+        {{"count dvs " + indexes_max}, names, 12, 12 * 88, ""},
+        {{"count dvs " + std::to_string(kMaxModelIndexes + 1), stall_names},
+         names,
+         -1,
+         0,
+         "GetNameTable: " + std::to_string(kMaxModelIndexes + 1) + " value indexes, more than " +
+             indexes_max},
+        {{"count procs " + procs_max}, procs, kMaxModelProcedures, kMaxModelProcedures * 64ull, ""},
+        {{"count procs " + std::to_string(kMaxModelProcedures + 1), "stall procs 4"},
+         procs,
+         -1,
+         0,
+         "GetProcedureTable: " + std::to_string(kMaxModelProcedures + 1) +
+             " procedures, more than " + procs_max},
+        {{"count models " + list_max}, models, kMaxHostListEntries, 0, ""},
+        {{"count models " + std::to_string(kMaxHostListEntries + 1), "stall models 4"},
+         models,
+         -1,
+         0,
+         "GetRunningModels: " + std::to_string(kMaxHostListEntries + 1) + " models, more than " +
+             list_max},
+        {{"count targets " + list_max}, targets, kMaxHostListEntries, 0, ""},
+        {{"count targets " + std::to_string(kMaxHostListEntries + 1), "stall targets 4"},
+         targets,
+         -1,
+         0,
+         "GetAvailableTargets: " + std::to_string(kMaxHostListEntries + 1) +
+             " targets, more than " + list_max},
+    };
+    const char* resets[] = {"count names auto",  "count dvs auto",     "count procs auto",
+                            "count models auto", "count targets auto", "stall off"};
+    Creations created(work.path());
+    ASSERT_TRUE(created.ok());
+    for (const Case& c : cases) {
+        const std::string what = c.faults[0];
+        for (auto& f : c.faults) ASSERT_EQ(host.control(f), "OK") << f;
+        entries = -1;
+        segment[0] = '\0';
+        Capture out;
+        const int rc = c.call();
+        const std::string printed = out.take();
+        if (c.entries >= 0) {
+            EXPECT_EQ(rc, 0) << what << ": " << printed;
+            EXPECT_EQ(entries, c.entries) << what;
+            EXPECT_EQ(created.any(), c.file_size > 0) << what;
+            if (c.file_size > 0) {
+                const std::string file = File(segment);
+                EXPECT_EQ(Size(file), c.file_size) << what;
+                fs::remove(file);
+            }
+        } else {
+            EXPECT_EQ(rc, -1) << what;
+            EXPECT_TRUE(Printed(printed, c.line + "\n")) << what;
+            EXPECT_FALSE(created.any()) << what << ": a file was made";
+        }
+        for (auto& r : resets) ASSERT_EQ(host.control(r), "OK");
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,6 +332,57 @@ TEST_F(SocketTest, GetReturnsZeroWhenThePeerClosesMidBlock) {
     char buf[8] = {0};
     EXPECT_EQ(SockGet(server, buf, 8), 0);
     EXPECT_EQ(std::string(buf, 4), "abcd");  // what arrived stays
+}
+
+// Reads bounded as a whole give up on a peer that trickles; reads bounded by
+// their idle time take it whole, and give up only on a silence. Each case
+// on a pair of its own, all at once: a peer sends 15 bytes (a string and its
+// zero byte) one every 100 ms, or stops for 1.6 s after the third.
+TEST_F(SocketTest, BoundedReadsWholeOrByTheirIdleTime) {
+    const std::string text("abcdefghijklmn", 15);
+    struct Case {
+        const char* what;
+        bool pause;
+        std::function<int(int sd, char* buf)> read;
+        int result;
+    };
+    constexpr int kLimitMs = 800;
+    const Case cases[] = {
+        {"SockGetWithin", false, [](int sd, char* b) { return SockGetWithin(sd, b, 15, kLimitMs); },
+         -2},
+        {"SockGetSWithin", false,
+         [](int sd, char* b) { return SockGetSWithin(sd, b, 16, kLimitMs); }, -2},
+        {"SockGetIdle", false, [](int sd, char* b) { return SockGetIdle(sd, b, 15, kLimitMs); },
+         15},
+        {"SockGetSIdle", false, [](int sd, char* b) { return SockGetSIdle(sd, b, 16, kLimitMs); },
+         15},
+        {"SockGetIdle, silent", true,
+         [](int sd, char* b) { return SockGetIdle(sd, b, 15, kLimitMs); }, -2},
+        {"SockGetSIdle, silent", true,
+         [](int sd, char* b) { return SockGetSIdle(sd, b, 16, kLimitMs); }, -2},
+    };
+    constexpr int n = sizeof cases / sizeof cases[0];
+    int client[n], server[n];
+    for (int i = 0; i < n; ++i) Pair(kAddrWait, &client[i], &server[i]);
+    int result[n];
+    char buf[n][16] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i) {
+        threads.emplace_back([&, i] {
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                if (SockPut(client[i], &text[k], 1) != 1) return;
+                std::this_thread::sleep_for(cases[i].pause && k == 2 ? 1600ms : 100ms);
+            }
+        });
+        threads.emplace_back([&, i] { result[i] = cases[i].read(server[i], buf[i]); });
+    }
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(result[i], cases[i].result) << cases[i].what;
+        if (result[i] > 0) { EXPECT_EQ(std::string(buf[i], 15), text) << cases[i].what; }
+        socket_close(client[i]);
+        socket_close(server[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------

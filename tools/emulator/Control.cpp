@@ -104,6 +104,22 @@ std::string Host::control(const std::string& line) {
         faults_.stall_bytes = n;
         return "OK";
     }
+    if (cmd == "pace") {
+        static const std::set<std::string> answers = {"revision", "models", "names", "procs",
+                                                      "targets"};
+        if (a == "off") {
+            faults_.pace.clear();
+            return "OK";
+        }
+        if (!answers.count(a)) return "ERR unknown answer " + a;
+        std::string c;
+        words >> c;
+        int bytes = 0;
+        if (!ToInt(b, n) || n < 1) return "ERR bad number " + b;
+        if (!ToInt(c, bytes) || bytes < 1) return "ERR bad number " + c;
+        faults_.pace[a] = {n, bytes};
+        return "OK";
+    }
     if (cmd == "revision") {
         faults_.revision = rest;
         return "OK";

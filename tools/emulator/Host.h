@@ -30,6 +30,13 @@ struct Faults {
     // then held open: greeting revision models names procs targets, or "".
     std::string stall;
     int stall_bytes = 0;
+    // Answers of the master sent in pieces of `bytes`, `ms` apart: a slow
+    // but live link (revision models names procs targets).
+    struct Pace {
+        int ms = 0;
+        int bytes = 0;
+    };
+    std::map<std::string, Pace> pace;
     std::optional<int> count[kTableCount];
     int truncate[kTableCount] = {-1, -1, -1, -1, -1};
     bool duplicate_model = false;
@@ -101,6 +108,8 @@ class Host {
     // The bytes of `answer` to send before holding the connection, or -1
     // when that answer is not stalled.
     int stallAt(const std::string& answer);
+    // How `answer` goes out: all at once, or paced.
+    Faults::Pace paceOf(const std::string& answer);
     bool hold(int fd, const std::string& answer, const std::string& bytes, int n);
 
     bool readable(Link& link);

@@ -24,18 +24,49 @@ bool Line(int fd, const std::string& text) {
 
 bool Prompt(int fd) { return WriteString(fd, "sim> "); }
 
+// One answer on its way out: all at once, or in pieces of `pace.bytes`,
+// `pace.ms` apart.
+class Answer {
+  public:
+    Answer(int fd, Faults::Pace pace) : fd_(fd), pace_(pace), room_(pace.bytes) {}
+
+    bool write(const void* data, std::size_t n) {
+        if (pace_.ms <= 0) return WriteAll(fd_, data, n);
+        const char* p = static_cast<const char*>(data);
+        while (n > 0) {
+            if (room_ == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pace_.ms));
+                room_ = static_cast<std::size_t>(pace_.bytes);
+            }
+            const std::size_t k = std::min(n, room_);
+            if (!WriteAll(fd_, p, k)) return false;
+            p += k;
+            n -= k;
+            room_ -= k;
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+    Faults::Pace pace_;
+    std::size_t room_;  // bytes left in the current piece
+};
+
+bool Int(Answer& out, int32_t v) { return out.write(&v, sizeof v); }
+
 bool Int(int fd, int32_t v) { return WriteAll(fd, &v, sizeof v); }
 
 // Sends `count` records (repeating the list, zero records when it is empty);
 // with `truncate` >= 0 only that many, and false so that the connection ends.
 template <class R>
-bool Records(int fd, const std::vector<R>& recs, int count, int truncate) {
+bool Records(Answer& out, const std::vector<R>& recs, int count, int truncate) {
     int n = count;
     if (truncate >= 0 && truncate < n) n = truncate;
     for (int i = 0; i < n; ++i) {
         R r{};
         if (!recs.empty()) r = recs[static_cast<std::size_t>(i) % recs.size()];
-        if (!WriteAll(fd, &r, sizeof r)) return false;
+        if (!out.write(&r, sizeof r)) return false;
     }
     return !(truncate >= 0 && truncate < count);
 }
@@ -69,6 +100,12 @@ std::vector<std::string> Words(const std::string& s) {
 int Host::stallAt(const std::string& answer) {
     std::lock_guard<std::mutex> g(m_);
     return faults_.stall == answer ? faults_.stall_bytes : -1;
+}
+
+Faults::Pace Host::paceOf(const std::string& answer) {
+    std::lock_guard<std::mutex> g(m_);
+    auto it = faults_.pace.find(answer);
+    return it == faults_.pace.end() ? Faults::Pace{} : it->second;
 }
 
 // Sends the first n bytes of the answer, then reads and drops whatever the
@@ -148,7 +185,8 @@ bool Host::masterCommand(int fd, const std::string& cmd) {
         }
         if (const int n = stallAt("revision"); n >= 0)
             return hold(fd, "revision", revision + '\0', n);
-        return WriteString(fd, revision);
+        Answer out(fd, paceOf("revision"));
+        return out.write(revision.c_str(), revision.size() + 1);
     }
     if (verb == "GetModelTable") {
         int id = -1;
@@ -181,8 +219,9 @@ bool Host::sendModelTable(int fd, int id) {
     }
     if (const int n = stallAt("models"); n >= 0)
         return hold(fd, "models", Int32Bytes(count) + RecordBytes(list, count, n), n);
-    if (!Int(fd, count)) return false;
-    return Records(fd, list, count, truncate);
+    Answer out(fd, paceOf("models"));
+    if (!Int(out, count)) return false;
+    return Records(out, list, count, truncate);
 }
 
 bool Host::sendNameTable(int fd) {
@@ -206,8 +245,9 @@ bool Host::sendNameTable(int fd) {
     if (const int n = stallAt("names"); n >= 0)
         return hold(fd, "names", Int32Bytes(count) + Int32Bytes(dvs) + RecordBytes(names, count, n),
                     n);
-    if (!Int(fd, count) || !Int(fd, dvs)) return false;
-    return Records(fd, names, count, truncate);
+    Answer out(fd, paceOf("names"));
+    if (!Int(out, count) || !Int(out, dvs)) return false;
+    return Records(out, names, count, truncate);
 }
 
 bool Host::sendProcedureTable(int fd) {
@@ -228,8 +268,9 @@ bool Host::sendProcedureTable(int fd) {
     }
     if (const int n = stallAt("procs"); n >= 0)
         return hold(fd, "procs", Int32Bytes(count) + RecordBytes(procs, count, n), n);
-    if (!Int(fd, count)) return false;
-    return Records(fd, procs, count, truncate);
+    Answer out(fd, paceOf("procs"));
+    if (!Int(out, count)) return false;
+    return Records(out, procs, count, truncate);
 }
 
 bool Host::sendTargetTable(int fd) {
@@ -243,8 +284,9 @@ bool Host::sendTargetTable(int fd) {
     }
     if (const int n = stallAt("targets"); n >= 0)
         return hold(fd, "targets", Int32Bytes(count) + RecordBytes(targets, count, n), n);
-    if (!Int(fd, count)) return false;
-    return Records(fd, targets, count, truncate);
+    Answer out(fd, paceOf("targets"));
+    if (!Int(out, count)) return false;
+    return Records(out, targets, count, truncate);
 }
 
 bool Host::load(int fd, const std::string& cmd) {
