@@ -21,6 +21,28 @@ constexpr const char* kSlowHost = "127.0.9.3";
 
 using HubrinStalls = HubrinTest;
 
+// Starts a host on `address` for each fault (a control command), then runs
+// call(i, port) for every host i at once and waits for all. The hosts, or
+// none (after a test failure) when one did not come up.
+std::vector<std::unique_ptr<ModelHostProcess>> OnHostsAtOnce(
+    const char* address, const std::vector<std::string>& faults,
+    const std::function<void(std::size_t i, int port)>& call) {
+    std::vector<std::unique_ptr<ModelHostProcess>> hosts;
+    for (const std::string& f : faults) {
+        hosts.push_back(std::make_unique<ModelHostProcess>(
+            address, std::vector<std::string>{"-c", f}, "", kAnyPort));
+        if (!hosts.back()->ok()) {
+            ADD_FAILURE() << f << ": " << hosts.back()->error();
+            return {};
+        }
+    }
+    std::vector<std::thread> calls;
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+        calls.emplace_back([&, i] { call(i, hosts[i]->masterPort()); });
+    for (auto& t : calls) t.join();
+    return hosts;
+}
+
 // Each case on a host of its own, all at once: the stall, the call on a
 // connection to that host (its result), and the line it must print.
 TEST_F(HubrinStalls, CallsGiveUpWithALine) {
@@ -58,18 +80,14 @@ TEST_F(HubrinStalls, CallsGiveUpWithALine) {
          },
          "GetAvailableTargets: Timed out waiting for target entries\n"},
     };
-    std::vector<std::unique_ptr<ModelHostProcess>> hosts;
-    for (const Case& c : cases) {
-        hosts.push_back(std::make_unique<ModelHostProcess>(
-            kStallHost, std::vector<std::string>{"-c", c.stall}, "", kAnyPort));
-        ASSERT_TRUE(hosts.back()->ok()) << c.stall << ": " << hosts.back()->error();
-    }
+    std::vector<std::string> stalls;
+    for (const Case& c : cases) stalls.push_back(c.stall);
     Capture out;
-    std::vector<std::thread> calls;
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        calls.emplace_back([&, i] { cases[i].result = cases[i].call(hosts[i]->masterPort()); });
-    for (auto& t : calls) t.join();
+    const auto hosts = OnHostsAtOnce(kStallHost, stalls, [&](std::size_t i, int port) {
+        cases[i].result = cases[i].call(port);
+    });
     const std::string printed = out.take();
+    ASSERT_EQ(hosts.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         std::string line = c.line;
@@ -138,22 +156,16 @@ TEST_F(HubrinStalls, SlowButLiveMastersAreWaitedFor) {
              return rc < 0 ? rc : 0;
          }},
     };
-    std::vector<std::unique_ptr<ModelHostProcess>> hosts;
-    for (const Case& c : cases) {
-        hosts.push_back(std::make_unique<ModelHostProcess>(
-            kSlowHost, std::vector<std::string>{"-c", c.pace}, "", kAnyPort));
-        ASSERT_TRUE(hosts.back()->ok()) << c.pace << ": " << hosts.back()->error();
-    }
+    std::vector<std::string> paces;
+    for (const Case& c : cases) paces.push_back(c.pace);
     Capture out;
-    std::vector<std::thread> calls;
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        calls.emplace_back([&, i] {
-            const auto start = std::chrono::steady_clock::now();
-            cases[i].result = cases[i].call(hosts[i]->masterPort());
-            cases[i].took = std::chrono::steady_clock::now() - start;
-        });
-    for (auto& t : calls) t.join();
+    const auto hosts = OnHostsAtOnce(kSlowHost, paces, [&](std::size_t i, int port) {
+        const auto start = std::chrono::steady_clock::now();
+        cases[i].result = cases[i].call(port);
+        cases[i].took = std::chrono::steady_clock::now() - start;
+    });
     EXPECT_TRUE(Printed(out.take(), ""));
+    ASSERT_EQ(hosts.size(), cases.size());
     for (const Case& c : cases) {
         EXPECT_EQ(c.result, 0) << c.pace;
         // The pace made the answer longer than the wait: a limit on the
