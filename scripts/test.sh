@@ -7,8 +7,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
 
-# One test a processor: a window test runs the trainer, its relays and the
-# model host, and draws in software.
+# Builds and tests take one processor a job: a window test runs the
+# trainer, its relays and the model host, and draws in software.
 jobs=$(nproc)
 # Ninja for a new build folder (one made with another generator keeps it);
 # no benchmarks or helper programs, since no test runs them; line tables
