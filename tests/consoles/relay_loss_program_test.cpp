@@ -87,8 +87,8 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, t1, "007 a 13.5"));
     const auto typed = Clock::now();
     r.Keys({"Return"});
-    // A late line is told apart from none; a command that waited for its
-    // reply first came 10 s late.
+    // Waited for long, so that a late refusal is told apart from none (one
+    // that waited for the reply came 10 s late).
     ASSERT_TRUE(r.run.WaitForOutput(refused, 60)) << r.run.Output();
     const double answered = SecondsSince(typed);
     EXPECT_LT(answered, kAtOnce.count()) << "refused " << answered << " s after its Return";
