@@ -12,7 +12,7 @@ packages=(
   libfltk1.3-dev libgl1-mesa-dev libglu1-mesa-dev libopenal-dev libjpeg-dev libpng-dev
   zlib1g-dev libavcodec-dev libavformat-dev libswscale-dev libespeak-ng-dev
   # tests, benchmarks, sample data and headless windows
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libkissfft-dev
+  googletest libgtest-dev libbenchmark-dev libfftw3-dev libkissfft-dev
   xvfb xfonts-base xdotool x11-utils imagemagick ffmpeg fonts-dejavu-core espeak-ng libgl1-mesa-dri
   python3 procps iproute2
 )

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (optimised, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test of both,
-# and runs each fuzz target for about a minute (scripts/fuzz.sh) beside the
-# optimised build's tests, which mostly wait on windows and peers.
+# then runs each fuzz target for about a minute (scripts/fuzz.sh) once the
+# tests are over: one thing at a time, within the machine's processors.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
 
+# Builds and tests take one processor a job: a window test runs the
+# trainer, its relays and the model host, and draws in software.
 jobs=$(nproc)
-# Most tests wait on windows, relays and the model host: at one test a core
-# the machine stays half idle, so half as many again run side by side.
-test_jobs=$((jobs * 3 / 2))
 # Ninja for a new build folder (one made with another generator keeps it);
 # no benchmarks or helper programs, since no test runs them; line tables
 # only as debug information (-g1), enough for the sanitizers' stack traces.
@@ -52,16 +51,13 @@ rc=0
 echo "=== formatting ==="
 bash scripts/format.sh --check || rc=1
 echo "=== tests, sanitizer build ==="
-ctest --test-dir build/asan --output-on-failure -j"$test_jobs" --timeout 600 2>&1 |
+ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 2>&1 |
   tee build/asan/ctest.out || rc=1
 echo "=== tests, optimised build ==="
-bash scripts/fuzz.sh 60 >build/fuzz/run.out 2>&1 &
-fuzz_pid=$!
-ctest --test-dir build/release --output-on-failure -j"$test_jobs" --timeout 600 2>&1 |
+ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600 2>&1 |
   tee build/release/ctest.out || rc=1
 echo "=== fuzzing, about 60 s a target ==="
-wait $fuzz_pid || rc=1
-cat build/fuzz/run.out
+bash scripts/fuzz.sh 60 2>&1 | tee build/fuzz/run.out || rc=1
 # A log that shows only its end still names what failed.
 for b in asan release; do
   grep -A200 'The following tests FAILED' build/$b/ctest.out | sed "s|^|$b: |"

@@ -34,6 +34,12 @@ int Threads(pid_t pid) {
     return n;
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
                      int scale) {
     return ShownFrameNumber(RegionRgb(png, x, y, w, h), w, h, videoW, videoH, scale);
@@ -65,6 +71,7 @@ ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::strin
     : lock(address),
       host(address, {}, std::string(ORVEN_SAMPLE_DIR) + "/SkyraneModel.def"),
       run(w, h, orven::testing::BinDir(), std::move(env)),
+      shown_(run.x.display()),
       sx_(w / 1280.0f),
       sy_(h / 1024.0f),
       address_(address) {
@@ -74,6 +81,7 @@ ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::strin
 
 void ConsoleRun::Start(MainRow row) {
     ASSERT_TRUE(host.ok()) << host.error();
+    ASSERT_TRUE(shown_.ok()) << run.x.display();
     std::filesystem::copy(ORVEN_SAMPLE_DIR, run.work.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
@@ -99,6 +107,8 @@ bool ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
 }
 
 bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) {
+    const std::string warning = "ORVEN WARNING";
+    const int warnings = TimesShown(warning);
     ModelConnect(row);
     std::this_thread::sleep_for(300ms);
     Display(row);
@@ -117,12 +127,17 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
         return failed("no window \"" + name + "\" on the screen");
     };
     if (row == kExtTank) {
-        const std::string warning = "ORVEN WARNING";
         WindowGeometry box;
         if (!WaitShown(warning, box, patience)) return missing(warning);
         if (!Answer(warning, patience)) return failed("\"" + warning + "\" stayed");
     }
-    return WaitShown(title, g, patience) || missing(title);
+    if (!WaitShown(title, g, patience)) return missing(title);
+    // The console shows once its making is over: a box it showed twice
+    // has shown by then.
+    const int boxes = TimesShown(warning) - warnings;
+    if (boxes != (row == kExtTank ? 1 : 0))
+        return failed("\"" + warning + "\" showed " + std::to_string(boxes) + " times");
+    return true;
 }
 
 bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {

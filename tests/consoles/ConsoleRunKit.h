@@ -35,6 +35,9 @@ bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit
 // Threads of a process.
 int Threads(pid_t pid);
 
+// How often `part` stands in `text` (overlapping ones too).
+int Occurrences(const std::string& text, const std::string& part);
+
 // The frame number a sample video shows in a pane at (x, y, w, h) of the
 // screen, drawn centred at the largest zoom that fits (as the panes and the
 // hint pane draw it); -1 when none shows.
@@ -71,11 +74,16 @@ class ConsoleRun {
     bool WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
     // Return at the centre of a box that shows (WaitShown), again every
-    // 10 s while one of that title stays. False when it stayed.
+    // 10 s while one of that title stays. False when it stayed. (A second
+    // box of that title is answered too: TimesShown tells.)
     bool Answer(const std::string& title, std::chrono::seconds limit);
+    // How many times a window of that title has shown since this run was
+    // made (each message box is a window of its own); -1 when the X server
+    // did not tell.
+    int TimesShown(const std::string& title) { return shown_.Count(title); }
     // Model Connect and Display of a row, and the console's window found by
     // its title. The External Tank's warning box is answered first, as a
-    // trainee would.
+    // trainee would; false when it showed more than once.
     bool Open(MainRow row, const std::string& title, WindowGeometry& g);
 
     // Design points of a console window.
@@ -141,6 +149,7 @@ class ConsoleRun {
     WindowGeometry main, console;
 
   private:
+    orven::testing::MappedWindows shown_;
     float sx_, sy_;
     std::string address_;
     std::string speechLog_;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -63,10 +64,12 @@ TEST(DamagedFiles, CutCockpitPictureShowsItsBoxOnceAndTheProgramStillCloses) {
 // the first Model Connect) and the TORQ labelling file (read by the pane's
 // first draw).
 struct EndingFile {
+    const char* name;
     const char* address;
     const char* file;
     bool display;  // the file is read once a console opens
 };
+void PrintTo(const EndingFile& f, std::ostream* os) { *os << f.file; }
 class MissingFile : public ::testing::TestWithParam<EndingFile> {};
 
 TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
@@ -86,9 +89,11 @@ TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     DamagedFiles, MissingFile,
-    ::testing::Values(EndingFile{"127.0.7.2", "Data/ModelVariablesAll/ModelVariablesDataBase.dat",
-                                 false},
-                      EndingFile{"127.0.7.3", "Data/TORQ/TorqModelLabelingData.dat", true}));
+    ::testing::Values(EndingFile{"DataBase", "127.0.7.2",
+                                 "Data/ModelVariablesAll/ModelVariablesDataBase.dat", false},
+                      EndingFile{"TorqLabelling", "127.0.7.3",
+                                 "Data/TORQ/TorqModelLabelingData.dat", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedFiles, MissingTankVideoIsNamedAndTheConsoleOpens) {
     const char* address = "127.0.7.4";

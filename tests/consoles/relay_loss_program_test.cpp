@@ -19,6 +19,9 @@ using namespace consoletest;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDialog = "Enter a Command";
+// A refusal takes well under a second; the bound leaves room for a loaded
+// machine and the sanitizer build, and stays far below the reply's 10 s wait.
+constexpr std::chrono::duration<double> kAtOnce = 5s;
 constexpr const char* kNothingLive = "... VALUES AND COMMANDS ARE NO LONGER LIVE: RESTART ORVEN";
 
 // F1 on the console and the text typed into its command dialog; the
@@ -36,12 +39,6 @@ void TypeCommand(ConsoleRun& r, const WindowGeometry& g, const std::string& text
     ASSERT_TRUE(shown);
     r.run.Click(d.x + 150, d.y + 22);
     r.Xdo({"type", "--delay", "30", text});
-}
-
-int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 double SecondsSince(Clock::time_point t) {
@@ -81,12 +78,8 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
     ASSERT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
 
     const std::string line = std::string(" ") + loss.gone + loss.tail;
-    const auto lost = Clock::now();
     ASSERT_NO_FATAL_FAILURE(loss.cause(r));
     ASSERT_TRUE(r.run.WaitForOutput(line, 60)) << r.run.Output();
-    const double noticed = SecondsSince(lost);
-    RecordProperty("noticed_ms", static_cast<int>(noticed * 1000));
-    std::printf("%s noticed after %.2f s\n", loss.gone, noticed);
     r.Shot("status_after_loss");
 
     const std::string refused =
@@ -94,14 +87,15 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, t1, "007 a 13.5"));
     const auto typed = Clock::now();
     r.Keys({"Return"});
+    // Waited for long, so that a late refusal is told apart from none (one
+    // that waited for the reply came 10 s late).
     ASSERT_TRUE(r.run.WaitForOutput(refused, 60)) << r.run.Output();
     const double answered = SecondsSince(typed);
-    RecordProperty("refused_ms", static_cast<int>(answered * 1000));
-    std::printf("command refused %.2f s after its Return\n", answered);
+    EXPECT_LT(answered, kAtOnce.count()) << "refused " << answered << " s after its Return";
     // Refused before it was posted: no reply was waited for, nothing went out.
     EXPECT_EQ(r.run.Output().find("NO REPLY FROM THE MODEL"), std::string::npos) << r.run.Output();
     EXPECT_EQ(r.host.log().find("APPLY 13.5"), std::string::npos) << r.host.log();
-    EXPECT_EQ(Count(r.run.Output(), line), 1) << r.run.Output();
+    EXPECT_EQ(Occurrences(r.run.Output(), line), 1) << r.run.Output();
 
     // The trainer still closes normally, and takes the relay left with it.
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();

@@ -77,8 +77,10 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     ASSERT_TRUE(c.WaitShown("ORVEN WARNING", box, 20s)) << c.run.Output();
     c.Shot("tank_warning");
     EXPECT_FALSE(c.run.FindWindow("EXTERNAL TANK Subsystem", c.console));
-    c.Answer("ORVEN WARNING", 20s);
+    ASSERT_TRUE(c.Answer("ORVEN WARNING", 20s));
     ASSERT_TRUE(c.WaitShown("EXTERNAL TANK Subsystem", c.console, 20s)) << c.run.Output();
+    // One box for one Display (a second is answered by Answer as well).
+    EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
     EXPECT_EQ(c.console.x, 345);
     EXPECT_EQ(c.console.y, 185);
     std::this_thread::sleep_for(2s);
@@ -187,8 +189,9 @@ TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     c.Display(kExtTank);
     WindowGeometry box;
     ASSERT_TRUE(c.WaitShown("ORVEN WARNING", box, 20s)) << c.run.Output();
-    c.Answer("ORVEN WARNING", 20s);
+    ASSERT_TRUE(c.Answer("ORVEN WARNING", 20s));
     EXPECT_EQ(c.run.WaitExit(30), 1) << c.run.Output();
+    EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
     for (const char* relay : {"Noxel", "Pilvar"}) {
         pid_t pid = c.run.RelayPid(relay);
         EXPECT_TRUE(WaitForS([&] { return !orven::testing::Alive(pid); }, 10s)) << relay;

@@ -3,10 +3,12 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -20,8 +22,9 @@ std::string Convert(std::vector<std::string> args) {
     return RunToEnd(Launch(args)).output;
 }
 
-// An X error (a region off the screen) ends the process by default.
-std::atomic<bool> g_xError{false};
+// An X error (a region off the screen, a window gone) ends the process by
+// default. Each connection is used by one thread, which gets its errors.
+thread_local bool g_xError = false;
 int NoteXError(Display*, XErrorEvent*) {
     g_xError = true;
     return 0;
@@ -119,6 +122,84 @@ std::vector<unsigned char> ScreenReader::Region(int x, int y, int w, int h) {
     }
     if (image) XDestroyImage(image);
     return rgb;
+}
+
+MappedWindows::MappedWindows(const std::string& display) {
+    XSetErrorHandler(NoteXError);
+    auto* d = XOpenDisplay(display.c_str());
+    if (!d) return;
+    // Without a window manager the top-level windows are the root's
+    // children.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    display_ = d;
+    watcher_ = std::thread([this] { Watch(); });
+}
+
+MappedWindows::~MappedWindows() {
+    if (!display_) return;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stop_ = true;
+    }
+    watcher_.join();
+    XCloseDisplay(static_cast<Display*>(display_));
+}
+
+int MappedWindows::Count(const std::string& title) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    if (!display_) return -1;
+    const long ask = ++asked_;
+    if (!caughtUp_.wait_for(hold, std::chrono::seconds(10), [&] { return answered_ >= ask; }))
+        return -1;
+    const auto it = counts_.find(title);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+void MappedWindows::Watch() {
+    auto* d = static_cast<Display*>(display_);
+    // The title is read when the map is seen: a box is gone once answered.
+    auto take = [&] {
+        while (XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type != MapNotify || e.xmap.override_redirect) continue;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* name = nullptr;
+            g_xError = false;
+            const int got =
+                XGetWindowProperty(d, e.xmap.window, XA_WM_NAME, 0, 1024, False, AnyPropertyType,
+                                   &type, &format, &count, &after, &name);
+            if (got == Success && !g_xError && name && format == 8) {
+                std::lock_guard<std::mutex> hold(mutex_);
+                ++counts_[std::string(reinterpret_cast<char*>(name), count)];
+            }
+            if (name) XFree(name);
+        }
+    };
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    for (;;) {
+        long ask;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (stop_) return;
+            ask = asked_;
+        }
+        take();
+        if (ask > answered_) {
+            // Whatever the server did before the question has reached us
+            // once a round trip returns.
+            XSync(d, False);
+            take();
+            std::lock_guard<std::mutex> hold(mutex_);
+            answered_ = ask;
+            caughtUp_.notify_all();
+        } else {
+            poll(&p, 1, 20);
+        }
+    }
 }
 
 }  // namespace orven::testing

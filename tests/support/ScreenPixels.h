@@ -1,10 +1,14 @@
 // Screenshots of a test's X server and what their pixels hold, through
 // ImageMagick: one pixel, the colours of a region, a region's RGB rows; and
-// regions read from the X server directly.
+// regions and the windows shown read from the X server directly.
 #pragma once
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orven::testing {
@@ -42,6 +46,32 @@ class ScreenReader {
 
   private:
     void* display_ = nullptr;  // the X connection
+};
+
+// Counts the top-level windows a display maps, by title, from its making
+// on. A window mapped again counts again, and a message box is a window of
+// its own each time it shows: a box that shows twice is told apart from
+// one that stays.
+class MappedWindows {
+  public:
+    explicit MappedWindows(const std::string& display);
+    ~MappedWindows();
+    MappedWindows(const MappedWindows&) = delete;
+    MappedWindows& operator=(const MappedWindows&) = delete;
+    bool ok() const { return display_ != nullptr; }
+    // Times a window of that title has been mapped, up to the moment of
+    // the call; -1 when the server did not answer.
+    int Count(const std::string& title);
+
+  private:
+    void Watch();
+    void* display_ = nullptr;  // the X connection, the watching thread's own
+    std::mutex mutex_;
+    std::condition_variable caughtUp_;
+    std::map<std::string, int> counts_;
+    long asked_ = 0, answered_ = 0;  // Count's requests, and the ones served
+    bool stop_ = false;
+    std::thread watcher_;
 };
 
 }  // namespace orven::testing

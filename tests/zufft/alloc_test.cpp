@@ -146,8 +146,9 @@ TEST(Memory, FailedAllocationsGiveTheirCodeAndLeaveNothing) {
 
 TEST(Memory, BuffersHaveTheirStatedSizes) {
     SKIP_WITHOUT_COUNTING();
-    // Handle, window, work buffer, DFT buffer: the window N values, the work
-    // and DFT buffers 128 bytes a point in double precision, 32 in single.
+    // ZuFFT.h states the order (handle, window, work buffer, DFT buffer)
+    // and the sizes: the window N values, the work and DFT buffers 128
+    // bytes a point in double precision, 32 in single.
     struct SizeCase {
         int precision;
         size_t windowBytes, bufferBytes;

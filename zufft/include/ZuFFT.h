@@ -45,6 +45,17 @@
  * handle; 6 no memory for the window; 7 no memory for the work buffer; 8 no
  * memory for the DFT buffer. A precision other than 1 or 2, or N below 1,
  * gives a null handle and stores no error code.
+ *
+ * Memory: ZuFFTInit makes, in this order, the handle (with its tables), a
+ * generated window (types 2 and above: N values of the handle's precision;
+ * type 15 takes scratch memory while it is computed, freed at once), a work
+ * buffer unless the input is complex interleaved (that input is
+ * transformed in the caller's array), and a DFT buffer for the direct
+ * transform. The work and DFT buffers take 128 bytes a point in double
+ * precision, 32 in single: the work buffer holds the windowed input as N
+ * complex pairs, transformed there by the fast transform, and the DFT
+ * buffer the direct transform's bins, pairs too; each uses its first 2N
+ * values only. ZuFFT itself allocates nothing.
  */
 #ifndef ZUFFT_H
 #define ZUFFT_H

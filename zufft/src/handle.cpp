@@ -93,8 +93,7 @@ __attribute__((visibility("default"))) ZuFFTHandle ZuFFTInit(int precision, int 
     }
     void* ownWindow = windowIsGenerated(windowType) ? h->window : nullptr;
 
-    // Work and DFT buffers: 128 bytes a point in double precision, 32 in
-    // single; the transform uses the first 2N values.
+    // Work and DFT buffers, of the sizes ZuFFT.h states.
     size_t bufferBytes = 0;
     const bool bufferFits =
         multiply(static_cast<size_t>(n), bufferBytesPerPoint(precision), &bufferBytes);

@@ -66,11 +66,11 @@ struct Plan {
 struct ZuFFTHandleRec {
     int32_t n;
     int32_t direction;
-    void* window;
-    void* input;  // work buffer, or null when the caller's array is used
-    void* output;  // DFT buffer, or the input array
-    void* work;
-    void* dft;
+    void* window;  // N values of the handle's precision, or null
+    void* input;  // the array transformed: the work buffer, or null for the caller's array
+    void* output;  // the array the bins are read from: the DFT buffer, or the input array
+    void* work;  // the work buffer (ZuFFT.h says what it holds), or null
+    void* dft;  // the DFT buffer (ZuFFT.h), or null
     int32_t windowType;
     int32_t inputFlags;
     int32_t outputFlags;
