@@ -10,6 +10,7 @@
 #include "HintVideo.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
+#include "MemoryReport.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "Shutdown.h"
@@ -168,6 +169,7 @@ int main(int, char**) {
     Fl::lock();
     Fl::fatal = OnToolkitFatal;
     CatchStopSignals();
+    memreport::InstallIfAsked();
 
     bool first = true;
     for (;;) {
