@@ -17,9 +17,10 @@ using namespace consoletest;
 
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
-// Escape is taken between two draws: measured 0.2 s from the key to the
-// window's end (a draw that read the whole file took 5.5 s).
-constexpr auto kCloseLimit = 1500ms;
+// Escape is taken between two draws: measured 0.15-0.3 s from the key to
+// the window's end, 2 s under the sanitizers (a draw that read the whole
+// file took 5.5 s).
+constexpr auto kCloseLimit = kSlowBuild ? 8000ms : 1500ms;
 
 TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
     ConsoleRun r("127.0.5.1", 1280, 1024);
