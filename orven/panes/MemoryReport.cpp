@@ -2,14 +2,11 @@
 
 #include "ModelGlWindow.h"
 #include "ModelPane.h"
+#include "SignalInLoop.h"
 
-#include <FL/Fl.H>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -23,14 +20,7 @@ namespace memreport {
 namespace {
 
 std::string g_path;
-int g_pipe[2] = {-1, -1};
-
-void OnSignal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    (void)!write(g_pipe[1], &byte, 1);
-    errno = saved;
-}
+bool g_installed = false;
 
 long long BytesInUse() {
 #ifdef __SANITIZE_ADDRESS__
@@ -58,15 +48,9 @@ void Report_cb(int fd, void*) {
 
 void InstallIfAsked() {
     const char* path = std::getenv(kLogVariable);
-    if (!path || !*path || g_pipe[0] >= 0) return;
-    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (!path || !*path || g_installed) return;
     g_path = path;
-    Fl::add_fd(g_pipe[0], FL_READ, Report_cb);
-    struct sigaction sa = {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &sa, nullptr);
+    g_installed = HandleSignalsInLoop({SIGUSR1}, Report_cb);
 }
 
 }  // namespace memreport
