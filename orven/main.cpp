@@ -10,9 +10,11 @@
 #include "HintVideo.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
+#include "MemoryReport.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "Shutdown.h"
+#include "SignalInLoop.h"
 #include "Speech.h"
 #include "Startup.h"
 #include "SystemFacts.h"
@@ -20,13 +22,11 @@
 
 #include <FL/Fl.H>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -104,16 +104,7 @@ void ProgramHost::Finish() {
     Fl::add_timeout(kWatchSeconds, Watch_cb);
 }
 
-// A stop signal only writes to this pipe; the main loop does the rest.
-int g_stopPipe[2] = {-1, -1};
 bool g_stopRequested = false;
-
-void OnStopSignal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    (void)!write(g_stopPipe[1], &byte, 1);
-    errno = saved;
-}
 
 // Closing the main window says so on the status console and ends the loop.
 void StopRequested_cb(int fd, void*) {
@@ -123,16 +114,7 @@ void StopRequested_cb(int fd, void*) {
     if (MainInterface* main = MainInterface::Current()) main->hide();
 }
 
-void CatchStopSignals() {
-    if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    Fl::add_fd(g_stopPipe[0], FL_READ, StopRequested_cb);
-    struct sigaction sa = {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
+void CatchStopSignals() { HandleSignalsInLoop({SIGTERM, SIGINT}, StopRequested_cb); }
 
 // The toolkit ends here when the display is lost: nothing can be shown any
 // more, so the lines go to standard output only, and the relays stop.
@@ -168,6 +150,7 @@ int main(int, char**) {
     Fl::lock();
     Fl::fatal = OnToolkitFatal;
     CatchStopSignals();
+    memreport::InstallIfAsked();
 
     bool first = true;
     for (;;) {

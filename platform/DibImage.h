@@ -16,13 +16,12 @@ struct DibImageRec {
 // reason in *error when the file cannot be read or is not such a bitmap.
 DibImageRec* LoadDibImage(const char* path, std::string* error);
 
-// As LoadDibImage, but tells the operator why in a message box.
+// As LoadDibImage, but tells the operator why in a message box. The box
+// opens from the event loop once the running callback has returned, since
+// a modal box runs the event loop and a draw inside it would load and fail
+// again; a second failure's box waits until the first is closed. GUI
+// thread only.
 DibImageRec* DIBImageLoad(const char* path);
 
-// The same for a caller inside a draw: the box opens from the event loop
-// once the running callback has returned, since a modal box runs the event
-// loop, and a draw inside it would load and fail again. GUI thread only.
-DibImageRec* DIBImageLoadBoxLater(const char* path);
-
-// Frees a record of either loader.
+// Frees a record of either call.
 void FreeDibImage(DibImageRec* image);

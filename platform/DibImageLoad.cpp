@@ -1,4 +1,5 @@
-// The BMP loader with its error box, as the panes call it.
+// The BMP loader of the panes: a failure's box opens from the event loop,
+// one box at a time.
 #include "DibImage.h"
 #include "MessageBox.h"
 
@@ -10,20 +11,15 @@ namespace {
 
 constexpr const char* kCaption = "Bitmap Load Error";
 
-std::string BoxText(const char* path, const std::string& error) {
-    return std::string("Cannot load ") + (path ? path : "") + ": " + error + ".";
-}
-
-// Boxes waiting for the event loop; touched on the GUI thread only.
+// The boxes to show, the open one first; touched on the GUI thread only.
 std::deque<std::string> g_pending;
 
 void ShowPendingBox(void*) {
-    if (g_pending.empty()) return;
-    const std::string text = std::move(g_pending.front());
-    g_pending.pop_front();
-    // The box runs the event loop while it is open: the next one waits for
-    // this one to close.
+    // The box runs the event loop while it is open: a failure meanwhile
+    // queues behind it and shows once it closes.
+    const std::string text = g_pending.front();
     msgbox::Show(kCaption, text.c_str());
+    g_pending.pop_front();
     if (!g_pending.empty()) Fl::add_timeout(0.0, ShowPendingBox);
 }
 
@@ -32,15 +28,8 @@ void ShowPendingBox(void*) {
 DibImageRec* DIBImageLoad(const char* path) {
     std::string error;
     DibImageRec* image = LoadDibImage(path, &error);
-    if (!image) msgbox::Show(kCaption, BoxText(path, error).c_str());
-    return image;
-}
-
-DibImageRec* DIBImageLoadBoxLater(const char* path) {
-    std::string error;
-    DibImageRec* image = LoadDibImage(path, &error);
     if (!image) {
-        g_pending.push_back(BoxText(path, error));
+        g_pending.push_back(std::string("Cannot load ") + (path ? path : "") + ": " + error + ".");
         if (g_pending.size() == 1) Fl::add_timeout(0.0, ShowPendingBox);
     }
     return image;

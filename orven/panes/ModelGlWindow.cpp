@@ -20,6 +20,8 @@ namespace {
 constexpr int kTankType = 4;
 constexpr float kOffPane = -99.0f;
 
+std::atomic<long long> g_keptPictureBytes{0};
+
 void SetColour(OverlayColour c) {
     switch (c) {
         case OverlayColour::Green: glColor3f(0.0f, 5.0f, 0.0f); break;
@@ -99,15 +101,23 @@ void ModelGlWindow::hide() {
 }
 
 void ModelGlWindow::ReleaseGl() {
-    // Contexts share their lists, so a list left behind would outlive the
-    // window.
+    // Contexts share their lists and textures, so one left behind would
+    // outlive the window.
     if (shown() && context()) {
         make_current();
         sceneList_.Release();
+        ReleaseContextObjects();
     }
-    picture_.clear();
+    FreePicture();
     glContext_ = nullptr;
 }
+
+void ModelGlWindow::FreePicture() {
+    g_keptPictureBytes -= static_cast<long long>(picture_.capacity());
+    std::vector<unsigned char>().swap(picture_);
+}
+
+long long ModelGlWindow::KeptPictureBytes() { return g_keptPictureBytes.load(); }
 
 int ModelGlWindow::handle(int event) { return Fl_Gl_Window::handle(event); }
 
@@ -162,7 +172,9 @@ ModelGlWindow::PictureKey ModelGlWindow::CurrentKey() const {
 
 void ModelGlWindow::KeepPicture(const PictureKey& key) {
     pictureKey_ = key;
+    const size_t held = picture_.capacity();
     picture_.resize(static_cast<size_t>(key.w > 0 ? key.w : 0) * (key.h > 0 ? key.h : 0) * 4);
+    g_keptPictureBytes += static_cast<long long>(picture_.capacity() - held);
     if (picture_.empty()) return;
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -271,29 +283,33 @@ void ModelGlWindow::DrawMeasurement(int line) {
     glFlush();
 }
 
-void ModelGlWindow::DrawLabels() {
+void ModelGlWindow::ReadLabellingFileOnce() {
     const int type = modelType_.load();
     const char* path = LabelFileOf(type);
-    if (!path) return;
+    if (!path) {
+        labelPath_ = nullptr;
+        labels_.clear();
+        outline_ = {};
+        return;
+    }
     // Stamped before it is read: a change during the read shows next time.
     const FileStamp stamp = StampOf(path);
-    if (!labelsRead_ || stamp != labelStamp_) {
-        const std::string text = ReadLabellingFile(path);
-        int leftOut = 0;
-        labels_ = ParseLabels(text, &leftOut);
-        if (leftOut > 0)
-            ModelVariablesDataBase::Instance()->Status(
-                std::string(" Labelling file ") + path + " holds more than " +
-                std::to_string(kMaxLabels) + " labels: " + std::to_string(leftOut) +
-                " are not drawn");
-        labelStamp_ = stamp;
-        labelsRead_ = true;
-        // One read serves the outline too when it comes from the same file.
-        if (!outlineLoaded_ && OutlineFileOf(type) == path) {
-            outline_ = ParseOutline(text);
-            outlineLoaded_ = true;
-        }
-    }
+    if (path == labelPath_ && stamp == labelStamp_) return;
+    const std::string text = ReadLabellingFile(path);
+    int leftOut = 0;
+    labels_ = ParseLabels(text, &leftOut);
+    if (leftOut > 0)
+        ModelVariablesDataBase::Instance()->Status(
+            std::string(" Labelling file ") + path + " holds more than " +
+            std::to_string(kMaxLabels) + " labels: " + std::to_string(leftOut) + " are not drawn");
+    // The outline, where the type has one, comes from the same file.
+    outline_ = OutlineFileOf(type) ? ParseOutline(text) : Outline{};
+    labelPath_ = path;
+    labelStamp_ = stamp;
+}
+
+void ModelGlWindow::DrawLabels() {
+    ReadLabellingFileOnce();
     const float sx = ScreenScale::Instance()->ScaleX();
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -307,12 +323,8 @@ void ModelGlWindow::DrawLabels() {
 }
 
 void ModelGlWindow::DrawOutline() {
-    if (!outlineLoaded_) {
-        const char* path = OutlineFileOf(modelType_.load());
-        if (!path) return;
-        outline_ = ParseOutline(ReadLabellingFile(path));
-        outlineLoaded_ = true;
-    }
+    if (!OutlineFileOf(modelType_.load())) return;
+    ReadLabellingFileOnce();
     glDisable(GL_LIGHTING);
     glColor3f(5.0f, 5.0f, 5.0f);
     glBegin(GL_LINES);

@@ -75,6 +75,9 @@ class ModelGlWindow : public Fl_Gl_Window {
     int Updates() const { return updates_; }
     // Scene lists compiled so far (one per context and model type).
     int SceneCompiles() const { return sceneList_.Compiles(); }
+    // Bytes of the pictures kept by every pane of the program (none while
+    // its window is hidden).
+    static long long KeptPictureBytes();
 
     // The pane's alert timeout: speaks "LCC Violation" and repeats itself
     // after the alert period of the alert subsystem.
@@ -94,6 +97,15 @@ class ModelGlWindow : public Fl_Gl_Window {
     // The scene of the model type turned and placed, from this window's
     // display list of its current context.
     void DrawScene(orven::scenes::ModelScene& scene, float dy, const TurnZoom& view);
+    // A number that changes with every GL context this window draws in,
+    // from 1 on: what was made in another context is gone.
+    unsigned ContextSerial() const { return contextSerial_; }
+    // Frees what a subclass made in the window's context, which is
+    // current; the context ends after it. A subclass's destructor calls
+    // ReleaseGl(), since the base's destructor reaches only its own.
+    virtual void ReleaseContextObjects() {}
+    // Frees what this window holds in its GL context, and the kept picture.
+    void ReleaseGl();
 
   private:
     // What the kept picture was drawn with.
@@ -105,19 +117,21 @@ class ModelGlWindow : public Fl_Gl_Window {
     PictureKey CurrentKey() const;
     void KeepPicture(const PictureKey& key);
     void RestorePicture();
-    // Frees what this window holds in its GL context.
-    void ReleaseGl();
+    void FreePicture();
+    // Reads the model type's labelling file when it is not the one read
+    // last or has changed since: its labels, and its outline if it has one.
+    void ReadLabellingFileOnce();
 
     std::atomic<int> modelType_{0};
     std::atomic<bool> overlayOff_{false};
     bool overlayShown_ = false;  // the overlay has been requested
     float boxWidth_ = 0.0f;
     bool firstDraw_ = true;
-    bool outlineLoaded_ = false;
-    Outline outline_;
-    bool labelsRead_ = false;
+    // The labelling file read last (null: none), and what it gave.
+    const char* labelPath_ = nullptr;
     FileStamp labelStamp_;
     std::vector<LabelDraw> labels_;
+    Outline outline_;
     // The GL context drawn in last and a number that changes with it.
     void* glContext_ = nullptr;
     unsigned contextSerial_ = 0;

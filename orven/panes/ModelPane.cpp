@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kEclssType = 7;
 
+std::atomic<int> g_cockpitTextures{0};
+
 }  // namespace
 
 DibImageRec* LoadBitmapFile(const char* path) {
@@ -21,13 +23,13 @@ DibImageRec* LoadBitmapFile(const char* path) {
     if (!f) return nullptr;
     std::fclose(f);
     // Called from a draw: a failure's box waits for the event loop.
-    return DIBImageLoadBoxLater(path);
+    return DIBImageLoad(path);
 }
 
 ModelPane::ModelPane(int x, int y, int w, int h, const char* label)
     : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<orven::scenes::ModelScene>()) {}
 
-ModelPane::~ModelPane() = default;
+ModelPane::~ModelPane() { ReleaseGl(); }
 
 void ModelPane::SetViewMode(int mode) {
     if (mode == 0) {
@@ -44,23 +46,16 @@ void ModelPane::SetViewMode(int mode) {
 }
 
 bool ModelPane::LoadCockpitTexture() {
-    // A texture name belongs to its context: a new context loads anew. A
-    // load that failed is not tried again in the same context, so its box
-    // comes once, not on every draw.
-    void* current = context();
-    // A new context can reuse the old one's address: context_valid() tells it apart.
-    if ((cockpitTexture_ != 0 || cockpitFailed_) && textureContext_ == current && context_valid())
-        return cockpitTexture_ != 0;
-    // The toolkit's contexts share their texture names, and a console shown
-    // again gets a new context: the old texture is given back first.
-    if (cockpitTexture_ != 0) glDeleteTextures(1, &cockpitTexture_);
-    cockpitTexture_ = 0;
-    textureContext_ = current;
+    // A texture name belongs to its context: a new context loads anew (the
+    // last one's texture went with it when the window hid). A load that
+    // failed is not tried again in the same context, so its box comes once,
+    // not on every draw.
+    if (textureContext_ == ContextSerial()) return cockpitTexture_ != 0;
+    textureContext_ = ContextSerial();
     DibImageRec* image = LoadBitmapFile(kCockpitBitmap);
-    cockpitFailed_ = image == nullptr;
-    context_valid(1);
     if (!image) return false;
     glGenTextures(1, &cockpitTexture_);
+    ++g_cockpitTextures;
     glBindTexture(GL_TEXTURE_2D, cockpitTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE,
@@ -72,6 +67,15 @@ bool ModelPane::LoadCockpitTexture() {
     ++cockpitUploads_;
     return true;
 }
+
+void ModelPane::ReleaseContextObjects() {
+    if (cockpitTexture_ == 0) return;
+    glDeleteTextures(1, &cockpitTexture_);
+    cockpitTexture_ = 0;
+    --g_cockpitTextures;
+}
+
+int ModelPane::CockpitTextures() { return g_cockpitTextures.load(); }
 
 void ModelPane::SetupGlState() {
     if (ModelType() == kEclssType) LoadCockpitTexture();

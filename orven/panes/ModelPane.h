@@ -46,14 +46,19 @@ class ModelPane : public ModelGlWindow {
     const TurnZoom& View() const { return view_; }
     // Texture uploads so far (one per GL context the pane has drawn in).
     int CockpitUploads() const { return cockpitUploads_; }
+    // Cockpit textures held by every pane of the program (none while its
+    // window is hidden).
+    static int CockpitTextures();
+
+  protected:
+    void ReleaseContextObjects() override;
 
   private:
     std::atomic<int> viewMode_{0};
     std::unique_ptr<orven::scenes::ModelScene> scene_;
     TurnZoom view_;
-    GLuint cockpitTexture_ = 0;
-    void* textureContext_ = nullptr;  // the context the texture belongs to
-    bool cockpitFailed_ = false;  // the load failed in textureContext_
+    GLuint cockpitTexture_ = 0;  // 0 when the load failed
+    unsigned textureContext_ = 0;  // the ContextSerial() the load was tried in
     int cockpitUploads_ = 0;
 };
 

@@ -2,20 +2,20 @@
 // Xvfb with the real relays against the emulated model host: each engine
 // console's command line acts on its own variables whichever engine console
 // opened later; Model Connect and Display on an open console bring it
-// forward instead of building a second one; closing and opening every
-// console ten times leaves the program's resident memory where it was after
-// the first close; a closed console's Display button looks idle at once.
+// forward instead of building a second one; a closed console holds no
+// kept picture and no texture, and opening and closing a console again and
+// again leaves the program's allocated memory where it was after the first
+// rounds; a closed console's Display button looks idle at once.
 #include "ConsoleRunKit.h"
+#include "MemoryReport.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <csignal>
+#include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -25,9 +25,6 @@ using namespace consoletest;
 
 constexpr const char* kDialog = "Enter a Command";
 constexpr const char* kIndexBox = "Invalid Model Name Index - Please Try Again";
-
-// The sanitizers hold freed memory back and build consoles slowly: there
-// the rounds are fewer and the resident memory is not bounded.
 
 struct Console {
     MainRow row;
@@ -46,10 +43,22 @@ constexpr Console kConsoles[] = {
 };
 
 // Without a window manager a click raises nothing: a console that others
-// cover is raised before it takes the keyboard.
+// cover is raised before it takes the keyboard, and takes it once it is the
+// top engine console (the server lists the top window first).
 void Raise(ConsoleRun& r, const std::string& title) {
     r.Xdo({"search", "--name", "^" + title + "$", "windowraise"});
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            const std::string tree =
+                orven::testing::RunToEnd(orven::testing::Launch({"xwininfo", "-root", "-children"},
+                                                                {"DISPLAY=" + r.run.x.display()}))
+                    .output;
+            const size_t engine = tree.find(" Subsystem\"");
+            return engine != std::string::npos &&
+                   tree.rfind("\"" + title + "\"", engine) != std::string::npos;
+        },
+        30s))
+        << title;
 }
 
 // F1 on a console, the command typed into its dialog and Return.
@@ -113,6 +122,11 @@ TEST(ConsoleCommandLines, EachEngineAppliesToItsOwnVariablesWithAllThreeOpen) {
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
+// The Display label of a row: left of its button.
+std::string DisplayLabel(ConsoleRun& r, const std::string& shot, MainRow row) {
+    return RegionColours(shot, r.main.x + r.X(114), r.main.y + r.Y(RowY(row)), r.X(60), r.Y(20));
+}
+
 TEST(ConsoleReopen, ModelConnectAndDisplayOnAnOpenConsoleBringItForward) {
     ConsoleRun r("127.0.3.2", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
@@ -121,10 +135,13 @@ TEST(ConsoleReopen, ModelConnectAndDisplayOnAnOpenConsoleBringItForward) {
     WindowGeometry t1, t2;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
     ASSERT_TRUE(r.Open(kTorq2, "TORQ 2 Subsystem", t2)) << r.run.Output();
-    // TORQ 1 again while it is open, then ECLSS: once ECLSS shows, the
+    // TORQ 1 again while it is open (its Model Connect is taken once TORQ
+    // 2's Display turns inactive), then ECLSS: once ECLSS shows, the
     // presses before it have been handled.
+    const std::string torq2Active = DisplayLabel(r, r.Shot("torq2_active"), kTorq2);
     r.ModelConnect(kTorq1);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForS(
+        [&] { return DisplayLabel(r, r.Shot("torq1_selected"), kTorq2) != torq2Active; }, 30s));
     r.Display(kTorq1);
     WindowGeometry e;
     ASSERT_TRUE(r.Open(kEclss, "ECLSS", e)) << r.run.Output();
@@ -134,11 +151,6 @@ TEST(ConsoleReopen, ModelConnectAndDisplayOnAnOpenConsoleBringItForward) {
         << Threads(pid) << " " << threadsBefore;
     r.Shot("torq1_forward");
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
-}
-
-// The Display label of a row: left of its button.
-std::string DisplayLabel(ConsoleRun& r, const std::string& shot, MainRow row) {
-    return RegionColours(shot, r.main.x + r.X(114), r.main.y + r.Y(RowY(row)), r.X(60), r.Y(20));
 }
 
 TEST(ConsoleReopen, AClosedConsolesDisplayButtonLooksIdleAtOnce) {
@@ -175,37 +187,58 @@ TEST(ConsoleReopen, AClosedConsolesDisplayButtonLooksIdleAtOnce) {
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
-long ResidentKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
+// What the program holds, from the line its memory log gets for a SIGUSR1.
+struct Held {
+    long long inUse = -1, pictures = -1;
+    int textures = -1;
+};
+
+Held Measure(pid_t pid, const std::string& log) {
+    const int before = Occurrences(orven::testing::ReadFile(log), "\n");
+    Held h;
+    std::string text;
+    if (kill(pid, SIGUSR1) != 0) return h;
+    const auto written = [&] {
+        text = orven::testing::ReadFile(log);
+        return Occurrences(text, "\n") > before;
+    };
+    if (!WaitForS(written, 30s)) return h;
+    const size_t last = text.rfind('\n', text.size() - 2);
+    std::sscanf(text.c_str() + (last == std::string::npos ? 0 : last + 1),
+                "in use %lld pictures %lld textures %d", &h.inUse, &h.pictures, &h.textures);
+    return h;
+}
+
+std::string Figures(const std::vector<Held>& rounds) {
+    std::string s = "\nin use kB/kept picture bytes/textures after each round:";
+    for (const Held& h : rounds)
+        s += " " + std::to_string(h.inUse / 1024) + " kB/" + std::to_string(h.pictures) + "/" +
+             std::to_string(h.textures);
+    return s;
 }
 
 class EachConsole : public ::testing::TestWithParam<int> {};
 
-// The first few times a console is shown again its panes' drawing state
-// takes some more memory (about 10 MB for the External Tank and ECLSS);
-// then opening and closing it costs nothing: the last five rounds add no
-// more than the allocator's own few MB of slack.
-// A console built anew at every Display grew the program by up to 10 MB
-// each time, 25 MB or more over five rounds. The program runs with one
-// allocator arena (a new thread's arena, taken or not depending on which
-// threads overlap, adds a step of some 6 MB at a random round) and maps
-// every block of 1 MB or more on its own: with the allocator's moving
-// threshold a freed picture-sized block (5 MB at 1280x1024) stayed in the
-// heap after some closes and not others.
-TEST_P(EachConsole, OpenedAndClosedTwelveTimesGivesItsMemoryBack) {
+// A console opened and closed again and again. Once closed it holds no
+// kept picture and no texture. The first rounds fill the program's caches
+// (fonts, the GL driver's state); after them a round leaves the bytes the
+// program has allocated as they were, within kSlack over all later rounds,
+// where a console that kept 1 MB a round would add kRounds - kWarmRounds MB.
+constexpr int kWarmRounds = 3;
+constexpr int kRounds = kSlowBuild ? 7 : 11;
+constexpr long long kSlack = 2 << 20;
+
+TEST_P(EachConsole, OpenedAndClosedAgainGivesItsMemoryBack) {
     const Console& c = kConsoles[GetParam()];
     const std::string address = "127.0.3." + std::to_string(10 + GetParam());
-    ConsoleRun r(address.c_str(), 1280, 1024,
-                 {"MALLOC_ARENA_MAX=1", "MALLOC_MMAP_THRESHOLD_=1048576"});
+    ConsoleRun r(address.c_str(), 1280, 1024);
+    const std::string log = r.run.work.file("memory.log");
+    r.run.env.push_back(std::string(memreport::kLogVariable) + "=" + log);
     ASSERT_NO_FATAL_FAILURE(r.Start(c.row));
     const pid_t pid = r.run.program.pid();
     const int threadsClosed = Threads(pid);
-    const int rounds = kSlowBuild ? 3 : 12;
-    std::vector<long> resident;
-    for (int round = 0; round < rounds; ++round) {
+    std::vector<Held> held;
+    for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         WindowGeometry g;
         ASSERT_TRUE(r.Open(c.row, c.title, g)) << r.run.Output();
@@ -216,17 +249,14 @@ TEST_P(EachConsole, OpenedAndClosedTwelveTimesGivesItsMemoryBack) {
         ASSERT_TRUE(WaitForS(
             [&] { return r.CountWindows(c.title) == 0 && Threads(pid) == threadsClosed; }, 30s))
             << Threads(pid) << " " << threadsClosed;
-        resident.push_back(ResidentKb(pid));
+        held.push_back(Measure(pid, log));
+        ASSERT_GE(held.back().inUse, 0) << "no memory line";
     }
-    std::cout << c.title << ": resident kB after each close:";
-    for (long kb : resident) std::cout << " " << kb;
-    std::cout << "\n";
-    RecordProperty("resident_kb_first", static_cast<int>(resident.front()));
-    RecordProperty("resident_kb_last", static_cast<int>(resident.back()));
-    if (!kSlowBuild) {
-        EXPECT_LT(resident.back() - resident[rounds - 6], 6 * 1024) << c.title;
-        EXPECT_LT(resident.back() - resident.front(), 32 * 1024) << c.title;
+    for (const Held& h : held) {
+        EXPECT_EQ(h.pictures, 0) << c.title << Figures(held);
+        EXPECT_EQ(h.textures, 0) << c.title << Figures(held);
     }
+    EXPECT_LT(held.back().inUse - held[kWarmRounds - 1].inUse, kSlack) << c.title << Figures(held);
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

@@ -1,16 +1,14 @@
 // A TORQ console whose labelling file has grown to 20 MB, in the real
 // program with the real relays against the emulated model host: the pane
 // reads only the first part of the file (with a status line for each cap it
-// meets) once, so the console goes on drawing its overlay and closes on
-// Escape like any other.
+// meets) once, so a draw takes a moment and the console answers Escape at
+// once, as any other does.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -19,6 +17,10 @@ using namespace consoletest;
 
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
+// Escape is taken between two draws: measured 0.15-0.3 s from the key to
+// the window's end, 2 s under the sanitizers (a draw that read the whole
+// file took 5.5 s).
+constexpr auto kCloseLimit = kSlowBuild ? 8000ms : 1500ms;
 
 TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
     ConsoleRun r("127.0.5.1", 1280, 1024);
@@ -38,14 +40,12 @@ TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
         << r.run.Output();
     EXPECT_TRUE(r.run.WaitForOutput(" Labelling file " + path + " holds more than 1000 labels", 60))
         << r.run.Output();
-    // The overlay keeps its pace meanwhile; Escape closes the console.
-    std::this_thread::sleep_for(2s);
     const auto pressed = std::chrono::steady_clock::now();
     r.KeyAt(g, 400, 600, "Escape");
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - pressed);
-    std::printf("console closed %lld ms after Escape\n", static_cast<long long>(took.count()));
+    EXPECT_LT(took, kCloseLimit) << "closed " << took.count() << " ms after Escape";
     // One read per window: the lines came once.
     const std::string out = r.run.Output();
     EXPECT_EQ(out.find(" is over 256 KB"), out.rfind(" is over 256 KB")) << out;

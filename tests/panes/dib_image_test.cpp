@@ -1,16 +1,20 @@
 // The BMP loader: every depth it reads gives the same RGB rows, bottom row
 // first; broken files give null with the reason, and the panes' form of
-// the call shows it in an error box; the sample cockpit bitmap loads as
-// ImageMagick reads it.
+// the call shows it in an error box, one at a time; the sample cockpit
+// bitmap loads as ImageMagick reads it.
 #include "DibImage.h"
 #include "MessageBox.h"
 #include "ScratchDir.h"
 
+#include <FL/Fl.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -111,6 +115,12 @@ TEST(DibImage, EveryDepthGivesTheSameRgbRowsBottomRowFirst) {
 
 std::vector<std::pair<std::string, std::string>> g_boxes;
 
+// Runs the event loop until done, for at most 10 s.
+void RunLoop(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) Fl::wait(0.01);
+}
+
 TEST(DibImage, BrokenFilesGiveNullWithTheReason) {
     orven::testing::ScratchDir dir("dib");
     const Bytes good = Bitmap(24, false);
@@ -151,14 +161,44 @@ TEST(DibImage, BrokenFilesGiveNullWithTheReason) {
     EXPECT_EQ(LoadDibImage(dir.file("missing.bmp").c_str(), &error), nullptr);
     EXPECT_EQ(LoadDibImage(nullptr, &error), nullptr);
 
-    // The panes' form tells the operator in a box.
+    // The panes' form tells the operator in a box, from the event loop.
+    g_boxes.clear();
     msgbox::Handler old = msgbox::SetHandler(
         [](const char* caption, const char* text) { g_boxes.emplace_back(caption, text); });
     EXPECT_EQ(DIBImageLoad(dir.file("missing.bmp").c_str()), nullptr);
+    EXPECT_TRUE(g_boxes.empty());
+    RunLoop([] { return !g_boxes.empty(); });
     msgbox::SetHandler(old);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].first, "Bitmap Load Error");
     EXPECT_NE(g_boxes[0].second.find("missing.bmp"), std::string::npos);
+}
+
+// A box runs the event loop while it is open, as a modal box does; a second
+// failure meanwhile (a pane drawn again) waits until the first box closes.
+int g_open = 0, g_mostOpen = 0;
+std::string g_second;
+
+TEST(DibImage, TwoLoadFailuresShowOneBoxAtATime) {
+    orven::testing::ScratchDir dir("dib");
+    g_second = dir.file("second.bmp");
+    g_boxes.clear();
+    g_open = g_mostOpen = 0;
+    msgbox::Handler old = msgbox::SetHandler([](const char* caption, const char* text) {
+        g_boxes.emplace_back(caption, text);
+        g_mostOpen = std::max(g_mostOpen, ++g_open);
+        if (g_boxes.size() == 1) { EXPECT_EQ(DIBImageLoad(g_second.c_str()), nullptr); }
+        const auto shut = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < shut) Fl::wait(0.01);
+        --g_open;
+    });
+    EXPECT_EQ(DIBImageLoad(dir.file("first.bmp").c_str()), nullptr);
+    RunLoop([] { return g_boxes.size() == 2 && g_open == 0; });
+    msgbox::SetHandler(old);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_NE(g_boxes[0].second.find("first.bmp"), std::string::npos);
+    EXPECT_NE(g_boxes[1].second.find("second.bmp"), std::string::npos);
+    EXPECT_EQ(g_mostOpen, 1);
 }
 
 TEST(DibImage, SampleCockpitBitmapLoadsAsImageMagickReadsIt) {

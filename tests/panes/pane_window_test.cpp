@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The labelling file is read once: an overlay update alone draws the kept
 // picture again until the file changes, and then the next update shows the
-// changed labels.
+// changed labels or outline.
 TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
     constexpr int kW = 560, kH = 400;
     const std::string labels = "Data/TORQ/TorqModelLabelingData.dat";
@@ -319,22 +319,33 @@ TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
     };
     update();
     update();
-    const int pictures = pane.PictureDraws();
     const std::vector<unsigned char> plain = PaneShot("labels_plain", kW, kH);
-    std::string changed = original;
-    const size_t at = changed.find("\"POWERHEAD\"");
-    ASSERT_NE(at, std::string::npos);
-    changed.replace(at, 11, "\"ENGINE HEAD\"");
-    ASSERT_TRUE(orven::testing::WriteFile(labels, changed));
-    update();
-    EXPECT_EQ(pane.PictureDraws(), pictures + 1);
-    EXPECT_FALSE(PaneShot("labels_changed", kW, kH) == plain);
-    update();
-    EXPECT_EQ(pane.PictureDraws(), pictures + 1);
-    ASSERT_TRUE(orven::testing::WriteFile(labels, original));
-    update();
-    EXPECT_EQ(pane.PictureDraws(), pictures + 2);
-    EXPECT_TRUE(PaneShot("labels_back", kW, kH) == plain);
+    struct Edit {
+        const char* what;
+        std::string from, to;
+    };
+    const Edit edits[] = {
+        {"label", "\"POWERHEAD\"", "\"ENGINE HEAD\""},
+        {"outline", "V -3.70 -8.60 0 #", "V -6.00 -8.60 0 #"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        const int pictures = pane.PictureDraws();
+        std::string changed = original;
+        const size_t at = changed.find(e.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, e.from.size(), e.to);
+        ASSERT_TRUE(orven::testing::WriteFile(labels, changed));
+        update();
+        EXPECT_EQ(pane.PictureDraws(), pictures + 1);
+        EXPECT_FALSE(PaneShot(std::string(e.what) + "_changed", kW, kH) == plain);
+        update();
+        EXPECT_EQ(pane.PictureDraws(), pictures + 1);
+        ASSERT_TRUE(orven::testing::WriteFile(labels, original));
+        update();
+        EXPECT_EQ(pane.PictureDraws(), pictures + 2);
+        EXPECT_TRUE(PaneShot(std::string(e.what) + "_back", kW, kH) == plain);
+    }
     win.hide();
 }
 
@@ -364,7 +375,8 @@ TEST_F(PaneWindow, SceneListCompiledOncePerContext) {
     EXPECT_EQ(pane.SceneCompiles(), 2);
 }
 
-// The life-support pane loads the cockpit picture once for its context.
+// The life-support pane loads the cockpit picture once for its context, and
+// gives it back, with its kept picture, when its window hides.
 TEST_F(PaneWindow, CockpitTextureLoadsOncePerContext) {
     Fl_Double_Window win(10, 10, 300, 200);
     ModelPane pane(0, 0, 300, 200);
@@ -376,7 +388,11 @@ TEST_F(PaneWindow, CockpitTextureLoadsOncePerContext) {
         Run(0.3);
     }
     EXPECT_EQ(pane.CockpitUploads(), 1);
+    EXPECT_EQ(ModelPane::CockpitTextures(), 1);
+    EXPECT_GT(ModelGlWindow::KeptPictureBytes(), 0);
     win.hide();
+    EXPECT_EQ(ModelPane::CockpitTextures(), 0);
+    EXPECT_EQ(ModelGlWindow::KeptPictureBytes(), 0);
     Run(0.3);
     win.show();
     // The new window maps and draws in its own time.
@@ -385,6 +401,9 @@ TEST_F(PaneWindow, CockpitTextureLoadsOncePerContext) {
         Run(0.1);
     }
     EXPECT_EQ(pane.CockpitUploads(), 2);  // a new window, a new context
+    EXPECT_EQ(ModelPane::CockpitTextures(), 1);
+    win.hide();
+    EXPECT_EQ(ModelPane::CockpitTextures(), 0);
 }
 
 // A GL window that draws texts as the panes draw theirs and keeps how far

@@ -1,0 +1,36 @@
+#include "SignalInLoop.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The pipe each handled signal writes to.
+int g_pipeOf[NSIG];
+
+void OnSignal(int signal) {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!write(g_pipeOf[signal], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+bool HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handler) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    Fl::add_fd(ends[0], FL_READ, handler);
+    struct sigaction sa = {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int signal : signals) {
+        if (signal <= 0 || signal >= NSIG) continue;
+        g_pipeOf[signal] = ends[1];
+        sigaction(signal, &sa, nullptr);
+    }
+    return true;
+}

@@ -1,0 +1,11 @@
+// Signals handled by the toolkit's event loop: the signal handler only
+// writes a byte to a pipe the loop watches, and `handler` (which reads the
+// pipe empty) runs on the GUI thread between events.
+#pragma once
+
+#include <FL/Fl.H>
+
+#include <initializer_list>
+
+// False when no pipe could be made; nothing is then changed. GUI thread.
+bool HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handler);
