@@ -18,7 +18,19 @@ class Fl_Group;
 class Fl_JPEG_Image;
 class Fl_Widget;
 
-constexpr int kSubsystems = 8;
+// The main window's subsystem rows, top down: the index of a row's buttons,
+// its console and its threads.
+enum MainWindowRow {
+    kTorq1Row,
+    kTorq2Row,
+    kTorq3Row,
+    kExternalTankRow,
+    kWeatherRow,
+    kBioSysRow,
+    kEclssRow,
+    kMasterRow,
+};
+constexpr int kSubsystems = kMasterRow + 1;
 constexpr int kMaxConsoleThreads = 4;
 
 // The status lines of the program's end, however it ends.

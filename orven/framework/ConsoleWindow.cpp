@@ -183,7 +183,7 @@ void ConsoleWindow::FillModelNames() {
 }
 
 CommandBlock ConsoleWindow::FreshCommandNames(int subsystem) {
-    const int size = db_->CommandBlockOf(subsystem).count;
+    const int size = CommandBlockRows(subsystem);
     commandRowCount_ = std::min(size, static_cast<int>(commandRows_.size()));
     commandRows_.fill(CommandNameRow{});
     return CommandNames();
