@@ -149,9 +149,9 @@ bool OrvenConsoleFactory::Reopen(int index, Fl_Window* window) {
     const ConsoleRow* row = RowOf(index);
     auto* console = dynamic_cast<ConsoleWindow*>(window);
     if (!row || !console || !console->ThreadsEnded()) return false;
+    console->StartAsNew();
     // The opening box a new External Tank console shows.
     if (index == kExternalTankRow) VideoConsole::WarnOfTank();
-    console->PrepareReopen();
     row->setUp(console);
     return true;
 }

@@ -64,8 +64,9 @@ void Apply(Fl_Output* o, const Look& look, const std::string& text) {
 MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
                              const char* traceLabel, const char*, const char* title)
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title) {
-    db_->ResetSettings();
     BuildMenu();
+    KeepMenuAsBuilt(menuBar_);
+    StartAsNew();
     tabs_ = new Fl_Tabs(ScaledX(5), ScaledY(30), ScaledX(825), ScaledY(450));
     tabs_->box(FL_DOWN_BOX);
     tabs_->color(fl_rgb_color(211, 205, 170));
@@ -102,7 +103,12 @@ void MasterConsole::BuildMenu() {
     menuBar_->copy(MenuItems(rows).Items());
     if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Window/3D System Display"))
         item->deactivate();
-    RegisterAlertFrequencyItem(menuBar_, this);
+}
+
+void MasterConsole::ResetOwnState() {
+    // The LCC Monitor tab shows first.
+    if (tabs_) tabs_->value(groups_[0]);
+    engineTab_.store(0);
 }
 
 void MasterConsole::BuildLccTab() {

@@ -108,22 +108,24 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
                            const char* button2Label, int subsystem, const char* title)
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title),
       slot_(subsystem >= 0 && subsystem < kSettingSlots ? subsystem : 0),
-      overlay_(overlay) {
-    db_->ResetSettings();
+      overlay_(overlay),
+      button1Label_(button1Label),
+      button2Label_(button2Label) {
     menuBar_ = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
-    if (subsystem == kTankSubsystem) {
-        WarnOfTank();
-        // The box's own window has ended the group being built.
-        begin();
-    }
     if (subsystem == kWeatherSubsystem) {
         for (const char* path : {"&CTrace", "&Accessibility/Data Indexes"})
             if (Fl_Menu_Item* item = FindMenuItem(menuBar_, path)) item->deactivate();
-        db_->settings.blinkData[kWeatherSubsystem].store(0);
         if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Blink Data")) {
             item->clear();
             item->deactivate();
         }
+    }
+    KeepMenuAsBuilt(menuBar_);
+    StartAsNew();
+    if (subsystem == kTankSubsystem) {
+        WarnOfTank();
+        // The box's own window has ended the group being built.
+        begin();
     }
     // A pane is a window: it would take the widgets built after it.
     if (kind == 0) {
@@ -229,6 +231,13 @@ std::vector<std::string> VideoConsole::SpokenReadouts() const {
 void VideoConsole::SetSubsystem(int subsystem) {
     subsystemNumber_.store(subsystem);
     ConsoleWindow::SetSubsystem(subsystem);
+}
+
+void VideoConsole::ResetOwnState() {
+    if (slot_ == kWeatherSubsystem) db_->settings.blinkData[kWeatherSubsystem].store(0);
+    hold_ = retract_ = relief_ = false;
+    if (button1_) button1_->label(button1Label_);
+    if (button2_) button2_->label(button2Label_);
 }
 
 void VideoConsole::RedrawPane() {

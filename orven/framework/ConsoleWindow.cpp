@@ -14,6 +14,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Menu_.H>
 #include <FL/Fl_Output.H>
 #include <FL/x.H>
 
@@ -251,7 +252,13 @@ void ConsoleWindow::TraceTick(const char* clockText) {
     trace_.Tick(clockText ? clockText : "", *db_, view);
 }
 
-void ConsoleWindow::PrepareReopen() {
+void ConsoleWindow::KeepMenuAsBuilt(Fl_Menu_* bar) {
+    menuBar_ = bar;
+    menuFlagsAsBuilt_.clear();
+    for (int i = 0; bar && i < bar->size(); ++i) menuFlagsAsBuilt_.push_back(bar->menu()[i].flags);
+}
+
+void ConsoleWindow::StartAsNew() {
     running_.store(true);
     // The browser's width table points into the trace's own: it goes back
     // to the browser's default before the trace is replaced.
@@ -259,6 +266,15 @@ void ConsoleWindow::PrepareReopen() {
     traceBrowser_->column_widths(kNoColumns);
     traceBrowser_->clear();
     trace_ = TraceModel();
+    traceEnabled_.store(true);
+    SetSelection(0, nullptr);
+    db_->ResetSettings();
+    ResetOwnState();
+    if (!menuBar_) return;
+    // Check marks and greyed items as built, whatever was chosen since.
+    for (int i = 0; i < static_cast<int>(menuFlagsAsBuilt_.size()) && i < menuBar_->size(); ++i)
+        menuBar_->mode(i, menuFlagsAsBuilt_[i]);
+    RegisterAlertFrequencyItem(menuBar_, this);
 }
 
 void ConsoleWindow::RestoreGeometry() {

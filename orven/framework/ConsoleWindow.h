@@ -32,6 +32,7 @@ class AnalogValueForm;
 class Fl_Box;
 class Fl_Browser;
 class Fl_Hold_Browser;
+class Fl_Menu_;
 class Fl_Menu_Item;
 class Fl_Output;
 class InfoWindow;
@@ -139,10 +140,14 @@ class ConsoleWindow : public Fl_Double_Window {
     bool ThreadsEnded() const {
         return enteredThreads_.load() >= expectedThreads_.load() && liveThreads_.load() == 0;
     }
-    // A closed console whose threads have ended, made ready to be shown and
-    // have its threads started again as a new console would: run flag set,
-    // trace emptied.
-    void PrepareReopen();
+    // What a console is when its constructor ends; Display makes a closed
+    // console whose threads have ended so again before it shows it. Run
+    // flag set; trace emptied and on; no selection; the accessibility
+    // settings of every subsystem reset, then the console's own
+    // (ResetOwnState); its menu's marks and greyed items as built, its
+    // "Alert Frequency" item greyed and the data base's, as the console
+    // built last.
+    void StartAsNew();
 
     // The record of an accessibility code at this console's slot, filled
     // with its kind, the code and the console; null for another code.
@@ -171,6 +176,12 @@ class ConsoleWindow : public Fl_Double_Window {
     void SaveGeometry(int x, int y, int w, int h) { saved_ = {x, y, w, h}; }
 
   protected:
+    // The menu bar as the constructor built it, before it calls StartAsNew.
+    void KeepMenuAsBuilt(Fl_Menu_* bar);
+    // The console's own part of StartAsNew: the settings it changes after
+    // the reset, and its toggles off.
+    virtual void ResetOwnState() {}
+
     ModelVariablesDataBase* db_;
 
   private:
@@ -205,6 +216,8 @@ class ConsoleWindow : public Fl_Double_Window {
     float sx_;
     float sy_;
     Fl_Menu_Item* alertFrequencyItem_ = nullptr;
+    Fl_Menu_* menuBar_ = nullptr;
+    std::vector<int> menuFlagsAsBuilt_;
     ConsoleMenuData menuData_[kAccessibilityCodeCount][kSettingSlots] = {};
     CommandDialogSlots commandDialogs_;
     GuiHandoff handoff_;
