@@ -201,10 +201,15 @@ class ModelVariablesDataBase {
 
     std::string hintStatements_[kHintStatements];
     HintSink* hintSink_ = nullptr;
-    // Every hint thread steps its hints under this lock, so a closed
-    // console's hint thread and its reopened console's never both play one
-    // step.
+    // Every hint thread decides its hints' steps under this lock, and a
+    // step whose passage plays is marked, so a closed console's hint thread
+    // and its reopened console's never both play one step. A passage plays
+    // with the lock free.
     std::mutex hintStepMutex_;
+    bool hintPlaying_[kHintIndexes] = {};
+    // Counts the returns to idle, so that a passage that ends after one is
+    // not counted in the new sequence.
+    unsigned hintSequence_[kHintIndexes] = {};
     StatusSink* statusSink_ = nullptr;
     LiveCheck liveCheck_ = nullptr;
     const char* NotLive() const { return liveCheck_ ? liveCheck_() : nullptr; }
