@@ -78,8 +78,8 @@ TEST(CommandBlock, RowsBySubsystem) {
     struct Case {
         int subsystem;
         int rows;
-    } cases[] = {{1, 94}, {2, 94}, {3, 94}, {4, 76},  {5, 0}, {6, 194}, {7, 78},
-                 {8, 0},  {9, 0},  {10, 42}, {0, 0}, {-1, 0}, {99, 0}};
+    } cases[] = {{1, 94}, {2, 94}, {3, 94},  {4, 76}, {5, 0},  {6, 194}, {7, 78},
+                 {8, 0},  {9, 0},  {10, 42}, {0, 0},  {-1, 0}, {99, 0}};
     for (const Case& c : cases) EXPECT_EQ(CommandBlockRows(c.subsystem), c.rows) << c.subsystem;
 }
 
