@@ -45,6 +45,8 @@ struct Look {
 const Look kKeep{true, 0, 0};
 Look Colours(Fl_Color background, Fl_Color text) { return {false, background, text}; }
 
+// An output's colours as built, before the workers' first pass.
+constexpr Fl_Color kOutputColour = 32, kOutputText = FL_GREEN;
 const Fl_Color kGreen = fl_rgb_color(0, 255, 0);
 const Fl_Color kRed = fl_rgb_color(255, 0, 0);
 const Fl_Color kYellow = fl_rgb_color(255, 255, 0);
@@ -106,9 +108,16 @@ void MasterConsole::BuildMenu() {
 }
 
 void MasterConsole::ResetOwnState() {
-    // The LCC Monitor tab shows first.
+    // The LCC Monitor tab shows first; the outputs are empty until the
+    // workers' first pass.
     if (tabs_) tabs_->value(groups_[0]);
     engineTab_.store(0);
+    for (Fl_Output* o : outputs_) {
+        if (!o) continue;
+        o->value("");
+        o->color(kOutputColour);
+        o->textcolor(kOutputText);
+    }
 }
 
 void MasterConsole::BuildLccTab() {
@@ -138,13 +147,13 @@ void MasterConsole::BuildLccTab() {
         auto* o = new Fl_Output(ScaledX(r.masterX), ScaledY(r.masterY), ScaledX(r.masterW),
                                 ScaledY(r.masterH));
         o->copy_label(label.c_str());
-        o->color(32);
+        o->color(kOutputColour);
         o->labelfont(FL_HELVETICA_BOLD);
         o->labelsize(ScaledX(12));
         o->labelcolor(7);
         o->textfont(FL_HELVETICA_BOLD);
         o->textsize(ScaledX(12));
-        o->textcolor(FL_GREEN);
+        o->textcolor(kOutputText);
         outputs_[v] = o;
     }
     // The Master block holds the identifiers the command line and the
@@ -181,13 +190,13 @@ void MasterConsole::BuildEngineTab(int engine) {
         units_[v] = unit;
         auto* o = new Fl_Output(rx, ry, rw, rh);
         o->copy_label(r.name);
-        o->color(32);
+        o->color(kOutputColour);
         o->labelfont(FL_HELVETICA_BOLD);
         o->labelsize(ScaledX(12));
         o->labelcolor(7);
         o->textfont(FL_HELVETICA_BOLD);
         o->textsize(ScaledX(13));
-        o->textcolor(FL_GREEN);
+        o->textcolor(kOutputText);
         outputs_[v] = o;
     }
     g->end();

@@ -31,6 +31,9 @@ constexpr int kTemperature = 404, kHumidity = 405, kPressure = 406, kWindSpeed =
 constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103,
                kViewKey = -104;
 
+// A tank read-out's colours as built, before the worker's first pass.
+constexpr Fl_Color kReadoutColour = 0, kReadoutText = 2;
+
 const char* const kWarning =
     "The ET console may not run properly unless an TORQ console is also running.";
 
@@ -169,14 +172,14 @@ void VideoConsole::BuildTankReadouts() {
     auto readout = [this](const ReadoutRow& r) {
         auto* o = new Fl_Output(ScaledX(r.x), ScaledY(r.y), ScaledX(r.w), ScaledY(r.h), r.label);
         o->box(FL_FLAT_BOX);
-        o->color(0);
+        o->color(kReadoutColour);
         o->labelfont(FL_HELVETICA);
         o->labelcolor(223);
         o->labelsize(ScaledX(12));
         o->textfont(FL_HELVETICA_BOLD);
         o->textsize(ScaledX(15));
         FitText(*o, {r.widest});
-        o->textcolor(2);
+        o->textcolor(kReadoutText);
         o->align(r.align);
         return o;
     };
@@ -238,6 +241,13 @@ void VideoConsole::ResetOwnState() {
     hold_ = retract_ = relief_ = false;
     if (button1_) button1_->label(button1Label_);
     if (button2_) button2_->label(button2Label_);
+    // The read-outs are empty until the worker's first pass.
+    for (Fl_Output* o : {arm_, cap_, extd_, retr_, gox_}) {
+        if (!o) continue;
+        o->value("");
+        o->color(kReadoutColour);
+        o->textcolor(kReadoutText);
+    }
 }
 
 void VideoConsole::RedrawPane() {

@@ -44,9 +44,9 @@ class ConsoleFactory {
     // order), sets it up and shows it, in the given screen rectangle; null
     // when there is none for that index.
     virtual Fl_Window* CreateConsole(int index, int x, int y, int w, int h) = 0;
-    // Sets a closed console of subsystem index up again and shows it, as
-    // CreateConsole sets a new one up; false when it cannot be (its threads
-    // still run).
+    // Makes a closed console of subsystem index what a new console is, sets
+    // it up and shows it as CreateConsole does a new one; false when it
+    // cannot be (its threads still run).
     virtual bool Reopen(int index, Fl_Window* console) = 0;
     // Starts the console's worker threads with the window as their
     // argument, storing the handles; the number started.

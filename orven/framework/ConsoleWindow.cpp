@@ -260,6 +260,8 @@ void ConsoleWindow::KeepMenuAsBuilt(Fl_Menu_* bar) {
 
 void ConsoleWindow::StartAsNew() {
     running_.store(true);
+    // Changes its threads left waiting belong to the console that closed.
+    handoff_.Discard();
     // The browser's width table points into the trace's own: it goes back
     // to the browser's default before the trace is replaced.
     static const int kNoColumns[] = {0};

@@ -9,8 +9,9 @@
 // clears, and every thread of the console ends at its next pass.
 //
 // Subclasses plug in through the virtual hooks below (pane redraw, the hold
-// and tank toggles of the command line, the settings slot and kind); a
-// pane's right click reaches the console through PaneRightClick.
+// and tank toggles of the command line, the settings slot and kind, their
+// own part of a new console's start); a pane's right click reaches the
+// console through PaneRightClick.
 #pragma once
 
 #include "Accessibility.h"
@@ -142,7 +143,8 @@ class ConsoleWindow : public Fl_Double_Window {
     }
     // What a console is when its constructor ends; Display makes a closed
     // console whose threads have ended so again before it shows it. Run
-    // flag set; trace emptied and on; no selection; the accessibility
+    // flag set; the changes its threads left waiting dropped; trace emptied
+    // and on; no selection; the accessibility
     // settings of every subsystem reset, then the console's own
     // (ResetOwnState); its menu's marks and greyed items as built, its
     // "Alert Frequency" item greyed and the data base's, as the console

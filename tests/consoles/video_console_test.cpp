@@ -197,11 +197,20 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
 // press sends ON; the Weather console keeps its own Blink Data off.
 TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData) {
     VideoConsole* c = Tank();
+    Fl_Output* gox = c->Readout(121);
+    const Fl_Color colour = gox->color(), text = gox->textcolor();
     c->ToggleButton1();
     c->ToggleGoxRelief();
+    // What a pass left: a failing pressure's text and colours.
+    gox->value("  99.9");
+    gox->color(88);
+    gox->textcolor(56);
     c->StartAsNew();
     EXPECT_STREQ(c->FirstButton()->label(), "GOX RETR OFF");
     EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF OFF");
+    EXPECT_STREQ(gox->value(), "");
+    EXPECT_EQ(gox->color(), colour);
+    EXPECT_EQ(gox->textcolor(), text);
     g_sent.clear();
     c->ToggleButton1();
     c->ToggleGoxRelief();
