@@ -36,7 +36,8 @@ std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<s
 }
 
 // The windows shown now that `base` did not hold (a menu's), each as its
-// place, size and pixels, in one order whatever order they are listed in.
+// place, size and pixels, in one order whatever order they are listed in;
+// empty while one is not drawn.
 std::string NewWindows(ConsoleRun& r, const std::vector<std::string>& base, ScreenReader& screen) {
     std::vector<std::string> pictures;
     for (const std::string& id : r.ShownWindowIds()) {
@@ -50,7 +51,12 @@ std::string NewWindows(ConsoleRun& r, const std::vector<std::string>& base, Scre
             if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
         }
         std::vector<unsigned char> rgb = screen.Region(x, y, w, h);
-        if (rgb.empty()) return "";
+        // A window mapped but not drawn yet is all one colour; a menu has
+        // text.
+        bool drawn = false;
+        for (size_t i = 3; i + 2 < rgb.size() && !drawn; i += 3)
+            drawn = !std::equal(rgb.begin() + i, rgb.begin() + i + 3, rgb.begin());
+        if (!drawn) return "";
         std::ostringstream picture;
         picture << x << "," << y << " " << w << "x" << h << "\n";
         picture.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
