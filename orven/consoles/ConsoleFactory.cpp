@@ -15,8 +15,6 @@ namespace {
 
 using ThreadEntry = void* (*)(void*);
 
-constexpr int kExternalTankRow = 3;
-
 struct ConsoleRow {
     // Builds the console in the given screen rectangle.
     ConsoleWindow* (*build)(int x, int y, int w, int h);
@@ -112,8 +110,7 @@ void SetUpWeather(ConsoleWindow* c) {
     if (!c->shown()) c->show();
 }
 
-// In the main window's order: TORQ 1-3, EXT TANK, WEATHER, BIOSYS, ECLSS,
-// MASTER.
+// In the main window's row order (MainWindowRow).
 const ConsoleRow kConsoles[kSubsystems] = {
     kEngineRow(BuildTorq<1>, SetUpTorq<1>),
     kEngineRow(BuildTorq<2>, SetUpTorq<2>),
@@ -152,9 +149,9 @@ bool OrvenConsoleFactory::Reopen(int index, Fl_Window* window) {
     const ConsoleRow* row = RowOf(index);
     auto* console = dynamic_cast<ConsoleWindow*>(window);
     if (!row || !console || !console->ThreadsEnded()) return false;
+    console->StartAsNew();
     // The opening box a new External Tank console shows.
     if (index == kExternalTankRow) VideoConsole::WarnOfTank();
-    console->PrepareReopen();
     row->setUp(console);
     return true;
 }

@@ -45,6 +45,8 @@ struct Look {
 const Look kKeep{true, 0, 0};
 Look Colours(Fl_Color background, Fl_Color text) { return {false, background, text}; }
 
+// An output's colours as built, before the workers' first pass.
+constexpr Fl_Color kOutputColour = 32, kOutputText = FL_GREEN;
 const Fl_Color kGreen = fl_rgb_color(0, 255, 0);
 const Fl_Color kRed = fl_rgb_color(255, 0, 0);
 const Fl_Color kYellow = fl_rgb_color(255, 255, 0);
@@ -64,8 +66,9 @@ void Apply(Fl_Output* o, const Look& look, const std::string& text) {
 MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
                              const char* traceLabel, const char*, const char* title)
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title) {
-    db_->ResetSettings();
     BuildMenu();
+    KeepMenuAsBuilt(menuBar_);
+    StartAsNew();
     tabs_ = new Fl_Tabs(ScaledX(5), ScaledY(30), ScaledX(825), ScaledY(450));
     tabs_->box(FL_DOWN_BOX);
     tabs_->color(fl_rgb_color(211, 205, 170));
@@ -102,7 +105,19 @@ void MasterConsole::BuildMenu() {
     menuBar_->copy(MenuItems(rows).Items());
     if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Window/3D System Display"))
         item->deactivate();
-    RegisterAlertFrequencyItem(menuBar_, this);
+}
+
+void MasterConsole::ResetOwnState() {
+    // The LCC Monitor tab shows first; the outputs are empty until the
+    // workers' first pass.
+    if (tabs_) tabs_->value(groups_[0]);
+    engineTab_.store(0);
+    for (Fl_Output* o : outputs_) {
+        if (!o) continue;
+        o->value("");
+        o->color(kOutputColour);
+        o->textcolor(kOutputText);
+    }
 }
 
 void MasterConsole::BuildLccTab() {
@@ -132,13 +147,13 @@ void MasterConsole::BuildLccTab() {
         auto* o = new Fl_Output(ScaledX(r.masterX), ScaledY(r.masterY), ScaledX(r.masterW),
                                 ScaledY(r.masterH));
         o->copy_label(label.c_str());
-        o->color(32);
+        o->color(kOutputColour);
         o->labelfont(FL_HELVETICA_BOLD);
         o->labelsize(ScaledX(12));
         o->labelcolor(7);
         o->textfont(FL_HELVETICA_BOLD);
         o->textsize(ScaledX(12));
-        o->textcolor(FL_GREEN);
+        o->textcolor(kOutputText);
         outputs_[v] = o;
     }
     // The Master block holds the identifiers the command line and the
@@ -175,13 +190,13 @@ void MasterConsole::BuildEngineTab(int engine) {
         units_[v] = unit;
         auto* o = new Fl_Output(rx, ry, rw, rh);
         o->copy_label(r.name);
-        o->color(32);
+        o->color(kOutputColour);
         o->labelfont(FL_HELVETICA_BOLD);
         o->labelsize(ScaledX(12));
         o->labelcolor(7);
         o->textfont(FL_HELVETICA_BOLD);
         o->textsize(ScaledX(13));
-        o->textcolor(FL_GREEN);
+        o->textcolor(kOutputText);
         outputs_[v] = o;
     }
     g->end();

@@ -22,6 +22,7 @@ class MasterConsole : public ConsoleWindow {
 
     ConsoleKind Kind() const override { return kMasterConsoleKind; }
     int SettingsSlot() const override { return subsystemNumber_; }
+    void ResetOwnState() override;
     int handle(int event) override;
 
     // A right click at (x, y) on the shown tab (10 LCC Monitor, 1-3 the

@@ -42,7 +42,6 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
                                    const char* traceLabel, const char* holdLabel, int subsystem,
                                    const char* title)
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title), layoutType_(layoutType) {
-    db_->ResetSettings();
     // The menu records are filled at the slot of the subsystem argument.
     ConsoleWindow::SetSubsystem(subsystem);
     menuBar_ = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
@@ -53,8 +52,9 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
             item->clear();
             item->deactivate();
         }
-        db_->settings.blinkData[kBioSys].store(0);
     }
+    KeepMenuAsBuilt(menuBar_);
+    StartAsNew();
     if (HasPane()) {
         pane_ = new ModelPane(ScaledX(255), ScaledY(50), ScaledX(560), ScaledY(440));
         // A pane is a window: it would take the widgets built after it.
@@ -101,6 +101,11 @@ int SchematicConsole::handle(int event) {
         }
     }
     return ConsoleWindow::handle(event);
+}
+
+void SchematicConsole::ResetOwnState() {
+    if (GetSubsystem() == kBioSys) db_->settings.blinkData[kBioSys].store(0);
+    hold_ = false;
 }
 
 void SchematicConsole::RedrawPane() {

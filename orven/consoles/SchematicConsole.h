@@ -27,6 +27,7 @@ class SchematicConsole : public ConsoleWindow {
     int handle(int event) override;
 
     // --- hooks of the framework
+    void ResetOwnState() override;
     void RedrawPane() override;
     void ToggleHold() override { ToggleBioHold(); }
     std::vector<std::string> SpokenReadouts() const override;

@@ -37,6 +37,5 @@ Fl_Menu_Bar* AddSubsystemMenu(ConsoleWindow* console, Fl_Callback* show2D, Fl_Ca
     bar->copy(MenuItems(rows).Items());
     if (console->LayoutMode() != kEngineLayout)
         if (Fl_Menu_Item* item = FindMenuItem(bar, "&Window/3D System Display")) item->deactivate();
-    RegisterAlertFrequencyItem(bar, console);
     return bar;
 }

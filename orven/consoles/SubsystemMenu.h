@@ -10,6 +10,5 @@ class Fl_Menu_Bar;
 
 // Builds the bar at (5, 0, 825, 25) of the design inside the console being
 // built, with show2D/show3D (user data the console) for the view items.
-// "3D System Display" is greyed unless the layout mode is 2; the copied
-// "Alert Frequency" becomes the console's and is greyed.
+// "3D System Display" is greyed unless the layout mode is 2.
 Fl_Menu_Bar* AddSubsystemMenu(ConsoleWindow* console, Fl_Callback* show2D, Fl_Callback* show3D);

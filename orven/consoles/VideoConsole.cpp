@@ -31,6 +31,9 @@ constexpr int kTemperature = 404, kHumidity = 405, kPressure = 406, kWindSpeed =
 constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103,
                kViewKey = -104;
 
+// A tank read-out's colours as built, before the worker's first pass.
+constexpr Fl_Color kReadoutColour = 0, kReadoutText = 2;
+
 const char* const kWarning =
     "The ET console may not run properly unless an TORQ console is also running.";
 
@@ -108,22 +111,24 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
                            const char* button2Label, int subsystem, const char* title)
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title),
       slot_(subsystem >= 0 && subsystem < kSettingSlots ? subsystem : 0),
-      overlay_(overlay) {
-    db_->ResetSettings();
+      overlay_(overlay),
+      button1Label_(button1Label),
+      button2Label_(button2Label) {
     menuBar_ = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
-    if (subsystem == kTankSubsystem) {
-        WarnOfTank();
-        // The box's own window has ended the group being built.
-        begin();
-    }
     if (subsystem == kWeatherSubsystem) {
         for (const char* path : {"&CTrace", "&Accessibility/Data Indexes"})
             if (Fl_Menu_Item* item = FindMenuItem(menuBar_, path)) item->deactivate();
-        db_->settings.blinkData[kWeatherSubsystem].store(0);
         if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Blink Data")) {
             item->clear();
             item->deactivate();
         }
+    }
+    KeepMenuAsBuilt(menuBar_);
+    StartAsNew();
+    if (subsystem == kTankSubsystem) {
+        WarnOfTank();
+        // The box's own window has ended the group being built.
+        begin();
     }
     // A pane is a window: it would take the widgets built after it.
     if (kind == 0) {
@@ -167,14 +172,14 @@ void VideoConsole::BuildTankReadouts() {
     auto readout = [this](const ReadoutRow& r) {
         auto* o = new Fl_Output(ScaledX(r.x), ScaledY(r.y), ScaledX(r.w), ScaledY(r.h), r.label);
         o->box(FL_FLAT_BOX);
-        o->color(0);
+        o->color(kReadoutColour);
         o->labelfont(FL_HELVETICA);
         o->labelcolor(223);
         o->labelsize(ScaledX(12));
         o->textfont(FL_HELVETICA_BOLD);
         o->textsize(ScaledX(15));
         FitText(*o, {r.widest});
-        o->textcolor(2);
+        o->textcolor(kReadoutText);
         o->align(r.align);
         return o;
     };
@@ -229,6 +234,20 @@ std::vector<std::string> VideoConsole::SpokenReadouts() const {
 void VideoConsole::SetSubsystem(int subsystem) {
     subsystemNumber_.store(subsystem);
     ConsoleWindow::SetSubsystem(subsystem);
+}
+
+void VideoConsole::ResetOwnState() {
+    if (slot_ == kWeatherSubsystem) db_->settings.blinkData[kWeatherSubsystem].store(0);
+    hold_ = retract_ = relief_ = false;
+    if (button1_) button1_->label(button1Label_);
+    if (button2_) button2_->label(button2Label_);
+    // The read-outs are empty until the worker's first pass.
+    for (Fl_Output* o : {arm_, cap_, extd_, retr_, gox_}) {
+        if (!o) continue;
+        o->value("");
+        o->color(kReadoutColour);
+        o->textcolor(kReadoutText);
+    }
 }
 
 void VideoConsole::RedrawPane() {

@@ -45,6 +45,7 @@ class VideoConsole : public ConsoleWindow {
     void SetSubsystem(int subsystem);
     ConsoleKind Kind() const override { return kVideoConsoleKind; }
     int SettingsSlot() const override { return slot_; }
+    void ResetOwnState() override;
     void RedrawPane() override;
     void ToggleHold() override { ToggleButton1(); }
     void ToggleRetract() override { ToggleButton1(); }
@@ -98,5 +99,7 @@ class VideoConsole : public ConsoleWindow {
     std::atomic<int> subsystemNumber_{0};
     const int slot_;  // the subsystem argument, the settings slot
     const int overlay_;
+    const char* const button1Label_;
+    const char* const button2Label_;
     bool hold_ = false, retract_ = false, relief_ = false;
 };

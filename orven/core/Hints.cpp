@@ -120,18 +120,34 @@ void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
 
 void ModelVariablesDataBase::StepHint(int v) {
     if (v < 0 || v >= kHintIndexes) return;
-    std::lock_guard<std::mutex> lock(hintStepMutex_);
-    if (Truncated(ReadValue(v)) == 0) {
-        hintStartTime[v] = 0.0f;
-        hintStep[v] = 0;
-        return;
+    int k = 0, start = 0, end = 0;
+    unsigned sequence = 0;
+    {
+        std::lock_guard<std::mutex> lock(hintStepMutex_);
+        if (Truncated(ReadValue(v)) == 0) {
+            hintStartTime[v] = 0.0f;
+            hintStep[v] = 0;
+            ++hintSequence_[v];
+            return;
+        }
+        float now = static_cast<float>(ReadValue(kModelTimeIndex));
+        if (!(hintStartTime[v] > 0.1f)) hintStartTime[v] = now;
+        k = hintStep[v];
+        // A step whose passage plays now is not decided again.
+        if (k < 0 || k >= kHintSteps || hintPlaying_[v] || !hintSink_) return;
+        float d = hintDelay[v][k];
+        if (!(d > 1.0f && d <= now - hintStartTime[v])) return;
+        hintPlaying_[v] = true;
+        sequence = hintSequence_[v];
+        start = hintStartFrame[v][k];
+        end = hintEndFrame[v][k];
     }
-    float now = static_cast<float>(ReadValue(kModelTimeIndex));
-    if (!(hintStartTime[v] > 0.1f)) hintStartTime[v] = now;
-    int k = hintStep[v];
-    if (k < 0 || k >= kHintSteps) return;
-    float d = hintDelay[v][k];
-    if (d > 1.0f && d <= now - hintStartTime[v] && hintSink_ &&
-        hintSink_->PlayHint(hintStartFrame[v][k], hintEndFrame[v][k]))
-        hintStep[v] = k + 1;
+    // The passage plays with the lock free, so the other consoles' hint
+    // threads step meanwhile.
+    const bool played = hintSink_->PlayHint(start, end);
+    std::lock_guard<std::mutex> lock(hintStepMutex_);
+    hintPlaying_[v] = false;
+    // A sequence that went back to idle meanwhile starts from its first
+    // step.
+    if (played && hintSequence_[v] == sequence) hintStep[v] = k + 1;
 }

@@ -30,7 +30,8 @@ constexpr SubsystemRow kRows[kSubsystems] = {
     {"TORQ 1", 525, 1},  {"TORQ 2", 555, 2}, {"TORQ 3", 585, 3}, {"EXT TANK", 616, 4},
     {"WEATHER", 646, 5}, {"BIOSYS", 677, 6}, {"ECLSS", 707, 7},  {"MASTER", 738, 99},
 };
-constexpr int kWeather = 4;
+static_assert(kRows[kExternalTankRow].consoleId == 4 && kRows[kWeatherRow].consoleId == 5 &&
+              kRows[kMasterRow].consoleId == 99);
 
 constexpr const char* kLauncherPictures[3] = {
     "Data/OrvenMain/SKR_112_Launcher1280x1024.jpg",
@@ -235,8 +236,8 @@ void MainInterface::StartHintOnGui(void* data) {
     // A passage its hint thread has given up on never starts.
     if (!self->hintClaim_.compare_exchange_strong(waiting, -req->serial)) return;
     // The Weather console is looked up here, on the thread that opens it.
-    Fl_Browser* list = self->consoles_[kWeather] && g_factory
-                           ? g_factory->HintStatementList(self->consoles_[kWeather])
+    Fl_Browser* list = self->consoles_[kWeatherRow] && g_factory
+                           ? g_factory->HintStatementList(self->consoles_[kWeatherRow])
                            : nullptr;
     if (list) {
         list->add(req->statement.c_str());

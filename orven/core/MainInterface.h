@@ -18,7 +18,19 @@ class Fl_Group;
 class Fl_JPEG_Image;
 class Fl_Widget;
 
-constexpr int kSubsystems = 8;
+// The main window's subsystem rows, top down: the index of a row's buttons,
+// its console and its threads.
+enum MainWindowRow {
+    kTorq1Row,
+    kTorq2Row,
+    kTorq3Row,
+    kExternalTankRow,
+    kWeatherRow,
+    kBioSysRow,
+    kEclssRow,
+    kMasterRow,
+};
+constexpr int kSubsystems = kMasterRow + 1;
 constexpr int kMaxConsoleThreads = 4;
 
 // The status lines of the program's end, however it ends.
@@ -32,9 +44,9 @@ class ConsoleFactory {
     // order), sets it up and shows it, in the given screen rectangle; null
     // when there is none for that index.
     virtual Fl_Window* CreateConsole(int index, int x, int y, int w, int h) = 0;
-    // Sets a closed console of subsystem index up again and shows it, as
-    // CreateConsole sets a new one up; false when it cannot be (its threads
-    // still run).
+    // Makes a closed console of subsystem index what a new console is, sets
+    // it up and shows it as CreateConsole does a new one; false when it
+    // cannot be (its threads still run).
     virtual bool Reopen(int index, Fl_Window* console) = 0;
     // Starts the console's worker threads with the window as their
     // argument, storing the handles; the number started.

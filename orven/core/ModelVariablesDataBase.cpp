@@ -37,10 +37,6 @@ bool IsName(const char* text) {
     return true;
 }
 
-void EmptyTable(CommandNameRow* rows, int count) {
-    for (int i = 0; i < count; ++i) rows[i].text[0] = 'x';
-}
-
 }  // namespace
 
 ModelVariablesDataBase* ModelVariablesDataBase::Instance() {
@@ -49,11 +45,6 @@ ModelVariablesDataBase* ModelVariablesDataBase::Instance() {
 }
 
 ModelVariablesDataBase::ModelVariablesDataBase() {
-    std::memset(torqCommands, 0, sizeof torqCommands);
-    std::memset(tankCommands, 0, sizeof tankCommands);
-    std::memset(bioCommands, 0, sizeof bioCommands);
-    std::memset(eclssCommands, 0, sizeof eclssCommands);
-    std::memset(masterCommands, 0, sizeof masterCommands);
     std::memset(records, 0, sizeof records);
     std::memset(blink, 0, sizeof blink);
     std::memset(lineTable, 0, sizeof lineTable);
@@ -64,11 +55,6 @@ ModelVariablesDataBase::ModelVariablesDataBase() {
     std::memset(hintStartFrame, 0, sizeof hintStartFrame);
     std::memset(hintEndFrame, 0, sizeof hintEndFrame);
     ResetSettings();
-    EmptyTable(torqCommands, 94);
-    EmptyTable(tankCommands, 76);
-    EmptyTable(bioCommands, 194);
-    EmptyTable(eclssCommands, 78);
-    EmptyTable(masterCommands, 42);
 }
 
 void ModelVariablesDataBase::ResetSettings() {
@@ -79,19 +65,6 @@ void ModelVariablesDataBase::ResetSettings() {
         settings.dataIndexesSchematic[s] = 0;
         settings.speech[s] = 0;
         settings.alertPeriod[s] = 10;
-    }
-}
-
-CommandBlock ModelVariablesDataBase::CommandBlockOf(int subsystem) {
-    switch (subsystem) {
-        case 1:
-        case 2:
-        case 3: return {torqCommands, static_cast<int>(std::size(torqCommands))};
-        case 4: return {tankCommands, static_cast<int>(std::size(tankCommands))};
-        case 6: return {bioCommands, static_cast<int>(std::size(bioCommands))};
-        case 7: return {eclssCommands, static_cast<int>(std::size(eclssCommands))};
-        case 10: return {masterCommands, static_cast<int>(std::size(masterCommands))};
-        default: return {};
     }
 }
 

@@ -1,6 +1,6 @@
 // The console program's store of knowledge about model variables: one
 // record per value index read from "Data/ModelVariablesAll/
-// ModelVariablesDataBase.dat", the command name tables of the consoles, the
+// ModelVariablesDataBase.dat", the
 // accessibility settings and LCC alert state, the hint tables, and the
 // attachment to the shared segments that Noxel creates.
 #pragma once
@@ -21,7 +21,6 @@ constexpr int kHintIndexes = 500;  // value indexes of the hint tables
 constexpr int kHintSteps = 11;
 constexpr int kHintStatements = 25;
 constexpr int kSettingSlots = 11;  // subsystems 0-10, 10 = Master
-constexpr int kCommandRowSize = 35;
 
 struct ModelVariableRecord {
     int index;  // value index, also the record's own position
@@ -41,12 +40,6 @@ struct ModelVariableRecord {
     int output;  // the name directory marks it an output
     float value;  // copy of the value table's value
     char spokenName[96];
-};
-
-// One row of a console's command name table: three digits of the value
-// index, a zero byte, the command name. A row beginning with 'x' ends it.
-struct CommandNameRow {
-    char text[kCommandRowSize];
 };
 
 // Per-subsystem switches of the accessibility menu. The GUI thread writes
@@ -70,12 +63,6 @@ struct LccAlertState {
     std::atomic<int> lastSpoken{-1};  // identifier spoken last, -1 none
 };
 
-// The command name tables by the subsystem whose console fills them.
-struct CommandBlock {
-    CommandNameRow* rows = nullptr;  // null: the subsystem has none
-    int count = 0;
-};
-
 // Plays one passage of the hint video with its statement.
 class HintSink {
   public:
@@ -97,8 +84,6 @@ class ModelVariablesDataBase {
     // Slots 0-10 of the six settings arrays back to their defaults, as
     // every console constructor does.
     void ResetSettings();
-    // TORQ 1-3 share one block; 4, 6, 7 and 10 (Master) have their own.
-    CommandBlock CommandBlockOf(int subsystem);
 
     // Record values and blink flags are shared by the GUI thread and the
     // consoles' workers; these read and write them atomically. Value
@@ -172,14 +157,6 @@ class ModelVariablesDataBase {
     static constexpr int kReadyTimeoutMs = 30000;
     static constexpr int kReplyTimeoutMs = 10000;
 
-    // Command name tables: TORQ 1-3 (shared), External Tank, BioSys,
-    // ECLSS, Master.
-    CommandNameRow torqCommands[94];
-    CommandNameRow tankCommands[76];
-    CommandNameRow bioCommands[194];
-    CommandNameRow eclssCommands[78];
-    CommandNameRow masterCommands[42];
-
     const RealIndexTableEntry* nameDirectory = nullptr;
     int modelNameCount = 0;
 
@@ -224,10 +201,15 @@ class ModelVariablesDataBase {
 
     std::string hintStatements_[kHintStatements];
     HintSink* hintSink_ = nullptr;
-    // Every hint thread steps its hints under this lock, so a closed
-    // console's hint thread and its reopened console's never both play one
-    // step.
+    // Every hint thread decides its hints' steps under this lock, and a
+    // step whose passage plays is marked, so a closed console's hint thread
+    // and its reopened console's never both play one step. A passage plays
+    // with the lock free.
     std::mutex hintStepMutex_;
+    bool hintPlaying_[kHintIndexes] = {};
+    // Counts the returns to idle, so that a passage that ends after one is
+    // not counted in the new sequence.
+    unsigned hintSequence_[kHintIndexes] = {};
     StatusSink* statusSink_ = nullptr;
     LiveCheck liveCheck_ = nullptr;
     const char* NotLive() const { return liveCheck_ ? liveCheck_() : nullptr; }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Accessibility.h"
+#include "ModelNames.h"
 #include "ModelVariablesDataBase.h"
 
 #include <string>

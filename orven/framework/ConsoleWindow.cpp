@@ -14,6 +14,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Menu_.H>
 #include <FL/Fl_Output.H>
 #include <FL/x.H>
 
@@ -183,7 +184,7 @@ void ConsoleWindow::FillModelNames() {
 }
 
 CommandBlock ConsoleWindow::FreshCommandNames(int subsystem) {
-    const int size = db_->CommandBlockOf(subsystem).count;
+    const int size = CommandBlockRows(subsystem);
     commandRowCount_ = std::min(size, static_cast<int>(commandRows_.size()));
     commandRows_.fill(CommandNameRow{});
     return CommandNames();
@@ -251,14 +252,31 @@ void ConsoleWindow::TraceTick(const char* clockText) {
     trace_.Tick(clockText ? clockText : "", *db_, view);
 }
 
-void ConsoleWindow::PrepareReopen() {
+void ConsoleWindow::KeepMenuAsBuilt(Fl_Menu_* bar) {
+    menuBar_ = bar;
+    menuFlagsAsBuilt_.clear();
+    for (int i = 0; bar && i < bar->size(); ++i) menuFlagsAsBuilt_.push_back(bar->menu()[i].flags);
+}
+
+void ConsoleWindow::StartAsNew() {
     running_.store(true);
+    // Changes its threads left waiting belong to the console that closed.
+    handoff_.Discard();
     // The browser's width table points into the trace's own: it goes back
     // to the browser's default before the trace is replaced.
     static const int kNoColumns[] = {0};
     traceBrowser_->column_widths(kNoColumns);
     traceBrowser_->clear();
     trace_ = TraceModel();
+    traceEnabled_.store(true);
+    SetSelection(0, nullptr);
+    db_->ResetSettings();
+    ResetOwnState();
+    if (!menuBar_) return;
+    // Check marks and greyed items as built, whatever was chosen since.
+    for (int i = 0; i < static_cast<int>(menuFlagsAsBuilt_.size()) && i < menuBar_->size(); ++i)
+        menuBar_->mode(i, menuFlagsAsBuilt_[i]);
+    RegisterAlertFrequencyItem(menuBar_, this);
 }
 
 void ConsoleWindow::RestoreGeometry() {

@@ -9,8 +9,9 @@
 // clears, and every thread of the console ends at its next pass.
 //
 // Subclasses plug in through the virtual hooks below (pane redraw, the hold
-// and tank toggles of the command line, the settings slot and kind); a
-// pane's right click reaches the console through PaneRightClick.
+// and tank toggles of the command line, the settings slot and kind, their
+// own part of a new console's start); a pane's right click reaches the
+// console through PaneRightClick.
 #pragma once
 
 #include "Accessibility.h"
@@ -32,6 +33,7 @@ class AnalogValueForm;
 class Fl_Box;
 class Fl_Browser;
 class Fl_Hold_Browser;
+class Fl_Menu_;
 class Fl_Menu_Item;
 class Fl_Output;
 class InfoWindow;
@@ -139,10 +141,15 @@ class ConsoleWindow : public Fl_Double_Window {
     bool ThreadsEnded() const {
         return enteredThreads_.load() >= expectedThreads_.load() && liveThreads_.load() == 0;
     }
-    // A closed console whose threads have ended, made ready to be shown and
-    // have its threads started again as a new console would: run flag set,
-    // trace emptied.
-    void PrepareReopen();
+    // What a console is when its constructor ends; Display makes a closed
+    // console whose threads have ended so again before it shows it. Run
+    // flag set; the changes its threads left waiting dropped; trace emptied
+    // and on; no selection; the accessibility
+    // settings of every subsystem reset, then the console's own
+    // (ResetOwnState); its menu's marks and greyed items as built, its
+    // "Alert Frequency" item greyed and the data base's, as the console
+    // built last.
+    void StartAsNew();
 
     // The record of an accessibility code at this console's slot, filled
     // with its kind, the code and the console; null for another code.
@@ -171,6 +178,12 @@ class ConsoleWindow : public Fl_Double_Window {
     void SaveGeometry(int x, int y, int w, int h) { saved_ = {x, y, w, h}; }
 
   protected:
+    // The menu bar as the constructor built it, before it calls StartAsNew.
+    void KeepMenuAsBuilt(Fl_Menu_* bar);
+    // The console's own part of StartAsNew: the settings it changes after
+    // the reset, and its toggles off.
+    virtual void ResetOwnState() {}
+
     ModelVariablesDataBase* db_;
 
   private:
@@ -205,6 +218,8 @@ class ConsoleWindow : public Fl_Double_Window {
     float sx_;
     float sy_;
     Fl_Menu_Item* alertFrequencyItem_ = nullptr;
+    Fl_Menu_* menuBar_ = nullptr;
+    std::vector<int> menuFlagsAsBuilt_;
     ConsoleMenuData menuData_[kAccessibilityCodeCount][kSettingSlots] = {};
     CommandDialogSlots commandDialogs_;
     GuiHandoff handoff_;

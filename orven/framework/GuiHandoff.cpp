@@ -70,6 +70,12 @@ void GuiHandoff::Wake(void* id) {
     if (h) h->RunPending();
 }
 
+void GuiHandoff::Discard() {
+    std::lock_guard<std::mutex> lock(m_);
+    keyed_.clear();
+    ordered_.clear();
+}
+
 void GuiHandoff::RunPending() {
     // Cleared before taking the changes: a change posted from here on asks
     // for a new callback.

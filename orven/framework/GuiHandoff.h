@@ -36,6 +36,9 @@ class GuiHandoff {
     void Append(Change change);
     // GUI thread: runs what is waiting now (the awake callback does this).
     void RunPending();
+    // GUI thread: drops what is waiting (a closed console's last changes,
+    // before it starts as a new one).
+    void Discard();
     // Changes waiting, and awake callbacks asked for so far.
     size_t Waiting() const;
     long Wakeups() const { return wakeups_.load(); }

@@ -29,6 +29,19 @@ const std::vector<int>& ShownTable(int subsystem) {
 
 }  // namespace
 
+int CommandBlockRows(int subsystem) {
+    switch (subsystem) {
+        case 1:
+        case 2:
+        case 3: return 94;
+        case 4: return 76;
+        case 6: return 194;
+        case 7: return 78;
+        case 10: return 42;
+        default: return 0;
+    }
+}
+
 std::vector<NameEntry> GatherModelNames(const ModelVariablesDataBase& db, int subsystem) {
     std::vector<NameEntry> names;
     for (int line = 0; line < kModelRecords; ++line) {

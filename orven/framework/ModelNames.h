@@ -9,6 +9,25 @@
 #include <string>
 #include <vector>
 
+constexpr int kCommandRowSize = 35;
+
+// One row of a console's command name block: three digits of the value
+// index, a zero byte, the command name. A row beginning with 'x' ends it.
+struct CommandNameRow {
+    char text[kCommandRowSize];
+};
+
+// A console's command name block: the rows its command line looks indexes
+// up in.
+struct CommandBlock {
+    CommandNameRow* rows = nullptr;  // null: the subsystem has none
+    int count = 0;
+};
+
+// The rows of the block of a subsystem's console: TORQ 1-3 94, External
+// Tank 76, BioSys 194, ECLSS 78, Master (10) 42; 0 for the others.
+int CommandBlockRows(int subsystem);
+
 struct NameEntry {
     char name[32];
     int valueIndex;

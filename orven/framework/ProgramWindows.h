@@ -1,7 +1,6 @@
 // Windows that, once opened, live until the program ends (description
-// windows, information windows and value forms no longer referenced,
-// consoles whose slot a newer console took): held here so that they stay
-// owned, never freed and never touched again.
+// windows, and information windows and value forms no longer referenced):
+// held here so that they stay owned, never freed and never touched again.
 #pragma once
 
 class Fl_Window;

@@ -276,10 +276,6 @@ TEST(DataBase, ConstructionSetsDefaults) {
     EXPECT_EQ(db.alert.alertSubsystem.load(), 10);
     EXPECT_EQ(db.alert.lastSpoken.load(), -1);
     ExpectDefaultSettings(db);
-    EXPECT_EQ(db.torqCommands[0].text[0], 'x');
-    EXPECT_EQ(db.torqCommands[93].text[0], 'x');
-    EXPECT_EQ(db.bioCommands[193].text[0], 'x');
-    EXPECT_EQ(db.masterCommands[41].text[0], 'x');
 }
 
 TEST(DataBase, ResetSettingsRestoresEverySlotAndLeavesTheAlertState) {
@@ -298,30 +294,6 @@ TEST(DataBase, ResetSettingsRestoresEverySlotAndLeavesTheAlertState) {
     ExpectDefaultSettings(db);
     EXPECT_EQ(db.alert.armed.load(), 0);
     EXPECT_EQ(db.alert.lastSpoken.load(), 183);
-}
-
-TEST(DataBase, CommandBlockBySubsystem) {
-    ModelVariablesDataBase db;
-    struct Case {
-        int subsystem;
-        CommandNameRow* rows;
-        int count;
-    };
-    const Case cases[] = {
-        {1, db.torqCommands, 94},  {2, db.torqCommands, 94},
-        {3, db.torqCommands, 94},  {4, db.tankCommands, 76},
-        {5, nullptr, 0},           {6, db.bioCommands, 194},
-        {7, db.eclssCommands, 78}, {8, nullptr, 0},
-        {9, nullptr, 0},           {10, db.masterCommands, 42},
-        {0, nullptr, 0},           {-1, nullptr, 0},
-        {99, nullptr, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.subsystem);
-        CommandBlock b = db.CommandBlockOf(c.subsystem);
-        EXPECT_EQ(b.rows, c.rows);
-        EXPECT_EQ(b.count, c.count);
-    }
 }
 
 TEST(DataBase, RecordValuesAndBlinkFlagsStayInsideTheRecords) {

@@ -1,7 +1,8 @@
 // The hint tables and the stepping of hint sequences, against a value table
 // in memory and a sink that records what it was asked to play: the rows the
-// table keeps, steps in order, passages not played, and two hint threads of
-// one console stepping at once.
+// table keeps, steps in order, passages not played, two hint threads of one
+// console stepping at once, and another console's hint stepping while a
+// passage plays.
 #include "ModelVariablesDataBase.h"
 #include "StatusLines.h"
 #include "Tamsel.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <memory>
 #include <string>
@@ -240,6 +243,92 @@ TEST_F(Hints, EachStepPlaysOnceWithTheOldAndTheReopenedConsolesHintThreads) {
     reopened.join();
     EXPECT_EQ(slow.played, (std::vector<std::pair<int, int>>{{10, 20}, {30, 40}}));
     EXPECT_EQ(db->hintStep[191], 2);
+}
+
+// A passage that plays until the test lets it end; the others end at once.
+class HeldSink : public HintSink {
+  public:
+    explicit HeldSink(int heldStart) : held_(heldStart) {}
+    bool PlayHint(int start, int end) override {
+        std::unique_lock<std::mutex> lock(m_);
+        played_.emplace_back(start, end);
+        playing_ = start == held_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return start != held_ || released_; });
+        playing_ = false;
+        return true;
+    }
+    bool AwaitHeld() {
+        std::unique_lock<std::mutex> lock(m_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return playing_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    std::vector<std::pair<int, int>> Played() {
+        std::lock_guard<std::mutex> lock(m_);
+        return played_;
+    }
+
+  private:
+    const int held_;
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::vector<std::pair<int, int>> played_;
+    bool playing_ = false, released_ = false;
+};
+
+TEST_F(Hints, AnotherConsolesHintStepsWhileAPassagePlays) {
+    HeldSink held(10);
+    db->SetHintSink(&held);
+    Set(229, 1);
+    Set(191, 1);
+    Set(230, 1);
+    Set(202, 1);
+    Check(1, 100.0);
+    Check(2, 100.0);
+    Set(kTime, 110.0);  // 191's first step and 202's are due
+    std::thread torq1([this] { db->CheckHintTriggers(1); });
+    ASSERT_TRUE(held.AwaitHeld());
+    auto torq2 = std::async(std::launch::async, [this] { db->CheckHintTriggers(2); });
+    const bool stepped = torq2.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    held.Release();
+    torq1.join();
+    torq2.wait();
+    EXPECT_TRUE(stepped) << "TORQ 2's hint waited for TORQ 1's passage";
+    EXPECT_EQ(held.Played(), (std::vector<std::pair<int, int>>{{10, 20}, {111, 222}}));
+    EXPECT_EQ(db->hintStep[191], 1);
+    EXPECT_EQ(db->hintStep[202], 1);
+}
+
+// A trigger that went back to 0 while its passage played starts its new
+// sequence from the first step.
+TEST_F(Hints, ASequenceEndedWhileItsPassagePlaysStartsAgainFromItsFirstStep) {
+    HeldSink held(10);
+    db->SetHintSink(&held);
+    Set(229, 1);
+    Set(191, 1);
+    Check(1, 100.0);
+    Set(kTime, 110.0);
+    std::thread hint([this] { db->CheckHintTriggers(1); });
+    ASSERT_TRUE(held.AwaitHeld());
+    // The console's other hint thread, while the passage plays: the step is
+    // not played twice; then the trigger goes back to 0 and up again.
+    auto other = std::async(std::launch::async, [this] {
+        db->CheckHintTriggers(1);
+        Set(191, 0);
+        db->CheckHintTriggers(1);
+        Set(191, 1);
+    });
+    const bool meanwhile = other.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    held.Release();
+    hint.join();
+    other.wait();
+    EXPECT_TRUE(meanwhile);
+    EXPECT_EQ(held.Played(), (std::vector<std::pair<int, int>>{{10, 20}}));
+    EXPECT_EQ(db->hintStep[191], 0);
 }
 
 TEST_F(Hints, StatementsKeepTheirLineEnds) {

@@ -19,6 +19,7 @@
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Float_Input.H>
 #include <FL/Fl_Output.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/x.H>
 
 #include <chrono>
@@ -168,6 +169,16 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
     // Hidden, the console's threads end.
     console->hide();
     EXPECT_TRUE(Pump([&] { return console->LiveThreads() == 0; }, 10s));
+
+    // Shown again from an engine tab, it shows what a new console shows:
+    // the LCC Monitor tab, its outputs empty in their colours as built.
+    console->Tabs()->value(console->TabGroup(2));
+    ASSERT_TRUE(factory.Reopen(7, console));
+    EXPECT_EQ(console->ShownTab(), MasterConsole::kLccTab);
+    EXPECT_STREQ(lcc->value(), "");
+    EXPECT_EQ(lcc->color(), 32u);
+    EXPECT_EQ(lcc->textcolor(), FL_GREEN);
+    console->hide();
     msgbox::SetHandler(previous);
     db->SetStatusSink(nullptr);
 }

@@ -193,6 +193,43 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     delete w;
 }
 
+// Shown again, a console's toggles are off as a new console's: the first
+// press sends ON; the Weather console keeps its own Blink Data off.
+TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData) {
+    VideoConsole* c = Tank();
+    Fl_Output* gox = c->Readout(121);
+    const Fl_Color colour = gox->color(), text = gox->textcolor();
+    c->ToggleButton1();
+    c->ToggleGoxRelief();
+    // What a pass left: a failing pressure's text and colours.
+    gox->value("  99.9");
+    gox->color(88);
+    gox->textcolor(56);
+    c->StartAsNew();
+    EXPECT_STREQ(c->FirstButton()->label(), "GOX RETR OFF");
+    EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF OFF");
+    EXPECT_STREQ(gox->value(), "");
+    EXPECT_EQ(gox->color(), colour);
+    EXPECT_EQ(gox->textcolor(), text);
+    g_sent.clear();
+    c->ToggleButton1();
+    c->ToggleGoxRelief();
+    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET ETVENTCAPRETRACTCMD ON;",
+                                                "SET GOXPRESSRELIEFCMD ON;"}));
+    delete c;
+
+    VideoConsole* w = Weather();
+    w->ToggleButton1();
+    db->settings.blinkData[5] = 1;
+    w->StartAsNew();
+    EXPECT_EQ(db->settings.blinkData[5].load(), 0);
+    EXPECT_EQ(db->settings.blinkData[4].load(), 1);
+    g_sent.clear();
+    w->ToggleButton1();
+    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET HOLDWEATHERCMD ON;"}));
+    delete w;
+}
+
 TEST_F(VideoConsoleTest, TankPaneShowsTheVideoUnderItsOverlay) {
     VideoConsole* c = Tank();
     c->show();

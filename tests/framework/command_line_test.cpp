@@ -166,7 +166,7 @@ TEST(CommandLine, EachEngineLooksUpInItsOwnBlockWhicheverFilledLast) {
     ASSERT_TRUE(db);
     // Each console's block, sized as the engines' block, filled as the
     // console fills it: TORQ 1 first, then TORQ 3.
-    const int size = db->CommandBlockOf(1).count;
+    const int size = CommandBlockRows(1);
     std::vector<CommandNameRow> torq1(size), torq3(size);
     WriteCommandBlock({torq1.data(), size}, GatherModelNames(*db, 1));
     WriteCommandBlock({torq3.data(), size}, GatherModelNames(*db, 3));

@@ -101,7 +101,8 @@ class TestConsole : public ConsoleWindow {
         AddSpeechMenuRows(rows, this, 1);
         bar->copy(MenuItems(rows).Items());
         end();
-        RegisterAlertFrequencyItem(bar, this);
+        KeepMenuAsBuilt(bar);
+        StartAsNew();
     }
     ConsoleKind Kind() const override { return kind_; }
     int SettingsSlot() const override { return kind_ == kMasterConsoleKind ? 10 : GetSubsystem(); }
@@ -417,6 +418,43 @@ TEST_F(ConsoleTest, SpeechOnActivatesTheAlertFrequencyOfItsOwnConsole) {
     AccessibilityMenu_cb(nullptr, first.MenuData(kSpeechCode));
     EXPECT_FALSE(first.AlertFrequencyItem()->active());
     EXPECT_EQ(db->settings.speech[1].load(), 0);
+}
+
+// A closed console shown again is what a new console is, whatever the
+// trainee chose on it before.
+TEST_F(ConsoleTest, StartingAsNewGivesBackANewConsolesSettingsMenuMarksAndTrace) {
+    TestConsole console(kEngineLayout, kSchematicConsoleKind, 1);
+    TestConsole later(kEngineLayout, kSchematicConsoleKind, 2);
+    std::vector<int> built;
+    for (int i = 0; i < console.bar->size(); ++i) built.push_back(console.bar->mode(i));
+    for (int code : {kSpeechCode, kAlert60Code, kDataIndexesListCode, kDataIndexesSchematicCode,
+                     kBlinkDataCode, kCommandLineCode})
+        AccessibilityMenu_cb(nullptr, console.MenuData(code));
+    // The marks the menu itself sets when the items are chosen.
+    FindMenuItem(console.bar, "&Accessibility/Speech/On")->set();
+    FindMenuItem(console.bar, "&Accessibility/Speech/Alert Frequency/1 Minute")->setonly();
+    ASSERT_TRUE(console.AlertFrequencyItem()->active());
+    db->settings.alertPeriod[7] = 300;
+    console.ToggleTrace();
+    console.SetSelection(7, "T1_HPOT_DT");
+
+    console.StartAsNew();
+    for (int i = 0; i < console.bar->size(); ++i)
+        EXPECT_EQ(console.bar->mode(i), built[i]) << console.bar->menu()[i].label();
+    for (int s = 0; s < kSettingSlots; ++s) {
+        EXPECT_EQ(db->settings.blinkData[s].load(), 1) << s;
+        EXPECT_EQ(db->settings.commandLine[s].load(), 1) << s;
+        EXPECT_EQ(db->settings.dataIndexesList[s].load(), 0) << s;
+        EXPECT_EQ(db->settings.dataIndexesSchematic[s].load(), 0) << s;
+        EXPECT_EQ(db->settings.speech[s].load(), 0) << s;
+        EXPECT_EQ(db->settings.alertPeriod[s].load(), 10) << s;
+    }
+    EXPECT_FALSE(console.AlertFrequencyItem()->active());
+    // Shown again, it is the console built last.
+    EXPECT_EQ(db->alertFrequencyItem, console.AlertFrequencyItem());
+    EXPECT_TRUE(console.TraceEnabled());
+    EXPECT_EQ(console.SelectionIndex(), 0);
+    EXPECT_EQ(console.SelectionName(), nullptr);
 }
 
 TEST_F(ConsoleTest, DescriptionWindows) {

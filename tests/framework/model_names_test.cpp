@@ -47,14 +47,15 @@ TEST_F(SampleNames, SortedByNameInByteOrder) {
 }
 
 TEST_F(SampleNames, TheBlockEndsAfterItsLastEntrySoTorqThreeDoesNotInheritTorqOnesRows) {
-    CommandBlock block = db->CommandBlockOf(1);
+    std::vector<CommandNameRow> storage(CommandBlockRows(1));
+    CommandBlock block{storage.data(), static_cast<int>(storage.size())};
     std::vector<NameEntry> one = GatherModelNames(*db, 1);
     SortModelNames(one);
     EXPECT_EQ(WriteCommandBlock(block, one), 58);
     EXPECT_EQ(block.rows[58].text[0], 'x');
     std::vector<NameEntry> three = GatherModelNames(*db, 3);
     SortModelNames(three);
-    EXPECT_EQ(WriteCommandBlock(db->CommandBlockOf(3), three), 56);
+    EXPECT_EQ(WriteCommandBlock(block, three), 56);
     // Rows 56 and 57 were TORQ 1's; the end mark now stands before them.
     EXPECT_EQ(block.rows[56].text[0], 'x');
     int rows = 0;
@@ -71,6 +72,15 @@ TEST_F(SampleNames, TheBlockEndsAfterItsLastEntrySoTorqThreeDoesNotInheritTorqOn
     }
     EXPECT_EQ(rows, 56);
     EXPECT_EQ(names.size(), 56u);
+}
+
+TEST(CommandBlock, RowsBySubsystem) {
+    struct Case {
+        int subsystem;
+        int rows;
+    } cases[] = {{1, 94}, {2, 94}, {3, 94},  {4, 76}, {5, 0},  {6, 194}, {7, 78},
+                 {8, 0},  {9, 0},  {10, 42}, {0, 0},  {-1, 0}, {99, 0}};
+    for (const Case& c : cases) EXPECT_EQ(CommandBlockRows(c.subsystem), c.rows) << c.subsystem;
 }
 
 TEST(CommandBlock, AFullBlockIsWrittenToItsEndAndNoFurther) {

@@ -1,0 +1,189 @@
+// A closed console opened again is a new console, in the real program under
+// Xvfb with the real relays against the emulated model host: TORQ 1 with
+// Data Indexes List on, Blink Data off, Speech on and the alert at 1 Minute,
+// closed, then opened again at once and again once its threads have ended:
+// both times F6 speaks nothing, its Accessibility menu and submenus show a
+// new console's marks and greyed items, and its Model Names list is a new
+// console's.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+
+constexpr const char* kTitle = "TORQ 1 Subsystem";
+
+// Keys after "&Accessibility" opens: to the Data Indexes submenu, the
+// Speech submenu and the Alert Frequency submenu.
+const std::vector<std::string> kTop = {};
+const std::vector<std::string> kDataIndexes = {"Down", "Down", "Right"};
+const std::vector<std::string> kSpeech = {"Down", "Down", "Down", "Down", "Right"};
+const std::vector<std::string> kAlertFrequency = {"Down",  "Down", "Down", "Down",
+                                                  "Right", "Down", "Right"};
+
+std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<std::string>& more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+// The windows shown now that `base` did not hold (a menu's), each as its
+// place, size and pixels, in one order whatever order they are listed in;
+// empty while one is not drawn.
+std::string NewWindows(ConsoleRun& r, const std::vector<std::string>& base, ScreenReader& screen) {
+    std::vector<std::string> pictures;
+    for (const std::string& id : r.ShownWindowIds()) {
+        if (std::find(base.begin(), base.end(), id) != base.end()) continue;
+        std::istringstream in(r.XdoOutput({"getwindowgeometry", "--shell", id}));
+        int x = 0, y = 0, w = 0, h = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
+            if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
+            if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
+        }
+        std::vector<unsigned char> rgb = screen.Region(x, y, w, h);
+        // A window mapped but not drawn yet is all one colour; a menu has
+        // text.
+        bool drawn = false;
+        for (size_t i = 3; i + 2 < rgb.size() && !drawn; i += 3)
+            drawn = !std::equal(rgb.begin() + i, rgb.begin() + i + 3, rgb.begin());
+        if (!drawn) return "";
+        std::ostringstream picture;
+        picture << x << "," << y << " " << w << "x" << h << "\n";
+        picture.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+        pictures.push_back(picture.str());
+    }
+    std::sort(pictures.begin(), pictures.end());
+    std::string all;
+    for (const std::string& p : pictures) all += p;
+    return all;
+}
+
+// The console's "&Accessibility" menu opened and walked with the keys, as
+// it stands once drawn; empty when it did not open. Escape closes it.
+std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys,
+                     ScreenReader& screen) {
+    r.Focus(g);
+    const std::vector<std::string> base = r.ShownWindowIds();
+    const bool walked = r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
+    std::string last, now;
+    const bool still = walked && WaitForS(
+                                     [&] {
+                                         now = NewWindows(r, base, screen);
+                                         const bool same = !now.empty() && now == last;
+                                         last = now;
+                                         return same;
+                                     },
+                                     20s);
+    // Closed whatever it showed, so that no later key goes to it.
+    if (r.ShownWindowIds().size() > base.size()) r.Keys({"Escape"});
+    const bool closed = WaitForS([&] { return r.ShownWindowIds().size() == base.size(); }, 20s);
+    return still && closed ? now : "";
+}
+
+// An item chosen from the "&Accessibility" menu.
+bool Choose(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys) {
+    r.Focus(g);
+    return r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
+}
+
+// The Model Names list's pixels.
+std::vector<unsigned char> NamesList(ConsoleRun& r, const WindowGeometry& g, ScreenReader& screen) {
+    return screen.Region(g.x + r.X(15), g.y + r.Y(200), r.X(225), r.Y(275));
+}
+
+int SpokenLines(const ConsoleRun& r, const std::string& mode) {
+    std::istringstream in(r.Speech());
+    int n = 0;
+    for (std::string l; std::getline(in, l);) n += l.rfind(mode + "\t", 0) == 0;
+    return n;
+}
+
+struct Views {
+    std::string top, dataIndexes, speech, alertFrequency;
+    std::vector<unsigned char> names;
+};
+
+TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
+    ConsoleRun r("127.0.9.1", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
+    const pid_t pid = r.run.program.pid();
+    const int threadsClosed = Threads(pid);
+    WindowGeometry g;
+    ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+
+    // A new console's menu and list, and its Alert Frequency submenu once
+    // Speech is on.
+    Views fresh;
+    fresh.top = MenuView(r, g, kTop, screen);
+    fresh.dataIndexes = MenuView(r, g, kDataIndexes, screen);
+    fresh.speech = MenuView(r, g, kSpeech, screen);
+    fresh.names = NamesList(r, g, screen);
+    for (const std::string* view : {&fresh.top, &fresh.dataIndexes, &fresh.speech})
+        ASSERT_FALSE(view->empty());
+    ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
+    fresh.alertFrequency = MenuView(r, g, kAlertFrequency, screen);
+    ASSERT_FALSE(fresh.alertFrequency.empty());
+
+    // The trainee's choices: the alert at 1 Minute, Data Indexes List on,
+    // Blink Data off. F6 speaks the two clocks.
+    ASSERT_TRUE(Choose(r, g, Then(kAlertFrequency, {"Down", "Down", "Return"})));
+    ASSERT_TRUE(Choose(r, g, Then(kDataIndexes, {"Return"})));
+    ASSERT_TRUE(Choose(r, g, {"Down", "Down", "Down", "Return"}));
+    r.Focus(g);
+    r.KeyAt(g, 400, 600, "F6");
+    ASSERT_TRUE(WaitForS([&] { return SpokenLines(r, "1") >= 2; }, 10s)) << r.Speech();
+    // What the views show of the choices.
+    EXPECT_TRUE(MenuView(r, g, kTop, screen) != fresh.top) << "Accessibility";
+    EXPECT_TRUE(MenuView(r, g, kDataIndexes, screen) != fresh.dataIndexes) << "Data Indexes";
+    EXPECT_TRUE(MenuView(r, g, kSpeech, screen) != fresh.speech) << "Speech";
+    EXPECT_TRUE(MenuView(r, g, kAlertFrequency, screen) != fresh.alertFrequency)
+        << "Alert Frequency";
+    EXPECT_TRUE(NamesList(r, g, screen) != fresh.names) << "Model Names";
+
+    auto close = [&] {
+        r.Focus(g);
+        r.KeyAt(g, 400, 600, "Escape");
+        return WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s);
+    };
+    // Opened again: F6 says nothing, the views are a new console's.
+    auto expectNew = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+        r.Shot(std::string("reopened_") + when);
+        const int spoken = SpokenLines(r, "1");
+        r.Focus(g);
+        r.KeyAt(g, 400, 600, "F6");
+        EXPECT_TRUE(NamesList(r, g, screen) == fresh.names) << "Model Names";
+        // The menu views take seconds: time for F6's speech to be written.
+        EXPECT_TRUE(MenuView(r, g, kTop, screen) == fresh.top) << "Accessibility";
+        EXPECT_TRUE(MenuView(r, g, kDataIndexes, screen) == fresh.dataIndexes) << "Data Indexes";
+        EXPECT_TRUE(MenuView(r, g, kSpeech, screen) == fresh.speech) << "Speech";
+        EXPECT_EQ(SpokenLines(r, "1"), spoken) << r.Speech();
+        // Speech on again: the alert at 10 Seconds, as on a new console.
+        ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
+        EXPECT_TRUE(MenuView(r, g, kAlertFrequency, screen) == fresh.alertFrequency)
+            << "Alert Frequency";
+    };
+
+    ASSERT_TRUE(close());
+    ASSERT_NO_FATAL_FAILURE(expectNew("at_once"));
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(WaitForS([&] { return Threads(pid) == threadsClosed; }, 30s))
+        << Threads(pid) << " " << threadsClosed;
+    ASSERT_NO_FATAL_FAILURE(expectNew("after_its_threads"));
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+}  // namespace
