@@ -86,12 +86,6 @@ void AnswerIndexBox(ConsoleRun& r) {
     ASSERT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 30s));
 }
 
-int Occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 TEST(ConsoleCommandLines, EachEngineAppliesToItsOwnVariablesWithAllThreeOpen) {
     ConsoleRun r("127.0.3.1", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
