@@ -1,5 +1,8 @@
 #include "AviPlayer.h"
 
+#include "Dib.h"
+#include "FrameShrink.h"
+
 #include <FL/gl.h>
 #include <GL/glu.h>
 
@@ -344,8 +347,22 @@ void AviPlayer::StepSilent() {
 
 void AviPlayer::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!blank_ && framePixels_ && frameWidth_ > 0 && frameHeight_ > 0)
-        glDrawPixels(frameWidth_, frameHeight_, GL_BGR, GL_UNSIGNED_BYTE, framePixels_);
+    if (blank_ || !framePixels_ || frameWidth_ <= 0 || frameHeight_ <= 0) return;
+    // A frame shown smaller is shrunk here, every row and column counted;
+    // the GL's own zoom would draw only some of them.
+    const int w = static_cast<int>(frameWidth_ * zoomX_),
+              h = static_cast<int>(frameHeight_ * zoomY_);
+    if (zoomX_ < 1 && zoomY_ < 1 && w > 0 && h > 0) {
+        ShrinkFrame(framePixels_, frameWidth_, frameHeight_,
+                    static_cast<int>(DibStride(frameWidth_, 24)), w, h, shrunk_);
+        glPixelZoom(1, 1);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glDrawPixels(w, h, GL_BGR, GL_UNSIGNED_BYTE, shrunk_.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelZoom(zoomX_, zoomY_);
+        return;
+    }
+    glDrawPixels(frameWidth_, frameHeight_, GL_BGR, GL_UNSIGNED_BYTE, framePixels_);
 }
 
 void AviPlayer::draw() {
@@ -376,11 +393,12 @@ void AviPlayer::draw() {
             float zy = static_cast<float>(h()) / frameHeight_;
             if (keepAspect_) {
                 float z = std::min(zx, zy);
-                glPixelZoom(z, z);
+                zx = zy = z;
                 glRasterPos2f((w() - frameWidth_ * z) / 2, (h() - frameHeight_ * z) / 2);
-            } else {
-                glPixelZoom(zx, zy);
             }
+            zoomX_ = zx;
+            zoomY_ = zy;
+            glPixelZoom(zx, zy);
         }
         valid(1);
     }
