@@ -50,23 +50,33 @@ Ink InkOf(const std::vector<unsigned char>& rgb, int w, int h,
 
 // A clock read-out (design rectangle at (65, y, 115, 25) of the console):
 // its dark text on the green field, inside the box's 2-pixel frame, leaves
-// a column or row of field at each side. A text cut at the field's edge has
-// ink up to it.
+// a column or row of field at each side (a text cut at the field's edge has
+// ink up to it) and shows every character.
 void ExpectClockFits(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, int y,
                      const std::string& what) {
     const int inset = 2;
     const int fx = g.x + r.X(65) + inset, fy = g.y + r.Y(y) + inset;
     const int fw = r.X(115) - 2 * inset, fh = r.Y(25) - 2 * inset;
-    const Ink ink = InkOf(RegionRgb(shot, fx, fy, fw, fh), fw, fh,
-                          [](const unsigned char* p) { return p[1] < 128; });
+    const std::vector<unsigned char> field = RegionRgb(shot, fx, fy, fw, fh);
+    ASSERT_EQ(field.size(), size_t(fw) * fh * 3) << what;
+    const Ink ink = InkOf(field, fw, fh, [](const unsigned char* p) { return p[1] < 128; });
     ASSERT_TRUE(ink.any()) << what;
     EXPECT_GT(ink.left, 0) << what << " " << ink;
     EXPECT_LT(ink.right, fw - 1) << what << " " << ink << " of " << fw;
     EXPECT_GT(ink.top, 0) << what << " " << ink;
     EXPECT_LT(ink.bottom, fh - 1) << what << " " << ink << " of " << fh;
-    // Thirteen characters "000:00:00.000": the digits of the seconds' last
-    // place end right of the middle.
-    EXPECT_GT(ink.right - ink.left, fw / 2) << what << " " << ink;
+    // All thirteen characters of "000:00:00.000" show: a text cut between
+    // two characters has ink clear of the edge but fewer runs of inked
+    // columns.
+    int runs = 0;
+    bool inked = false;
+    for (int x = 0; x < fw; ++x) {
+        bool any = false;
+        for (int y = 0; y < fh && !any; ++y) any = field[(size_t(y) * fw + x) * 3 + 1] < 100;
+        runs += any && !inked;
+        inked = any;
+    }
+    EXPECT_EQ(runs, 13) << what << " " << ink;
 }
 
 // The tank pane's table: captions at x 250 and 410, values at 342 and 502
