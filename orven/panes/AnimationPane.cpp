@@ -1,8 +1,7 @@
 #include "AnimationPane.h"
 
 #include "AviReader.h"
-#include "Dib.h"
-#include "FrameShrink.h"
+#include "FrameDraw.h"
 #include "FrameRules.h"
 #include "ModelVariablesDataBase.h"
 #include "ScreenScale.h"
@@ -92,21 +91,7 @@ void AnimationPane::DrawVideoFrame() {
     const int n = current_.load();
     if (!video_ || n < 0 || n >= frameCount_ || !video_->ReadFrame(n)) return;
     glClear(GL_COLOR_BUFFER_BIT);
-    // A frame shown smaller is shrunk here, every row and column counted;
-    // the GL's own zoom would draw only some of them.
-    const int w = static_cast<int>(frameWidth_ * zoomX_),
-              h = static_cast<int>(frameHeight_ * zoomY_);
-    if (zoomX_ < 1 && zoomY_ < 1 && w > 0 && h > 0) {
-        ShrinkFrame(video_->FrameBuffer(), frameWidth_, frameHeight_,
-                    static_cast<int>(DibStride(frameWidth_, 24)), w, h, shrunk_);
-        glPixelZoom(1, 1);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glDrawPixels(w, h, GL_BGR, GL_UNSIGNED_BYTE, shrunk_.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelZoom(zoomX_, zoomY_);
-        return;
-    }
-    glDrawPixels(frameWidth_, frameHeight_, GL_BGR, GL_UNSIGNED_BYTE, video_->FrameBuffer());
+    DrawVideoPixels(video_->FrameBuffer(), frameWidth_, frameHeight_, zoomX_, zoomY_, shrunk_);
 }
 
 float AnimationPane::OverlayUnit() const {

@@ -1,7 +1,6 @@
 #include "AviPlayer.h"
 
-#include "Dib.h"
-#include "FrameShrink.h"
+#include "FrameDraw.h"
 
 #include <FL/gl.h>
 #include <GL/glu.h>
@@ -348,21 +347,7 @@ void AviPlayer::StepSilent() {
 void AviPlayer::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
     if (blank_ || !framePixels_ || frameWidth_ <= 0 || frameHeight_ <= 0) return;
-    // A frame shown smaller is shrunk here, every row and column counted;
-    // the GL's own zoom would draw only some of them.
-    const int w = static_cast<int>(frameWidth_ * zoomX_),
-              h = static_cast<int>(frameHeight_ * zoomY_);
-    if (zoomX_ < 1 && zoomY_ < 1 && w > 0 && h > 0) {
-        ShrinkFrame(framePixels_, frameWidth_, frameHeight_,
-                    static_cast<int>(DibStride(frameWidth_, 24)), w, h, shrunk_);
-        glPixelZoom(1, 1);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glDrawPixels(w, h, GL_BGR, GL_UNSIGNED_BYTE, shrunk_.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelZoom(zoomX_, zoomY_);
-        return;
-    }
-    glDrawPixels(frameWidth_, frameHeight_, GL_BGR, GL_UNSIGNED_BYTE, framePixels_);
+    DrawVideoPixels(framePixels_, frameWidth_, frameHeight_, zoomX_, zoomY_, shrunk_);
 }
 
 void AviPlayer::draw() {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -130,18 +129,42 @@ class ScreenFit : public ::testing::TestWithParam<Screen> {};
 struct Console {
     MainRow row;
     const char* title;
+    const char* shot;
     bool clocks;
 };
 const Console kConsoles[] = {
-    {kExtTank, "EXTERNAL TANK Subsystem", true},
-    {kTorq1, "TORQ 1 Subsystem", true},
-    {kTorq2, "TORQ 2 Subsystem", true},
-    {kTorq3, "TORQ 3 Subsystem", true},
-    {kWeather, "WEATHER", true},
-    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", true},
-    {kEclss, "ECLSS", true},
-    {kMaster, "INTEGRATION", false},
+    {kExtTank, "EXTERNAL TANK Subsystem", "tank", true},
+    {kTorq1, "TORQ 1 Subsystem", "torq1", true},
+    {kTorq2, "TORQ 2 Subsystem", "torq2", true},
+    {kTorq3, "TORQ 3 Subsystem", "torq3", true},
+    {kWeather, "WEATHER", "weather", true},
+    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", "biosys", true},
+    {kEclss, "ECLSS", "eclss", true},
+    {kMaster, "INTEGRATION", "master", false},
 };
+
+bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, const Console& c) {
+    if (Pixel(shot, g.x + r.X(600), g.y + r.Y(580)) != Rgb{42, 66, 90}) return false;
+    auto darkInk = [](const unsigned char* p) { return p[1] < 128; };
+    auto inked = [&](int x, int y, int w, int h,
+                     const std::function<bool(const unsigned char*)>& is) {
+        return InkOf(RegionRgb(shot, x, y, w, h), w, h, is).any();
+    };
+    // A clock's field is green with dark text.
+    if (c.clocks)
+        for (int y : {77, 132}) {
+            const int fx = g.x + r.X(65) + 2, fy = g.y + r.Y(y) + 2;
+            if (Pixel(shot, fx, fy + r.Y(25) / 2 - 2) != Rgb{0, 255, 0} ||
+                !inked(fx, fy, r.X(115) - 4, r.Y(25) - 4, darkInk))
+                return false;
+        }
+    // The tank's first value: its pane's design point (342, 372), y up.
+    if (c.row == kExtTank) {
+        const int px = g.x + r.X(255), py = g.y + r.Y(75) + r.Y(400);
+        return inked(px + r.X(342), py - r.Y(372) - r.Y(20), r.X(60), r.Y(20), IsValueGreen);
+    }
+    return true;
+}
 
 TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
     const Screen& s = GetParam();
@@ -151,9 +174,15 @@ TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
     for (const Console& c : kConsoles) {
         WindowGeometry g;
         ASSERT_TRUE(r.Open(c.row, c.title, g)) << c.title;
-        // Its panes and clocks draw within their first passes.
-        std::this_thread::sleep_for(kSlowBuild ? 8s : 4s);
-        const std::string shot = r.Shot(size + "_" + std::to_string(c.row));
+        // The checks read the shot in which the console is drawn: its trace
+        // browser, its clocks' texts and the tank's values.
+        std::string shot;
+        WaitForS(
+            [&] {
+                shot = r.Shot(size + "_" + c.shot);
+                return Drawn(r, shot, g, c);
+            },
+            kSlowBuild ? 120s : 60s);
         if (c.clocks) {
             ExpectClockFits(r, shot, g, 77, size + " " + c.title + " Elapsed Time");
             ExpectClockFits(r, shot, g, 132, size + " " + c.title + " Countdown Clock");
