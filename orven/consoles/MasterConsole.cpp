@@ -85,6 +85,8 @@ void MasterConsole::BuildMenu() {
     menuBar_->box(FL_PLASTIC_UP_BOX);
     menuBar_->down_box(FL_UP_BOX);
     menuBar_->labelsize(ScaledX(13));
+    // The items keep the toolkit's own size, scaled like every other.
+    menuBar_->textsize(ScaledX(FL_NORMAL_SIZE));
     menuBar_->color(48);
     // The records are filled at the Master's slot, which MenuData takes
     // from SettingsSlot(): set it first.
@@ -123,6 +125,7 @@ void MasterConsole::ResetOwnState() {
 void MasterConsole::BuildLccTab() {
     Fl_Group* g = new Fl_Group(ScaledX(5), ScaledY(50), ScaledX(825), ScaledY(430), "LCC Monitor");
     g->selection_color(fl_rgb_color(206, 199, 161));
+    g->labelsize(ScaledX(FL_NORMAL_SIZE));
     groups_[0] = g;
     for (int i = 0; i < 7; ++i) {
         const SummaryBox& s = kSummaries[i];
@@ -130,6 +133,7 @@ void MasterConsole::BuildLccTab() {
         b->box(FL_DOWN_BOX);
         b->color(s.colour);
         b->labelfont(FL_HELVETICA_BOLD);
+        b->labelsize(ScaledX(FL_NORMAL_SIZE));
         b->labelcolor(6);
         b->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_LEFT);
         summary_[i] = b;
@@ -166,6 +170,7 @@ void MasterConsole::BuildEngineTab(int engine) {
     Fl_Group* g = new Fl_Group(ScaledX(5), ScaledY(50), ScaledX(825), ScaledY(430),
                                kEngineLabels[engine - 1]);
     g->selection_color(fl_rgb_color(206, 199, 161));
+    g->labelsize(ScaledX(FL_NORMAL_SIZE));
     groups_[engine] = g;
     for (int k = 0; k < 3; ++k) {
         const int* r = kEngineBoxes[k];

@@ -14,6 +14,8 @@ Fl_Menu_Bar* AddSubsystemMenu(ConsoleWindow* console, Fl_Callback* show2D, Fl_Ca
     bar->box(FL_PLASTIC_UP_BOX);
     bar->down_box(FL_UP_BOX);
     bar->color(48);
+    // The items keep the toolkit's own size, scaled like every other.
+    bar->textsize(console->ScaledX(FL_NORMAL_SIZE));
     auto data = [console](int code) { return static_cast<void*>(console->MenuData(code)); };
     std::vector<MenuRow> rows;
     AddTraceMenuRows(rows, console);

@@ -9,6 +9,7 @@
 #include "ProgramWindows.h"
 #include "ScreenScale.h"
 #include "Tamsel.h"
+#include "TextFit.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -31,6 +32,8 @@ constexpr int kHintPeriodNs = 1000000000;
 // Hand-off keys of value indexes are 0 and up; the framework's own are
 // negative.
 constexpr long kClockKey = -1;
+// The clocks' texts are all this wide (digits are of one width).
+constexpr const char* kWidestClock = "000:00:00.000";
 
 }  // namespace
 
@@ -104,6 +107,7 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
             o->labelcolor(7);
             o->textfont(FL_HELVETICA_BOLD);
             o->textsize(X(16));
+            FitText(*o, {kWidestClock});
             o->textcolor(32);
             o->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
             return o;
@@ -113,6 +117,8 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
         titleBox_ = new Fl_Box(X(250), Y(45), X(570), Y(450));
         titleBox_->box(FL_BORDER_FRAME);
         titleBox_->labelfont(FL_HELVETICA_BOLD);
+        // The toolkit's own size, scaled like every other.
+        titleBox_->labelsize(X(FL_NORMAL_SIZE));
         titleBox_->labelcolor(73);
         titleBox_->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
         titleBox_->color(55);

@@ -1,8 +1,10 @@
 #include "AnimationPane.h"
 
 #include "AviReader.h"
+#include "FrameDraw.h"
 #include "FrameRules.h"
 #include "ModelVariablesDataBase.h"
+#include "ScreenScale.h"
 #include "scenes/pane_view.h"
 #include "scenes/scene.h"
 
@@ -22,6 +24,16 @@ constexpr int kClockIndex = 182;
 
 std::atomic<bool> quadrantZoom{false};
 std::atomic<int> weatherThreshold{0};
+
+// The layout factors; a screen of no supported size draws at design size.
+struct DesignScale {
+    float x, y;
+};
+DesignScale PaneDesignScale() {
+    ScreenScale* s = ScreenScale::Instance();
+    const float x = s->ScaleX(), y = s->ScaleY();
+    return {x > 0 ? x : 1.0f, y > 0 ? y : 1.0f};
+}
 
 }  // namespace
 
@@ -79,13 +91,14 @@ void AnimationPane::DrawVideoFrame() {
     const int n = current_.load();
     if (!video_ || n < 0 || n >= frameCount_ || !video_->ReadFrame(n)) return;
     glClear(GL_COLOR_BUFFER_BIT);
-    glDrawPixels(frameWidth_, frameHeight_, GL_BGR, GL_UNSIGNED_BYTE, video_->FrameBuffer());
+    DrawVideoPixels(video_->FrameBuffer(), frameWidth_, frameHeight_, zoomX_, zoomY_, shrunk_);
 }
 
 float AnimationPane::OverlayUnit() const {
-    // Pixels per scene unit of the model pane's 2-degree view at 500 units.
+    // Design pixels per scene unit of the model pane's 2-degree view at 500
+    // units.
     if (viewMode_.load() != 0) return 1.0f;
-    return static_cast<float>(h() / (1000.0 * std::tan(M_PI / 180.0)));
+    return static_cast<float>(h() / PaneDesignScale().y / (1000.0 * std::tan(M_PI / 180.0)));
 }
 
 void AnimationPane::draw() {
@@ -100,7 +113,11 @@ void AnimationPane::draw() {
         glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluOrtho2D(0, width, 0, height);
+        // Labels, outline and measurements stand at design pixels of the
+        // pane: the projection scales them with the layout factors, as the
+        // pane itself is scaled. The frame is placed in window pixels.
+        const DesignScale d = PaneDesignScale();
+        gluOrtho2D(0, width / d.x, 0, height / d.y);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         if (frameWidth_ > 0 && frameHeight_ > 0) {
@@ -114,6 +131,8 @@ void AnimationPane::draw() {
                 dx = (width - frameWidth_ * zx) / 2;
                 dy = (height - frameHeight_ * zy) / 2;
             }
+            zoomX_ = zx;
+            zoomY_ = zy;
             glPixelZoom(zx, zy);
             glRasterPos2i(0, 0);
             glBitmap(0, 0, 0, 0, dx, dy, nullptr);

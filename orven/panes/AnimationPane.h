@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 #include <mutex>
 
 class AviReader;
@@ -59,6 +60,8 @@ class AnimationPane : public ModelGlWindow {
     std::unique_ptr<AviReader> video_;
     bool keepAspect_ = true;
     int frameWidth_ = 0, frameHeight_ = 0;
+    float zoomX_ = 1, zoomY_ = 1;  // the frame's size on the pane
+    std::vector<uint8_t> shrunk_;  // the frame at that size when smaller
     std::atomic<int> current_{0};
     int frameCount_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "AviPlayer.h"
 
+#include "FrameDraw.h"
+
 #include <FL/gl.h>
 #include <GL/glu.h>
 
@@ -344,8 +346,8 @@ void AviPlayer::StepSilent() {
 
 void AviPlayer::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!blank_ && framePixels_ && frameWidth_ > 0 && frameHeight_ > 0)
-        glDrawPixels(frameWidth_, frameHeight_, GL_BGR, GL_UNSIGNED_BYTE, framePixels_);
+    if (blank_ || !framePixels_ || frameWidth_ <= 0 || frameHeight_ <= 0) return;
+    DrawVideoPixels(framePixels_, frameWidth_, frameHeight_, zoomX_, zoomY_, shrunk_);
 }
 
 void AviPlayer::draw() {
@@ -376,11 +378,12 @@ void AviPlayer::draw() {
             float zy = static_cast<float>(h()) / frameHeight_;
             if (keepAspect_) {
                 float z = std::min(zx, zy);
-                glPixelZoom(z, z);
+                zx = zy = z;
                 glRasterPos2f((w() - frameWidth_ * z) / 2, (h() - frameHeight_ * z) / 2);
-            } else {
-                glPixelZoom(zx, zy);
             }
+            zoomX_ = zx;
+            zoomY_ = zy;
+            glPixelZoom(zx, zy);
         }
         valid(1);
     }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class AviPlayer : public Fl_Gl_Window {
   public:
@@ -86,6 +87,8 @@ class AviPlayer : public Fl_Gl_Window {
     int sampleBytes_ = 0;  // bytes of one sample frame (all channels)
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    float zoomX_ = 1, zoomY_ = 1;  // the frame's size on the pane
+    std::vector<uint8_t> shrunk_;  // the frame at that size when smaller
     int sampleRate_ = 0;
     ALenum format_ = 0;
     ALuint source_ = 0;

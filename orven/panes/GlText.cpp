@@ -1,46 +1,146 @@
 #include "GlText.h"
 
-// The toolkit's core font of the current GL font (fl_xfont), from which it
-// builds the GL glyphs.
+// The toolkit's drawing into an offscreen pixmap, from which the glyphs are
+// read back.
 #define FL_INTERNALS
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 #include <FL/gl.h>
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// The glyph metrics of a character of a core font; null when the font has
-// no metrics of its own for it.
-const XCharStruct* Glyph(const XFontStruct* font, unsigned char c) {
-    if (!font->per_char) return nullptr;
-    const unsigned first = font->min_char_or_byte2, last = font->max_char_or_byte2;
-    if (font->min_byte1 != 0 || c < first || c > last) return nullptr;
-    return &font->per_char[c - first];
+// One character as a picture for the GL: its coverage as alpha, rows bottom
+// up; the origin is the pen position on the baseline.
+struct Glyph {
+    int w = 0, h = 0;
+    int xorig = 0, yorig = 0;
+    float advance = 0;
+    std::vector<GLubyte> alpha;
+};
+
+constexpr int kPad = 2;
+
+// Draws the character with the toolkit (its font as every widget shows it),
+// white on black, and keeps how much each pixel is lit.
+Glyph MakeGlyph(unsigned char c) {
+    Glyph g;
+    const char text[2] = {static_cast<char>(c), '\0'};
+    g.advance = static_cast<float>(fl_width(text, 1));
+    int dx = 0, dy = 0, tw = 0, th = 0;
+    fl_text_extents(text, 1, dx, dy, tw, th);
+    // A glyph reaching left of the pen starts the picture further right.
+    g.xorig = kPad + std::max(0, -dx);
+    g.w = g.xorig + std::max(dx + tw, static_cast<int>(std::ceil(g.advance))) + kPad;
+    g.h = fl_height() + 2 * kPad;
+    const int baseline = kPad + fl_height() - fl_descent();
+    g.yorig = g.h - baseline;
+    std::vector<unsigned char> rgb(static_cast<size_t>(g.w) * g.h * 3);
+    const Fl_Font font = fl_font();
+    const Fl_Fontsize size = fl_size();
+    Fl_Offscreen picture = fl_create_offscreen(g.w, g.h);
+    fl_begin_offscreen(picture);
+    fl_color(FL_BLACK);
+    fl_rectf(0, 0, g.w, g.h);
+    fl_color(FL_WHITE);
+    fl_font(font, size);
+    fl_draw(text, 1, g.xorig, baseline);
+    fl_read_image(rgb.data(), 0, 0, g.w, g.h);
+    fl_end_offscreen();
+    fl_delete_offscreen(picture);
+    g.alpha.resize(static_cast<size_t>(g.w) * g.h);
+    for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x) {
+            const unsigned char* p = &rgb[(static_cast<size_t>(y) * g.w + x) * 3];
+            g.alpha[static_cast<size_t>(g.h - 1 - y) * g.w + x] = std::max({p[0], p[1], p[2]});
+        }
+    return g;
+}
+
+// The glyphs of one font and size, made when first drawn.
+class Face {
+  public:
+    const Glyph& Of(unsigned char c) {
+        if (!glyphs_[c]) glyphs_[c] = std::make_unique<Glyph>(MakeGlyph(c));
+        return *glyphs_[c];
+    }
+
+  private:
+    std::unique_ptr<Glyph> glyphs_[256];
+};
+
+Face& CurrentFace() {
+    static std::map<std::pair<Fl_Font, Fl_Fontsize>, Face> faces;
+    return faces[{fl_font(), fl_size()}];
 }
 
 }  // namespace
 
-float GlBlankAdvance() {
-    if (const XFontStruct* font = fl_xfont.value()) {
-        if (const XCharStruct* blank = Glyph(font, ' ')) return blank->width;
-        // A font without per-glyph metrics gives every glyph the same.
-        if (!font->per_char) return font->max_bounds.width;
+int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts) {
+    for (; size > 1; --size) {
+        fl_font(font, size);
+        if (std::all_of(texts.begin(), texts.end(), [](const auto& t) {
+                return fl_width(t.first.c_str(), static_cast<int>(t.first.size())) <= t.second;
+            }))
+            break;
     }
-    return static_cast<float>(gl_width(' '));
+    return size;
 }
+
+float GlBlankAdvance() { return static_cast<float>(fl_width(' ')); }
 
 void DrawGlText(std::string_view text, float x, float y) {
     glRasterPos2f(x, y);
-    while (!text.empty()) {
-        const bool blanks = text[0] == ' ';
-        const size_t n =
-            std::min(blanks ? text.find_first_not_of(' ') : text.find(' '), text.size());
-        if (blanks)
-            glBitmap(0, 0, 0, 0, GlBlankAdvance() * static_cast<float>(n), 0, nullptr);
-        else
-            gl_draw(text.data(), static_cast<int>(n));
-        text.remove_prefix(n);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (!valid) return;
+    Face& face = CurrentFace();
+    // The text takes the colour current at its place, its edges blended.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    GLubyte c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = static_cast<GLubyte>(std::lround(std::clamp(colour[i], 0.0f, 1.0f) * 255));
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Pictures of neighbouring characters overlap at their margins: their
+    // empty pixels are left out, and none hides another by its depth.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glPixelZoom(1, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    std::vector<GLubyte> rgba;
+    for (char ch : text) {
+        const Glyph& g = face.Of(static_cast<unsigned char>(ch));
+        rgba.resize(g.alpha.size() * 4);
+        for (size_t i = 0; i < g.alpha.size(); ++i) {
+            rgba[4 * i] = c[0];
+            rgba[4 * i + 1] = c[1];
+            rgba[4 * i + 2] = c[2];
+            rgba[4 * i + 3] = g.alpha[i];
+        }
+        // Moves of the raster position are in window pixels and keep it
+        // valid where a new position left of the pane would not be.
+        glBitmap(0, 0, 0, 0, static_cast<float>(-g.xorig), static_cast<float>(-g.yorig), nullptr);
+        glDrawPixels(g.w, g.h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBitmap(0, 0, 0, 0, static_cast<float>(g.xorig) + g.advance, static_cast<float>(g.yorig),
+                 nullptr);
     }
+    glPopClientAttrib();
+    glPopAttrib();
 }

@@ -1,15 +1,24 @@
-// Text in the panes' GL drawing. The toolkit draws GL text through one
-// display list per glyph; in such a list a glyph without pixels, the blank,
-// loses its advance on some GL drivers (Mesa's software renderer among
-// them), so "000 3009" would show as "0003009". Here each blank moves the
-// raster position itself, by the width the font gives it.
+// Text in the panes' GL drawing, in the font the toolkit gives every widget.
+// The toolkit's own GL text takes a core X font of the name, and where none
+// is installed it falls back to one fixed 6x13 font at every size; here each
+// character is drawn once with the toolkit's font into a picture and kept
+// as a GL bitmap, so the text takes the size asked for.
 #pragma once
 
-#include <string_view>
+#include <FL/Enumerations.H>
 
-// Draws text at (x, y) of the current matrices in the current GL font
-// (gl_font), a blank advancing like any character.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Draws text at (x, y) of the current matrices in the current font (as
+// gl_font or fl_font set it).
 void DrawGlText(std::string_view text, float x, float y);
 
-// The blank's advance in the current GL font, in pixels.
+// The blank's advance in the current font, in pixels.
 float GlBlankAdvance();
+
+// The largest size from `size` down at which each text, in that font, is no
+// wider than the pixels given with it.
+int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts);

@@ -11,9 +11,12 @@
 #include <FL/gl.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -43,6 +46,28 @@ void RunActions(const std::vector<LccAction>& actions) {
             case LccAction::kSpeak: speech::Speak(1, a.text.c_str()); break;
         }
     }
+}
+
+// The size of a measurement's text: 13 scaled, lowered where this font is
+// wider than the design's as far as the format's widest text needs to fit
+// the violation box made for its length (a length without a box of its own
+// takes the share of each character in the shortest one's). A scene unit is
+// the same number of pixels in every pane: the model pane's 2-degree view
+// at 500 units.
+int OverlayTextSize(const std::string& format, int paneHeight) {
+    const int size = static_cast<int>(13 * ScreenScale::Instance()->ScaleX());
+    static std::map<std::tuple<std::string, int, int>, int> sizes;
+    auto [at, added] = sizes.try_emplace({format, paneHeight, size}, size);
+    if (!added) return at->second;
+    const std::string widest = OverlayWidestText(format);
+    const size_t shortest = 5;
+    float box = OverlayBoxWidth(widest.size());
+    if (box == OverlayBoxWidth(0))
+        box = OverlayBoxWidth(shortest) * static_cast<float>(widest.size()) / shortest;
+    const double unit = paneHeight / (1000.0 * std::tan(M_PI / 180.0));
+    at->second =
+        FittingGlSize(FL_HELVETICA_BOLD, size, {{widest, static_cast<float>((box + 0.1f) * unit)}});
+    return at->second;
 }
 
 }  // namespace
@@ -239,6 +264,7 @@ void ModelGlWindow::draw_overlay() {
 void ModelGlWindow::DrawMeasurement(int line) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const std::string format = OverlayFormat(format_);
+    gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h()));
     if (firstDraw_) {
         SetColour(OverlayColour::Green);
         firstDraw_ = false;

@@ -55,6 +55,13 @@ float OverlayBoxWidth(size_t length) {
     }
 }
 
+std::string OverlayWidestText(const std::string& format) {
+    std::string text = Printed(format, 0.0).substr(0, kOutputChars);
+    for (char& c : text)
+        if (c == ' ') c = '0';
+    return text;
+}
+
 std::string FirstDrawText(const std::string& format) {
     return Printed(format, 0.0).substr(0, kOutputChars);
 }

@@ -22,6 +22,9 @@ std::string OverlayFormat(float format);
 // Width of the violation box for an output text of this length.
 float OverlayBoxWidth(size_t length);
 
+// The widest text a format gives in its own width: every place a digit.
+std::string OverlayWidestText(const std::string& format);
+
 struct OverlayInput {
     int valueIndex = 0;
     float value = 0.0f;

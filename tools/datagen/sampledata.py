@@ -226,8 +226,8 @@ def tank_labels_text(variables):
             '# Every field ends with a blank; outline lines end in a comment.\n']
     titles = [_label('T15', 'EXTERNAL TANK', 250, 385),
               _label('U', 'LO2 TANK', 80, 300), _label('U', 'INTERTANK', 80, 222), _label('U', 'LH2 TANK', 80, 130)]
-    outline = [_frame(245, 52, 557, 398, 'value panel'), _segment(402, 52, 402, 380, 'column rule'),
-               _segment(245, 380, 557, 380, 'title rule')]
+    outline = [_frame(245, 52, 557, 398, 'value panel'), _segment(402, 52, 402, 383, 'column rule'),
+               _segment(245, 383, 557, 383, 'title rule')]
     return ''.join(head + titles + _captions(variables, (), True) + outline)
 
 

@@ -1,0 +1,204 @@
+// Every console at each supported screen size, in the real program under
+// Xvfb with the real relays against the emulated model host: the clock
+// read-outs show their last digit whole, and the External Tank pane's
+// measurement table stands at its scaled places inside the pane, each value
+// and caption in its own column. Each console is shot as it opens.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+
+struct Screen {
+    const char* address;
+    int w, h;
+};
+
+// The bounds of the pixels of a region that pass a test; none: left > right.
+struct Ink {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    bool any() const { return right >= left; }
+};
+std::ostream& operator<<(std::ostream& o, const Ink& i) {
+    return o << "ink x " << i.left << ".." << i.right << " y " << i.top << ".." << i.bottom;
+}
+
+Ink InkOf(const std::vector<unsigned char>& rgb, int w, int h,
+          const std::function<bool(const unsigned char*)>& is) {
+    Ink ink;
+    if (rgb.size() != size_t(w) * h * 3) return ink;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (is(&rgb[(size_t(y) * w + x) * 3])) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+// A clock read-out (design rectangle at (65, y, 115, 25) of the console):
+// its dark text on the green field, inside the box's 2-pixel frame, leaves
+// a column or row of field at each side (a text cut at the field's edge has
+// ink up to it) and shows every character.
+void ExpectClockFits(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, int y,
+                     const std::string& what) {
+    const int inset = 2;
+    const int fx = g.x + r.X(65) + inset, fy = g.y + r.Y(y) + inset;
+    const int fw = r.X(115) - 2 * inset, fh = r.Y(25) - 2 * inset;
+    const std::vector<unsigned char> field = RegionRgb(shot, fx, fy, fw, fh);
+    ASSERT_EQ(field.size(), size_t(fw) * fh * 3) << what;
+    const Ink ink = InkOf(field, fw, fh, [](const unsigned char* p) { return p[1] < 128; });
+    ASSERT_TRUE(ink.any()) << what;
+    EXPECT_GT(ink.left, 0) << what << " " << ink;
+    EXPECT_LT(ink.right, fw - 1) << what << " " << ink << " of " << fw;
+    EXPECT_GT(ink.top, 0) << what << " " << ink;
+    EXPECT_LT(ink.bottom, fh - 1) << what << " " << ink << " of " << fh;
+    // All thirteen characters of "000:00:00.000" show: a text cut between
+    // two characters has ink clear of the edge but fewer runs of inked
+    // columns.
+    int runs = 0;
+    bool inked = false;
+    for (int x = 0; x < fw; ++x) {
+        bool any = false;
+        for (int y = 0; y < fh && !any; ++y) any = field[(size_t(y) * fw + x) * 3 + 1] < 100;
+        runs += any && !inked;
+        inked = any;
+    }
+    EXPECT_EQ(runs, 13) << what << " " << ink;
+}
+
+// The tank pane's table: captions at x 250 and 410, values at 342 and 502
+// of the pane's design (y up), a rule at 402 between the columns; rows 22
+// apart from 372 down (column 2 to 152, where the labels go on).
+struct Cell {
+    int x, y;
+};
+bool IsValueGreen(const unsigned char* p) { return p[1] > 160 && p[0] < 90 && p[2] < 90; }
+bool IsCaptionWhite(const unsigned char* p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; }
+
+void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                     const std::string& size) {
+    const int px = g.x + r.X(255), py = g.y + r.Y(75), pw = r.X(560), ph = r.Y(400);
+    // A design point of the pane on the screen.
+    auto sx = [&](int x) { return px + r.X(x); };
+    auto sy = [&](int y) { return py + ph - r.Y(y); };
+    const int rowH = r.Y(20);
+    std::vector<Cell> values;
+    for (int y = 372; y >= 64; y -= 22) values.push_back({342, y});
+    for (int y = 372; y >= 152; y -= 22) values.push_back({502, y});
+    for (const Cell& c : values) {
+        const std::string at =
+            size + " value (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+        // The value's whole cell, from its caption's column to the next
+        // column's caption (or the pane's edge): its green text is in it,
+        // right of the caption and left of the rule or the edge.
+        const int left = c.x == 342 ? sx(250) : sx(410);
+        const int right = c.x == 342 ? sx(410) : px + pw;
+        const int top = sy(c.y) - rowH + 2, w = right - left;
+        ASSERT_GE(top, py) << at;
+        const std::vector<unsigned char> cell = RegionRgb(shot, left, top, w, rowH);
+        const Ink green = InkOf(cell, w, rowH, IsValueGreen);
+        ASSERT_TRUE(green.any()) << at;
+        EXPECT_GE(left + green.left, sx(c.x) - 1) << at << " " << green;
+        const int end = c.x == 342 ? sx(402) : px + pw - 1;
+        EXPECT_LT(left + green.right, end) << at << " " << green;
+        // Its caption stays left of the value (the white rules under the
+        // title and between the columns and the panel's edge left out).
+        const int captionW = (c.x == 342 ? sx(402) : sx(557)) - 2 - left;
+        const int captionTop = std::max(top, sy(383) + 2), captionH = top + rowH - captionTop;
+        const Ink white = InkOf(RegionRgb(shot, left, captionTop, captionW, captionH), captionW,
+                                captionH, IsCaptionWhite);
+        ASSERT_TRUE(white.any()) << at;
+        EXPECT_LT(white.right, green.left) << at << " caption " << white;
+    }
+}
+
+class ScreenFit : public ::testing::TestWithParam<Screen> {};
+
+struct Console {
+    MainRow row;
+    const char* title;
+    const char* shot;
+    bool clocks;
+};
+const Console kConsoles[] = {
+    {kExtTank, "EXTERNAL TANK Subsystem", "tank", true},
+    {kTorq1, "TORQ 1 Subsystem", "torq1", true},
+    {kTorq2, "TORQ 2 Subsystem", "torq2", true},
+    {kTorq3, "TORQ 3 Subsystem", "torq3", true},
+    {kWeather, "WEATHER", "weather", true},
+    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", "biosys", true},
+    {kEclss, "ECLSS", "eclss", true},
+    {kMaster, "INTEGRATION", "master", false},
+};
+
+bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, const Console& c) {
+    if (Pixel(shot, g.x + r.X(600), g.y + r.Y(580)) != Rgb{42, 66, 90}) return false;
+    auto darkInk = [](const unsigned char* p) { return p[1] < 128; };
+    auto inked = [&](int x, int y, int w, int h,
+                     const std::function<bool(const unsigned char*)>& is) {
+        return InkOf(RegionRgb(shot, x, y, w, h), w, h, is).any();
+    };
+    // A clock's field is green with dark text.
+    if (c.clocks)
+        for (int y : {77, 132}) {
+            const int fx = g.x + r.X(65) + 2, fy = g.y + r.Y(y) + 2;
+            if (Pixel(shot, fx, fy + r.Y(25) / 2 - 2) != Rgb{0, 255, 0} ||
+                !inked(fx, fy, r.X(115) - 4, r.Y(25) - 4, darkInk))
+                return false;
+        }
+    // The tank's first value: its pane's design point (342, 372), y up.
+    if (c.row == kExtTank) {
+        const int px = g.x + r.X(255), py = g.y + r.Y(75) + r.Y(400);
+        return inked(px + r.X(342), py - r.Y(372) - r.Y(20), r.X(60), r.Y(20), IsValueGreen);
+    }
+    return true;
+}
+
+TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
+    const Screen& s = GetParam();
+    ConsoleRun r(s.address, s.w, s.h);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kExtTank));
+    const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+    for (const Console& c : kConsoles) {
+        WindowGeometry g;
+        ASSERT_TRUE(r.Open(c.row, c.title, g)) << c.title;
+        // The checks read the shot in which the console is drawn: its trace
+        // browser, its clocks' texts and the tank's values.
+        std::string shot;
+        WaitForS(
+            [&] {
+                shot = r.Shot(size + "_" + c.shot);
+                return Drawn(r, shot, g, c);
+            },
+            kSlowBuild ? 120s : 60s);
+        if (c.clocks) {
+            ExpectClockFits(r, shot, g, 77, size + " " + c.title + " Elapsed Time");
+            ExpectClockFits(r, shot, g, 132, size + " " + c.title + " Countdown Clock");
+        }
+        if (c.row == kExtTank) ExpectTankTable(r, shot, g, size);
+    }
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenFit,
+                         ::testing::Values(Screen{"127.0.4.1", 1280, 1024},
+                                           Screen{"127.0.4.2", 1024, 768},
+                                           Screen{"127.0.4.3", 800, 600}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
+
+}  // namespace
