@@ -1,8 +1,8 @@
 // Entry of the console program ORVEN: the status console, the speech
 // library, the start-up sequence on a one-second timeout, then the main
 // loop until the main window is closed, and the relays stopped. SIGTERM and
-// SIGINT close the main window the same way; a lost display stops the
-// relays too.
+// SIGINT end it the same way whatever box is open; a lost display stops
+// the relays too.
 //
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
@@ -15,19 +15,13 @@
 #include "Shutdown.h"
 #include "Speech.h"
 #include "Startup.h"
-#include "SystemFacts.h"
 #include "Tamsel.h"
 
 #include <FL/Fl.H>
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +33,9 @@ class ProgramHost : public StartupHost {
         return ClaimWorkingDirectory(*SystemStatusConsole::Instance());
     }
     bool StartChild(const char* name, int slot) override { return StartChildProgram(name, slot); }
+    bool RelayEnded(int slot, std::vector<std::string>& how) override {
+        return CollectEndedChild(slot, how);
+    }
     void RemoveFile(const char* path) override { unlink(path); }
     bool ReadStateFile(const char* path, std::string& text) override {
         FILE* f = std::fopen(path, "r");
@@ -60,8 +57,11 @@ class ProgramHost : public StartupHost {
     void Abort(AbortWay way) override {
         // Let the operator see the lines before the program goes.
         Fl::flush();
-        if (way == AbortWay::Pause) std::this_thread::sleep_for(std::chrono::seconds(50));
-        if (way == AbortWay::ReadChar) std::getchar();
+        if (way == AbortWay::Pause) PauseOrStop(50000);
+        if (way == AbortWay::ReadChar) {
+            PauseOrStop(-1, STDIN_FILENO);
+            std::getchar();
+        }
         AbortOrven(0);
     }
     bool done = false;
@@ -104,34 +104,10 @@ void ProgramHost::Finish() {
     Fl::add_timeout(kWatchSeconds, Watch_cb);
 }
 
-// A stop signal only writes to this pipe; the main loop does the rest.
-int g_stopPipe[2] = {-1, -1};
-bool g_stopRequested = false;
-
-void OnStopSignal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    (void)!write(g_stopPipe[1], &byte, 1);
-    errno = saved;
-}
-
-// Closing the main window says so on the status console and ends the loop.
-void StopRequested_cb(int fd, void*) {
-    char buf[16];
-    while (read(fd, buf, sizeof buf) > 0) {}
-    g_stopRequested = true;
+// A stop signal closes the main window the way the operator would: its
+// shut-down lines come first.
+void SayStop() {
     if (MainInterface* main = MainInterface::Current()) main->hide();
-}
-
-void CatchStopSignals() {
-    if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    Fl::add_fd(g_stopPipe[0], FL_READ, StopRequested_cb);
-    struct sigaction sa = {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
 }
 
 // The toolkit ends here when the display is lost: nothing can be shown any
@@ -167,7 +143,7 @@ int main(int, char**) {
     // hand their changes to this thread through Fl::awake.
     Fl::lock();
     Fl::fatal = OnToolkitFatal;
-    CatchStopSignals();
+    CatchStopSignals(SayStop);
 
     bool first = true;
     for (;;) {
@@ -176,7 +152,7 @@ int main(int, char**) {
             Fl::add_timeout(NextStartupTick(), Startup_cb);
             first = false;
         }
-        if (g_stopRequested || (g_host.done && CheckConsoleWindows() == 1)) break;
+        if (g_host.done && CheckConsoleWindows() == 1) break;
         Fl::wait();
     }
     StopChildPrograms();

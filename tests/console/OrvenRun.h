@@ -4,7 +4,7 @@
 
 #include "ChildProcess.h"
 #include "ScratchDir.h"
-#include "SystemFacts.h"
+#include "Startup.h"
 #include "XServer.h"
 
 #include <memory>
