@@ -23,7 +23,7 @@
 namespace {
 
 // A relay's last lines of output, as long as the status console needs.
-constexpr size_t kLastLines = 3;
+constexpr size_t kLastLines = 6;
 constexpr size_t kLineChars = 200;
 
 struct Child {

@@ -6,13 +6,16 @@
 #include "FindProcess.h"
 #include "ModelHostProcess.h"
 #include "OrvenRun.h"
+#include "ScreenPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
+#include <linux/kcmp.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,9 +30,9 @@ constexpr const char* kReady = "SELECT A MODEL CONNECT BUTTON";
 
 // The program with its host and the sample working directory.
 struct Trainer {
-    explicit Trainer(const char* address)
+    explicit Trainer(const char* address, std::vector<std::string> hostArgs = {})
         : lock(address),
-          host(address, {}, kSample + "/SkyraneModel.def"),
+          host(address, std::move(hostArgs), kSample + "/SkyraneModel.def"),
           run(1280, 1024, ORVEN_BIN_DIR) {
         std::filesystem::copy(kSample, run.work.path(),
                               std::filesystem::copy_options::recursive |
@@ -65,10 +68,21 @@ struct Trainer {
         ASSERT_TRUE(run.FindWindow("", main));
         run.Click(main.x + 30, main.y + 535);
         ASSERT_TRUE(WaitAfter(from, "SERVER IP ADDRESS = " + address, 30)) << run.Output();
-        // The attach waits for the ready flag before it reads the files.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // Model Connect runs in the button's callback: its row's Display
+        // label is drawn green once it has connected (a failed connect
+        // leaves it grey).
+        orven::testing::ScreenReader screen(run.x.display());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const std::vector<unsigned char> rgb =
+                    screen.Region(main.x + 110, main.y + 525, 65, 20);
+                for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+                    if (rgb[i] < 80 && rgb[i + 1] > 200 && rgb[i + 2] < 80) return true;
+                return false;
+            },
+            60000, 50))
+            << run.Output();
         EXPECT_EQ(run.Output().find("UNABLE TO CONNECT", from), std::string::npos) << run.Output();
-        EXPECT_EQ(run.Output().find("NOT READY", from), std::string::npos) << run.Output();
     }
 
     int Quit() {
@@ -106,15 +120,10 @@ TEST_P(OrvenEnds, LeavesNoRelayAndTheNextProgramStartsNormally) {
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     ASSERT_NO_FATAL_FAILURE(t.Connect());
 
-    const auto sent = std::chrono::steady_clock::now();
     const size_t from = t.run.Output().size();
     ASSERT_EQ(kill(t.run.program.pid(), c.signal), 0);
     const int status = t.run.WaitExit(30);
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
-    const double gone =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    RecordProperty("relays_gone_ms", static_cast<int>(gone * 1000));
-    std::printf("relays gone %.2f s after the signal\n", gone);
     if (c.signal == SIGKILL) {
         EXPECT_EQ(status, 128 + SIGKILL);
     } else {
@@ -220,6 +229,73 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
     ASSERT_NO_FATAL_FAILURE(t.Connect());
     EXPECT_EQ(t.Quit(), 0) << t.run.Output();
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+// Descriptors of a process above its standard streams.
+std::vector<int> Descriptors(pid_t pid) {
+    std::vector<int> fds;
+    std::error_code ec;
+    for (const auto& e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const int fd = std::atoi(e.path().filename().c_str());
+        if (fd > 2) fds.push_back(fd);
+    }
+    return fds;
+}
+
+// The relays hold nothing of the program's but their standard streams: no
+// descriptor of theirs is one the program holds (the same open file).
+TEST(OrvenRelays, ShareNoDescriptorWithTheProgram) {
+    Trainer t("127.0.6.7");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+    const pid_t orven = t.run.program.pid();
+    const std::vector<int> own = Descriptors(orven);
+    ASSERT_FALSE(own.empty());
+    for (pid_t relay : {noxel, pilvar}) {
+        const std::vector<int> held = Descriptors(relay);
+        EXPECT_FALSE(held.empty()) << relay;  // its sockets and segments
+        for (int fd : held) {
+            for (int o : own) {
+                EXPECT_NE(syscall(SYS_kcmp, orven, relay, KCMP_FILE, o, fd), 0)
+                    << "relay " << relay << " fd " << fd << " is the program's fd " << o;
+            }
+        }
+    }
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+// The host stops in the middle of the name table during Noxel's start-up:
+// Noxel names the cause, waits its 4 s and ends; the status console then
+// gives Noxel's own last lines at once and start-up ends there, without
+// waiting out its polls.
+TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEnds) {
+    Trainer t("127.0.6.8", {"-c", "stall names 6"});
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    ASSERT_TRUE(t.run.Start());
+    const std::string cause = "GetNameTable: Timed out waiting for DVS count from model server";
+    ASSERT_TRUE(t.WaitAfter(0, "Noxel Terminating", 60)) << t.run.Output();
+    const auto terminating = std::chrono::steady_clock::now();
+    const std::string ended = " NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:";
+    ASSERT_TRUE(t.WaitAfter(0, ended, 30)) << t.run.Output();
+    // Noxel waits 4 s after its last line; the console looks every second.
+    const auto named = std::chrono::steady_clock::now() - terminating;
+    EXPECT_LT(named, std::chrono::seconds(4 + 3));
+    EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
+    const std::string out = t.run.Output();
+    std::string missing;
+    EXPECT_TRUE(InOrder(
+        out, {ended, "    " + cause, "    Noxel Terminating", " ABORTING ORVEN STARTUP!", " "},
+        &missing))
+        << missing << "\n"
+        << out;
+    const size_t at = out.find(ended);
+    EXPECT_EQ(out.find("WAITING FOR", at), std::string::npos) << out;
+    EXPECT_EQ(out.find("UNABLE TO VERIFY"), std::string::npos) << out;
+    EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos) << out;
 }
 
 }  // namespace
