@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 namespace {
 
@@ -114,6 +115,36 @@ TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
     EXPECT_FALSE(Alive(run.RelayPid("Pilvar")));
+}
+
+// A stop signal ends the program, status 0, during the waits of its aborts
+// as well: the screen-size alert left open, and the pause that follows a
+// relay that cannot be started. Its relays go with it.
+TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
+    struct Case {
+        const char* name;
+        int h;
+        bool noxelMissing;
+        const char* waiting;  // the last line before the wait
+    };
+    for (const Case& c : {Case{"alert", 768, false, " STARTING ORVEN MAIN INTERFACE..."},
+                          Case{"pause", 1024, true, " UNABLE TO START NOXEL..."}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDir bin;
+        OrvenRun run(1280, c.h, StandInBin(bin));
+        if (c.noxelMissing) std::filesystem::remove(bin.file("Noxel"));
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitForOutput(c.waiting, 60)) << run.Output();
+        if (!c.noxelMissing) {
+            WindowGeometry alert;
+            ASSERT_TRUE(WaitFor([&] { return run.FindWindow("", alert); }, 20000, 50));
+        }
+        ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+        // The fault waited for the operator, or 50 s.
+        EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
+        EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
+        EXPECT_FALSE(Alive(run.RelayPid("Pilvar")));
+    }
 }
 
 }  // namespace
