@@ -30,10 +30,13 @@ constexpr const char* kReady = "SELECT A MODEL CONNECT BUTTON";
 
 // The program with its host and the sample working directory.
 struct Trainer {
-    explicit Trainer(const char* address, std::vector<std::string> hostArgs = {})
+    explicit Trainer(const char* address, std::vector<std::string> hostArgs = {}, int w = 1280,
+                     int h = 1024)
         : lock(address),
           host(address, std::move(hostArgs), kSample + "/SkyraneModel.def"),
-          run(1280, 1024, ORVEN_BIN_DIR) {
+          run(w, h, ORVEN_BIN_DIR),
+          sx(w / 1280.0f),
+          sy(h / 1024.0f) {
         std::filesystem::copy(kSample, run.work.path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
@@ -66,7 +69,7 @@ struct Trainer {
         const size_t from = run.Output().size();
         WindowGeometry main;
         ASSERT_TRUE(run.FindWindow("", main));
-        run.Click(main.x + 30, main.y + 535);
+        ModelConnectTorq1(main);
         ASSERT_TRUE(WaitAfter(from, "SERVER IP ADDRESS = " + address, 30)) << run.Output();
         // Model Connect runs in the button's callback: its row's Display
         // label is drawn green once it has connected (a failed connect
@@ -75,7 +78,7 @@ struct Trainer {
         ASSERT_TRUE(WaitFor(
             [&] {
                 const std::vector<unsigned char> rgb =
-                    screen.Region(main.x + 110, main.y + 525, 65, 20);
+                    screen.Region(main.x + X(110), main.y + Y(525), X(65), Y(20));
                 for (size_t i = 0; i + 2 < rgb.size(); i += 3)
                     if (rgb[i] < 80 && rgb[i + 1] > 200 && rgb[i + 2] < 80) return true;
                 return false;
@@ -83,6 +86,12 @@ struct Trainer {
             60000, 50))
             << run.Output();
         EXPECT_EQ(run.Output().find("UNABLE TO CONNECT", from), std::string::npos) << run.Output();
+    }
+
+    int X(int design) const { return static_cast<int>(sx * design); }
+    int Y(int design) const { return static_cast<int>(sy * design); }
+    void ModelConnectTorq1(const WindowGeometry& main) {
+        run.Click(main.x + X(30), main.y + Y(535));
     }
 
     int Quit() {
@@ -95,6 +104,7 @@ struct Trainer {
     orven::testing::AddressLock lock;
     orven::testing::ModelHostProcess host;
     OrvenRun run;
+    float sx, sy;
     std::string address;
 };
 
@@ -296,6 +306,49 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEnds) {
     EXPECT_EQ(out.find("WAITING FOR", at), std::string::npos) << out;
     EXPECT_EQ(out.find("UNABLE TO VERIFY"), std::string::npos) << out;
     EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos) << out;
+}
+
+// A lost model host at the smallest screen: every status line, the long
+// loss lines included, is readable in the status console (the screenshot
+// is kept with ORVEN_SCREENSHOT_DIR set).
+TEST(OrvenStatusConsole, ShowsTheLossOfTheHostAtTheSmallestScreen) {
+    Trainer t("127.0.6.9", {}, 800, 600);
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+    t.host.stop();
+    // The model link's loss (when the watch saw the server ready before
+    // it), Noxel's end and its last lines.
+    ASSERT_TRUE(t.WaitAfter(0, " NOXEL ENDED WITH EXIT STATUS", 30)) << t.run.Output();
+    // Named, it was collected: no zombie stays under the program.
+    EXPECT_NE(kill(noxel, 0), 0);
+    EXPECT_TRUE(t.run.Screenshot("status_console_after_lost_host_800x600"));
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+// Once a line has asked for a restart, a refused Model Connect promises no
+// retry.
+TEST(OrvenStatusConsole, ARefusedModelConnectAfterALossPromisesNoRetry) {
+    Trainer t("127.0.6.10");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    t.host.stop();
+    ASSERT_TRUE(t.WaitAfter(0, " NOXEL HAS ENDED... VALUES AND COMMANDS ARE NO LONGER LIVE", 30))
+        << t.run.Output();
+    WindowGeometry main;
+    ASSERT_TRUE(t.run.FindWindow("", main));
+    t.ModelConnectTorq1(main);
+    const std::string refused = " NO MODEL CONNECT: NOXEL HAS ENDED";
+    ASSERT_TRUE(t.WaitAfter(0, refused, 30)) << t.run.Output();
+    // The blank line closes what the press printed.
+    const size_t at = t.run.Output().find(refused);
+    ASSERT_TRUE(t.WaitAfter(at, "\n \n", 30)) << t.run.Output();
+    EXPECT_EQ(t.run.Output().find("TRIES AGAIN", at), std::string::npos) << t.run.Output();
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
 }
 
 }  // namespace
