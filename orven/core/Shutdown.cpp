@@ -39,7 +39,8 @@ struct Child {
     std::string partial;
 };
 
-Child g_children[2];
+// Never destroyed: a relay's reader may still end while the program exits.
+Child* const g_children = new Child[2];
 
 void Line(StatusSink& status, const std::string& text) { status.AddLine(text.c_str()); }
 
@@ -165,9 +166,9 @@ bool ClaimWorkingDirectory(StatusSink& status) {
 }
 
 void StopChildPrograms() {
-    for (Child& c : g_children) {
-        if (c.pid > 0) process::Stop(c.pid, 1000);
-        c.pid = 0;
+    for (Child* c = g_children; c != g_children + 2; ++c) {
+        if (c->pid > 0) process::Stop(c->pid, 1000);
+        c->pid = 0;
     }
 }
 
@@ -181,6 +182,8 @@ namespace {
 // A stop signal only writes to this pipe; the GUI thread does the rest.
 int g_stopPipe[2] = {-1, -1};
 void (*g_sayStop)() = nullptr;
+// The thread that ends the program on a stop signal.
+std::thread::id g_guiThread;
 
 void OnStopSignal(int) {
     const int saved = errno;
@@ -204,6 +207,7 @@ void StopRequested_cb(int, void*) { EndOnStop(); }
 void CatchStopSignals(void (*say)()) {
     if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     g_sayStop = say;
+    g_guiThread = std::this_thread::get_id();
     Fl::add_fd(g_stopPipe[0], FL_READ, StopRequested_cb);
     struct sigaction sa = {};
     sa.sa_handler = OnStopSignal;
@@ -218,7 +222,8 @@ void PauseOrStop(int ms, int fd) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
     pollfd fds[2];
     nfds_t n = 0;
-    if (g_stopPipe[0] >= 0) fds[n++] = {g_stopPipe[0], POLLIN, 0};
+    const bool watch = g_stopPipe[0] >= 0 && std::this_thread::get_id() == g_guiThread;
+    if (watch) fds[n++] = {g_stopPipe[0], POLLIN, 0};
     if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
     for (;;) {
         int wait = -1;
@@ -229,7 +234,7 @@ void PauseOrStop(int ms, int fd) {
         }
         const int r = poll(fds, n, wait);
         if (r < 0 && errno == EINTR) continue;
-        if (r > 0 && g_stopPipe[0] >= 0 && (fds[0].revents & POLLIN)) EndOnStop();
+        if (r > 0 && watch && (fds[0].revents & POLLIN)) EndOnStop();
         return;
     }
 }

@@ -40,6 +40,7 @@ void StopChildPrograms();
 // the program ends as AbortOrven(0) does.
 void CatchStopSignals(void (*say)());
 
-// Pauses the GUI thread for ms (without limit when negative) or until fd,
-// when given, has input; a stop signal ends the program instead.
+// Pauses the calling thread for ms (without limit when negative) or until
+// fd, when given, has input; on the GUI thread a stop signal ends the
+// program instead.
 void PauseOrStop(int ms, int fd = -1);
