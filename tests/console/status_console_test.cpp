@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+// The font and X libraries keep their caches until the end.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
+}
+
 namespace {
 
 // The list's own measures: its widest row and the width beside its frame
