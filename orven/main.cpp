@@ -1,8 +1,8 @@
 // Entry of the console program ORVEN: the status console, the speech
 // library, the start-up sequence on a one-second timeout, then the main
 // loop until the main window is closed, and the relays stopped. SIGTERM and
-// SIGINT close the main window the same way; a lost display stops the
-// relays too.
+// SIGINT end it the same way whatever box is open; a lost display stops
+// the relays too.
 //
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
@@ -14,20 +14,15 @@
 #include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "Shutdown.h"
-#include "SignalInLoop.h"
 #include "Speech.h"
 #include "Startup.h"
-#include "SystemFacts.h"
 #include "Tamsel.h"
 
 #include <FL/Fl.H>
 
-#include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +34,9 @@ class ProgramHost : public StartupHost {
         return ClaimWorkingDirectory(*SystemStatusConsole::Instance());
     }
     bool StartChild(const char* name, int slot) override { return StartChildProgram(name, slot); }
+    bool RelayEnded(int slot, std::vector<std::string>& how) override {
+        return CollectEndedChild(slot, how);
+    }
     void RemoveFile(const char* path) override { unlink(path); }
     bool ReadStateFile(const char* path, std::string& text) override {
         FILE* f = std::fopen(path, "r");
@@ -60,8 +58,11 @@ class ProgramHost : public StartupHost {
     void Abort(AbortWay way) override {
         // Let the operator see the lines before the program goes.
         Fl::flush();
-        if (way == AbortWay::Pause) std::this_thread::sleep_for(std::chrono::seconds(50));
-        if (way == AbortWay::ReadChar) std::getchar();
+        if (way == AbortWay::Pause) PauseOrStop(50000);
+        if (way == AbortWay::ReadChar) {
+            PauseOrStop(-1, STDIN_FILENO);
+            std::getchar();
+        }
         AbortOrven(0);
     }
     bool done = false;
@@ -104,17 +105,11 @@ void ProgramHost::Finish() {
     Fl::add_timeout(kWatchSeconds, Watch_cb);
 }
 
-bool g_stopRequested = false;
-
-// Closing the main window says so on the status console and ends the loop.
-void StopRequested_cb(int fd, void*) {
-    char buf[16];
-    while (read(fd, buf, sizeof buf) > 0) {}
-    g_stopRequested = true;
+// A stop signal closes the main window the way the operator would: its
+// shut-down lines come first.
+void SayStop() {
     if (MainInterface* main = MainInterface::Current()) main->hide();
 }
-
-void CatchStopSignals() { HandleSignalsInLoop({SIGTERM, SIGINT}, StopRequested_cb); }
 
 // The toolkit ends here when the display is lost: nothing can be shown any
 // more, so the lines go to standard output only, and the relays stop.
@@ -149,7 +144,7 @@ int main(int, char**) {
     // hand their changes to this thread through Fl::awake.
     Fl::lock();
     Fl::fatal = OnToolkitFatal;
-    CatchStopSignals();
+    CatchStopSignals(SayStop);
     memreport::InstallIfAsked();
 
     bool first = true;
@@ -159,7 +154,7 @@ int main(int, char**) {
             Fl::add_timeout(NextStartupTick(), Startup_cb);
             first = false;
         }
-        if (g_stopRequested || (g_host.done && CheckConsoleWindows() == 1)) break;
+        if (g_host.done && CheckConsoleWindows() == 1) break;
         Fl::wait();
     }
     StopChildPrograms();

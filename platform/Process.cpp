@@ -1,5 +1,6 @@
 #include "Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -12,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -67,12 +69,28 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
-pid_t Spawn(const std::string& path, const std::string& name) {
+namespace {
+
+// Closes the descriptors from `from` to `to`, both included; async-signal
+// safe. The system call closes a range at once; without it, one by one up
+// to the limit taken before the fork.
+void CloseRange(int from, int to, int limit) {
+    if (from > to) return;
+    if (syscall(SYS_close_range, static_cast<unsigned>(from), static_cast<unsigned>(to), 0u) == 0)
+        return;
+    for (int fd = from; fd <= to && fd < limit; ++fd) close(fd);
+}
+
+}  // namespace
+
+pid_t Spawn(const std::string& path, const std::string& name, int output) {
     // Everything the child needs is prepared here: between fork and exec it
     // makes only async-signal-safe calls.
     std::string arg0 = name;
     char* argv[] = {arg0.data(), nullptr};
     const pid_t parent = getpid();
+    const long openMax = sysconf(_SC_OPEN_MAX);
+    const int limit = openMax > 0 && openMax < INT_MAX ? static_cast<int>(openMax) : 65536;
     // The child reports a failure before its exec here; a successful exec
     // closes the pipe with nothing written.
     int report[2];
@@ -89,7 +107,14 @@ pid_t Spawn(const std::string& path, const std::string& name) {
             if (in < 0 || dup2(in, STDIN_FILENO) < 0) err = errno;
             if (in > STDIN_FILENO) close(in);
         }
+        if (err == 0 && output >= 0 &&
+            (dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0))
+            err = errno;
         if (err == 0) {
+            // The program holds nothing of ours but its standard streams
+            // (the report pipe closes itself at the exec).
+            CloseRange(STDERR_FILENO + 1, report[1] - 1, limit);
+            CloseRange(std::max(report[1] + 1, STDERR_FILENO + 1), INT_MAX, limit);
             execve(path.c_str(), argv, environ);
             err = errno;
         }
@@ -174,12 +199,15 @@ bool StopOther(pid_t pid, int waitMs) {
     return WaitGone(pid, waitMs);
 }
 
-bool HoldWorkingDirectory() {
+DirectoryHold HoldWorkingDirectory() {
     // Kept open for the life of the process; closed in the relays at exec.
     static const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A directory that cannot be opened or locked at all cannot tell.
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    return errno != EWOULDBLOCK;
+    static const int openError = fd < 0 ? errno : 0;
+    if (fd < 0) return {DirectoryHold::kCannotLock, openError};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return {DirectoryHold::kHeld, 0};
+    const int error = errno;
+    return {error == EWOULDBLOCK ? DirectoryHold::kHeldByAnother : DirectoryHold::kCannotLock,
+            error};
 }
 
 int Stop(pid_t pid, int waitMs) {

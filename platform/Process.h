@@ -13,10 +13,12 @@ std::string FindProgram(const std::string& name);
 
 // Starts the program at path with no arguments beyond its bare name, the
 // caller's environment and working directory, and standard input read from
-// /dev/null. The child is killed when the calling thread ends, so a program
-// that starts its helpers from its main thread never leaves them behind.
-// The process id, or -1 (also when the program could not be executed).
-pid_t Spawn(const std::string& path, const std::string& name);
+// /dev/null; with `output` given, standard output and standard error go
+// there. It inherits no other descriptor. The child is killed when the
+// calling thread ends, so a program that starts its helpers from its main
+// thread never leaves them behind. The process id, or -1 (also when the
+// program could not be executed).
+pid_t Spawn(const std::string& path, const std::string& name, int output = -1);
 
 // True once the child has ended (it is not collected: Stop still gives its
 // status), or when pid is no child of ours.
@@ -31,10 +33,12 @@ std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& d
 bool StopOther(pid_t pid, int waitMs = 1000);
 
 // Takes the working directory for this process for its whole life, without
-// waiting: false only while another process holds it (a directory that
-// cannot be locked at all is not refused). The hold goes with the process,
-// however it ends.
-bool HoldWorkingDirectory();
+// waiting. The hold goes with the process, however it ends.
+struct DirectoryHold {
+    enum Result { kHeld, kHeldByAnother, kCannotLock } result;
+    int error;  // why it cannot be locked (an errno value)
+};
+DirectoryHold HoldWorkingDirectory();
 
 // Asks the process to end (SIGTERM), waits up to waitMs for it, then kills
 // it (SIGKILL) and collects it. Its exit status when it ended by itself,

@@ -19,9 +19,9 @@ void OnSignal(int signal) {
 
 }  // namespace
 
-bool HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handler) {
+int HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handler) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
     Fl::add_fd(ends[0], FL_READ, handler);
     struct sigaction sa = {};
     sa.sa_handler = OnSignal;
@@ -32,5 +32,5 @@ bool HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handl
         g_pipeOf[signal] = ends[1];
         sigaction(signal, &sa, nullptr);
     }
-    return true;
+    return ends[0];
 }

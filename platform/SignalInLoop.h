@@ -7,5 +7,6 @@
 
 #include <initializer_list>
 
-// False when no pipe could be made; nothing is then changed. GUI thread.
-bool HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handler);
+// The pipe's read end, for waits outside the loop to watch too; -1 when no
+// pipe could be made, and nothing is then changed. GUI thread.
+int HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handler);

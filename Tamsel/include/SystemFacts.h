@@ -45,7 +45,3 @@ constexpr const char* TRACKER_SEGMENT = "T";
 constexpr const char* VALUE_TABLE_SEGMENT = "DIT";
 constexpr const char* NAME_DIRECTORY_SEGMENT = "RIT";
 constexpr const char* PROCEDURE_TABLE_SEGMENT = "PT";
-
-// Test equipment: the pause in milliseconds after a start-up step that
-// polls no state file (one second when unset); the polls keep their second.
-constexpr const char* STARTUP_STEP_PAUSE_ENV = "ORVEN_STARTUP_STEP_MS";

@@ -12,13 +12,19 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
-constexpr int kReadyStepNs = 500000000;
+constexpr int kReadyStepMs = 500;
 
-void PauseSeconds(int s) { std::this_thread::sleep_for(std::chrono::seconds(s)); }
+void PauseSeconds(int s) { PauseOrStop(s * 1000); }
+
+// Seconds as the status lines give them: "30", "1.5".
+std::string SecondsText(int ms) {
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) text += "." + std::to_string(ms % 1000 / 100);
+    return text;
+}
 
 // Entries of the value table that its backing file really holds.
 int EntriesInFile(const char* segmentName, int wanted) {
@@ -132,10 +138,11 @@ bool ModelVariablesDataBase::AwaitServerReady(int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (tamsel::SharedLoad(tracker_->ServerReady) == 0) {
         if (std::chrono::steady_clock::now() >= deadline || NotLive()) {
-            if (!NotLive()) Status(" MODEL SERVER NOT READY AFTER 30 SECONDS...");
+            if (!NotLive())
+                Status(" MODEL SERVER NOT READY AFTER " + SecondsText(timeoutMs) + " SECONDS...");
             return false;
         }
-        nsec_sleep(kReadyStepNs);
+        PauseOrStop(kReadyStepMs);
     }
     return true;
 }
@@ -230,7 +237,7 @@ int ModelVariablesDataBase::WaitResponse(int thread, int timeoutMs) {
             return 0;
         }
         if (std::chrono::steady_clock::now() >= deadline || NotLive()) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PauseOrStop(1);
     }
 }
 

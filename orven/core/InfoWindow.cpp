@@ -4,9 +4,12 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 InfoWindow::InfoWindow(int x, int y, int w, int h, int mode, const char* label)
     : Fl_Window(x, y, w, h, label) {
@@ -60,6 +63,36 @@ void SystemStatusConsole::AddLine(const char* text) {
     // display (table tests) the line is only kept.
     if (!fl_display) return;
     Fl_Browser* list = window_->messageList;
-    list->add(text);
+    AddFittingRows(list, text);
     list->lineposition(list->size(), Fl_Browser::BOTTOM);
+}
+
+void AddFittingRows(Fl_Browser* list, const char* text) {
+    constexpr const char* kIndent = "    ";
+    // The list's frame, its scroll bar and the margins the browser keeps
+    // beside a row's text.
+    const int scrollbar = list->scrollbar_size() ? list->scrollbar_size() : Fl::scrollbar_size();
+    const double width = list->w() - Fl::box_dw(list->box()) - scrollbar - 8;
+    fl_font(list->textfont(), list->textsize());
+    if (width < fl_width("MMMMMMMMMM")) {  // no room to break into
+        list->add(text);
+        return;
+    }
+    std::string rest = text;
+    bool first = true;
+    while (fl_width(rest.c_str()) > width) {
+        // The longest head that fits, ended at a blank where one is.
+        size_t fit = 0;
+        while (fit < rest.size() && fl_width(rest.c_str(), static_cast<int>(fit + 1)) <= width)
+            ++fit;
+        const size_t lead = first ? 0 : std::strlen(kIndent);
+        size_t cut = rest.find_last_of(' ', fit);
+        if (cut == std::string::npos || cut <= lead || cut > fit) cut = fit;
+        if (cut <= lead) cut = lead + 1;  // not even one character fits
+        list->add(rest.substr(0, cut).c_str());
+        size_t next = rest.find_first_not_of(' ', cut);
+        rest = kIndent + (next == std::string::npos ? std::string() : rest.substr(next));
+        first = false;
+    }
+    list->add(rest.c_str());
 }

@@ -28,12 +28,19 @@ class InfoWindow : public Fl_Window {
     float sy_;
 };
 
+// Adds a line to a list as rows that each fit the list's width beside its
+// scroll bar, so no line needs a horizontal scroll: a wider line is broken
+// at blanks (within a word only where one word is wider), and its further
+// rows are indented.
+void AddFittingRows(Fl_Browser* list, const char* text);
+
 class SystemStatusConsole : public StatusSink {
   public:
     static SystemStatusConsole* Instance();
 
-    // Appends a line and scrolls it to the bottom of the list. GUI thread
-    // only. Each line is also written to standard output.
+    // Appends a line (in rows that fit the list) and scrolls it to the
+    // bottom of the list. GUI thread only. Each line is also written whole
+    // to standard output.
     void AddLine(const char* text) override;
 
     InfoWindow* Window() { return window_; }

@@ -1,6 +1,7 @@
 #include "MainInterface.h"
 
 #include "InfoWindow.h"
+#include "RelayWatch.h"
 #include "ScreenScale.h"
 
 #include <FL/Fl.H>
@@ -152,7 +153,10 @@ void MainInterface::ModelConnect(Fl_Button* button) {
         // to idle and the next Model Connect tries again, with nothing left
         // attached.
         if (db) db->DetachModelServer();
-        AddStatus(" UNABLE TO CONNECT TO THE MODEL SERVER... MODEL CONNECT TRIES AGAIN");
+        // Once a relay or the model link is gone a line has asked for a
+        // restart: no retry is promised after it.
+        if (!relaywatch::Check())
+            AddStatus(" UNABLE TO CONNECT TO THE MODEL SERVER... MODEL CONNECT TRIES AGAIN");
         AddStatus(" ");
         modelConnect_[index]->value(0);
         display_[index]->labelcolor(7);

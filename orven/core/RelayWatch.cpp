@@ -6,6 +6,7 @@
 #include "Tamsel.h"
 
 #include <string>
+#include <vector>
 
 namespace relaywatch {
 namespace {
@@ -15,14 +16,15 @@ constexpr const char* kNothingLive = "... VALUES AND COMMANDS ARE NO LONGER LIVE
 struct Watched {
     const char* what;
     const char* tail;
+    int slot;  // the relay's child slot; -1 for the model server
     bool gone = false;
 };
 
-Watched g_noxel{"NOXEL HAS ENDED", kNothingLive};
+Watched g_noxel{"NOXEL HAS ENDED", kNothingLive, 0};
 // The values still come; commands are refused all the same, the trainer has
 // to be restarted.
-Watched g_pilvar{"PILVAR HAS ENDED", "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN"};
-Watched g_server{"THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)", kNothingLive};
+Watched g_pilvar{"PILVAR HAS ENDED", "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN", 1};
+Watched g_server{"THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)", kNothingLive, -1};
 // The ready flag counts only once it has been seen raised: Model Connect
 // maps the tracker before the server has finished registering.
 bool g_serverWasReady = false;
@@ -35,6 +37,10 @@ void Note(Watched& w, bool gone) {
     if (!g_first) g_first = w.what;
     std::string line = std::string(" ") + w.what + w.tail;
     if (g_sink) g_sink->AddLine(line.c_str());
+    // A relay named gone is collected, and its own last lines say why.
+    std::vector<std::string> how;
+    if (w.slot >= 0 && CollectEndedChild(w.slot, how) && g_sink)
+        for (const std::string& l : how) g_sink->AddLine(l.c_str());
 }
 
 }  // namespace

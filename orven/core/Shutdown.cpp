@@ -1,34 +1,148 @@
 #include "Shutdown.h"
 
 #include "Process.h"
+#include "SignalInLoop.h"
 #include "StatusSink.h"
 
+#include <FL/Fl.H>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
-pid_t g_children[2] = {0, 0};
+
+// A relay's last lines of output, as long as the status console needs.
+constexpr size_t kLastLines = 6;
+constexpr size_t kLineChars = 200;
+
+struct Child {
+    pid_t pid = 0;
+    std::string name;  // upper case, for the status lines
+    bool ended = false;
+    std::vector<std::string> how;  // once collected
+
+    std::mutex m;
+    std::condition_variable outputEnded;
+    bool eof = false;
+    std::deque<std::string> last;
+    std::string partial;
+};
+
+// Never destroyed: a relay's reader may still end while the program exits.
+Child* const g_children = new Child[2];
 
 void Line(StatusSink& status, const std::string& text) { status.AddLine(text.c_str()); }
+
+void KeepLine(Child& c, std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.find_first_not_of(' ') == std::string::npos) return;
+    if (line.size() > kLineChars) line.resize(kLineChars);
+    c.last.push_back(std::move(line));
+    if (c.last.size() > kLastLines) c.last.pop_front();
+}
+
+// Passes a relay's output on to standard output as it comes and keeps its
+// last lines, until the relay's end closes the pipe.
+void ReadOutput(Child* c, int fd) {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::fwrite(buf, 1, static_cast<size_t>(n), stdout);
+        std::fflush(stdout);
+        std::lock_guard<std::mutex> lock(c->m);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] == '\n') {
+                KeepLine(*c, std::move(c->partial));
+                c->partial.clear();
+            } else if (c->partial.size() < kLineChars) {
+                c->partial += buf[i];
+            }
+        }
+    }
+    close(fd);
+    std::lock_guard<std::mutex> lock(c->m);
+    KeepLine(*c, std::move(c->partial));
+    c->partial.clear();
+    c->eof = true;
+    c->outputEnded.notify_all();
+}
+
+std::string Upper(const char* name) {
+    std::string s = name;
+    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
+}
+
 }  // namespace
 
 bool StartChildProgram(const char* name, int slot) {
     if (!name || slot < 0 || slot > 1) return false;
     std::string path = process::FindProgram(name);
     if (path.empty()) return false;
-    pid_t pid = process::Spawn(path, name);
-    if (pid <= 0) return false;
-    g_children[slot] = pid;
+    Child& c = g_children[slot];
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    pid_t pid = process::Spawn(path, name, out[1]);
+    close(out[1]);
+    if (pid <= 0) {
+        close(out[0]);
+        return false;
+    }
+    c.pid = pid;
+    c.name = Upper(name);
+    std::thread(ReadOutput, &c, out[0]).detach();
     return true;
 }
 
 bool ChildEnded(int slot) {
-    if (slot < 0 || slot > 1 || g_children[slot] <= 0) return false;
-    return process::Ended(g_children[slot]);
+    if (slot < 0 || slot > 1) return false;
+    const Child& c = g_children[slot];
+    if (c.ended) return true;
+    return c.pid > 0 && process::Ended(c.pid);
+}
+
+bool CollectEndedChild(int slot, std::vector<std::string>& how) {
+    if (!ChildEnded(slot)) return false;
+    Child& c = g_children[slot];
+    if (!c.ended) {
+        c.ended = true;
+        const int status = process::Stop(c.pid, 0);  // ended: only collected
+        c.pid = 0;
+        // Its last bytes may still be in the pipe.
+        std::unique_lock<std::mutex> lock(c.m);
+        c.outputEnded.wait_for(lock, std::chrono::milliseconds(500), [&] { return c.eof; });
+        std::string first = " " + c.name + " ENDED WITH EXIT STATUS " + std::to_string(status);
+        c.how.push_back(first + (c.last.empty() ? ", WRITING NOTHING" : ", ITS LAST LINES:"));
+        for (const std::string& l : c.last) c.how.push_back("    " + l);
+    }
+    how = c.how;
+    return true;
 }
 
 bool ClaimWorkingDirectory(StatusSink& status) {
-    if (!process::HoldWorkingDirectory()) {
+    const process::DirectoryHold hold = process::HoldWorkingDirectory();
+    if (hold.result == process::DirectoryHold::kCannotLock) {
+        // Without the lock nothing tells a relay left over from another
+        // console's, which must not be stopped.
+        Line(status, std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + std::strerror(hold.error) +
+                         ")... RELAYS RUNNING HERE ARE LEFT ALONE");
+        return true;
+    }
+    if (hold.result == process::DirectoryHold::kHeldByAnother) {
         std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
         std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
         Line(status,
@@ -40,8 +154,7 @@ bool ClaimWorkingDirectory(StatusSink& status) {
     // here was left by one that has ended, and would hold the model.
     for (const char* relay : {"Noxel", "Pilvar"}) {
         for (pid_t pid : process::FindInDirectory(relay, ".")) {
-            std::string name = std::string(" ") + (relay[0] == 'N' ? "NOXEL" : "PILVAR") +
-                               " (PID " + std::to_string(pid) + ")";
+            std::string name = " " + Upper(relay) + " (PID " + std::to_string(pid) + ")";
             Line(status, name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT");
             if (!process::StopOther(pid, 1000)) {
                 Line(status, name + " CANNOT BE STOPPED... ABORTING ORVEN STARTUP!");
@@ -54,13 +167,61 @@ bool ClaimWorkingDirectory(StatusSink& status) {
 }
 
 void StopChildPrograms() {
-    for (pid_t& pid : g_children) {
-        if (pid > 0) process::Stop(pid, 1000);
-        pid = 0;
+    for (Child* c = g_children; c != g_children + 2; ++c) {
+        if (c->pid > 0) process::Stop(c->pid, 1000);
+        c->pid = 0;
     }
 }
 
 void AbortOrven(int status) {
     StopChildPrograms();
     std::exit(status);
+}
+
+namespace {
+
+// The read end of the pipe a stop signal writes to; the GUI thread does the rest.
+int g_stopFd = -1;
+void (*g_sayStop)() = nullptr;
+// The thread that ends the program on a stop signal.
+std::thread::id g_guiThread;
+
+[[noreturn]] void EndOnStop() {
+    if (void (*say)() = g_sayStop) {
+        g_sayStop = nullptr;
+        say();
+    }
+    AbortOrven(0);
+}
+
+void StopRequested_cb(int, void*) { EndOnStop(); }
+
+}  // namespace
+
+void CatchStopSignals(void (*say)()) {
+    g_sayStop = say;
+    g_guiThread = std::this_thread::get_id();
+    g_stopFd = HandleSignalsInLoop({SIGTERM, SIGINT}, StopRequested_cb);
+}
+
+void PauseOrStop(int ms, int fd) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    pollfd fds[2];
+    nfds_t n = 0;
+    const bool watch = g_stopFd >= 0 && std::this_thread::get_id() == g_guiThread;
+    if (watch) fds[n++] = {g_stopFd, POLLIN, 0};
+    if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+    for (;;) {
+        int wait = -1;
+        if (ms >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        }
+        const int r = poll(fds, n, wait);
+        if (r < 0 && errno == EINTR) continue;
+        if (r > 0 && watch && (fds[0].revents & POLLIN)) EndOnStop();
+        return;
+    }
 }

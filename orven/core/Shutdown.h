@@ -1,18 +1,29 @@
 // The relay programs that the console starts, and the program's ends.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class StatusSink;
 
 // Starts the program of that bare name into child slot 0 (Noxel) or 1
-// (Pilvar). False when it cannot be found or started.
+// (Pilvar). False when it cannot be found or started. Its output passes
+// through this program to standard output, and its last lines are kept.
 bool StartChildProgram(const char* name, int slot);
 
 // True once the child of that slot, started earlier, has ended.
 bool ChildEnded(int slot);
 
+// When the child of that slot has ended: collects it (no zombie stays) and
+// gives the lines that say how it ended, its exit status and its last
+// lines of output; true. False while it runs, or when none was started.
+bool CollectEndedChild(int slot, std::vector<std::string>& how);
+
 // Takes the working directory for this console: false, after a line naming
 // it, while another console runs there or when a relay left there by an
-// earlier run cannot be stopped. Such a relay is named and stopped.
+// earlier run cannot be stopped. Such a relay is named and stopped. A
+// directory that cannot be locked is named in a line and start-up goes on
+// without that clean-up: what runs there may be another console's.
 bool ClaimWorkingDirectory(StatusSink& status);
 
 // Stops the started children, slot 0 first: a close request, up to 1000 ms
@@ -22,3 +33,14 @@ void StopChildPrograms();
 // Every abort of the console ends here: the relays it started are stopped,
 // then the program ends with the status.
 [[noreturn]] void AbortOrven(int status);
+
+// A stop signal (SIGTERM, SIGINT) ends the program whatever box, nested
+// event loop or wait is open: the GUI thread takes it in every event loop
+// and in every PauseOrStop; `say` runs first (the shut-down lines), then
+// the program ends as AbortOrven(0) does.
+void CatchStopSignals(void (*say)());
+
+// Pauses the calling thread for ms (without limit when negative) or until
+// fd, when given, has input; on the GUI thread a stop signal ends the
+// program instead.
+void PauseOrStop(int ms, int fd = -1);

@@ -2,6 +2,11 @@
 
 #include "SystemFacts.h"
 
+namespace {
+constexpr int kNoxelStarted = 2;
+constexpr int kPilvarStarted = 17;
+}  // namespace
+
 void StartupSequence::Lines(std::initializer_list<const char*> lines) {
     for (const char* l : lines) host_.AddLine(l);
 }
@@ -38,8 +43,23 @@ bool StartupSequence::PollStateFile(const Poll& poll) {
     return true;
 }
 
+bool StartupSequence::RelaysLive() {
+    std::vector<std::string> how;
+    for (int slot : {0, 1}) {
+        if (state_ < (slot == 0 ? kNoxelStarted : kPilvarStarted)) continue;
+        if (!host_.RelayEnded(slot, how)) continue;
+        for (const std::string& line : how) host_.AddLine(line.c_str());
+        Lines({" ABORTING ORVEN STARTUP!", " "});
+        aborted_ = true;
+        host_.Abort(AbortWay::Now);
+        return false;
+    }
+    return true;
+}
+
 bool StartupSequence::Tick() {
     if (done_ || aborted_) return false;
+    if (!RelaysLive()) return false;
     switch (state_) {
         case 0:
             Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "});

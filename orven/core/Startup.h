@@ -6,6 +6,11 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+// Test equipment: the pause in milliseconds after a start-up step that
+// polls no state file (one second when unset); the polls keep their second.
+constexpr const char* STARTUP_STEP_PAUSE_ENV = "ORVEN_STARTUP_STEP_MS";
 
 enum class AbortWay {
     Pause,  // the operator gets 50 s to read the lines
@@ -21,6 +26,9 @@ class StartupHost {
     // its lines) when start-up cannot go on there.
     virtual bool ClaimDirectory() { return true; }
     virtual bool StartChild(const char* name, int slot) = 0;
+    // True once the relay started into that slot has ended; `how` then
+    // holds the lines that say how.
+    virtual bool RelayEnded(int slot, std::vector<std::string>& how) = 0;
     virtual void RemoveFile(const char* path) = 0;
     // False when the file is absent; else its first line, at most nine
     // characters with a line end kept.
@@ -68,6 +76,8 @@ class StartupSequence {
         const char* failure;
     };
     bool PollStateFile(const Poll& poll);
+    // A relay that ended during start-up ends it at once, with its lines.
+    bool RelaysLive();
     void Lines(std::initializer_list<const char*> lines);
 
     StartupHost& host_;

@@ -50,7 +50,7 @@ void InstallIfAsked() {
     const char* path = std::getenv(kLogVariable);
     if (!path || !*path || g_installed) return;
     g_path = path;
-    g_installed = HandleSignalsInLoop({SIGUSR1}, Report_cb);
+    g_installed = HandleSignalsInLoop({SIGUSR1}, Report_cb) >= 0;
 }
 
 }  // namespace memreport

@@ -40,7 +40,8 @@ OrvenRun::~OrvenRun() {
 
 Launch OrvenRun::ProgramLaunch(const std::string& output) const {
     Launch p;
-    p.argv = {binDir + "/ORVEN"};
+    p.argv = wrapper;
+    p.argv.push_back(binDir + "/ORVEN");
     p.cwd = work.path();
     p.output = output;
     p.append = true;

@@ -4,7 +4,7 @@
 
 #include "ChildProcess.h"
 #include "ScratchDir.h"
-#include "SystemFacts.h"
+#include "Startup.h"
 #include "XServer.h"
 
 #include <memory>
@@ -50,6 +50,8 @@ class OrvenRun {
     orven::testing::XServer x;
     std::string binDir;
     std::vector<std::string> env;
+    // A command the program runs under (another user's, say); empty: none.
+    std::vector<std::string> wrapper;
     orven::testing::ChildProcess program;
     std::string outputFile;
 

@@ -6,13 +6,16 @@
 #include "FindProcess.h"
 #include "ModelHostProcess.h"
 #include "OrvenRun.h"
+#include "ScreenPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
+#include <linux/kcmp.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,10 +30,13 @@ constexpr const char* kReady = "SELECT A MODEL CONNECT BUTTON";
 
 // The program with its host and the sample working directory.
 struct Trainer {
-    explicit Trainer(const char* address)
+    explicit Trainer(const char* address, std::vector<std::string> hostArgs = {}, int w = 1280,
+                     int h = 1024)
         : lock(address),
-          host(address, {}, kSample + "/SkyraneModel.def"),
-          run(1280, 1024, ORVEN_BIN_DIR) {
+          host(address, std::move(hostArgs), kSample + "/SkyraneModel.def"),
+          run(w, h, ORVEN_BIN_DIR),
+          sx(w / 1280.0f),
+          sy(h / 1024.0f) {
         std::filesystem::copy(kSample, run.work.path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
@@ -63,12 +69,29 @@ struct Trainer {
         const size_t from = run.Output().size();
         WindowGeometry main;
         ASSERT_TRUE(run.FindWindow("", main));
-        run.Click(main.x + 30, main.y + 535);
+        ModelConnectTorq1(main);
         ASSERT_TRUE(WaitAfter(from, "SERVER IP ADDRESS = " + address, 30)) << run.Output();
-        // The attach waits for the ready flag before it reads the files.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // Model Connect runs in the button's callback: its row's Display
+        // label is drawn green once it has connected (a failed connect
+        // leaves it grey).
+        orven::testing::ScreenReader screen(run.x.display());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const std::vector<unsigned char> rgb =
+                    screen.Region(main.x + X(110), main.y + Y(525), X(65), Y(20));
+                for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+                    if (rgb[i] < 80 && rgb[i + 1] > 200 && rgb[i + 2] < 80) return true;
+                return false;
+            },
+            60000, 50))
+            << run.Output();
         EXPECT_EQ(run.Output().find("UNABLE TO CONNECT", from), std::string::npos) << run.Output();
-        EXPECT_EQ(run.Output().find("NOT READY", from), std::string::npos) << run.Output();
+    }
+
+    int X(int design) const { return static_cast<int>(sx * design); }
+    int Y(int design) const { return static_cast<int>(sy * design); }
+    void ModelConnectTorq1(const WindowGeometry& main) {
+        run.Click(main.x + X(30), main.y + Y(535));
     }
 
     int Quit() {
@@ -81,6 +104,7 @@ struct Trainer {
     orven::testing::AddressLock lock;
     orven::testing::ModelHostProcess host;
     OrvenRun run;
+    float sx, sy;
     std::string address;
 };
 
@@ -106,15 +130,10 @@ TEST_P(OrvenEnds, LeavesNoRelayAndTheNextProgramStartsNormally) {
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     ASSERT_NO_FATAL_FAILURE(t.Connect());
 
-    const auto sent = std::chrono::steady_clock::now();
     const size_t from = t.run.Output().size();
     ASSERT_EQ(kill(t.run.program.pid(), c.signal), 0);
     const int status = t.run.WaitExit(30);
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
-    const double gone =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    RecordProperty("relays_gone_ms", static_cast<int>(gone * 1000));
-    std::printf("relays gone %.2f s after the signal\n", gone);
     if (c.signal == SIGKILL) {
         EXPECT_EQ(status, 128 + SIGKILL);
     } else {
@@ -218,6 +237,116 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
     EXPECT_GE(leftover.wait(10000), 0);
     EXPECT_NE(noxel, leftover.pid());
     ASSERT_NO_FATAL_FAILURE(t.Connect());
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+// Descriptors of a process above its standard streams.
+std::vector<int> Descriptors(pid_t pid) {
+    std::vector<int> fds;
+    std::error_code ec;
+    for (const auto& e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const int fd = std::atoi(e.path().filename().c_str());
+        if (fd > 2) fds.push_back(fd);
+    }
+    return fds;
+}
+
+// The relays hold nothing of the program's but their standard streams: no
+// descriptor of theirs is one the program holds (the same open file).
+TEST(OrvenRelays, ShareNoDescriptorWithTheProgram) {
+    Trainer t("127.0.6.7");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+    const pid_t orven = t.run.program.pid();
+    const std::vector<int> own = Descriptors(orven);
+    ASSERT_FALSE(own.empty());
+    for (pid_t relay : {noxel, pilvar}) {
+        const std::vector<int> held = Descriptors(relay);
+        EXPECT_FALSE(held.empty()) << relay;  // its sockets and segments
+        for (int fd : held) {
+            for (int o : own) {
+                EXPECT_NE(syscall(SYS_kcmp, orven, relay, KCMP_FILE, o, fd), 0)
+                    << "relay " << relay << " fd " << fd << " is the program's fd " << o;
+            }
+        }
+    }
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+// The host stops in the middle of the name table during Noxel's start-up:
+// Noxel names the cause, waits its 4 s and ends; the status console then
+// gives Noxel's own last lines at once and start-up ends there, without
+// waiting out its polls.
+TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEnds) {
+    Trainer t("127.0.6.8", {"-c", "stall names 6"});
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    ASSERT_TRUE(t.run.Start());
+    const std::string cause = "GetNameTable: Timed out waiting for DVS count from model server";
+    ASSERT_TRUE(t.WaitAfter(0, "Noxel Terminating", 60)) << t.run.Output();
+    const auto terminating = std::chrono::steady_clock::now();
+    const std::string ended = " NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:";
+    ASSERT_TRUE(t.WaitAfter(0, ended, 30)) << t.run.Output();
+    // Noxel waits 4 s after its last line; the console looks every second.
+    const auto named = std::chrono::steady_clock::now() - terminating;
+    EXPECT_LT(named, std::chrono::seconds(4 + 3));
+    EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
+    const std::string out = t.run.Output();
+    std::string missing;
+    EXPECT_TRUE(InOrder(
+        out, {ended, "    " + cause, "    Noxel Terminating", " ABORTING ORVEN STARTUP!", " "},
+        &missing))
+        << missing << "\n"
+        << out;
+    const size_t at = out.find(ended);
+    EXPECT_EQ(out.find("WAITING FOR", at), std::string::npos) << out;
+    EXPECT_EQ(out.find("UNABLE TO VERIFY"), std::string::npos) << out;
+    EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos) << out;
+}
+
+// A lost model host at the smallest screen: every status line, the long
+// loss lines included, is readable in the status console (the screenshot
+// is kept with ORVEN_SCREENSHOT_DIR set).
+TEST(OrvenStatusConsole, ShowsTheLossOfTheHostAtTheSmallestScreen) {
+    Trainer t("127.0.6.9", {}, 800, 600);
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+    t.host.stop();
+    // The model link's loss (when the watch saw the server ready before
+    // it), Noxel's end and its last lines.
+    ASSERT_TRUE(t.WaitAfter(0, " NOXEL ENDED WITH EXIT STATUS", 30)) << t.run.Output();
+    // Named, it was collected: no zombie stays under the program.
+    EXPECT_NE(kill(noxel, 0), 0);
+    EXPECT_TRUE(t.run.Screenshot("status_console_after_lost_host_800x600"));
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+// Once a line has asked for a restart, a refused Model Connect promises no
+// retry.
+TEST(OrvenStatusConsole, ARefusedModelConnectAfterALossPromisesNoRetry) {
+    Trainer t("127.0.6.10");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    t.host.stop();
+    ASSERT_TRUE(t.WaitAfter(0, " NOXEL HAS ENDED... VALUES AND COMMANDS ARE NO LONGER LIVE", 30))
+        << t.run.Output();
+    WindowGeometry main;
+    ASSERT_TRUE(t.run.FindWindow("", main));
+    t.ModelConnectTorq1(main);
+    const std::string refused = " NO MODEL CONNECT: NOXEL HAS ENDED";
+    ASSERT_TRUE(t.WaitAfter(0, refused, 30)) << t.run.Output();
+    // The blank line closes what the press printed.
+    const size_t at = t.run.Output().find(refused);
+    ASSERT_TRUE(t.WaitAfter(at, "\n \n", 30)) << t.run.Output();
+    EXPECT_EQ(t.run.Output().find("TRIES AGAIN", at), std::string::npos) << t.run.Output();
     EXPECT_EQ(t.Quit(), 0) << t.run.Output();
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
 }

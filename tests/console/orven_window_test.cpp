@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -114,6 +117,85 @@ TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
     EXPECT_FALSE(Alive(run.RelayPid("Pilvar")));
+}
+
+// A stop signal ends the program, status 0, during the waits of its aborts
+// as well: the screen-size alert left open, and the pause that follows a
+// relay that cannot be started. Its relays go with it.
+TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
+    struct Case {
+        const char* name;
+        int h;
+        bool noxelMissing;
+        const char* waiting;  // the last line before the wait
+    };
+    for (const Case& c : {Case{"alert", 768, false, " STARTING ORVEN MAIN INTERFACE..."},
+                          Case{"pause", 1024, true, " UNABLE TO START NOXEL..."}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDir bin;
+        OrvenRun run(1280, c.h, StandInBin(bin));
+        if (c.noxelMissing) std::filesystem::remove(bin.file("Noxel"));
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitForOutput(c.waiting, 60)) << run.Output();
+        if (!c.noxelMissing) {
+            WindowGeometry alert;
+            ASSERT_TRUE(WaitFor([&] { return run.FindWindow("", alert); }, 20000, 50));
+        }
+        ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+        // The fault waited for the operator, or 50 s.
+        EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
+        EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
+        EXPECT_FALSE(Alive(run.RelayPid("Pilvar")));
+    }
+}
+
+// Run by a user who can write the working directory but not read it, no
+// program can lock it: each says so and goes on without stopping anything
+// found there, so a second program leaves the first one's relays running.
+TEST(OrvenInAnUnlockableDirectory, LeavesTheRelaysRunningThereAndSaysWhy) {
+    if (geteuid() != 0) GTEST_SKIP() << "runs the programs as another user";
+    ScratchDir bin;
+    const std::string binDir = StandInBin(bin);
+    for (const char* p : {"", "/ORVEN", "/Noxel", "/Pilvar"})
+        ASSERT_EQ(chmod((binDir + p).c_str(), 0755), 0) << p;
+    OrvenRun first(1280, 1024, binDir);
+    first.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    ASSERT_EQ(chmod(first.work.path().c_str(), 0733), 0);
+    const std::string line =
+        " THIS DIRECTORY CANNOT BE LOCKED (Permission denied)... RELAYS RUNNING HERE ARE LEFT "
+        "ALONE";
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
+    EXPECT_NE(first.Output().find(line), std::string::npos) << first.Output();
+    const pid_t noxel = first.RelayPid("Noxel");
+    const pid_t pilvar = first.RelayPid("Pilvar");
+    ASSERT_TRUE(Alive(noxel));
+    ASSERT_TRUE(Alive(pilvar));
+
+    const std::string secondOutput = first.work.file("second.out");
+    orven::testing::ChildProcess second = first.StartAnother(secondOutput);
+    ASSERT_GT(second.pid(), 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return orven::testing::ReadFile(secondOutput).find("SELECT A MODEL CONNECT BUTTON") !=
+                   std::string::npos;
+        },
+        60000, 50))
+        << orven::testing::ReadFile(secondOutput);
+    const std::string out = orven::testing::ReadFile(secondOutput);
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(out.find("LEFT RUNNING"), std::string::npos) << out;
+    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(Alive(pilvar));
+
+    ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
+    EXPECT_EQ(second.wait(30000), 0) << orven::testing::ReadFile(secondOutput);
+    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(Alive(pilvar));
+    ASSERT_EQ(kill(first.program.pid(), SIGTERM), 0);
+    EXPECT_EQ(first.WaitExit(30), 0) << first.Output();
+    EXPECT_FALSE(Alive(noxel));
+    EXPECT_FALSE(Alive(pilvar));
 }
 
 }  // namespace

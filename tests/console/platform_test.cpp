@@ -176,8 +176,9 @@ TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
     // Free before; another program cannot take it once this one holds it.
     const std::string take = "exec flock -n -E 3 . true";
     ASSERT_EQ(std::system(("sh -c '" + take + "'").c_str()), 0);
-    EXPECT_TRUE(process::HoldWorkingDirectory());
-    EXPECT_TRUE(process::HoldWorkingDirectory());  // asking again keeps it
+    EXPECT_EQ(process::HoldWorkingDirectory().result, process::DirectoryHold::kHeld);
+    // asking again keeps it
+    EXPECT_EQ(process::HoldWorkingDirectory().result, process::DirectoryHold::kHeld);
     EXPECT_EQ(WEXITSTATUS(std::system(("sh -c '" + take + "'").c_str())), 3);
 }
 std::vector<std::string> g_shown;

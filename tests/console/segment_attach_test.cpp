@@ -119,6 +119,9 @@ TEST_F(Segments, ReadyFlagIsAwaitedForThirtySecondsAtMost) {
     EXPECT_LT(waited, std::chrono::seconds(35));
     EXPECT_EQ(status.Last(), " MODEL SERVER NOT READY AFTER 30 SECONDS...");
     EXPECT_EQ(db.Tracker(), nullptr);
+    // The line gives the time it waited.
+    EXPECT_EQ(db.AttachModelServer(1500), -1);
+    EXPECT_EQ(status.Last(), " MODEL SERVER NOT READY AFTER 1.5 SECONDS...");
 }
 
 TEST_F(Segments, MissingValueTableMarksTheServerDeadAndEnds) {

@@ -26,6 +26,8 @@ class RecordingHost : public StartupHost {
     std::function<bool(const std::string&, int, std::string&)> probe;
     bool startWorks[2] = {true, true};
     bool directoryFree = true;
+    // The tick from which each relay counts as ended (-1: never).
+    int endsAt[2] = {-1, -1};
     AbortWay abortWay = AbortWay::Now;
     bool aborted = false;
 
@@ -36,6 +38,11 @@ class RecordingHost : public StartupHost {
     bool StartChild(const char* name, int slot) override {
         events.push_back({tick, std::string("start:") + name + ":" + std::to_string(slot)});
         return startWorks[slot];
+    }
+    bool RelayEnded(int slot, std::vector<std::string>& how) override {
+        if (endsAt[slot] < 0 || tick < endsAt[slot]) return false;
+        how = {" RELAY " + std::to_string(slot) + " ENDED", "    its last line"};
+        return true;
     }
     bool ClaimDirectory() override {
         events.push_back({tick, "claim"});
@@ -282,6 +289,48 @@ TEST(StartupSequence, TakesTheDirectoryFirstAndEndsAtOnceWhenItCannot) {
         EXPECT_TRUE(e.what.rfind("line:", 0) == 0 || e.what == "claim" || e.what == "abort")
             << e.what;
     EXPECT_FALSE(refused.Done());
+}
+
+// A relay that ends during start-up ends it on the next tick with the lines
+// that say how, whatever step is waiting: no further wait, poll or start.
+TEST(StartupSequence, ARelayThatEndsEndsStartUpAtTheNextTickWithItsLines) {
+    struct Case {
+        const char* name;
+        int slot;
+        int endsAt;
+        bool noxelFilePresent;
+    };
+    // Tick 2 starts Noxel, 16 polls it first, 17 starts Pilvar, 19 polls it.
+    for (const Case& c : {Case{"noxel on an idle tick", 0, 5, true},
+                          Case{"noxel while its poll misses", 0, 20, false},
+                          Case{"noxel while pilvar starts", 0, 18, true},
+                          Case{"pilvar before its poll", 1, 18, true}}) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        host.endsAt[c.slot] = c.endsAt;
+        host.probe = [&](const std::string& path, int, std::string& text) {
+            if (path == "NoxelState.dat" && !c.noxelFilePresent) return false;
+            return Present(path == "NoxelState.dat" ? "NoxelUp" : "PilvarUp", text);
+        };
+        StartupSequence seq(host);
+        EXPECT_EQ(RunTicks(seq, host), c.endsAt);
+        EXPECT_TRUE(host.aborted);
+        EXPECT_EQ(host.abortWay, AbortWay::Now);
+        const std::string ended = "line: RELAY " + std::to_string(c.slot) + " ENDED";
+        EXPECT_EQ(host.TickOf(ended), c.endsAt);
+        const std::vector<std::string> tail = {" RELAY " + std::to_string(c.slot) + " ENDED",
+                                               "    its last line", " ABORTING ORVEN STARTUP!",
+                                               " "};
+        ASSERT_GE(host.lines.size(), tail.size());
+        EXPECT_EQ(std::vector<std::string>(host.lines.end() - 4, host.lines.end()), tail);
+        EXPECT_EQ(host.events.back().what, "abort");
+        for (const Event& e : host.events) {
+            if (e.tick == c.endsAt) {
+                EXPECT_TRUE(e.what.rfind("line:", 0) == 0 || e.what == "abort") << e.what;
+            }
+        }
+        EXPECT_FALSE(seq.Done());
+    }
 }
 
 }  // namespace

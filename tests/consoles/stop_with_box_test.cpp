@@ -1,0 +1,83 @@
+// A stop signal (SIGTERM, SIGINT) ends the program and its relays with
+// status 0 while a box waits for the operator, as it does without one: the
+// External Tank's warning box, and the box of a cockpit picture that cannot
+// be loaded. The real program with its relays and the emulated model host.
+#include "ConsoleRunKit.h"
+#include "FindProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace consoletest;
+using namespace std::chrono_literals;
+using orven::testing::Alive;
+
+struct BoxCase {
+    const char* name;
+    const char* address;
+    int signal;
+    MainRow row;
+    const char* box;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class StopWithABoxOpen : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(StopWithABoxOpen, EndsTheProgramAndItsRelaysWithStatusZero) {
+    const BoxCase& c = GetParam();
+    ConsoleRun r(c.address, 1280, 1024);
+    ASSERT_TRUE(r.host.ok()) << r.host.error();
+    const std::string work = r.run.work.path();
+    std::filesystem::copy(ORVEN_SAMPLE_DIR, work,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(r.run.work.writeAddress(c.address));
+    // A cut cockpit picture: the ECLSS pane's box.
+    std::filesystem::resize_file(work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp", 100000);
+    ASSERT_TRUE(r.run.Start());
+    ASSERT_TRUE(r.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << r.run.Output();
+    const pid_t noxel = FindProcess("Noxel", work);
+    const pid_t pilvar = FindProcess("Pilvar", work);
+    ASSERT_GT(noxel, 0);
+    ASSERT_GT(pilvar, 0);
+    r.run.work.write("Noxel.pid", std::to_string(noxel));
+    r.run.work.write("Pilvar.pid", std::to_string(pilvar));
+    ASSERT_TRUE(r.run.FindWindow("", r.main));
+
+    // The box shows and is left unanswered.
+    r.ModelConnect(c.row);
+    ASSERT_TRUE(r.run.WaitForOutput("SERVER IP ADDRESS = " + std::string(c.address), 30))
+        << r.run.Output();
+    r.Display(c.row);
+    WindowGeometry box;
+    ASSERT_TRUE(r.WaitShown(c.box, box, 60s)) << r.run.Output();
+
+    const size_t from = r.run.Output().size();
+    ASSERT_EQ(kill(r.run.program.pid(), c.signal), 0);
+    // Stopping the relays takes up to a second each; the sanitizer build's
+    // leak check at the end some more. The fault waited for the box.
+    EXPECT_EQ(r.run.WaitExit(20), 0) << r.run.Output();
+    EXPECT_FALSE(Alive(noxel));
+    EXPECT_FALSE(Alive(pilvar));
+    std::string missing;
+    EXPECT_TRUE(InOrder(r.run.Output().substr(from),
+                        {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing))
+        << missing << "\n"
+        << r.run.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, StopWithABoxOpen,
+    ::testing::Values(BoxCase{"TermTankWarning", "127.0.8.21", SIGTERM, kExtTank, "ORVEN WARNING"},
+                      BoxCase{"IntTankWarning", "127.0.8.22", SIGINT, kExtTank, "ORVEN WARNING"},
+                      BoxCase{"TermBitmapError", "127.0.8.23", SIGTERM, kEclss,
+                              "Bitmap Load Error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
