@@ -121,7 +121,9 @@ TEST_F(Segments, ReadyFlagIsAwaitedForThirtySecondsAtMost) {
     EXPECT_EQ(db.Tracker(), nullptr);
     // The line gives the time it waited.
     EXPECT_EQ(db.AttachModelServer(1500), -1);
-    EXPECT_EQ(status.Last(), " MODEL SERVER NOT READY AFTER 1.5 SECONDS...");
+    std::string all;
+    for (const std::string& line : status.lines) all += line + "\n";
+    EXPECT_EQ(status.Last(), " MODEL SERVER NOT READY AFTER 1.5 SECONDS...") << all;
 }
 
 TEST_F(Segments, MissingValueTableMarksTheServerDeadAndEnds) {

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace orven::testing {
@@ -23,11 +25,19 @@ std::string Convert(std::vector<std::string> args) {
 }
 
 // An X error (a region off the screen, a window gone) ends the process by
-// default. Each connection is used by one thread, which gets its errors.
-thread_local bool g_xError = false;
-int NoteXError(Display*, XErrorEvent*) {
-    g_xError = true;
+// default. Errors are noted by connection, so one thread's error never
+// reaches another's read.
+std::mutex g_xErrorsMutex;
+std::set<Display*> g_xErrors;
+int NoteXError(Display* d, XErrorEvent*) {
+    std::lock_guard<std::mutex> hold(g_xErrorsMutex);
+    g_xErrors.insert(d);
     return 0;
+}
+// True when an X error came on d since the last call.
+bool TakeXError(Display* d) {
+    std::lock_guard<std::mutex> hold(g_xErrorsMutex);
+    return g_xErrors.erase(d) > 0;
 }
 
 // The shift that brings a colour mask's lowest bit to bit 0.
@@ -103,12 +113,12 @@ ScreenReader::~ScreenReader() {
 std::vector<unsigned char> ScreenReader::Region(int x, int y, int w, int h) {
     auto* d = static_cast<Display*>(display_);
     if (!d || w <= 0 || h <= 0) return {};
-    g_xError = false;
+    TakeXError(d);
     XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
                               static_cast<unsigned>(h), AllPlanes, ZPixmap);
     XSync(d, False);
     std::vector<unsigned char> rgb;
-    if (image && !g_xError) {
+    if (!TakeXError(d) && image) {
         const int rs = MaskShift(image->red_mask), gs = MaskShift(image->green_mask),
                   bs = MaskShift(image->blue_mask);
         rgb.reserve(size_t(w) * h * 3);
@@ -168,11 +178,11 @@ void MappedWindows::Watch() {
             int format = 0;
             unsigned long count = 0, after = 0;
             unsigned char* name = nullptr;
-            g_xError = false;
+            TakeXError(d);
             const int got =
                 XGetWindowProperty(d, e.xmap.window, XA_WM_NAME, 0, 1024, False, AnyPropertyType,
                                    &type, &format, &count, &after, &name);
-            if (got == Success && !g_xError && name && format == 8) {
+            if (!TakeXError(d) && got == Success && name && format == 8) {
                 std::lock_guard<std::mutex> hold(mutex_);
                 ++counts_[std::string(reinterpret_cast<char*>(name), count)];
             }
