@@ -57,6 +57,12 @@ std::string NewWindows(ConsoleRun& r, const std::vector<std::string>& base, Scre
         for (size_t i = 3; i + 2 < rgb.size() && !drawn; i += 3)
             drawn = !std::equal(rgb.begin() + i, rgb.begin() + i + 3, rgb.begin());
         if (!drawn) return "";
+        // The menu's rounded frame leaves its edge pixels unpainted: they
+        // hold whatever the screen had there, so they are left out.
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                if (row == 0 || col == 0 || row == h - 1 || col == w - 1)
+                    std::fill_n(rgb.begin() + (size_t(row) * w + col) * 3, 3, 0);
         std::ostringstream picture;
         picture << x << "," << y << " " << w << "x" << h << "\n";
         picture.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
