@@ -153,14 +153,23 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
 // program can lock it: each says so and goes on without stopping anything
 // found there, so a second program leaves the first one's relays running.
 TEST(OrvenInAnUnlockableDirectory, LeavesTheRelaysRunningThereAndSaysWhy) {
-    if (geteuid() != 0) GTEST_SKIP() << "runs the programs as another user";
     ScratchDir bin;
     const std::string binDir = StandInBin(bin);
-    for (const char* p : {"", "/ORVEN", "/Noxel", "/Pilvar"})
-        ASSERT_EQ(chmod((binDir + p).c_str(), 0755), 0) << p;
     OrvenRun first(1280, 1024, binDir);
-    first.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    ASSERT_EQ(chmod(first.work.path().c_str(), 0733), 0);
+    // Root reads any directory, so as root the programs run as another user;
+    // any other user is denied the read of its own directory by its mode.
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const char* p : {"", "/ORVEN", "/Noxel", "/Pilvar"})
+            ASSERT_EQ(chmod((binDir + p).c_str(), 0755), 0) << p;
+        first.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    ASSERT_EQ(chmod(first.work.path().c_str(), root ? 0733 : 0333), 0);
+    // Readable again before the directory is removed, however the test ends.
+    struct Readable {
+        std::string path;
+        ~Readable() { chmod(path.c_str(), 0700); }
+    } readable{first.work.path()};
     const std::string line =
         " THIS DIRECTORY CANNOT BE LOCKED (Permission denied)... RELAYS RUNNING HERE ARE LEFT "
         "ALONE";
