@@ -27,16 +27,21 @@ bool TextFits(const char* text, int w, int h) {
 template <typename Texts>
 int Fitting(Fl_Font font, int size, const Fl_Widget& box, const Texts& texts) {
     const int w = box.w() - Fl::box_dw(box.box()), h = box.h() - Fl::box_dh(box.box());
-    for (; size > 1; --size) {
-        fl_font(font, size);
-        if (std::all_of(std::begin(texts), std::end(texts),
-                        [&](const char* t) { return TextFits(t, w, h); }))
-            break;
-    }
-    return size;
+    return LargestFittingSize(font, size, [&] {
+        return std::all_of(std::begin(texts), std::end(texts),
+                           [&](const char* t) { return TextFits(t, w, h); });
+    });
 }
 
 }  // namespace
+
+int LargestFittingSize(Fl_Font font, int size, const std::function<bool()>& fits) {
+    for (; size > 1; --size) {
+        fl_font(font, size);
+        if (fits()) break;
+    }
+    return size;
+}
 
 void FitLabel(Fl_Widget& widget) {
     const char* texts[] = {widget.label()};

@@ -1,5 +1,7 @@
 #include "GlText.h"
 
+#include "TextFit.h"
+
 // The toolkit's drawing into an offscreen pixmap, from which the glyphs are
 // read back.
 #define FL_INTERNALS
@@ -84,14 +86,11 @@ Face& CurrentFace() {
 }  // namespace
 
 int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts) {
-    for (; size > 1; --size) {
-        fl_font(font, size);
-        if (std::all_of(texts.begin(), texts.end(), [](const auto& t) {
-                return fl_width(t.first.c_str(), static_cast<int>(t.first.size())) <= t.second;
-            }))
-            break;
-    }
-    return size;
+    return LargestFittingSize(font, size, [&] {
+        return std::all_of(texts.begin(), texts.end(), [](const auto& t) {
+            return fl_width(t.first.c_str(), static_cast<int>(t.first.size())) <= t.second;
+        });
+    });
 }
 
 float GlBlankAdvance() { return static_cast<float>(fl_width(' ')); }
