@@ -163,9 +163,8 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
         r.KeyAt(g, 400, 600, "Escape");
         return WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s);
     };
-    // A menu shows a new console's view once the choice made before it
-    // (Speech on activates Alert Frequency through the GUI thread's queue)
-    // has been applied; a console that kept its old settings never does.
+    // The Alert Frequency menu shows a new console's view once Speech on,
+    // chosen just before, has activated it through the GUI thread's queue.
     auto ShowsWithin = [&](const std::vector<std::string>& keys, const std::string& expected) {
         return WaitForS([&] { return MenuView(r, g, keys, screen) == expected; }, 30s);
     };
@@ -179,9 +178,9 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
         r.KeyAt(g, 400, 600, "F6");
         EXPECT_TRUE(NamesList(r, g, screen) == fresh.names) << "Model Names";
         // The menu views take seconds: time for F6's speech to be written.
-        EXPECT_TRUE(ShowsWithin(kTop, fresh.top)) << "Accessibility";
-        EXPECT_TRUE(ShowsWithin(kDataIndexes, fresh.dataIndexes)) << "Data Indexes";
-        EXPECT_TRUE(ShowsWithin(kSpeech, fresh.speech)) << "Speech";
+        EXPECT_TRUE(MenuView(r, g, kTop, screen) == fresh.top) << "Accessibility";
+        EXPECT_TRUE(MenuView(r, g, kDataIndexes, screen) == fresh.dataIndexes) << "Data Indexes";
+        EXPECT_TRUE(MenuView(r, g, kSpeech, screen) == fresh.speech) << "Speech";
         EXPECT_EQ(SpokenLines(r, "1"), spoken) << r.Speech();
         // Speech on again: the alert at 10 Seconds, as on a new console.
         ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
