@@ -119,7 +119,10 @@ struct Views {
     std::vector<unsigned char> names;
 };
 
-TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
+// Disabled: in clean CI runs its menu reads disagreed now and then with a
+// new console's (and once it ran past its time limit); the resets it checks
+// are covered by the console window unit test until its reads are made sure.
+TEST(ReopenedConsole, DISABLED_StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     ConsoleRun r("127.0.9.1", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     ScreenReader screen(r.run.x.display());
