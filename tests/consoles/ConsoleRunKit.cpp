@@ -20,6 +20,9 @@ using orven::testing::Launch;
 using orven::testing::ReadFile;
 using orven::testing::RunToEnd;
 
+// The toolkit's colour of a lit menu row.
+const Rgb kMenuSelection{0, 0, 128};
+
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
 }
@@ -72,6 +75,7 @@ ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::strin
       host(address, {}, std::string(ORVEN_SAMPLE_DIR) + "/SkyraneModel.def"),
       run(w, h, orven::testing::BinDir(), std::move(env)),
       shown_(run.x.display()),
+      screen_(run.x.display()),
       sx_(w / 1280.0f),
       sy_(h / 1024.0f),
       address_(address) {
@@ -81,7 +85,7 @@ ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::strin
 
 void ConsoleRun::Start(MainRow row) {
     ASSERT_TRUE(host.ok()) << host.error();
-    ASSERT_TRUE(shown_.ok()) << run.x.display();
+    ASSERT_TRUE(shown_.ok() && screen_.ok()) << run.x.display();
     std::filesystem::copy(ORVEN_SAMPLE_DIR, run.work.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
@@ -138,6 +142,20 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
     if (boxes != (row == kExtTank ? 1 : 0))
         return failed("\"" + warning + "\" showed " + std::to_string(boxes) + " times");
     return true;
+}
+
+bool ConsoleRun::WaitDrawn(const WindowGeometry& g, std::chrono::seconds limit) {
+    auto clock = [&] { return screen_.Region(g.x + X(65), g.y + Y(77), X(115), Y(25)); };
+    std::vector<unsigned char> last = clock();
+    int changes = 0;
+    return WaitForS(
+        [&] {
+            std::vector<unsigned char> now = clock();
+            if (now != last) ++changes;
+            last = std::move(now);
+            return changes >= 2;
+        },
+        limit);
 }
 
 bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {
@@ -222,36 +240,50 @@ int ConsoleRun::CountWindows(const std::string& title) const {
     return n;
 }
 
-std::vector<std::string> ConsoleRun::ShownWindowIds() {
-    std::istringstream in(XdoOutput({"search", "--onlyvisible", "--maxdepth", "1", "--name", ""}));
-    std::vector<std::string> ids;
-    for (std::string id; std::getline(in, id);)
-        if (!id.empty()) ids.push_back(id);
-    return ids;
-}
-
 bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
                              const std::vector<std::string>& keys) {
-    menuBase_ = ShownWindowIds();
+    menuBase_.clear();
+    for (const ScreenReader::Window& w : ShownWindows()) menuBase_.push_back(w.id);
     const size_t before = menuBase_.size();
     open();
-    return WaitForS([&] { return ShownWindowIds().size() > before; }, 20s) && MenuKeys(keys);
+    return WaitForS([&] { return ShownWindows().size() > before; }, 20s) && MenuKeys(keys);
 }
 
 std::string ConsoleRun::MenuPicture() {
     std::string picture;
-    for (const std::string& id : ShownWindowIds()) {
-        if (std::find(menuBase_.begin(), menuBase_.end(), id) != menuBase_.end()) continue;
-        const std::string rgb = OnDisplay({"import", "-window", id, "-depth", "8", "rgb:-"});
+    for (const ScreenReader::Window& w : ShownWindows()) {
+        if (std::find(menuBase_.begin(), menuBase_.end(), w.id) != menuBase_.end()) continue;
+        const std::vector<unsigned char> rgb = screen_.Region(w.x, w.y, w.w, w.h);
         // A window mapped but not yet drawn is all one colour; a menu has
         // text.
         bool drawn = false;
         for (size_t i = 3; i + 2 < rgb.size() && !drawn; i += 3)
-            drawn = rgb.compare(i, 3, rgb, 0, 3) != 0;
+            drawn = !std::equal(rgb.begin() + i, rgb.begin() + i + 3, rgb.begin());
         if (!drawn) return "";
-        picture += id + "\n" + rgb;
+        picture += std::to_string(w.id) + "\n";
+        picture.append(rgb.begin(), rgb.end());
     }
     return picture;
+}
+
+bool ConsoleRun::ClickLitItem() {
+    // The deepest menu window with a lit row: its row's middle.
+    int x = -1, y = -1;
+    for (const ScreenReader::Window& w : ShownWindows()) {
+        if (std::find(menuBase_.begin(), menuBase_.end(), w.id) != menuBase_.end()) continue;
+        const std::vector<unsigned char> rgb = screen_.Region(w.x, w.y, w.w, w.h);
+        int top = -1, bottom = -1;
+        for (int row = 0; row < w.h && !rgb.empty(); ++row) {
+            const unsigned char* p = &rgb[(size_t(row) * w.w + w.w / 2) * 3];
+            if (Rgb{p[0], p[1], p[2]} != kMenuSelection) continue;
+            if (top < 0) top = row;
+            bottom = row;
+        }
+        if (top >= 0) x = w.x + w.w / 2, y = w.y + (top + bottom) / 2;
+    }
+    if (x < 0) return false;
+    Mouse(x, y, {"click", "1"});
+    return WaitForS([&] { return ShownWindows().size() == menuBase_.size(); }, 20s);
 }
 
 bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {

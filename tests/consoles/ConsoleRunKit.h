@@ -86,6 +86,12 @@ class ConsoleRun {
     // trainee would; false when it showed more than once.
     bool Open(MainRow row, const std::string& title, WindowGeometry& g);
 
+    // Waits until a console with clocks has been drawn whole: its elapsed
+    // time has changed twice since it showed. The window draws in order,
+    // so a tick after its first picture comes once that picture is on the
+    // screen.
+    bool WaitDrawn(const WindowGeometry& g, std::chrono::seconds limit);
+
     // Design points of a console window.
     void Click(const WindowGeometry& g, int x, int y, int button = 1);
     // A key with the pointer over a point of the window (which then has the
@@ -107,8 +113,8 @@ class ConsoleRun {
     std::string XdoOutput(std::vector<std::string> args);
     // Top-level windows of that title.
     int CountWindows(const std::string& title) const;
-    // Top-level windows on the screen.
-    std::vector<std::string> ShownWindowIds();
+    // Top-level windows on the screen, read by this process.
+    std::vector<ScreenReader::Window> ShownWindows() { return screen_.ShownWindows(); }
     // Opens a menu (`open` presses its key or button), waits until it shows
     // (a menu, its menu bar title and each submenu are windows of their
     // own; keys sent before go to the window under it), then MenuKeys.
@@ -117,6 +123,10 @@ class ConsoleRun {
     // Keys to the menu ThroughMenu opened, each once the menu has taken the
     // one before. False when a key changed nothing.
     bool MenuKeys(const std::vector<std::string>& keys);
+    // Picks the item the keys lit in the deepest menu with a click on it,
+    // and waits until the menu has closed. False when no item is lit or
+    // the menu stayed.
+    bool ClickLitItem();
     // A pop-up opens at the pointer, and a submenu pushed back from the
     // screen's edge may open under it and light an item up whenever its
     // entry is taken: keys starting with Down then start from no item.
@@ -150,12 +160,13 @@ class ConsoleRun {
 
   private:
     orven::testing::MappedWindows shown_;
+    ScreenReader screen_;
     float sx_, sy_;
     std::string address_;
     std::string speechLog_;
     // The windows shown before the menu opened, and the pixels of the
     // others: the menu's windows ("" while one is not drawn yet).
-    std::vector<std::string> menuBase_;
+    std::vector<unsigned long> menuBase_;
     std::string MenuPicture();
     // A program on the test's display, its output.
     std::string OnDisplay(const std::vector<std::string>& command) const;

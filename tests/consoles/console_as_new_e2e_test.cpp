@@ -38,18 +38,12 @@ std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<s
 // The windows shown now that `base` did not hold (a menu's), each as its
 // place, size and pixels, in one order whatever order they are listed in;
 // empty while one is not drawn.
-std::string NewWindows(ConsoleRun& r, const std::vector<std::string>& base, ScreenReader& screen) {
+std::string NewWindows(ConsoleRun& r, const std::vector<unsigned long>& base,
+                       ScreenReader& screen) {
     std::vector<std::string> pictures;
-    for (const std::string& id : r.ShownWindowIds()) {
-        if (std::find(base.begin(), base.end(), id) != base.end()) continue;
-        std::istringstream in(r.XdoOutput({"getwindowgeometry", "--shell", id}));
-        int x = 0, y = 0, w = 0, h = 0;
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
-            if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
-            if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
-            if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
-        }
+    for (const ScreenReader::Window& win : r.ShownWindows()) {
+        if (std::find(base.begin(), base.end(), win.id) != base.end()) continue;
+        const int x = win.x, y = win.y, w = win.w, h = win.h;
         std::vector<unsigned char> rgb = screen.Region(x, y, w, h);
         // A window mapped but not drawn yet is all one colour; a menu has
         // text.
@@ -79,7 +73,8 @@ std::string NewWindows(ConsoleRun& r, const std::vector<std::string>& base, Scre
 std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys,
                      ScreenReader& screen) {
     r.Focus(g);
-    const std::vector<std::string> base = r.ShownWindowIds();
+    std::vector<unsigned long> base;
+    for (const ScreenReader::Window& w : r.ShownWindows()) base.push_back(w.id);
     const bool walked = r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
     std::string last, now;
     const bool still = walked && WaitForS(
@@ -91,15 +86,17 @@ std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<s
                                      },
                                      20s);
     // Closed whatever it showed, so that no later key goes to it.
-    if (r.ShownWindowIds().size() > base.size()) r.Keys({"Escape"});
-    const bool closed = WaitForS([&] { return r.ShownWindowIds().size() == base.size(); }, 20s);
+    if (r.ShownWindows().size() > base.size()) r.Keys({"Escape"});
+    const bool closed = WaitForS([&] { return r.ShownWindows().size() == base.size(); }, 20s);
     return still && closed ? now : "";
 }
 
-// An item chosen from the "&Accessibility" menu.
+// An item of the "&Accessibility" menu, lit by the keys, chosen with a
+// click, as a keyboard pick was now and then lost under load (the menu
+// closed and no callback ran).
 bool Choose(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys) {
     r.Focus(g);
-    return r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
+    return r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys) && r.ClickLitItem();
 }
 
 // The Model Names list's pixels.
@@ -119,10 +116,7 @@ struct Views {
     std::vector<unsigned char> names;
 };
 
-// Disabled: in clean CI runs its menu reads disagreed now and then with a
-// new console's (and once it ran past its time limit); the resets it checks
-// are covered by the console window unit test until its reads are made sure.
-TEST(ReopenedConsole, DISABLED_StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
+TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     ConsoleRun r("127.0.9.1", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     ScreenReader screen(r.run.x.display());
@@ -131,6 +125,7 @@ TEST(ReopenedConsole, DISABLED_StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) 
     const int threadsClosed = Threads(pid);
     WindowGeometry g;
     ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(g, 30s));
 
     // A new console's menu and list, and its Alert Frequency submenu once
     // Speech is on.
@@ -141,15 +136,15 @@ TEST(ReopenedConsole, DISABLED_StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) 
     fresh.names = NamesList(r, g, screen);
     for (const std::string* view : {&fresh.top, &fresh.dataIndexes, &fresh.speech})
         ASSERT_FALSE(view->empty());
-    ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
+    ASSERT_TRUE(Choose(r, g, kSpeech));
     fresh.alertFrequency = MenuView(r, g, kAlertFrequency, screen);
     ASSERT_FALSE(fresh.alertFrequency.empty());
 
     // The trainee's choices: the alert at 1 Minute, Data Indexes List on,
     // Blink Data off. F6 speaks the two clocks.
-    ASSERT_TRUE(Choose(r, g, Then(kAlertFrequency, {"Down", "Down", "Return"})));
-    ASSERT_TRUE(Choose(r, g, Then(kDataIndexes, {"Return"})));
-    ASSERT_TRUE(Choose(r, g, {"Down", "Down", "Down", "Return"}));
+    ASSERT_TRUE(Choose(r, g, Then(kAlertFrequency, {"Down", "Down"})));
+    ASSERT_TRUE(Choose(r, g, kDataIndexes));
+    ASSERT_TRUE(Choose(r, g, {"Down", "Down", "Down"}));
     r.Focus(g);
     r.KeyAt(g, 400, 600, "F6");
     ASSERT_TRUE(WaitForS([&] { return SpokenLines(r, "1") >= 2; }, 10s)) << r.Speech();
@@ -166,15 +161,11 @@ TEST(ReopenedConsole, DISABLED_StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) 
         r.KeyAt(g, 400, 600, "Escape");
         return WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s);
     };
-    // The Alert Frequency menu shows a new console's view once Speech on,
-    // chosen just before, has activated it through the GUI thread's queue.
-    auto ShowsWithin = [&](const std::vector<std::string>& keys, const std::string& expected) {
-        return WaitForS([&] { return MenuView(r, g, keys, screen) == expected; }, 30s);
-    };
     // Opened again: F6 says nothing, the views are a new console's.
     auto expectNew = [&](const char* when) {
         SCOPED_TRACE(when);
         ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+        ASSERT_TRUE(r.WaitDrawn(g, 30s));
         r.Shot(std::string("reopened_") + when);
         const int spoken = SpokenLines(r, "1");
         r.Focus(g);
@@ -186,8 +177,9 @@ TEST(ReopenedConsole, DISABLED_StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) 
         EXPECT_TRUE(MenuView(r, g, kSpeech, screen) == fresh.speech) << "Speech";
         EXPECT_EQ(SpokenLines(r, "1"), spoken) << r.Speech();
         // Speech on again: the alert at 10 Seconds, as on a new console.
-        ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
-        EXPECT_TRUE(ShowsWithin(kAlertFrequency, fresh.alertFrequency)) << "Alert Frequency";
+        ASSERT_TRUE(Choose(r, g, kSpeech));
+        EXPECT_TRUE(MenuView(r, g, kAlertFrequency, screen) == fresh.alertFrequency)
+            << "Alert Frequency";
     };
 
     ASSERT_TRUE(close());
@@ -196,6 +188,9 @@ TEST(ReopenedConsole, DISABLED_StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) 
     ASSERT_TRUE(WaitForS([&] { return Threads(pid) == threadsClosed; }, 30s))
         << Threads(pid) << " " << threadsClosed;
     ASSERT_NO_FATAL_FAILURE(expectNew("after_its_threads"));
+    // The console closed first: the keyboard is the console's since the
+    // clicks on its list, and the main window's Escape would go to it.
+    ASSERT_TRUE(close());
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

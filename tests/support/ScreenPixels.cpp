@@ -134,6 +134,25 @@ std::vector<unsigned char> ScreenReader::Region(int x, int y, int w, int h) {
     return rgb;
 }
 
+std::vector<ScreenReader::Window> ScreenReader::ShownWindows() {
+    auto* d = static_cast<Display*>(display_);
+    std::vector<Window> shown;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!d || !XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return shown;
+    // Without a window manager the top-level windows are the root's
+    // children; one gone since the query is left out.
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        TakeXError(d);
+        const bool got = XGetWindowAttributes(d, children[i], &a) && !TakeXError(d);
+        if (got && a.map_state == IsViewable && a.c_class == InputOutput)
+            shown.push_back({children[i], a.x, a.y, a.width, a.height});
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
 MappedWindows::MappedWindows(const std::string& display) {
     XSetErrorHandler(NoteXError);
     auto* d = XOpenDisplay(display.c_str());

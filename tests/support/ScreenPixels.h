@@ -43,6 +43,12 @@ class ScreenReader {
     bool ok() const { return display_ != nullptr; }
     // As RegionRgb; empty on failure (a region off the screen).
     std::vector<unsigned char> Region(int x, int y, int w, int h);
+    // The top-level windows that show now, bottom first.
+    struct Window {
+        unsigned long id;
+        int x, y, w, h;
+    };
+    std::vector<Window> ShownWindows();
 
   private:
     void* display_ = nullptr;  // the X connection
