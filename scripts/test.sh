@@ -58,8 +58,10 @@ ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600 2>&1 
   tee build/release/ctest.out || rc=1
 echo "=== fuzzing, about 60 s a target ==="
 bash scripts/fuzz.sh 60 2>&1 | tee build/fuzz/run.out || rc=1
-# A log that shows only its end still names what failed.
+# A log that shows only its end still names what failed, and where.
 for b in asan release; do
+  grep -A8 ': Failure$\|\*\*\*Timeout\|ERROR: AddressSanitizer\|runtime error:' build/$b/ctest.out |
+    head -80 | sed "s|^|$b: |"
   grep -A200 'The following tests FAILED' build/$b/ctest.out | sed "s|^|$b: |"
 done
 exit $rc
