@@ -269,8 +269,10 @@ std::string ConsoleRun::MenuPicture() {
 bool ConsoleRun::ClickLitItem() {
     // The deepest menu window with a lit row: its row's middle.
     int x = -1, y = -1;
+    std::vector<unsigned long> menu;
     for (const ScreenReader::Window& w : ShownWindows()) {
         if (std::find(menuBase_.begin(), menuBase_.end(), w.id) != menuBase_.end()) continue;
+        menu.push_back(w.id);
         const std::vector<unsigned char> rgb = screen_.Region(w.x, w.y, w.w, w.h);
         int top = -1, bottom = -1;
         for (int row = 0; row < w.h && !rgb.empty(); ++row) {
@@ -283,7 +285,14 @@ bool ConsoleRun::ClickLitItem() {
     }
     if (x < 0) return false;
     Mouse(x, y, {"click", "1"});
-    return WaitForS([&] { return ShownWindows().size() == menuBase_.size(); }, 20s);
+    // The item may open a window of its own: the menu's windows are gone.
+    return WaitForS(
+        [&] {
+            for (const ScreenReader::Window& w : ShownWindows())
+                if (std::find(menu.begin(), menu.end(), w.id) != menu.end()) return false;
+            return true;
+        },
+        20s);
 }
 
 bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
@@ -293,7 +302,8 @@ bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
     // on the way shows for a moment. So each key waits until the one
     // before has changed the menu's pixels, and goes when they stand
     // still.
-    for (const std::string& key : keys) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const std::string& key = keys[k];
         std::string last;
         const bool still = WaitForS(
             [&] {
@@ -304,6 +314,7 @@ bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
             },
             20s);
         if (!still) return false;
+        if (key == "Return" && k + 1 == keys.size()) return ClickLitItem();
         Keys({key});
         if (!WaitForS([&] { return MenuPicture() != last; }, 20s)) return false;
     }
@@ -320,11 +331,16 @@ std::string ConsoleRun::Shot(const std::string& name) {
     return run.work.file(name + ".png");
 }
 
+Rgb ConsoleRun::ScreenPixel(int x, int y) {
+    const std::vector<unsigned char> p = screen_.Region(x, y, 1, 1);
+    return p.size() == 3 ? Rgb{p[0], p[1], p[2]} : Rgb{};
+}
+
 bool ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
                            std::chrono::seconds limit, Rgb* seen) {
     return WaitForS(
         [&] {
-            *seen = Pixel(Shot("probe"), g.x + X(x), g.y + Y(y));
+            *seen = ScreenPixel(g.x + X(x), g.y + Y(y));
             return *seen == want;
         },
         limit);

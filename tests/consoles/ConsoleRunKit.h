@@ -121,11 +121,13 @@ class ConsoleRun {
     // False when a menu did not show.
     bool ThroughMenu(const std::function<void()>& open, const std::vector<std::string>& keys);
     // Keys to the menu ThroughMenu opened, each once the menu has taken the
-    // one before. False when a key changed nothing.
+    // one before. A last "Return" picks the lit item with ClickLitItem: a
+    // keyboard pick was now and then lost under load (the menu closed and
+    // no callback ran). False when a key changed nothing.
     bool MenuKeys(const std::vector<std::string>& keys);
-    // Picks the item the keys lit in the deepest menu with a click on it,
-    // and waits until the menu has closed. False when no item is lit or
-    // the menu stayed.
+    // Picks the item lit in the deepest menu with a click on it, and waits
+    // until the menu has closed. False when no item is lit or the menu
+    // stayed.
     bool ClickLitItem();
     // A pop-up opens at the pointer, and a submenu pushed back from the
     // screen's edge may open under it and light an item up whenever its
@@ -138,6 +140,9 @@ class ConsoleRun {
     // The frame number the main window's hint pane shows, read from the X
     // server; -1 when none shows.
     int HintFrame(ScreenReader& screen);
+    // A screen pixel as the X server holds it now (a screenshot by another
+    // program can take a second on a loaded machine).
+    Rgb ScreenPixel(int x, int y);
     // Waits until a design point of the window shows that colour.
     bool WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
                    std::chrono::seconds limit, Rgb* seen);

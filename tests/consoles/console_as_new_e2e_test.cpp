@@ -91,12 +91,10 @@ std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<s
     return still && closed ? now : "";
 }
 
-// An item of the "&Accessibility" menu, lit by the keys, chosen with a
-// click, as a keyboard pick was now and then lost under load (the menu
-// closed and no callback ran).
+// An item chosen from the "&Accessibility" menu.
 bool Choose(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys) {
     r.Focus(g);
-    return r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys) && r.ClickLitItem();
+    return r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
 }
 
 // The Model Names list's pixels.
@@ -136,15 +134,15 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     fresh.names = NamesList(r, g, screen);
     for (const std::string* view : {&fresh.top, &fresh.dataIndexes, &fresh.speech})
         ASSERT_FALSE(view->empty());
-    ASSERT_TRUE(Choose(r, g, kSpeech));
+    ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
     fresh.alertFrequency = MenuView(r, g, kAlertFrequency, screen);
     ASSERT_FALSE(fresh.alertFrequency.empty());
 
     // The trainee's choices: the alert at 1 Minute, Data Indexes List on,
     // Blink Data off. F6 speaks the two clocks.
-    ASSERT_TRUE(Choose(r, g, Then(kAlertFrequency, {"Down", "Down"})));
-    ASSERT_TRUE(Choose(r, g, kDataIndexes));
-    ASSERT_TRUE(Choose(r, g, {"Down", "Down", "Down"}));
+    ASSERT_TRUE(Choose(r, g, Then(kAlertFrequency, {"Down", "Down", "Return"})));
+    ASSERT_TRUE(Choose(r, g, Then(kDataIndexes, {"Return"})));
+    ASSERT_TRUE(Choose(r, g, {"Down", "Down", "Down", "Return"}));
     r.Focus(g);
     r.KeyAt(g, 400, 600, "F6");
     ASSERT_TRUE(WaitForS([&] { return SpokenLines(r, "1") >= 2; }, 10s)) << r.Speech();
@@ -177,7 +175,7 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
         EXPECT_TRUE(MenuView(r, g, kSpeech, screen) == fresh.speech) << "Speech";
         EXPECT_EQ(SpokenLines(r, "1"), spoken) << r.Speech();
         // Speech on again: the alert at 10 Seconds, as on a new console.
-        ASSERT_TRUE(Choose(r, g, kSpeech));
+        ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
         EXPECT_TRUE(MenuView(r, g, kAlertFrequency, screen) == fresh.alertFrequency)
             << "Alert Frequency";
     };

@@ -68,10 +68,8 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
         << RegionColours(shot, m.console.x + 210, m.console.y + 85, 60, 22);
 
     // Right click on the LCC: its menu (a pop-up window at the click).
-    ASSERT_TRUE(m.ThroughMenu([&] { m.RightClickConsole(240, 96); }, {}));
-    m.Shot("lcc_menu");
     // Apply (second item), 12.5, Return.
-    m.Keys({"Down", "Down", "Return"});
+    ASSERT_TRUE(m.ThroughMenu([&] { m.RightClickConsole(240, 96); }, {"Down", "Down", "Return"}));
     WindowGeometry form;
     ASSERT_TRUE(WaitForS(
         [&] { return m.run.FindWindow("                               Analog Value Form", form); },
@@ -109,7 +107,7 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     m.ClickConsole(5 + 131, 40);  // the "TORQ 1" tab
     bool red = false, black = false;
     for (int i = 0; i < 40 && !(red && black); ++i) {
-        Rgb c = Pixel(m.Shot("blink"), m.console.x + 137 + 6, m.console.y + 62 + 11);
+        Rgb c = m.ScreenPixel(m.console.x + 137 + 6, m.console.y + 62 + 11);
         red |= c == kRed;
         black |= c == kBlack;
         std::this_thread::sleep_for(450ms);

@@ -50,14 +50,17 @@ int ShownTankFrame(ConsoleRun& c, const std::string& shot, int from, int to) {
     int best = -1;
     double bestDiff = 1e300;
     for (int n = from; n <= to; ++n) {
+        // A frame's reference is made once: decoding up to it is the
+        // slow part of a look.
         std::string ref = c.run.work.file("ref" + std::to_string(n) + ".png");
-        orven::testing::RunToEnd(orven::testing::Launch(
-            {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", c.run.work.file(kTankVideo),
-             "-vf",
-             "select=eq(n\\," + std::to_string(n) + "),scale=" + std::to_string(dw) + ":" +
-                 std::to_string(dh) + ":flags=neighbor,crop=" + std::to_string(cw) + ":" +
-                 std::to_string(dh) + ":0:0",
-             "-frames:v", "1", ref}));
+        if (!std::filesystem::exists(ref))
+            orven::testing::RunToEnd(orven::testing::Launch(
+                {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+                 c.run.work.file(kTankVideo), "-vf",
+                 "select=eq(n\\," + std::to_string(n) + "),scale=" + std::to_string(dw) + ":" +
+                     std::to_string(dh) + ":flags=neighbor,crop=" + std::to_string(cw) + ":" +
+                     std::to_string(dh) + ":0:0",
+                 "-frames:v", "1", ref}));
         auto out = orven::testing::RunToEnd(
             orven::testing::Launch({"compare", "-metric", "MAE", screen, ref, "null:"}, {}));
         double diff = std::atof(out.output.c_str());
@@ -114,7 +117,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     Rgb seen;
     EXPECT_TRUE(WaitForS(
         [&] {
-            return (seen = Pixel(c.Shot("probe"), boxX, boxY)) == Rgb{255, 255, 0};
+            return (seen = c.ScreenPixel(boxX, boxY)) == Rgb{255, 255, 0};
         },
         20s))
         << seen;
@@ -124,7 +127,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     ASSERT_EQ(c.Control("set ET_LH2_LVL 101.5"), "OK");
     bool red = false, black = false;
     for (int i = 0; i < 40 && !(red && black); ++i) {
-        Rgb p = Pixel(c.Shot("blink"), boxX, boxY);
+        Rgb p = c.ScreenPixel(boxX, boxY);
         red |= p == Rgb{255, 0, 0};
         black |= p == Rgb{0, 0, 0};
         std::this_thread::sleep_for(300ms);
@@ -137,7 +140,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     std::this_thread::sleep_for(1500ms);
     int steady = 0;
     for (int i = 0; i < 8; ++i) {
-        steady += Pixel(c.Shot("steady"), boxX, boxY) == Rgb{255, 0, 0};
+        steady += c.ScreenPixel(boxX, boxY) == Rgb{255, 0, 0};
         std::this_thread::sleep_for(300ms);
     }
     EXPECT_EQ(steady, 8);
