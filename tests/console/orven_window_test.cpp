@@ -113,8 +113,15 @@ TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
     ASSERT_TRUE(WaitFor([&] { return run.FindWindow("", alert); }, 20000, 50));
     EXPECT_NE(alert.h, 588);
     EXPECT_TRUE(run.Screenshot("unsupported_mode_alert"));
-    run.Key(alert.x + alert.w / 2, alert.y + alert.h / 2, "Return");
-    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    // A Return the alert takes before it has the keyboard is lost: it is
+    // pressed again while the program runs.
+    int status = -1;
+    for (int press = 0; press < 6 && status == -1; ++press) {
+        run.Key(alert.x + alert.w / 2, alert.y + alert.h / 2, "Return");
+        status = run.program.wait(5000);
+    }
+    if (status == -1) run.program.stop(0);
+    EXPECT_EQ(status, 0) << run.Output();
     EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
     EXPECT_FALSE(Alive(run.RelayPid("Pilvar")));
 }
