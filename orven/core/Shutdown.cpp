@@ -215,12 +215,14 @@ void PauseOrStop(int ms, int fd) {
     for (;;) {
         int wait = -1;
         if (ms >= 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+            // Rounded up: a pause never ends before its time.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return;
+            wait = static_cast<int>(left.count());
         }
         const int r = poll(fds, n, wait);
         if (r < 0 && errno == EINTR) continue;
+        if (r == 0) continue;
         if (r > 0 && watch && (fds[0].revents & POLLIN)) EndOnStop();
         return;
     }
