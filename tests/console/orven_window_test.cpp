@@ -113,11 +113,13 @@ TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
     ASSERT_TRUE(WaitFor([&] { return run.FindWindow("", alert); }, 20000, 50));
     EXPECT_NE(alert.h, 588);
     EXPECT_TRUE(run.Screenshot("unsupported_mode_alert"));
-    // A Return the alert takes before it has the keyboard is lost: it is
-    // pressed again while the program runs.
+    // The alert is listed from its making and placed when it shows, and a
+    // Return it takes before it has the keyboard is lost: while the
+    // program runs, Return is pressed again where the alert stands then.
     int status = -1;
     for (int press = 0; press < 6 && status == -1; ++press) {
-        run.Key(alert.x + alert.w / 2, alert.y + alert.h / 2, "Return");
+        if (run.FindWindow("", alert))
+            run.Key(alert.x + alert.w / 2, alert.y + alert.h / 2, "Return");
         status = run.program.wait(5000);
     }
     if (status == -1) run.program.stop(0);
