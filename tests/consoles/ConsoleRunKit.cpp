@@ -249,29 +249,64 @@ bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
     return WaitForS([&] { return ShownWindows().size() > before; }, 20s) && MenuKeys(keys);
 }
 
+std::vector<ScreenReader::Window> ConsoleRun::MenuWindows() {
+    std::vector<ScreenReader::Window> menu;
+    for (const ScreenReader::Window& w : ShownWindows())
+        if (std::find(menuBase_.begin(), menuBase_.end(), w.id) == menuBase_.end())
+            menu.push_back(w);
+    return menu;
+}
+
 std::string ConsoleRun::MenuPicture() {
-    std::string picture;
-    for (const ScreenReader::Window& w : ShownWindows()) {
-        if (std::find(menuBase_.begin(), menuBase_.end(), w.id) != menuBase_.end()) continue;
-        const std::vector<unsigned char> rgb = screen_.Region(w.x, w.y, w.w, w.h);
+    std::vector<std::string> pictures;
+    for (const ScreenReader::Window& w : MenuWindows()) {
+        std::vector<unsigned char> rgb = screen_.Region(w.x, w.y, w.w, w.h);
         // A window mapped but not yet drawn is all one colour; a menu has
         // text.
         bool drawn = false;
         for (size_t i = 3; i + 2 < rgb.size() && !drawn; i += 3)
             drawn = !std::equal(rgb.begin() + i, rgb.begin() + i + 3, rgb.begin());
         if (!drawn) return "";
-        picture += std::to_string(w.id) + "\n";
+        // The menu's rounded frame leaves its edge pixels unpainted: they
+        // hold whatever the screen had there, so they are left out.
+        for (int row = 0; row < w.h; ++row)
+            for (int col = 0; col < w.w; ++col)
+                if (row == 0 || col == 0 || row == w.h - 1 || col == w.w - 1)
+                    std::fill_n(rgb.begin() + (size_t(row) * w.w + col) * 3, 3, 0);
+        std::string picture = std::to_string(w.x) + "," + std::to_string(w.y) + " " +
+                              std::to_string(w.w) + "x" + std::to_string(w.h) + "\n";
         picture.append(rgb.begin(), rgb.end());
+        pictures.push_back(std::move(picture));
     }
-    return picture;
+    std::sort(pictures.begin(), pictures.end());
+    std::string all;
+    for (const std::string& p : pictures) all += p;
+    return all;
+}
+
+std::string ConsoleRun::StillMenuPicture() {
+    std::string last, now;
+    const bool still = WaitForS(
+        [&] {
+            now = MenuPicture();
+            const bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        },
+        20s);
+    return still ? now : "";
+}
+
+bool ConsoleRun::CloseMenu() {
+    if (!MenuWindows().empty()) Keys({"Escape"});
+    return WaitForS([&] { return MenuWindows().empty(); }, 20s);
 }
 
 bool ConsoleRun::ClickLitItem() {
     // The deepest menu window with a lit row: its row's middle.
     int x = -1, y = -1;
     std::vector<unsigned long> menu;
-    for (const ScreenReader::Window& w : ShownWindows()) {
-        if (std::find(menuBase_.begin(), menuBase_.end(), w.id) != menuBase_.end()) continue;
+    for (const ScreenReader::Window& w : MenuWindows()) {
         menu.push_back(w.id);
         const std::vector<unsigned char> rgb = screen_.Region(w.x, w.y, w.w, w.h);
         int top = -1, bottom = -1;
@@ -303,19 +338,10 @@ bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
     // before has changed the menu's pixels, and goes when they stand
     // still.
     for (size_t k = 0; k < keys.size(); ++k) {
-        const std::string& key = keys[k];
-        std::string last;
-        const bool still = WaitForS(
-            [&] {
-                std::string now = MenuPicture();
-                const bool same = !now.empty() && now == last;
-                last = std::move(now);
-                return same;
-            },
-            20s);
-        if (!still) return false;
-        if (key == "Return" && k + 1 == keys.size()) return ClickLitItem();
-        Keys({key});
+        const std::string last = StillMenuPicture();
+        if (last.empty()) return false;
+        if (keys[k] == "Return" && k + 1 == keys.size()) return ClickLitItem();
+        Keys({keys[k]});
         if (!WaitForS([&] { return MenuPicture() != last; }, 20s)) return false;
     }
     return true;

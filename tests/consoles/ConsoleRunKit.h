@@ -129,6 +129,12 @@ class ConsoleRun {
     // until the menu has closed. False when no item is lit or the menu
     // stayed.
     bool ClickLitItem();
+    // The menu's windows as they stand still: each one's place, size and
+    // pixels, in one order whatever order they are listed in, so that two
+    // openings of one menu compare; "" when one is not drawn within 20 s.
+    std::string StillMenuPicture();
+    // Escape while the menu shows; false when it stayed.
+    bool CloseMenu();
     // A pop-up opens at the pointer, and a submenu pushed back from the
     // screen's edge may open under it and light an item up whenever its
     // entry is taken: keys starting with Down then start from no item.
@@ -169,9 +175,11 @@ class ConsoleRun {
     float sx_, sy_;
     std::string address_;
     std::string speechLog_;
-    // The windows shown before the menu opened, and the pixels of the
-    // others: the menu's windows ("" while one is not drawn yet).
+    // The windows shown before the menu opened; the others are the menu's,
+    // and their picture as StillMenuPicture gives it ("" while one is not
+    // drawn yet).
     std::vector<unsigned long> menuBase_;
+    std::vector<ScreenReader::Window> MenuWindows();
     std::string MenuPicture();
     // A program on the test's display, its output.
     std::string OnDisplay(const std::vector<std::string>& command) const;

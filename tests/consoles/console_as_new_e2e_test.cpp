@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -35,60 +34,14 @@ std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<s
     return keys;
 }
 
-// The windows shown now that `base` did not hold (a menu's), each as its
-// place, size and pixels, in one order whatever order they are listed in;
-// empty while one is not drawn.
-std::string NewWindows(ConsoleRun& r, const std::vector<unsigned long>& base,
-                       ScreenReader& screen) {
-    std::vector<std::string> pictures;
-    for (const ScreenReader::Window& win : r.ShownWindows()) {
-        if (std::find(base.begin(), base.end(), win.id) != base.end()) continue;
-        const int x = win.x, y = win.y, w = win.w, h = win.h;
-        std::vector<unsigned char> rgb = screen.Region(x, y, w, h);
-        // A window mapped but not drawn yet is all one colour; a menu has
-        // text.
-        bool drawn = false;
-        for (size_t i = 3; i + 2 < rgb.size() && !drawn; i += 3)
-            drawn = !std::equal(rgb.begin() + i, rgb.begin() + i + 3, rgb.begin());
-        if (!drawn) return "";
-        // The menu's rounded frame leaves its edge pixels unpainted: they
-        // hold whatever the screen had there, so they are left out.
-        for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col)
-                if (row == 0 || col == 0 || row == h - 1 || col == w - 1)
-                    std::fill_n(rgb.begin() + (size_t(row) * w + col) * 3, 3, 0);
-        std::ostringstream picture;
-        picture << x << "," << y << " " << w << "x" << h << "\n";
-        picture.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
-        pictures.push_back(picture.str());
-    }
-    std::sort(pictures.begin(), pictures.end());
-    std::string all;
-    for (const std::string& p : pictures) all += p;
-    return all;
-}
-
 // The console's "&Accessibility" menu opened and walked with the keys, as
 // it stands once drawn; empty when it did not open. Escape closes it.
-std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys,
-                     ScreenReader& screen) {
+std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys) {
     r.Focus(g);
-    std::vector<unsigned long> base;
-    for (const ScreenReader::Window& w : r.ShownWindows()) base.push_back(w.id);
     const bool walked = r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
-    std::string last, now;
-    const bool still = walked && WaitForS(
-                                     [&] {
-                                         now = NewWindows(r, base, screen);
-                                         const bool same = !now.empty() && now == last;
-                                         last = now;
-                                         return same;
-                                     },
-                                     20s);
+    const std::string view = walked ? r.StillMenuPicture() : "";
     // Closed whatever it showed, so that no later key goes to it.
-    if (r.ShownWindows().size() > base.size()) r.Keys({"Escape"});
-    const bool closed = WaitForS([&] { return r.ShownWindows().size() == base.size(); }, 20s);
-    return still && closed ? now : "";
+    return r.CloseMenu() ? view : "";
 }
 
 // An item chosen from the "&Accessibility" menu.
@@ -128,14 +81,14 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     // A new console's menu and list, and its Alert Frequency submenu once
     // Speech is on.
     Views fresh;
-    fresh.top = MenuView(r, g, kTop, screen);
-    fresh.dataIndexes = MenuView(r, g, kDataIndexes, screen);
-    fresh.speech = MenuView(r, g, kSpeech, screen);
+    fresh.top = MenuView(r, g, kTop);
+    fresh.dataIndexes = MenuView(r, g, kDataIndexes);
+    fresh.speech = MenuView(r, g, kSpeech);
     fresh.names = NamesList(r, g, screen);
     for (const std::string* view : {&fresh.top, &fresh.dataIndexes, &fresh.speech})
         ASSERT_FALSE(view->empty());
     ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
-    fresh.alertFrequency = MenuView(r, g, kAlertFrequency, screen);
+    fresh.alertFrequency = MenuView(r, g, kAlertFrequency);
     ASSERT_FALSE(fresh.alertFrequency.empty());
 
     // The trainee's choices: the alert at 1 Minute, Data Indexes List on,
@@ -147,11 +100,10 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     r.KeyAt(g, 400, 600, "F6");
     ASSERT_TRUE(WaitForS([&] { return SpokenLines(r, "1") >= 2; }, 10s)) << r.Speech();
     // What the views show of the choices.
-    EXPECT_TRUE(MenuView(r, g, kTop, screen) != fresh.top) << "Accessibility";
-    EXPECT_TRUE(MenuView(r, g, kDataIndexes, screen) != fresh.dataIndexes) << "Data Indexes";
-    EXPECT_TRUE(MenuView(r, g, kSpeech, screen) != fresh.speech) << "Speech";
-    EXPECT_TRUE(MenuView(r, g, kAlertFrequency, screen) != fresh.alertFrequency)
-        << "Alert Frequency";
+    EXPECT_TRUE(MenuView(r, g, kTop) != fresh.top) << "Accessibility";
+    EXPECT_TRUE(MenuView(r, g, kDataIndexes) != fresh.dataIndexes) << "Data Indexes";
+    EXPECT_TRUE(MenuView(r, g, kSpeech) != fresh.speech) << "Speech";
+    EXPECT_TRUE(MenuView(r, g, kAlertFrequency) != fresh.alertFrequency) << "Alert Frequency";
     EXPECT_TRUE(NamesList(r, g, screen) != fresh.names) << "Model Names";
 
     auto close = [&] {
@@ -170,14 +122,13 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
         r.KeyAt(g, 400, 600, "F6");
         EXPECT_TRUE(NamesList(r, g, screen) == fresh.names) << "Model Names";
         // The menu views take seconds: time for F6's speech to be written.
-        EXPECT_TRUE(MenuView(r, g, kTop, screen) == fresh.top) << "Accessibility";
-        EXPECT_TRUE(MenuView(r, g, kDataIndexes, screen) == fresh.dataIndexes) << "Data Indexes";
-        EXPECT_TRUE(MenuView(r, g, kSpeech, screen) == fresh.speech) << "Speech";
+        EXPECT_TRUE(MenuView(r, g, kTop) == fresh.top) << "Accessibility";
+        EXPECT_TRUE(MenuView(r, g, kDataIndexes) == fresh.dataIndexes) << "Data Indexes";
+        EXPECT_TRUE(MenuView(r, g, kSpeech) == fresh.speech) << "Speech";
         EXPECT_EQ(SpokenLines(r, "1"), spoken) << r.Speech();
         // Speech on again: the alert at 10 Seconds, as on a new console.
         ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
-        EXPECT_TRUE(MenuView(r, g, kAlertFrequency, screen) == fresh.alertFrequency)
-            << "Alert Frequency";
+        EXPECT_TRUE(MenuView(r, g, kAlertFrequency) == fresh.alertFrequency) << "Alert Frequency";
     };
 
     ASSERT_TRUE(close());
