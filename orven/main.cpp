@@ -1,8 +1,8 @@
 // Entry of the console program ORVEN: the status console, the speech
 // library, the start-up sequence on a one-second timeout, then the main
-// loop until the main window is closed, and the relays stopped. SIGTERM and
-// SIGINT end it the same way whatever box is open; a lost display stops
-// the relays too.
+// loop until the main window is closed, and the relays stopped. SIGTERM,
+// SIGINT and SIGHUP (its terminal closed) end it the same way whatever box
+// is open; a lost display stops the relays too.
 //
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.

@@ -1,6 +1,7 @@
 // Signals handled by the toolkit's event loop: the signal handler only
-// writes a byte to a pipe the loop watches, and `handler` (which reads the
-// pipe empty) runs on the GUI thread between events.
+// writes a byte to a pipe the loop watches, and `handler` runs on the GUI
+// thread between events. The bytes stay in the pipe: a handler that returns
+// without reading them is called again.
 #pragma once
 
 #include <FL/Fl.H>

@@ -1,5 +1,7 @@
 #include "RelayWatch.h"
 
+#include "InfoWindow.h"
+#include "MainInterface.h"
 #include "ModelVariablesDataBase.h"
 #include "Shutdown.h"
 #include "StatusSink.h"
@@ -28,19 +30,33 @@ Watched g_server{"THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)", k
 // The ready flag counts only once it has been seen raised: Model Connect
 // maps the tracker before the server has finished registering.
 bool g_serverWasReady = false;
-const char* g_first = nullptr;
+const Watched* g_first = nullptr;
 StatusSink* g_sink = nullptr;
+
+void Add(const std::string& line) {
+    if (g_sink) g_sink->AddLine(line.c_str());
+}
+
+std::string LossLine(const Watched& w) { return std::string(" ") + w.what + w.tail; }
 
 void Note(Watched& w, bool gone) {
     if (!gone || w.gone) return;
     w.gone = true;
-    if (!g_first) g_first = w.what;
-    std::string line = std::string(" ") + w.what + w.tail;
-    if (g_sink) g_sink->AddLine(line.c_str());
     // A relay named gone is collected, and its own last lines say why.
     std::vector<std::string> how;
-    if (w.slot >= 0 && CollectEndedChild(w.slot, how) && g_sink)
-        for (const std::string& l : how) g_sink->AddLine(l.c_str());
+    if (w.slot >= 0 && CollectEndedChild(w.slot, how))
+        for (const std::string& l : how) Add(l);
+    // The conclusion is the last row: the loss line, and after a later loss
+    // the first one again, which named the cause.
+    Add(LossLine(w));
+    if (!g_first)
+        g_first = &w;
+    else
+        Add(LossLine(*g_first));
+    // The trainee sees it at once, over the consoles.
+    if (InfoWindow* status = SystemStatusConsole::Instance()->Window(); status->shown())
+        status->show();
+    if (MainInterface* main = MainInterface::Current(); main && main->shown()) main->show();
 }
 
 }  // namespace
@@ -56,7 +72,7 @@ const char* Check() {
     }
     Note(g_noxel, ChildEnded(0));
     Note(g_pilvar, ChildEnded(1));
-    return g_first;
+    return g_first ? g_first->what : nullptr;
 }
 
 void SetStatusSink(StatusSink* sink) { g_sink = sink; }

@@ -1,7 +1,9 @@
 // What the console's live values and commands depend on once start-up is
 // done: both relays and the model server's ready flag. The trainer does not
 // reconnect; the operator restarts it, so each thing found gone is named
-// once on the status console and from then on stays gone.
+// once on the status console and from then on stays gone. The line of the
+// first loss (the cause) stays the last row, and the status console and the
+// main window come to the front.
 #pragma once
 
 class StatusSink;

@@ -201,7 +201,7 @@ void StopRequested_cb(int, void*) { EndOnStop(); }
 void CatchStopSignals(void (*say)()) {
     g_sayStop = say;
     g_guiThread = std::this_thread::get_id();
-    g_stopFd = HandleSignalsInLoop({SIGTERM, SIGINT}, StopRequested_cb);
+    g_stopFd = HandleSignalsInLoop({SIGTERM, SIGINT, SIGHUP}, StopRequested_cb);
 }
 
 void PauseOrStop(int ms, int fd) {

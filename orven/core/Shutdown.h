@@ -34,7 +34,7 @@ void StopChildPrograms();
 // then the program ends with the status.
 [[noreturn]] void AbortOrven(int status);
 
-// A stop signal (SIGTERM, SIGINT) ends the program whatever box, nested
+// A stop signal (SIGTERM, SIGINT, SIGHUP) ends the program whatever box, nested
 // event loop or wait is open: the GUI thread takes it in every event loop
 // and in every PauseOrStop; `say` runs first (the shut-down lines), then
 // the program ends as AbortOrven(0) does.

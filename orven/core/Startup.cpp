@@ -51,7 +51,8 @@ bool StartupSequence::RelaysLive() {
         for (const std::string& line : how) host_.AddLine(line.c_str());
         Lines({" ABORTING ORVEN STARTUP!", " "});
         aborted_ = true;
-        host_.Abort(AbortWay::Now);
+        // The lines say why: they stay up as for a relay that cannot start.
+        host_.Abort(AbortWay::Pause);
         return false;
     }
     return true;

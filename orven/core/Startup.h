@@ -76,7 +76,7 @@ class StartupSequence {
         const char* failure;
     };
     bool PollStateFile(const Poll& poll);
-    // A relay that ended during start-up ends it at once, with its lines.
+    // A relay that ended during start-up ends it, its lines left up.
     bool RelaysLive();
     void Lines(std::initializer_list<const char*> lines);
 

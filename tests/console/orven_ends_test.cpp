@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <linux/kcmp.h>
 #include <sys/syscall.h>
@@ -254,7 +256,9 @@ std::vector<int> Descriptors(pid_t pid) {
 }
 
 // The relays hold nothing of the program's but their standard streams: no
-// descriptor of theirs is one the program holds (the same open file).
+// descriptor of theirs is one the program holds (the same open file). Only
+// the kernel tells an open file shared from two opens of one file (the
+// segments are mapped by both), so a refused comparison fails the test.
 TEST(OrvenRelays, ShareNoDescriptorWithTheProgram) {
     Trainer t("127.0.6.7");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
@@ -269,7 +273,11 @@ TEST(OrvenRelays, ShareNoDescriptorWithTheProgram) {
         EXPECT_FALSE(held.empty()) << relay;  // its sockets and segments
         for (int fd : held) {
             for (int o : own) {
-                EXPECT_NE(syscall(SYS_kcmp, orven, relay, KCMP_FILE, o, fd), 0)
+                const long same = syscall(SYS_kcmp, orven, relay, KCMP_FILE, o, fd);
+                // A descriptor closed meanwhile (EBADF) is no shared one.
+                if (same < 0 && errno == EBADF) continue;
+                ASSERT_GE(same, 0) << "kcmp refused: " << std::strerror(errno);
+                EXPECT_NE(same, 0)
                     << "relay " << relay << " fd " << fd << " is the program's fd " << o;
             }
         }
@@ -281,8 +289,9 @@ TEST(OrvenRelays, ShareNoDescriptorWithTheProgram) {
 // The host stops in the middle of the name table during Noxel's start-up:
 // Noxel names the cause, waits its 4 s and ends; the status console then
 // gives Noxel's own last lines at once and start-up ends there, without
-// waiting out its polls.
-TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEnds) {
+// waiting out its polls. The lines stay up for the operator to read, until
+// a stop signal ends the program.
+TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEndsAndLeavesThemUp) {
     Trainer t("127.0.6.8", {"-c", "stall names 6"});
     ASSERT_TRUE(t.host.ok()) << t.host.error();
     ASSERT_TRUE(t.run.Start());
@@ -294,6 +303,11 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEnds) {
     // Noxel waits 4 s after its last line; the console looks every second.
     const auto named = std::chrono::steady_clock::now() - terminating;
     EXPECT_LT(named, std::chrono::seconds(4 + 3));
+    ASSERT_TRUE(t.WaitAfter(0, " ABORTING ORVEN STARTUP!", 30)) << t.run.Output();
+    // Still up well after the abort (the fault ended it within half a second).
+    const pid_t orven = t.run.program.pid();
+    EXPECT_FALSE(WaitFor([&] { return !Alive(orven); }, 10000, 100)) << t.run.Output();
+    ASSERT_EQ(kill(orven, SIGTERM), 0);
     EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
     const std::string out = t.run.Output();
     std::string missing;
@@ -306,26 +320,6 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEnds) {
     EXPECT_EQ(out.find("WAITING FOR", at), std::string::npos) << out;
     EXPECT_EQ(out.find("UNABLE TO VERIFY"), std::string::npos) << out;
     EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos) << out;
-}
-
-// A lost model host at the smallest screen: every status line, the long
-// loss lines included, is readable in the status console (the screenshot
-// is kept with ORVEN_SCREENSHOT_DIR set).
-TEST(OrvenStatusConsole, ShowsTheLossOfTheHostAtTheSmallestScreen) {
-    Trainer t("127.0.6.9", {}, 800, 600);
-    ASSERT_TRUE(t.host.ok()) << t.host.error();
-    pid_t noxel = -1, pilvar = -1;
-    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
-    ASSERT_NO_FATAL_FAILURE(t.Connect());
-    t.host.stop();
-    // The model link's loss (when the watch saw the server ready before
-    // it), Noxel's end and its last lines.
-    ASSERT_TRUE(t.WaitAfter(0, " NOXEL ENDED WITH EXIT STATUS", 30)) << t.run.Output();
-    // Named, it was collected: no zombie stays under the program.
-    EXPECT_NE(kill(noxel, 0), 0);
-    EXPECT_TRUE(t.run.Screenshot("status_console_after_lost_host_800x600"));
-    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
-    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
 }
 
 // Once a line has asked for a restart, a refused Model Connect promises no

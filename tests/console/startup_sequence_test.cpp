@@ -292,7 +292,8 @@ TEST(StartupSequence, TakesTheDirectoryFirstAndEndsAtOnceWhenItCannot) {
 }
 
 // A relay that ends during start-up ends it on the next tick with the lines
-// that say how, whatever step is waiting: no further wait, poll or start.
+// that say how, whatever step is waiting: no further wait, poll or start;
+// the lines stay up for the operator to read.
 TEST(StartupSequence, ARelayThatEndsEndsStartUpAtTheNextTickWithItsLines) {
     struct Case {
         const char* name;
@@ -315,7 +316,7 @@ TEST(StartupSequence, ARelayThatEndsEndsStartUpAtTheNextTickWithItsLines) {
         StartupSequence seq(host);
         EXPECT_EQ(RunTicks(seq, host), c.endsAt);
         EXPECT_TRUE(host.aborted);
-        EXPECT_EQ(host.abortWay, AbortWay::Now);
+        EXPECT_EQ(host.abortWay, AbortWay::Pause);
         const std::string ended = "line: RELAY " + std::to_string(c.slot) + " ENDED";
         EXPECT_EQ(host.TickOf(ended), c.endsAt);
         const std::vector<std::string> tail = {" RELAY " + std::to_string(c.slot) + " ENDED",

@@ -1,7 +1,7 @@
 // A TORQ console whose labelling file has grown to 20 MB, in the real
 // program with the real relays against the emulated model host: the pane
 // reads only the first part of the file (with a status line for each cap it
-// meets) once, so a draw takes a moment and the console answers Escape at
+// meets) once, however often it draws, and the console answers Escape at
 // once, as any other does.
 #include "ConsoleRunKit.h"
 
@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +24,40 @@ constexpr const char* kTitle = "TORQ 1 Subsystem";
 // file took 5.5 s).
 constexpr auto kCloseLimit = kSlowBuild ? 8000ms : 1500ms;
 
+// The opens of one file by any process, as the kernel reports them.
+class FileOpens {
+  public:
+    explicit FileOpens(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileOpens() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    // The opens so far. The kernel merges a run of alike events not yet
+    // read, so this is read often enough to keep them apart.
+    int Count() {
+        alignas(inotify_event) char buf[4096];
+        for (;;) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) break;
+            for (ssize_t i = 0; i < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + i);
+                if (e->mask & IN_OPEN) ++count_;
+                i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return count_;
+    }
+
+  private:
+    int fd_;
+    int count_ = 0;
+};
+
 TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
     ConsoleRun r("127.0.5.1", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
@@ -32,6 +68,8 @@ TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
     text.reserve(20u << 20);
     while (text.size() < (20u << 20)) text += filler;
     ASSERT_TRUE(r.run.work.write(kLabels, text));
+    FileOpens opens(r.run.work.file(kLabels));
+    ASSERT_TRUE(opens.ok());
 
     WindowGeometry g;
     ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
@@ -40,6 +78,14 @@ TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
         << r.run.Output();
     EXPECT_TRUE(r.run.WaitForOutput(" Labelling file " + path + " holds more than 1000 labels", 60))
         << r.run.Output();
+    // The pane draws its video's frames all the while: over a few seconds of
+    // drawing the file is not opened again.
+    ASSERT_TRUE(r.WaitDrawn(g, 60s));
+    const int first = opens.Count();
+    EXPECT_GE(first, 1);
+    WaitForS([&] { return opens.Count() > first; }, 3s);
+    EXPECT_EQ(opens.Count(), first) << "the labelling file was opened again while drawing";
+
     const auto pressed = std::chrono::steady_clock::now();
     r.KeyAt(g, 400, 600, "Escape");
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s));

@@ -2,12 +2,17 @@
 // under Xvfb with its real relays and the emulated model host. The status
 // console names what went, once, and from then on a command from the F1
 // command line fails at once with its own line and never reaches the host.
+// The line of the loss is the status console's last row, readable in the
+// smallest screen, and the status console and the main window come to the
+// front.
 #include "ConsoleRunKit.h"
 
+#include <FL/Fl.H>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -51,6 +56,9 @@ struct Loss {
     const char* gone;  // what the status line names
     const char* tail;  // what it says of the values and commands
     std::function<void(ConsoleRun&)> cause;
+    // Noxel ends after the lost link: named in its turn, and then the
+    // cause again, so that it stays the last row.
+    bool noxelFollows = false;
 };
 
 void KillRelay(ConsoleRun& r, const char* relay) {
@@ -95,7 +103,14 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
     // Refused before it was posted: no reply was waited for, nothing went out.
     EXPECT_EQ(r.run.Output().find("NO REPLY FROM THE MODEL"), std::string::npos) << r.run.Output();
     EXPECT_EQ(r.host.log().find("APPLY 13.5"), std::string::npos) << r.host.log();
-    EXPECT_EQ(Occurrences(r.run.Output(), line), 1) << r.run.Output();
+    if (loss.noxelFollows) {
+        const std::string noxel = std::string(" NOXEL HAS ENDED") + kNothingLive;
+        ASSERT_TRUE(r.run.WaitForOutput(noxel, 60)) << r.run.Output();
+        ASSERT_TRUE(WaitForS([&] { return Occurrences(r.run.Output(), line) == 2; }, 10s))
+            << r.run.Output();
+        EXPECT_GT(r.run.Output().rfind(line), r.run.Output().find(noxel)) << r.run.Output();
+    }
+    EXPECT_EQ(Occurrences(r.run.Output(), line), loss.noxelFollows ? 2 : 1) << r.run.Output();
 
     // The trainer still closes normally, and takes the relay left with it.
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
@@ -108,17 +123,112 @@ constexpr const char* kServerStopped = "THE MODEL SERVER HAS STOPPED (LINK TO TH
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, LostPeer,
-    ::testing::Values(Loss{"Noxel", "127.0.6.11", "NOXEL HAS ENDED", kNothingLive,
-                           [](ConsoleRun& r) { KillRelay(r, "Noxel"); }},
-                      Loss{"Pilvar", "127.0.6.12", "PILVAR HAS ENDED",
-                           "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN",
-                           [](ConsoleRun& r) { KillRelay(r, "Pilvar"); }},
-                      Loss{"ModelLinks", "127.0.6.13", kServerStopped, kNothingLive,
-                           [](ConsoleRun& r) {
-                               ASSERT_EQ(r.Control("close-links").rfind("OK", 0), 0u);
-                           }},
-                      Loss{"ModelHost", "127.0.6.14", kServerStopped, kNothingLive,
-                           [](ConsoleRun& r) { r.host.stop(); }}),
+    ::testing::Values(
+        Loss{"Noxel", "127.0.6.11", "NOXEL HAS ENDED", kNothingLive,
+             [](ConsoleRun& r) { KillRelay(r, "Noxel"); }},
+        Loss{"Pilvar", "127.0.6.12", "PILVAR HAS ENDED",
+             "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN",
+             [](ConsoleRun& r) { KillRelay(r, "Pilvar"); }},
+        Loss{"ModelLinks", "127.0.6.13", kServerStopped, kNothingLive,
+             [](ConsoleRun& r) { ASSERT_EQ(r.Control("close-links").rfind("OK", 0), 0u); }, true},
+        Loss{"ModelHost", "127.0.6.14", kServerStopped, kNothingLive,
+             [](ConsoleRun& r) { r.host.stop(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The status console's list fills its window: its frame, and scroll bars
+// of the toolkit's default width, along the right side, and along the
+// bottom when a row is wider than the list. Their arrows and sliders are
+// boxes of the toolkit's grey, a colour the list's text never takes.
+constexpr int kFrame = 2;
+constexpr int kScrollBar = 16;
+
+Rgb Grey() {
+    const unsigned v = Fl::get_color(FL_GRAY);
+    return Rgb{static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
+               static_cast<int>((v >> 8) & 255)};
+}
+
+// The list's bottom pixel row, left of the vertical scroll bar, holds no
+// grey: no horizontal scroll bar.
+bool NoHorizontalScrollBar(ScreenReader& screen, const WindowGeometry& s) {
+    const int w = s.w - 2 * kFrame - kScrollBar;
+    const std::vector<unsigned char> rgb =
+        screen.Region(s.x + kFrame, s.y + s.h - kFrame - 2, w, 1);
+    if (rgb.size() != static_cast<size_t>(w) * 3) return false;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        if (Rgb{rgb[i], rgb[i + 1], rgb[i + 2]} == Grey()) return false;
+    return true;
+}
+
+// The vertical scroll bar's slider stands at the bottom of its trough:
+// grey just above the lower arrow, not just below the upper one.
+bool ListAtItsBottom(ScreenReader& screen, const WindowGeometry& s) {
+    const int x = s.x + s.w - kFrame - kScrollBar / 2;
+    const std::vector<unsigned char> top = screen.Region(x, s.y + kFrame + kScrollBar + 3, 1, 1);
+    const std::vector<unsigned char> bottom =
+        screen.Region(x, s.y + s.h - kFrame - kScrollBar - 5, 1, 1);
+    if (top.size() != 3 || bottom.size() != 3) return false;
+    return Rgb{bottom[0], bottom[1], bottom[2]} == Grey() &&
+           !(Rgb{top[0], top[1], top[2]} == Grey());
+}
+
+// A lost model host at the smallest screen with TORQ 1 open: Noxel's own
+// lines come first, the line naming the lost host is the last row of the
+// status console, shown whole (every row fits the list; the list stands at
+// its bottom), and the status console and then the main window come to the
+// front. The screenshot is kept with ORVEN_SCREENSHOT_DIR set.
+TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
+    ConsoleRun r("127.0.0.247", 800, 600);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry t1;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
+    const pid_t noxel = r.run.RelayPid("Noxel");
+    WindowGeometry status;
+    ASSERT_TRUE(r.run.FindWindow("System Status Console", status));
+
+    r.host.stop();
+    const std::string loss = std::string(" ") + kServerStopped + kNothingLive;
+    ASSERT_TRUE(r.run.WaitForOutput(" NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:", 60))
+        << r.run.Output();
+    // Named, Noxel was collected: no zombie stays under the program.
+    EXPECT_NE(kill(noxel, 0), 0);
+    // Noxel's lines, its own loss line, then the cause again as the last row.
+    auto lastLine = [&] {
+        std::string out = r.run.Output();
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out.substr(out.rfind('\n') + 1);
+    };
+    EXPECT_TRUE(WaitForS([&] { return lastLine() == loss; }, 10s)) << r.run.Output();
+    std::string missing;
+    EXPECT_TRUE(InOrder(r.run.Output(),
+                        {loss, " NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:",
+                         " NOXEL HAS ENDED" + std::string(kNothingLive), loss},
+                        &missing))
+        << missing << "\n"
+        << r.run.Output();
+
+    // Bottom first: TORQ 1, the status console, then the main window on top.
+    auto stacked = [&] {
+        const std::vector<ScreenReader::Window> shown = r.ShownWindows();
+        auto at = [&](const WindowGeometry& g) {
+            for (size_t i = 0; i < shown.size(); ++i)
+                if (shown[i].x == g.x && shown[i].y == g.y && shown[i].w == g.w &&
+                    shown[i].h == g.h)
+                    return static_cast<int>(i);
+            return -1;
+        };
+        const int torq = at(t1), list = at(status), main = at(r.main);
+        return torq >= 0 && torq < list && list < main &&
+               main == static_cast<int>(shown.size()) - 1;
+    };
+    EXPECT_TRUE(WaitForS(stacked, 10s)) << "not in front";
+
+    ScreenReader screen(r.run.x.display());
+    EXPECT_TRUE(WaitForS([&] { return ListAtItsBottom(screen, status); }, 10s))
+        << "the list does not show its last row";
+    EXPECT_TRUE(NoHorizontalScrollBar(screen, status)) << "a row is wider than the list";
+    r.Shot("status_console_after_lost_host_800x600");
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
 
 }  // namespace

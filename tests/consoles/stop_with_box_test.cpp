@@ -1,7 +1,8 @@
-// A stop signal (SIGTERM, SIGINT) ends the program and its relays with
-// status 0 while a box waits for the operator, as it does without one: the
-// External Tank's warning box, and the box of a cockpit picture that cannot
-// be loaded. The real program with its relays and the emulated model host.
+// A stop signal (SIGTERM, SIGINT, SIGHUP as the terminal closes) ends the
+// program and its relays with status 0 while a box waits for the operator,
+// as it does without one: the External Tank's warning box, the box of a
+// cockpit picture that cannot be loaded, and no box but a console. The real
+// program with its relays and the emulated model host.
 #include "ConsoleRunKit.h"
 #include "FindProcess.h"
 
@@ -22,7 +23,7 @@ struct BoxCase {
     const char* address;
     int signal;
     MainRow row;
-    const char* box;
+    const char* window;  // the box, or the console, open when the signal comes
 };
 
 void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
@@ -50,13 +51,13 @@ TEST_P(StopWithABoxOpen, EndsTheProgramAndItsRelaysWithStatusZero) {
     r.run.work.write("Pilvar.pid", std::to_string(pilvar));
     ASSERT_TRUE(r.run.FindWindow("", r.main));
 
-    // The box shows and is left unanswered.
+    // The window shows; a box is left unanswered.
     r.ModelConnect(c.row);
     ASSERT_TRUE(r.run.WaitForOutput("SERVER IP ADDRESS = " + std::string(c.address), 30))
         << r.run.Output();
     r.Display(c.row);
-    WindowGeometry box;
-    ASSERT_TRUE(r.WaitShown(c.box, box, 60s)) << r.run.Output();
+    WindowGeometry open;
+    ASSERT_TRUE(r.WaitShown(c.window, open, 60s)) << r.run.Output();
 
     const size_t from = r.run.Output().size();
     ASSERT_EQ(kill(r.run.program.pid(), c.signal), 0);
@@ -77,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoxCase{"TermTankWarning", "127.0.8.21", SIGTERM, kExtTank, "ORVEN WARNING"},
                       BoxCase{"IntTankWarning", "127.0.8.22", SIGINT, kExtTank, "ORVEN WARNING"},
                       BoxCase{"TermBitmapError", "127.0.8.23", SIGTERM, kEclss,
-                              "Bitmap Load Error"}),
+                              "Bitmap Load Error"},
+                      BoxCase{"HupTankWarning", "127.0.0.245", SIGHUP, kExtTank, "ORVEN WARNING"},
+                      BoxCase{"HupTorq1", "127.0.0.246", SIGHUP, kTorq1, "TORQ 1 Subsystem"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
