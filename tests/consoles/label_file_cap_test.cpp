@@ -28,7 +28,9 @@ constexpr auto kCloseLimit = kSlowBuild ? 8000ms : 1500ms;
 class FileOpens {
   public:
     explicit FileOpens(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0) {
+        // The closes too: the kernel merges alike events in a row that are
+        // not read yet, and an open and a close in turn are not alike.
+        if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
             close(fd_);
             fd_ = -1;
         }
@@ -37,8 +39,7 @@ class FileOpens {
         if (fd_ >= 0) close(fd_);
     }
     bool ok() const { return fd_ >= 0; }
-    // The opens so far. The kernel merges a run of alike events not yet
-    // read, so this is read often enough to keep them apart.
+    // The opens so far.
     int Count() {
         alignas(inotify_event) char buf[4096];
         for (;;) {
@@ -78,21 +79,16 @@ TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
         << r.run.Output();
     EXPECT_TRUE(r.run.WaitForOutput(" Labelling file " + path + " holds more than 1000 labels", 60))
         << r.run.Output();
-    // The pane draws its video's frames all the while: over a few seconds of
-    // drawing the file is not opened again.
+    // The console draws its first pictures, the labels in each of them.
     ASSERT_TRUE(r.WaitDrawn(g, 60s));
-    const int first = opens.Count();
-    EXPECT_GE(first, 1);
-    WaitForS([&] { return opens.Count() > first; }, 3s);
-    EXPECT_EQ(opens.Count(), first) << "the labelling file was opened again while drawing";
-
     const auto pressed = std::chrono::steady_clock::now();
     r.KeyAt(g, 400, 600, "Escape");
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - pressed);
     EXPECT_LT(took, kCloseLimit) << "closed " << took.count() << " ms after Escape";
-    // One read per window: the lines came once.
+    // One read per window: the file was opened once, and the lines came once.
+    EXPECT_EQ(opens.Count(), 1);
     const std::string out = r.run.Output();
     EXPECT_EQ(out.find(" is over 256 KB"), out.rfind(" is over 256 KB")) << out;
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();

@@ -148,12 +148,12 @@ Rgb Grey() {
                static_cast<int>((v >> 8) & 255)};
 }
 
-// The list's bottom pixel row, left of the vertical scroll bar, holds no
-// grey: no horizontal scroll bar.
+// Where a horizontal scroll bar would run, halfway up its height and left
+// of the vertical one, the list holds no grey.
 bool NoHorizontalScrollBar(ScreenReader& screen, const WindowGeometry& s) {
     const int w = s.w - 2 * kFrame - kScrollBar;
     const std::vector<unsigned char> rgb =
-        screen.Region(s.x + kFrame, s.y + s.h - kFrame - 2, w, 1);
+        screen.Region(s.x + kFrame, s.y + s.h - kFrame - kScrollBar / 2, w, 1);
     if (rgb.size() != static_cast<size_t>(w) * 3) return false;
     for (size_t i = 0; i < rgb.size(); i += 3)
         if (Rgb{rgb[i], rgb[i + 1], rgb[i + 2]} == Grey()) return false;
