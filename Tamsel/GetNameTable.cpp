@@ -42,7 +42,6 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
         Close(sd);
         return false;
     }
-    *out = n;
     if (n < 0) {
         Message("%s: Model server error: %s: %d\n", who, field, n);
         Close(sd);
@@ -52,6 +51,8 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
         Close(sd);
         return false;
     }
+    // Only a count taken is stored: the field may be the shared tracker's.
+    *out = n;
     return true;
 }
 
