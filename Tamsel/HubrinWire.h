@@ -91,4 +91,10 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
 void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count,
                        int size);
 
+// GetNameTable and GetProcedureTable, the segment's view kept in *view (null
+// for an empty procedure table or a failure) for a caller that holds the
+// segment while it uses it.
+int FetchNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries, void** view);
+int FetchProcedureTable(int sd, int ShmID, char* shmfile, int* Entries, void** view);
+
 }  // namespace hubrin
