@@ -44,11 +44,9 @@ int AwaitPrompt(int sd) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(HUBRIN_PROMPT_WAIT_MS);
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return 0;
-        const int ready = WaitOnSocket(sd, static_cast<int>(left.count()));
-        if (ready == 0) return 0;
+        const int ms = PollMsLeft(deadline);
+        if (ms == 0) return 0;
+        if (WaitOnSocket(sd, ms) == 0) continue;
         char seen[kShortReply];
         const int n = tamsel::socket_recvf(sd, seen, sizeof seen, MSG_PEEK);
         if (n <= 0) return -1;

@@ -13,6 +13,7 @@
 
 #include "DataServer.h"
 #include "Hubrin.h"
+#include "HubrinWire.h"
 #include "ShmToolsPOSIX.h"
 #include "SockTools.h"
 #include "TamselRings.h"
@@ -37,10 +38,12 @@ using tamsel::SharedStore;
 
 bool Trace() { return tamsel::masterdebugflag.load() != 0; }
 
-// Marks the tracker as failed: the data server could not start.
+// Marks the tracker as failed: the data server could not start. The id is
+// the last the server thread writes: once the client sees it, it may unmap
+// the tracker.
 int ServerFailed(Server* p) {
-    SharedStore(p->shm_t->ServerPID, -1);
     SharedStore(p->shm_t->ServerPort, -1);
+    SharedStore(p->shm_t->ServerPID, -1);
     return -1;
 }
 
@@ -62,8 +65,7 @@ int RemoveDeadServerSegments(ShmTrackerEntry* t, char* tracker_name) {
     }
     // This call's view goes first: a file this process still maps could not
     // be removed, and the next attempt would find the same tracker again.
-    ShmDetachP(t);
-    tamsel::shm_munmap(t, 0);
+    ShmReleaseP(t);
     if (ShmRemoveP(tracker_name) != 0) failed = true;
     if (failed) return -1;
     Message("ConnectToModel: Shm file removal successful\n");
@@ -138,18 +140,9 @@ struct Attempt {
     }
 };
 
-// Creates the tracker and starts the model's data server on the attempt's
-// master connection, then waits until the server publishes its port.
-int StartDataServer(Attempt& a, int shmid, const char* serverip, int port, char* sf_t) {
-    const mode_t mask = umask(0);
-    a.tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, tamsel::LIB_O_RDWR, kTrackerSize));
-    umask(mask);
-    if (!a.tracker) {
-        if (tamsel::DEBUG.load() >= 1)
-            tamsel::SysError("ConnectToModel: ShmAttachP: Failed to create tracker ");
-        return -1;
-    }
-    trk = a.tracker;
+// Starts the model's data server on the attempt's master connection and
+// its new tracker, then waits until the server publishes its port.
+int LaunchServer(Attempt& a, int shmid, const char* serverip, int port, char* sf_t) {
     if (ShmZeroP(a.tracker) != 0) {
         if (tamsel::DEBUG.load() >= 1) Message("ConnectToModel: ShmZeroP: Failed\n");
         return -1;
@@ -185,13 +178,32 @@ int StartDataServer(Attempt& a, int shmid, const char* serverip, int port, char*
         const int32_t id = SharedLoad(a.tracker->ServerPID);
         if (id < 0 || (id > 0 && PIDAlive(id) == 0)) {
             Message("ConnectToModel: Server failed to start\n");
-            // The tracker stays mapped: trk refers to it.
-            a.tracker = nullptr;
-            ShmRemoveP(sf_t);
             return -1;
         }
         nsec_sleep(kHalfSecondNs);
     }
+}
+
+// Creates the tracker and launches the server. A start-up that fails leaves
+// no tracker: the server has removed the segments it made, and the tracker
+// goes once this call's view of it is released.
+int StartDataServer(Attempt& a, int shmid, const char* serverip, int port, char* sf_t) {
+    const mode_t mask = umask(0);
+    a.tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, tamsel::LIB_O_RDWR, kTrackerSize));
+    umask(mask);
+    if (!a.tracker) {
+        if (tamsel::DEBUG.load() >= 1)
+            tamsel::SysError("ConnectToModel: ShmAttachP: Failed to create tracker ");
+        return -1;
+    }
+    if (LaunchServer(a, shmid, serverip, port, sf_t) == 0) {
+        trk = a.tracker;
+        return 0;
+    }
+    ShmReleaseP(a.tracker);
+    a.tracker = nullptr;
+    ShmRemoveP(sf_t);
+    return -1;
 }
 
 // A tracker found without a running server may belong to a server that is
@@ -278,22 +290,38 @@ void* t_server(void* arg) {
     tamsel::pthread_exit(nullptr);
 }
 
-int server(Server* p) {
+namespace {
+
+// The segments a data server has made, each held by a view of the server
+// while it runs, so that no other process takes it for a stale file. A
+// name stays empty until its segment is there.
+struct Made {
+    char rit[kShmNameMax] = {};
+    char pt[kShmNameMax] = {};
+    char dit[kShmNameMax] = {};
+    void* ritView = nullptr;
+    void* ptView = nullptr;
+};
+
+// Builds the model's tables for the server p and attaches its value table:
+// false after its line when the server cannot start.
+bool BuildTables(Server* p, Made& made) {
     ShmTrackerEntry* t = p->shm_t;
     const unsigned id = static_cast<unsigned>(p->childpid);
 
     char rit[kShmNameMax], pt[kShmNameMax], dit[kShmNameMax];
     if (ShmFileGen(rit, sizeof rit, p->serverip, p->port, 0, NAME_DIRECTORY_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate RIT shm filename\n");
-        return ServerFailed(p);
+        return false;
     }
     int names = 0, indexes = 0;
-    if (GetNameTable(p->sd, p->shmid, rit, &names, &indexes) != 0) {
+    if (hubrin::FetchNameTable(p->sd, p->shmid, rit, &names, &indexes, &made.ritView) != 0) {
         // The table calls close the connection when they fail.
         p->sd = -1;
         Message("PID %u: GetNameTable: Failed on %s\n", id, rit);
-        return ServerFailed(p);
+        return false;
     }
+    memcpy(made.rit, rit, sizeof rit);
     SharedStore(t->RITCount, names);
     SharedStore(t->DITCount, indexes);
     memcpy(t->RealIndexTable, rit, sizeof rit);
@@ -302,37 +330,57 @@ int server(Server* p) {
 
     if (ShmFileGen(pt, sizeof pt, p->serverip, p->port, 0, PROCEDURE_TABLE_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate PT shm filename\n");
-        return ServerFailed(p);
+        return false;
     }
-    if (GetProcedureTable(p->sd, p->shmid, pt, &t->PTCount) != 0) {
+    int procs = 0;
+    if (hubrin::FetchProcedureTable(p->sd, p->shmid, pt, &procs, &made.ptView) != 0) {
         p->sd = -1;
         Message("PID %u: GetProcedureTable: Failed on %s\n", id, pt);
-        return ServerFailed(p);
+        return false;
     }
+    if (made.ptView) memcpy(made.pt, pt, sizeof pt);  // no procedures: no segment
+    SharedStore(t->PTCount, procs);
     memcpy(t->ProcedureTable, pt, sizeof pt);
 
     if (ShmFileGen(dit, sizeof dit, p->serverip, p->port, 0, VALUE_TABLE_SEGMENT) != 0) {
         Message("ConnectToModel: Can't generate DIT shm filename\n");
-        return ServerFailed(p);
+        return false;
     }
     if (CreateDVSITable(rit, names, dit, p->dit_count + 1) != 0) {
         Message("PID %u: CreateDVSITable: Failed on %s\n", id, dit);
-        return ServerFailed(p);
+        return false;
     }
+    memcpy(made.dit, dit, sizeof dit);
     memcpy(t->DVSIndexTable, dit, sizeof dit);
 
     p->shm_dit = static_cast<DVSIndexTableEntry*>(ShmAttachP(dit, tamsel::LIB_O_RDWR, 0));
     if (!p->shm_dit) {
         Message("PID %u: Attach to DVSI table: Failed on %s\n", id, dit);
-        return ServerFailed(p);
+        return false;
     }
     memcpy(&t->Local, &p->mtptr[0], sizeof t->Local);
+    return true;
+}
 
-    const int result = data_server(p);
+}  // namespace
 
-    ShmRemoveP(p->sf_t);
-    ShmRemoveP(rit);
-    ShmRemoveP(dit);
-    ShmRemoveP(pt);
-    return result;
+// A server that ran asks for the removal of its segments as it ends; they
+// stay while held, and its own views hold them, as the clients still read
+// the last values. One that could not start leaves none of them: its views
+// go first, as a segment in use cannot be removed.
+int server(Server* p) {
+    Made made;
+    if (BuildTables(p, made) && data_server(p) == 0) {
+        ShmRemoveP(p->sf_t);
+        for (char* name : {made.rit, made.dit, made.pt})
+            if (name[0]) ShmRemoveP(name);
+        return 0;
+    }
+    for (void* view : {made.ritView, made.ptView, static_cast<void*>(p->shm_dit)})
+        if (view) ShmReleaseP(view);
+    p->shm_dit = nullptr;
+    for (char* name : {made.rit, made.pt, made.dit})
+        if (name[0]) ShmRemoveP(name);
+    // Last: a client that sees the failure lets go of the tracker.
+    return ServerFailed(p);
 }

@@ -4,21 +4,12 @@
 
 #include <climits>
 
-namespace {
-// Forget and unmap a view of this call: nothing else holds its address, and
-// a segment to be deleted must not be kept in use by our own view.
-void Release(void* view) {
-    ShmDetachP(view);
-    tamsel::shm_munmap(view, 0);
-}
-}  // namespace
-
 int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries) {
     auto* rit = static_cast<RealIndexTableEntry*>(ShmAttachP(RITshmfile, 0, 0));
     // The count must fit the directory that is actually there.
     shm_attached* node = rit != nullptr ? GetShmFromList(rit) : nullptr;
     if (node != nullptr && (RITSize < 0 || size_t(RITSize) > size_t(node->size) / sizeof *rit)) {
-        Release(rit);
+        ShmReleaseP(rit);
         rit = nullptr;
     }
     if (rit == nullptr) {
@@ -30,13 +21,13 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
         mem = ShmAttachP(DITshmfile, tamsel::LIB_O_RDWR, Entries * int(sizeof(DVSIndexTableEntry)));
     if (mem == nullptr) {
         tamsel::Message("CreateDVSITable: Failed to create shm for %d entries\n", Entries);
-        Release(rit);
+        ShmReleaseP(rit);
         return -1;
     }
     auto* dit = static_cast<DVSIndexTableEntry*>(mem);
     auto fail = [&]() {
-        Release(rit);
-        Release(dit);
+        ShmReleaseP(rit);
+        ShmReleaseP(dit);
         ShmRemoveP(DITshmfile);
         return -1;
     };
@@ -57,7 +48,7 @@ int CreateDVSITable(char* RITshmfile, int RITSize, char* DITshmfile, int Entries
         dit[o].State = (dit[o].State & ~kDvsContinuousMask) |
                        ((uint32_t(rit[i].Continuous) & 3u) << kDvsContinuousShift);
     }
-    Release(rit);
-    Release(dit);
+    ShmReleaseP(rit);
+    ShmReleaseP(dit);
     return 0;
 }

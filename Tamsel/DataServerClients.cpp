@@ -721,14 +721,6 @@ void FlushDataChannels(DataServerState& s) {
 
 namespace {
 
-// A server that could not start: the tracker shows it failed.
-int StartFailed(Server* p) {
-    ShmTrackerEntry* t = p->shm_t;
-    SharedStore(t->ServerPID, -SharedLoad(t->ServerPID));
-    SharedStore(t->ServerPort, -1);
-    return -1;
-}
-
 void RunLoop(DataServerState& s) {
     while (!s.ending) {
         s.readfds = s.validfds & (s.maxnfds >= 32 ? ~0u : (Bit(s.maxnfds) - 1));
@@ -770,7 +762,7 @@ int data_server(Server* p) {
     std::unique_ptr<DataServerState> sp(new (std::nothrow) DataServerState);
     if (!sp) {
         Message("Data Server: Out of memory\n");
-        return StartFailed(p);
+        return -1;
     }
     DataServerState& s = *sp;
     s.p = p;
@@ -789,19 +781,19 @@ int data_server(Server* p) {
                             sizeof(ChangedData) * (static_cast<size_t>(s.dit_count) + 2) + 65536);
     } catch (const std::bad_alloc&) {
         Message("Data Server: Out of memory for %d value indexes\n", s.dit_count);
-        return StartFailed(p);
+        return -1;
     }
     s.ptsd = OpenClientConnection(p->serverip, t->Local.VantorPort);
     if (s.ptsd < 0) {
         Message("Failed to connect to vantor: %s %d\n", p->serverip, t->Local.VantorPort);
-        return StartFailed(p);
+        return -1;
     }
     // Loopback only: only this machine's processes may connect.
     s.dssd = OpenLocalServerConnection(1, &s.dsport);
     if (s.dssd < 0) {
         Message("Failed to open server port\n");
         tamsel::socket_close(s.ptsd);
-        return StartFailed(p);
+        return -1;
     }
     s.validfds = Bit(s.ptsd) | Bit(s.dssd);
     s.maxnfds = (s.dssd > s.ptsd ? s.dssd : s.ptsd) + 1;

@@ -42,7 +42,6 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
         Close(sd);
         return false;
     }
-    *out = n;
     if (n < 0) {
         Message("%s: Model server error: %s: %d\n", who, field, n);
         Close(sd);
@@ -52,6 +51,8 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
         Close(sd);
         return false;
     }
+    // Only a count taken is stored: the field may be the shared tracker's.
+    *out = n;
     return true;
 }
 
@@ -73,10 +74,9 @@ void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile,
             Message("%s: Timed out waiting for %s entries from model server\n", who, noun);
         else
             Message("%s: Failed to read %s entries\n", who, noun);
-        // Our own view would keep the file in use: unmap it, so that the
+        // Our own view would keep the file in use: released first, the
         // half-filled segment is really deleted.
-        ShmDetachP(seg);
-        tamsel::shm_munmap(seg, 0);
+        ShmReleaseP(seg);
         ShmRemoveP(shmfile);
         Close(sd);
         return nullptr;
@@ -97,8 +97,10 @@ void RITSwap(RealIndexTableEntry* Entry, int flags) {
     }
 }
 
-int GetNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries) {
-    using namespace hubrin;
+namespace hubrin {
+
+int FetchNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries, void** view) {
+    *view = nullptr;
     if (Entries == nullptr || DVSEntries == nullptr) return -1;
     if (!SendTableCommand(sd, "GetNameTable", "GetNameTable", ShmID)) return -1;
 
@@ -117,6 +119,15 @@ int GetNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries
         RITSwap(&rit[i], 8);
         Terminate(rit[i]);
     }
-    ShmDetachP(rit);
+    *view = rit;
+    return 0;
+}
+
+}  // namespace hubrin
+
+int GetNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries) {
+    void* view;
+    if (hubrin::FetchNameTable(sd, ShmID, shmfile, Entries, DVSEntries, &view) != 0) return -1;
+    ShmReleaseP(view);
     return 0;
 }

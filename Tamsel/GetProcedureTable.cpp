@@ -5,8 +5,10 @@
 
 using tamsel::Message;
 
-int GetProcedureTable(int sd, int ShmID, char* shmfile, int* Entries) {
-    using namespace hubrin;
+namespace hubrin {
+
+int FetchProcedureTable(int sd, int ShmID, char* shmfile, int* Entries, void** view) {
+    *view = nullptr;
     if (Entries == nullptr) return -1;
     if (!SendTableCommand(sd, "GetProcedureTable", "GetProcedureTable", ShmID)) return -1;
 
@@ -20,6 +22,15 @@ int GetProcedureTable(int sd, int ShmID, char* shmfile, int* Entries) {
         ReadTableSegment(sd, "GetProcedureTable", "proc", shmfile, n, sizeof(ProcedureTableEntry)));
     if (pt == nullptr) return -1;
     for (int i = 0; i < n; ++i) Terminate(pt[i]);
-    ShmDetachP(pt);
+    *view = pt;
+    return 0;
+}
+
+}  // namespace hubrin
+
+int GetProcedureTable(int sd, int ShmID, char* shmfile, int* Entries) {
+    void* view;
+    if (hubrin::FetchProcedureTable(sd, ShmID, shmfile, Entries, &view) != 0) return -1;
+    if (view) ShmReleaseP(view);
     return 0;
 }

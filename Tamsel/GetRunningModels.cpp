@@ -15,21 +15,24 @@ namespace {
 
 enum class ListFault { None, Count, CountLate, Negative, TooMany, Alloc, Records, RecordsLate };
 
-// Reads an int32 count and that many records into a new allocation (none
-// for an empty list), each part read as hubrin::RecvAnswer; a count above
-// the limit is refused (after the line of hubrin::WithinLimit) before
-// anything is allocated. On a fault nothing stays allocated.
+// Reads an int32 count (into n, as it came) and that many records into a
+// new allocation (none for an empty list), each part read as
+// hubrin::RecvAnswer; a count above the limit is refused (after the line of
+// hubrin::WithinLimit) before anything is allocated. Only a count taken is
+// stored into *count. On a fault nothing stays allocated.
 template <class R>
-ListFault ReadList(int sd, const char* who, const char* plural, R** out, int* count) {
+ListFault ReadList(int sd, const char* who, const char* plural, R** out, int* count, int32_t& n) {
     using hubrin::Got;
     *out = nullptr;
-    int32_t n = 0;
+    n = 0;
     const Got got_count = hubrin::RecvAnswer(sd, &n, sizeof n);
     if (got_count != Got::Whole)
         return got_count == Got::Late ? ListFault::CountLate : ListFault::Count;
-    *count = n;
     if (n < 0) return ListFault::Negative;
-    if (n == 0) return ListFault::None;
+    if (n == 0) {
+        *count = 0;
+        return ListFault::None;
+    }
     if (!hubrin::WithinLimit(who, n, {plural, kMaxHostListEntries})) return ListFault::TooMany;
     R* list = static_cast<R*>(std::malloc(sizeof(R) * static_cast<size_t>(n)));
     if (list == nullptr) {
@@ -44,6 +47,7 @@ ListFault ReadList(int sd, const char* who, const char* plural, R** out, int* co
     }
     for (int i = 0; i < n; ++i) hubrin::Terminate(list[i]);
     *out = list;
+    *count = n;
     return ListFault::None;
 }
 
@@ -99,7 +103,8 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
                 ServerIP, Port);
         return Close(sd);
     }
-    switch (ReadList(sd, "GetRunningModels", "models", Entry, Entries)) {
+    int32_t n = 0;
+    switch (ReadList(sd, "GetRunningModels", "models", Entry, Entries, n)) {
         case ListFault::None: break;
         case ListFault::TooMany: return Close(sd);
         case ListFault::Count:
@@ -111,10 +116,10 @@ int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry*
                     ServerIP, Port);
             return Close(sd);
         case ListFault::Negative:
-            Message("GetRunningModels: Hubrin error: Entries: %d\n", *Entries);
+            Message("GetRunningModels: Hubrin error: Entries: %d\n", n);
             return Close(sd);
         case ListFault::Alloc:
-            Message("GetRunningModels: Failed to malloc space for %d model entries\n", *Entries);
+            Message("GetRunningModels: Failed to malloc space for %d model entries\n", n);
             return Close(sd);
         case ListFault::Records:
             Message("GetRunningModels: Failed to read model entries\n");
@@ -157,7 +162,8 @@ int GetAvailableTargets(int sd, TargetTableEntry** Entry, int* Entries) {
         Message("GetAvailableTargets: Failed to send %s command\n", cmd);
         return Close(sd);
     }
-    switch (ReadList(sd, "GetAvailableTargets", "targets", Entry, Entries)) {
+    int32_t n = 0;
+    switch (ReadList(sd, "GetAvailableTargets", "targets", Entry, Entries, n)) {
         case ListFault::None: return sd;
         case ListFault::TooMany: break;
         case ListFault::Count: Message("GetAvailableTargets: Failed to get target count\n"); break;
@@ -165,11 +171,10 @@ int GetAvailableTargets(int sd, TargetTableEntry** Entry, int* Entries) {
             Message("GetAvailableTargets: Timed out waiting for target count\n");
             break;
         case ListFault::Negative:
-            Message("GetAvailableTargets: Hubrin error: Entries: %d\n", *Entries);
+            Message("GetAvailableTargets: Hubrin error: Entries: %d\n", n);
             break;
         case ListFault::Alloc:
-            Message("GetAvailableTargets: Failed to malloc space for %d target entries\n",
-                    *Entries);
+            Message("GetAvailableTargets: Failed to malloc space for %d target entries\n", n);
             break;
         case ListFault::Records:
             Message("GetAvailableTargets: Failed to read target entries\n");

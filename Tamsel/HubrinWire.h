@@ -74,11 +74,11 @@ bool SendTableCommand(int sd, const char* who, const char* cmd, int32_t id);
 // Reads an int32 count; false when it did not come whole.
 inline bool RecvCount(int sd, int32_t& n) { return RecvExact(sd, &n, sizeof n); }
 
-// A table's count into *out, read as RecvAnswer: false after "<who>:
-// Failed to get <noun> count from model server", "<who>: Timed out waiting
-// for <noun> count from model server", for a negative count "<who>: Model
-// server error: <field>: <n>", or the line of WithinLimit, the connection
-// then closed.
+// A table's count into *out, read as RecvAnswer: false, *out unchanged,
+// after "<who>: Failed to get <noun> count from model server", "<who>:
+// Timed out waiting for <noun> count from model server", for a negative
+// count "<who>: Model server error: <field>: <n>", or the line of
+// WithinLimit, the connection then closed.
 bool RecvTableCount(int sd, const char* who, const char* noun, const char* field,
                     const AnnouncedCount& limit, int* out);
 
@@ -90,5 +90,11 @@ bool RecvTableCount(int sd, const char* who, const char* noun, const char* field
 // closed.
 void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile, int count,
                        int size);
+
+// GetNameTable and GetProcedureTable, the segment's view kept in *view (null
+// for an empty procedure table or a failure) for a caller that holds the
+// segment while it uses it.
+int FetchNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries, void** view);
+int FetchProcedureTable(int sd, int ShmID, char* shmfile, int* Entries, void** view);
 
 }  // namespace hubrin

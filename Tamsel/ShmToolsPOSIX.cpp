@@ -352,6 +352,11 @@ int ShmDetachP(void* shmaddr) {
     return 0;
 }
 
+int ShmReleaseP(void* shmaddr) {
+    const int rc = ShmDetachP(shmaddr);
+    return tamsel::shm_munmap(shmaddr, 0) == 0 ? rc : -1;
+}
+
 int ShmZeroP(void* shmaddr) {
     shm_attached* node = GetShmFromList(shmaddr);
     // The view must still be mapped, and writable, to be zeroed.

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "TamselUtil.h"
 #include "win.h"
 
 namespace tamsel {
@@ -547,13 +548,15 @@ class ReadLimit {
         if (kind_ == Kind::Idle) deadline_ = After(ms_);
     }
     // Waits until sockfd is readable before the deadline, when there is
-    // one: 1 readable, 0 time-out, -1 failed wait.
+    // one: 1 readable, 0 time-out, -1 failed wait. Bytes already there when
+    // the time is up are still taken.
     int readable(int sockfd) const {
         if (kind_ == Kind::None) return 1;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
-        const int rc = SelectOne(sockfd, false, left.count() > 0 ? int(left.count()) : 0);
-        return rc > 0 ? 1 : rc;
+        for (;;) {
+            const int ms = PollMsLeft(deadline_);
+            const int rc = SelectOne(sockfd, false, ms);
+            if (rc != 0 || ms == 0) return rc > 0 ? 1 : rc;
+        }
     }
 
   private:

@@ -36,7 +36,8 @@ struct Server {
     int dit_count;
 };
 
-// The tracker of the process that created it; null elsewhere.
+// The tracker of the process that created it and started its server; null
+// elsewhere.
 extern ShmTrackerEntry* trk;
 // Number of model variable names in the name directory.
 extern int Total_Model_Names;
@@ -81,7 +82,7 @@ struct rbarray {
 };
 
 // Runs the loop for the server p until it ends: 0, or -1 when the model
-// link or the listener could not be opened.
+// link or the listener could not be opened (the caller marks the tracker).
 int data_server(Server* p);
 
 void AddToARIList(pid_list* ple, int csd, const DVSIndexTableEntry* dite, int dvsi);

@@ -7,7 +7,8 @@
 // closes that connection; one refused for a null argument leaves it open and
 // prints nothing. Failures give -1 after one line on standard output. A
 // count from the master above its limit (SystemFacts.h) is such a failure,
-// before anything is sized or read from it.
+// before anything is sized or read from it. A count field gets only a count
+// taken: one refused leaves it as it was.
 #pragma once
 
 #include <cstdio>

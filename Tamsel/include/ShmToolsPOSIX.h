@@ -40,6 +40,9 @@ int ShmFileGen(char* shmfile, int shmfilelen, const char* server, int port, int 
                const char* extension);
 void* ShmAttachP(char* shmfile, int flags, int size);
 int ShmDetachP(void* shmaddr);
+// Forgets a view of this process, as ShmDetachP, and unmaps it, so that it
+// holds its segment no longer (a segment in use cannot be removed). 0, or -1.
+int ShmReleaseP(void* shmaddr);
 int ShmZeroP(void* shmaddr);
 int ShmRemoveP(char* shmfile);
 void* ShmAttachEnv(int shmid, const char* extension, int flags, int size);

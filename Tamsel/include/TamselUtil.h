@@ -1,6 +1,8 @@
 // Small utilities shared by the library, both relays and the console.
 #pragma once
 
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -18,6 +20,17 @@ void nsec_sleep(int nanoseconds);
 
 // Waits whole seconds, a second at a time (the relays' pauses before they end).
 void SleepSeconds(int seconds);
+
+// The time left until deadline as a poll time-out in milliseconds, rounded
+// up, so that a wait of that long never ends before the deadline; 0 once the
+// deadline has passed. A wait ends on its time only at 0: a poll that timed
+// out sooner is repeated with what is left.
+inline int PollMsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return 0;
+    return left.count() < INT_MAX ? static_cast<int>(left.count()) : INT_MAX;
+}
 
 // The login name of the effective user into s (USER_NAME_SIZE bytes), cut to
 // fit; s keeps what it held when the system knows no name. Returns s.

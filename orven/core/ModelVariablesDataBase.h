@@ -1,8 +1,8 @@
 // The console program's store of knowledge about model variables: one
-// record per value index read from "Data/ModelVariablesAll/
-// ModelVariablesDataBase.dat", the
-// accessibility settings and LCC alert state, the hint tables, and the
-// attachment to the shared segments that Noxel creates.
+// record per value index read from
+// "Data/ModelVariablesAll/ModelVariablesDataBase.dat", the accessibility
+// settings and LCC alert state, the hint tables, and the attachment to the
+// shared segments that Noxel creates.
 #pragma once
 
 #include "StatusSink.h"

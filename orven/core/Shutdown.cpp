@@ -3,6 +3,7 @@
 #include "Process.h"
 #include "SignalInLoop.h"
 #include "StatusSink.h"
+#include "TamselUtil.h"
 
 #include <FL/Fl.H>
 
@@ -215,10 +216,8 @@ void PauseOrStop(int ms, int fd) {
     for (;;) {
         int wait = -1;
         if (ms >= 0) {
-            // Rounded up: a pause never ends before its time.
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return;
-            wait = static_cast<int>(left.count());
+            wait = PollMsLeft(deadline);
+            if (wait == 0) return;
         }
         const int r = poll(fds, n, wait);
         if (r < 0 && errno == EINTR) continue;

@@ -20,8 +20,8 @@ struct CommandNameRow {
 // A console's command name block: the rows its command line looks indexes
 // up in.
 struct CommandBlock {
-    CommandNameRow* rows = nullptr;  // null: the subsystem has none
-    int count = 0;
+    CommandNameRow* rows = nullptr;
+    int count = 0;  // 0: the subsystem has none
 };
 
 // The rows of the block of a subsystem's console: TORQ 1-3 94, External

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "E2eFixture.h"
 
@@ -89,6 +91,14 @@ void WriteTracker(const std::string& path, int pid, int port, const std::string&
 }
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The names of the files in a folder.
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    return names;
+}
 
 TEST_F(ConnectTest, DeadServersSegmentsAreRemoved) {
     ASSERT_TRUE(StartHost("127.0.0.43"));
@@ -175,35 +185,43 @@ TEST_F(ConnectTest, WrongRevisionLeavesTheCopyAlone) {
 
 // The counts the master announces are bounded: up to its limit the server
 // starts; above it the server refuses with a line before any table or
-// buffer is sized from the count. Each case in a folder of its own, since a
-// failed start leaves its tracker in place.
+// buffer is sized from the count, and the refused start-up leaves nothing:
+// no segment it made (a name directory at its limit is 11.5 MB), no tracker.
+// Each case in a folder of its own, since a server that starts keeps its
+// segments there.
 TEST_F(ConnectTest, CountsAboveTheirLimitsAreRefused) {
     ASSERT_TRUE(StartHost("127.0.2.6"));
+    const std::string names_max = "names " + std::to_string(kMaxModelNames);
     const struct {
         const char* table;
         int count;
         bool starts;
         const char* line;  // the refusal, after the count
+        std::string first;  // a count set before, at its limit
     } cases[] = {
-        {"dvs", kMaxModelIndexes + 1, false, " value indexes, more than 65536\n"},
-        {"dvs", INT_MAX, false, " value indexes, more than 65536\n"},
-        {"names", kMaxModelNames + 1, false, " names, more than 131072\n"},
-        {"procs", kMaxModelProcedures + 1, false, " procedures, more than 65536\n"},
-        {"dvs", kMaxModelIndexes, true, ""},
-        {"names", kMaxModelNames, true, ""},
-        {"procs", kMaxModelProcedures, true, ""},
+        {"dvs", kMaxModelIndexes + 1, false, " value indexes, more than 65536\n", ""},
+        {"dvs", INT_MAX, false, " value indexes, more than 65536\n", ""},
+        {"names", kMaxModelNames + 1, false, " names, more than 131072\n", ""},
+        {"procs", kMaxModelProcedures + 1, false, " procedures, more than 65536\n", ""},
+        {"procs", kMaxModelProcedures + 1, false, " procedures, more than 65536\n", names_max},
+        {"dvs", kMaxModelIndexes, true, "", ""},
+        {"names", kMaxModelNames, true, "", ""},
+        {"procs", kMaxModelProcedures, true, "", ""},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.table) + " " + std::to_string(c.count);
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(what + (c.first.empty() ? "" : " after " + c.first));
         orven::testing::ScratchDir folder("dse2e", orven::testing::ScratchDir::kEnter);
+        if (!c.first.empty()) { ASSERT_EQ(host_->control("count " + c.first), "OK"); }
         ASSERT_EQ(host_->control("count " + what), "OK");
+        ShmTrackerEntry* const tracker_before = trk;
         ShmTrackerEntry info{};
         testing::internal::CaptureStdout();
         const int sd = Connect(&info);
         fflush(stdout);
         const std::string out = testing::internal::GetCapturedStdout();
-        ASSERT_EQ(host_->control(std::string("count ") + c.table + " auto"), "OK");
+        for (const char* table : {"names", "dvs", "procs"})
+            ASSERT_EQ(host_->control(std::string("count ") + table + " auto"), "OK");
         if (c.starts) {
             EXPECT_GE(sd, 3) << out;
             const int32_t taken = c.table == std::string("dvs")     ? info.DITCount
@@ -219,6 +237,8 @@ TEST_F(ConnectTest, CountsAboveTheirLimitsAreRefused) {
                       std::string::npos)
                 << out;
             EXPECT_NE(out.find("ConnectToModel: Server failed to start\n"), std::string::npos);
+            EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{});
+            EXPECT_EQ(trk, tracker_before);
         }
     }
 }

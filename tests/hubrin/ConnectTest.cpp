@@ -1,6 +1,10 @@
 // Opening and greeting a master connection, and the user command.
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "Hubrin.h"
 #include "HubrinTestUtil.h"
@@ -73,6 +77,61 @@ TEST_F(HubrinConnect, FailedGreetings) {
         if (c.hold_ms > 0) {
             EXPECT_TRUE(closed_by_client) << c.what << ": the half-open connection stayed open";
         }
+    }
+}
+
+// The wait for the prompt never ends before its time. A master sends the
+// accept and, shortly before the wait's end, the prompt's first letters and
+// nothing more; the wait looks again every few milliseconds, so its last look
+// falls where the letters' time puts it. Twenty-four connections at once,
+// the letters a quarter millisecond later on each, spread the last looks
+// over the wait's last milliseconds.
+TEST_F(HubrinConnect, PromptWaitNeverEndsBeforeItsTime) {
+    constexpr int kConnections = 24;
+    int port = 0;
+    const int listener = ListenAt(kFakeAddress, port);
+    ASSERT_GE(listener, 0);
+    std::array<Clock::time_point, kConnections> accepted{}, ended{};
+    std::array<int, kConnections> result{};
+    std::vector<std::thread> peers, clients;
+    std::thread acceptor([&] {
+        for (int n = 0; n < kConnections; ++n) {
+            const int fd = AcceptWithin(listener, 10000);
+            if (fd < 0) return;
+            peers.emplace_back([&, fd] {
+                std::string greeting;
+                RecvString(fd, greeting);
+                // The client's word is "w<i>".
+                const int i = std::atoi(greeting.c_str() + 1);
+                if (i >= 0 && i < kConnections) {
+                    accepted[i] = Clock::now();
+                    SendAll(fd, "\x01\0"s);
+                    std::this_thread::sleep_until(
+                        accepted[i] + std::chrono::milliseconds(HUBRIN_PROMPT_WAIT_MS - 10) +
+                        std::chrono::microseconds(250 * i));
+                    SendAll(fd, "si"s);
+                    PeerClosed(fd, 2 * HUBRIN_PROMPT_WAIT_MS);
+                }
+                CloseFd(fd);
+            });
+        }
+    });
+    Capture out;
+    for (int i = 0; i < kConnections; ++i)
+        clients.emplace_back([&, i] {
+            const std::string word = "w" + std::to_string(i);
+            result[i] = ConnectToHubrin(kFakeAddress, port, word.c_str());
+            ended[i] = Clock::now();
+        });
+    for (auto& t : clients) t.join();
+    acceptor.join();
+    for (auto& t : peers) t.join();
+    CloseFd(listener);
+    EXPECT_TRUE(Printed(out.take(), "ConnectToHubrin: Timed out waiting for prompt\n"));
+    for (int i = 0; i < kConnections; ++i) {
+        EXPECT_EQ(result[i], -1) << i;
+        ASSERT_NE(accepted[i], Clock::time_point{}) << i << ": the master never saw it";
+        EXPECT_GE(ended[i] - accepted[i], std::chrono::milliseconds(HUBRIN_PROMPT_WAIT_MS)) << i;
     }
 }
 

@@ -254,7 +254,7 @@ TEST_F(HubrinTables, CountsAtAndOverTheirLimits) {
     struct Case {
         std::vector<std::string> faults;
         std::function<int()> call;
-        int entries;  // at the limit: the count taken (-1: a refusal)
+        int entries;  // the count field after the call (-1: as it was)
         std::uintmax_t file_size;  // at the limit: the segment made (0: none)
         std::string line;  // over the limit: the line
     };
@@ -274,7 +274,7 @@ TEST_F(HubrinTables, CountsAtAndOverTheirLimits) {
         {{"count dvs " + indexes_max}, names, 12, 12 * 88, ""},
         {{"count dvs " + std::to_string(kMaxModelIndexes + 1), stall_names},
          names,
-         -1,
+         12,
          0,
          "GetNameTable: " + std::to_string(kMaxModelIndexes + 1) + " value indexes, more than " +
              indexes_max},
@@ -307,14 +307,14 @@ TEST_F(HubrinTables, CountsAtAndOverTheirLimits) {
     for (const Case& c : cases) {
         const std::string what = c.faults[0];
         for (auto& f : c.faults) ASSERT_EQ(host.control(f), "OK") << f;
-        entries = -1;
+        entries = dvs = -1;
         segment[0] = '\0';
         Capture out;
         const int rc = c.call();
         const std::string printed = out.take();
-        if (c.entries >= 0) {
+        EXPECT_EQ(entries, c.entries) << what;
+        if (c.line.empty()) {
             EXPECT_EQ(rc, 0) << what << ": " << printed;
-            EXPECT_EQ(entries, c.entries) << what;
             EXPECT_EQ(created.any(), c.file_size > 0) << what;
             if (c.file_size > 0) {
                 const std::string file = File(segment);
@@ -325,6 +325,8 @@ TEST_F(HubrinTables, CountsAtAndOverTheirLimits) {
             EXPECT_EQ(rc, -1) << what;
             EXPECT_TRUE(Printed(printed, c.line + "\n")) << what;
             EXPECT_FALSE(created.any()) << what << ": a file was made";
+            // The refused count is stored nowhere.
+            EXPECT_EQ(dvs, -1) << what;
         }
         for (auto& r : resets) ASSERT_EQ(host.control(r), "OK");
     }

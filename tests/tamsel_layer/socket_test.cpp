@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Loopback addresses of this test file: 127.0.0.2 to 127.0.0.19.
+// Loopback addresses of this test file: 127.0.0.2 to 127.0.0.19, 127.0.1.20.
 constexpr const char* kAddrTable = "127.0.0.2";
 constexpr const char* kAddrSelect = "127.0.0.3";
 constexpr const char* kAddrGetS = "127.0.0.4";
@@ -34,6 +34,7 @@ constexpr const char* kAddrClosed = "127.0.0.7";
 constexpr const char* kAddrWait = "127.0.0.8";
 constexpr const char* kAddrUdp = "127.0.0.9";
 constexpr const char* kAddrServer = "127.0.0.10";
+constexpr const char* kAddrLimits = "127.0.1.20";
 
 int OpenSystemDescriptors() {
     int n = 0;
@@ -383,6 +384,33 @@ TEST_F(SocketTest, BoundedReadsWholeOrByTheirIdleTime) {
         socket_close(client[i]);
         socket_close(server[i]);
     }
+}
+
+// A bounded read from a peer that sends nothing times out, and never before
+// its time: also with less than a millisecond left when the wait is worked
+// out, and however the poll's own time-out falls.
+TEST_F(SocketTest, BoundedReadsNeverEndBeforeTheirTime) {
+    int client, server;
+    Pair(kAddrLimits, &client, &server);
+    const struct {
+        const char* what;
+        std::function<int(int sd, char* buf, int ms)> read;
+    } cases[] = {
+        {"SockGetWithin", [](int sd, char* b, int ms) { return SockGetWithin(sd, b, 4, ms); }},
+        {"SockGetSWithin", [](int sd, char* b, int ms) { return SockGetSWithin(sd, b, 4, ms); }},
+        {"SockGetIdle", [](int sd, char* b, int ms) { return SockGetIdle(sd, b, 4, ms); }},
+        {"SockGetSIdle", [](int sd, char* b, int ms) { return SockGetSIdle(sd, b, 4, ms); }},
+    };
+    for (const auto& c : cases)
+        for (int ms : {1, 2, 5, 20})
+            for (int i = 0; i < 20; ++i) {
+                char buf[4];
+                const auto t0 = Clock::now();
+                ASSERT_EQ(c.read(server, buf, ms), -2) << c.what << " " << ms;
+                ASSERT_GE(Clock::now() - t0, std::chrono::milliseconds(ms)) << c.what << " " << ms;
+            }
+    socket_close(client);
+    socket_close(server);
 }
 
 // ---------------------------------------------------------------------------
