@@ -142,8 +142,9 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
                           Case{"pause", 1024, true, " UNABLE TO START NOXEL..."}}) {
         SCOPED_TRACE(c.name);
         ScratchDir bin;
-        OrvenRun run(1280, c.h, StandInBin(bin));
-        if (c.noxelMissing) std::filesystem::remove(bin.file("Noxel"));
+        const std::string binDir = StandInBin(bin);
+        OrvenRun run(1280, c.h, binDir);
+        if (c.noxelMissing) std::filesystem::remove(binDir + "/Noxel");
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(run.WaitForOutput(c.waiting, 60)) << run.Output();
         if (!c.noxelMissing) {
@@ -162,17 +163,14 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
 // program can lock it: each says so and goes on without stopping anything
 // found there, so a second program leaves the first one's relays running.
 TEST(OrvenInAnUnlockableDirectory, LeavesTheRelaysRunningThereAndSaysWhy) {
-    ScratchDir bin;
-    const std::string binDir = StandInBin(bin);
-    OrvenRun first(1280, 1024, binDir);
+    // Every user may run the programs and enter the directories, wherever
+    // the build and $TMPDIR lie.
+    ScratchDir bin("orven", ScratchDir::kStay, ScratchDir::kEveryUser);
+    OrvenRun first(1280, 1024, StandInBin(bin), {}, ScratchDir::kEveryUser);
     // Root reads any directory, so as root the programs run as another user;
     // any other user is denied the read of its own directory by its mode.
     const bool root = geteuid() == 0;
-    if (root) {
-        for (const char* p : {"", "/ORVEN", "/Noxel", "/Pilvar"})
-            ASSERT_EQ(chmod((binDir + p).c_str(), 0755), 0) << p;
-        first.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    }
+    if (root) first.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     ASSERT_EQ(chmod(first.work.path().c_str(), root ? 0733 : 0333), 0);
     // Readable again before the directory is removed, however the test ends.
     struct Readable {
@@ -190,24 +188,16 @@ TEST(OrvenInAnUnlockableDirectory, LeavesTheRelaysRunningThereAndSaysWhy) {
     ASSERT_TRUE(Alive(noxel));
     ASSERT_TRUE(Alive(pilvar));
 
-    const std::string secondOutput = first.work.file("second.out");
-    orven::testing::ChildProcess second = first.StartAnother(secondOutput);
-    ASSERT_GT(second.pid(), 0);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return orven::testing::ReadFile(secondOutput).find("SELECT A MODEL CONNECT BUTTON") !=
-                   std::string::npos;
-        },
-        60000, 50))
-        << orven::testing::ReadFile(secondOutput);
-    const std::string out = orven::testing::ReadFile(secondOutput);
+    orven::testing::ChildProcess second = first.StartAnother(first.work.file("second.out"));
+    ASSERT_TRUE(second.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << second.output();
+    const std::string out = second.output();
     EXPECT_NE(out.find(line), std::string::npos) << out;
     EXPECT_EQ(out.find("LEFT RUNNING"), std::string::npos) << out;
     EXPECT_TRUE(Alive(noxel));
     EXPECT_TRUE(Alive(pilvar));
 
     ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
-    EXPECT_EQ(second.wait(30000), 0) << orven::testing::ReadFile(secondOutput);
+    EXPECT_EQ(second.wait(30000), 0) << second.output();
     EXPECT_TRUE(Alive(noxel));
     EXPECT_TRUE(Alive(pilvar));
     ASSERT_EQ(kill(first.program.pid(), SIGTERM), 0);
