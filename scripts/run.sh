@@ -5,14 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 bash scripts/deps.sh
+. scripts/build-flags.sh
 # Only what the run needs (the trainer, with ZUFFT, its relays and the
 # emulated model host), in a folder of its own, optimised as the test
 # script's optimised build is; no test program.
 generator=()
 [ -e build/run/CMakeCache.txt ] || generator=(-G Ninja)
 cmake -S . -B build/run "${generator[@]}" -DORVEN_BENCH=OFF -DORVEN_TOOLS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+  "${orven_release_flags[@]}" >/dev/null
 cmake --build build/run -j"$(nproc)" --target ORVEN Noxel Pilvar ZUFFT orven-modelhost
 bin=$top/build/run/bin
 

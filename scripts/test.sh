@@ -6,13 +6,13 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
+. scripts/build-flags.sh
 
 # Builds and tests take one processor a job: a window test runs the
 # trainer, its relays and the model host, and draws in software.
 jobs=$(nproc)
 # Ninja for a new build folder (one made with another generator keeps it);
-# no benchmarks or helper programs, since no test runs them; line tables
-# only as debug information (-g1), enough for the sanitizers' stack traces.
+# no benchmarks or helper programs, since no test runs them.
 build() {  # build DIR cmake-args...
   local dir=$1; shift
   local generator=()
@@ -21,11 +21,8 @@ build() {  # build DIR cmake-args...
     "$@" >/dev/null || return 1
   cmake --build "$dir" -j"$jobs"
 }
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DORVEN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" || exit 1
-build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" || exit 1
+build build/asan "${orven_asan_flags[@]}" || exit 1
+build build/release "${orven_release_flags[@]}" || exit 1
 bash scripts/fuzz.sh build >/dev/null || exit 1
 
 # Window tests need an X server; start one when there is no display.

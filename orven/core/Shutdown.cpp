@@ -138,10 +138,25 @@ bool ClaimWorkingDirectory(StatusSink& status) {
     const process::DirectoryHold hold = process::HoldWorkingDirectory();
     if (hold.result == process::DirectoryHold::kCannotLock) {
         // Without the lock nothing tells a relay left over from another
-        // console's, which must not be stopped.
-        Line(status, std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + std::strerror(hold.error) +
-                         ")... RELAYS RUNNING HERE ARE LEFT ALONE");
-        return true;
+        // console's, which must not be stopped, and a console still starting
+        // here needs its state files: with any of them running here, this
+        // console goes without touching a file.
+        const std::string cannot =
+            std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + std::strerror(hold.error) + ")...";
+        std::vector<std::string> found;
+        for (const char* program : {"ORVEN", "Noxel", "Pilvar"})
+            for (pid_t pid : process::FindInDirectory(program, "."))
+                found.push_back(" " + Upper(program) + " (PID " + std::to_string(pid) +
+                                ") IS RUNNING IN THIS DIRECTORY");
+        if (found.empty()) {
+            Line(status, cannot + " RELAYS RUNNING HERE ARE LEFT ALONE");
+            return true;
+        }
+        Line(status, cannot);
+        for (const std::string& line : found) Line(status, line);
+        Line(status, " ABORTING ORVEN STARTUP!");
+        Line(status, " ");
+        return false;
     }
     if (hold.result == process::DirectoryHold::kHeldByAnother) {
         std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");

@@ -22,8 +22,10 @@ bool CollectEndedChild(int slot, std::vector<std::string>& how);
 // Takes the working directory for this console: false, after a line naming
 // it, while another console runs there or when a relay left there by an
 // earlier run cannot be stopped. Such a relay is named and stopped. A
-// directory that cannot be locked is named in a line and start-up goes on
-// without that clean-up: what runs there may be another console's.
+// directory that cannot be locked is named in a line; every console or
+// relay found running there is named too and the claim fails, as what runs
+// there may be another console's; with none, start-up goes on without the
+// clean-up.
 bool ClaimWorkingDirectory(StatusSink& status);
 
 // Stops the started children, slot 0 first: a close request, up to 1000 ms

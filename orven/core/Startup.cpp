@@ -2,11 +2,6 @@
 
 #include "SystemFacts.h"
 
-namespace {
-constexpr int kNoxelStarted = 2;
-constexpr int kPilvarStarted = 17;
-}  // namespace
-
 void StartupSequence::Lines(std::initializer_list<const char*> lines) {
     for (const char* l : lines) host_.AddLine(l);
 }
@@ -46,7 +41,8 @@ bool StartupSequence::PollStateFile(const Poll& poll) {
 bool StartupSequence::RelaysLive() {
     std::vector<std::string> how;
     for (int slot : {0, 1}) {
-        if (state_ < (slot == 0 ? kNoxelStarted : kPilvarStarted)) continue;
+        // A relay is watched from the tick after its start.
+        if (state_ <= (slot == 0 ? kNoxelStart : kPilvarStart)) continue;
         if (!host_.RelayEnded(slot, how)) continue;
         for (const std::string& line : how) host_.AddLine(line.c_str());
         Lines({" ABORTING ORVEN STARTUP!", " "});
@@ -70,7 +66,7 @@ bool StartupSequence::Tick() {
                 return false;
             }
             break;
-        case 1:
+        case kNoxelStart:
             if (!StartRelay({{" STARTING NOXEL... PLEASE WAIT", " "},
                              NOXEL_STATE_FILE,
                              "Noxel",
@@ -87,7 +83,7 @@ bool StartupSequence::Tick() {
                      " UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!"}))
                 return false;
             break;
-        case 16:
+        case kPilvarStart:
             if (!StartRelay({{" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " "},
                              PILVAR_STATE_FILE,
                              "Pilvar",

@@ -55,7 +55,10 @@ class StartupSequence {
     bool Done() const { return done_; }
 
     static constexpr int kMaxMisses = 15;
+    // The states that act; the others are idle ticks.
+    static constexpr int kNoxelStart = 1;
     static constexpr int kNoxelPoll = 15;
+    static constexpr int kPilvarStart = 16;
     static constexpr int kPilvarPoll = 18;
 
   private:

@@ -11,18 +11,28 @@ using namespace orven::testing;
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr fs::perms kEveryUserRuns = fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec;
+
 bool CopyProgram(const std::string& from, const std::string& to) {
     std::error_code ec;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
-    std::filesystem::permissions(to, std::filesystem::perms::owner_all, ec);
+    fs::permissions(to, kEveryUserRuns, ec);
     return !ec;
 }
 
 }  // namespace
 
-OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector<std::string> extra)
-    : x(screenW, screenH), binDir(bin), env(std::move(extra)) {
+OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector<std::string> extra,
+                   ScratchDir::Reach reach)
+    : work("orven", ScratchDir::kStay, reach),
+      x(screenW, screenH),
+      binDir(bin),
+      env(std::move(extra)) {
     outputFile = work.file("orven.out");
     // The font library keeps its caches until the end, and Mesa's software
     // renderer what the panes' GL contexts held; they are no leak of ours.
@@ -63,8 +73,8 @@ ChildProcess OrvenRun::StartAnother(const std::string& output) const {
 
 std::string OrvenRun::Output() const { return ReadFile(outputFile); }
 
-bool OrvenRun::WaitForOutput(const std::string& text, int seconds) {
-    return WaitFor([&] { return Output().find(text) != std::string::npos; }, seconds * 1000, 50);
+bool OrvenRun::WaitForOutput(const std::string& text, int seconds, size_t from) {
+    return program.waitForText(text, seconds * 1000, from);
 }
 
 bool OrvenRun::FindWindow(const std::string& title, WindowGeometry& g) const {
@@ -110,7 +120,22 @@ pid_t OrvenRun::RelayPid(const std::string& name) const {
 }
 
 std::string StandInBin(const ScratchDir& dir) {
-    std::string bin = dir.path();
+    const std::string bin = dir.file("bin");
+    const std::string lib = dir.file("lib");
+    std::error_code ec;
+    for (const std::string& d : {bin, lib}) {
+        fs::create_directories(d, ec);
+        fs::permissions(d, kEveryUserRuns, ec);
+    }
+    // The build's lib folder, where the programs look for it from their own.
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(fs::path(BinDir()) / ".." / "lib", ec)) {
+        const std::string to = lib + "/" + e.path().filename().string();
+        if (e.is_symlink())
+            fs::copy_symlink(e.path(), to, ec);
+        else
+            CopyProgram(e.path().string(), to);
+    }
     CopyProgram(BinPath("ORVEN"), bin + "/ORVEN");
     CopyProgram(BinPath("console_stand_in"), bin + "/Noxel");
     CopyProgram(BinPath("console_stand_in"), bin + "/Pilvar");

@@ -22,9 +22,10 @@ inline const std::string kRealStartupPace = STARTUP_STEP_PAUSE_ENV;
 
 class OrvenRun {
   public:
-    // binDir holds ORVEN and the relays it starts.
-    OrvenRun(int screenW, int screenH, const std::string& binDir,
-             std::vector<std::string> env = {});
+    // binDir holds ORVEN and the relays it starts; `reach` is the working
+    // directory's (kEveryUser when the program runs as another user).
+    OrvenRun(int screenW, int screenH, const std::string& binDir, std::vector<std::string> env = {},
+             orven::testing::ScratchDir::Reach reach = orven::testing::ScratchDir::kOwner);
     ~OrvenRun();
 
     bool Start();
@@ -34,7 +35,9 @@ class OrvenRun {
     // Status lines written so far (the program's output lines that are not
     // the relays' or the sanitizers').
     std::string Output() const;
-    bool WaitForOutput(const std::string& text, int seconds);
+    // The text in the output after its first `from` characters, within the
+    // bound; false at once when the program has ended without it.
+    bool WaitForOutput(const std::string& text, int seconds, size_t from = 0);
     // The top-level window of that title ("" for the untitled main window)
     // and the given size.
     bool FindWindow(const std::string& title, WindowGeometry& g) const;
@@ -59,7 +62,10 @@ class OrvenRun {
     orven::testing::Launch ProgramLaunch(const std::string& output) const;
 };
 
-// A bin folder of its own holding ORVEN and the stand-in relays.
+// A bin folder of its own holding ORVEN and the stand-in relays, beside a
+// lib folder holding the build's libraries, which the programs find
+// relative to themselves: the folder runs wherever it lies. Its programs
+// may be run by every user.
 std::string StandInBin(const orven::testing::ScratchDir& dir);
 
 // Status lines in the order given appear in the output in that order.

@@ -46,18 +46,12 @@ struct Trainer {
         this->address = address;
     }
 
-    // Output written after `from` holds the text within the bound.
-    bool WaitAfter(size_t from, const std::string& text, int seconds) {
-        return WaitFor([&] { return run.Output().find(text, from) != std::string::npos; },
-                       seconds * 1000, 50);
-    }
-
     // Starts the program and waits for the end of its start-up: its relays,
     // noted where the harness stops them should the test end early.
     void StartUp(pid_t& noxel, pid_t& pilvar) {
         const size_t from = run.Output().size();
         ASSERT_TRUE(run.Start());
-        ASSERT_TRUE(WaitAfter(from, kReady, 120)) << run.Output();
+        ASSERT_TRUE(run.WaitForOutput(kReady, 120, from)) << run.Output();
         noxel = FindProcess("Noxel", run.work.path());
         pilvar = FindProcess("Pilvar", run.work.path());
         ASSERT_GT(noxel, 0);
@@ -72,7 +66,7 @@ struct Trainer {
         WindowGeometry main;
         ASSERT_TRUE(run.FindWindow("", main));
         ModelConnectTorq1(main);
-        ASSERT_TRUE(WaitAfter(from, "SERVER IP ADDRESS = " + address, 30)) << run.Output();
+        ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address, 30, from)) << run.Output();
         // Model Connect runs in the button's callback: its row's Display
         // label is drawn green once it has connected (a failed connect
         // leaves it grey).
@@ -296,14 +290,14 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEndsAndLeavesThemUp) {
     ASSERT_TRUE(t.host.ok()) << t.host.error();
     ASSERT_TRUE(t.run.Start());
     const std::string cause = "GetNameTable: Timed out waiting for DVS count from model server";
-    ASSERT_TRUE(t.WaitAfter(0, "Noxel Terminating", 60)) << t.run.Output();
+    ASSERT_TRUE(t.run.WaitForOutput("Noxel Terminating", 60)) << t.run.Output();
     const auto terminating = std::chrono::steady_clock::now();
     const std::string ended = " NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:";
-    ASSERT_TRUE(t.WaitAfter(0, ended, 30)) << t.run.Output();
+    ASSERT_TRUE(t.run.WaitForOutput(ended, 30)) << t.run.Output();
     // Noxel waits 4 s after its last line; the console looks every second.
     const auto named = std::chrono::steady_clock::now() - terminating;
     EXPECT_LT(named, std::chrono::seconds(4 + 3));
-    ASSERT_TRUE(t.WaitAfter(0, " ABORTING ORVEN STARTUP!", 30)) << t.run.Output();
+    ASSERT_TRUE(t.run.WaitForOutput(" ABORTING ORVEN STARTUP!", 30)) << t.run.Output();
     // Still up well after the abort (the fault ended it within half a second).
     const pid_t orven = t.run.program.pid();
     EXPECT_FALSE(WaitFor([&] { return !Alive(orven); }, 10000, 100)) << t.run.Output();
@@ -330,16 +324,17 @@ TEST(OrvenStatusConsole, ARefusedModelConnectAfterALossPromisesNoRetry) {
     pid_t noxel = -1, pilvar = -1;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     t.host.stop();
-    ASSERT_TRUE(t.WaitAfter(0, " NOXEL HAS ENDED... VALUES AND COMMANDS ARE NO LONGER LIVE", 30))
+    ASSERT_TRUE(
+        t.run.WaitForOutput(" NOXEL HAS ENDED... VALUES AND COMMANDS ARE NO LONGER LIVE", 30))
         << t.run.Output();
     WindowGeometry main;
     ASSERT_TRUE(t.run.FindWindow("", main));
     t.ModelConnectTorq1(main);
     const std::string refused = " NO MODEL CONNECT: NOXEL HAS ENDED";
-    ASSERT_TRUE(t.WaitAfter(0, refused, 30)) << t.run.Output();
+    ASSERT_TRUE(t.run.WaitForOutput(refused, 30)) << t.run.Output();
     // The blank line closes what the press printed.
     const size_t at = t.run.Output().find(refused);
-    ASSERT_TRUE(t.WaitAfter(at, "\n \n", 30)) << t.run.Output();
+    ASSERT_TRUE(t.run.WaitForOutput("\n \n", 30, at)) << t.run.Output();
     EXPECT_EQ(t.run.Output().find("TRIES AGAIN", at), std::string::npos) << t.run.Output();
     EXPECT_EQ(t.Quit(), 0) << t.run.Output();
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));

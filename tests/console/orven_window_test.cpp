@@ -142,8 +142,9 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
                           Case{"pause", 1024, true, " UNABLE TO START NOXEL..."}}) {
         SCOPED_TRACE(c.name);
         ScratchDir bin;
-        OrvenRun run(1280, c.h, StandInBin(bin));
-        if (c.noxelMissing) std::filesystem::remove(bin.file("Noxel"));
+        const std::string binDir = StandInBin(bin);
+        OrvenRun run(1280, c.h, binDir);
+        if (c.noxelMissing) std::filesystem::remove(binDir + "/Noxel");
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(run.WaitForOutput(c.waiting, 60)) << run.Output();
         if (!c.noxelMissing) {
@@ -159,55 +160,78 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
 }
 
 // Run by a user who can write the working directory but not read it, no
-// program can lock it: each says so and goes on without stopping anything
-// found there, so a second program leaves the first one's relays running.
+// program can lock it. The first console finds nothing running there, says
+// so and starts. A second one, started while the first still waits for its
+// Pilvar, names what it finds running there and ends without touching a
+// file, so the first starts as if alone and its relays keep running.
 TEST(OrvenInAnUnlockableDirectory, LeavesTheRelaysRunningThereAndSaysWhy) {
-    ScratchDir bin;
-    const std::string binDir = StandInBin(bin);
-    OrvenRun first(1280, 1024, binDir);
+    // Every user may run the programs and enter the directories, wherever
+    // the build and $TMPDIR lie.
+    ScratchDir bin("orven", ScratchDir::kStay, ScratchDir::kEveryUser);
+    OrvenRun first(1280, 1024, StandInBin(bin), {"STAND_IN_MODE=gated"}, ScratchDir::kEveryUser);
     // Root reads any directory, so as root the programs run as another user;
     // any other user is denied the read of its own directory by its mode.
     const bool root = geteuid() == 0;
-    if (root) {
-        for (const char* p : {"", "/ORVEN", "/Noxel", "/Pilvar"})
-            ASSERT_EQ(chmod((binDir + p).c_str(), 0755), 0) << p;
-        first.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    }
+    if (root) first.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    ASSERT_TRUE(first.work.write("Noxel.go", ""));
     ASSERT_EQ(chmod(first.work.path().c_str(), root ? 0733 : 0333), 0);
     // Readable again before the directory is removed, however the test ends.
     struct Readable {
         std::string path;
         ~Readable() { chmod(path.c_str(), 0700); }
     } readable{first.work.path()};
-    const std::string line =
-        " THIS DIRECTORY CANNOT BE LOCKED (Permission denied)... RELAYS RUNNING HERE ARE LEFT "
-        "ALONE";
+    const std::string cannot = " THIS DIRECTORY CANNOT BE LOCKED (Permission denied)...";
     ASSERT_TRUE(first.Start());
-    ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
-    EXPECT_NE(first.Output().find(line), std::string::npos) << first.Output();
+    ASSERT_TRUE(first.WaitForOutput(" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", 60))
+        << first.Output();
+    EXPECT_NE(first.Output().find(cannot + " RELAYS RUNNING HERE ARE LEFT ALONE"),
+              std::string::npos)
+        << first.Output();
+    ASSERT_TRUE(WaitFor([&] { return Alive(first.RelayPid("Pilvar")); }, 20000, 50));
     const pid_t noxel = first.RelayPid("Noxel");
     const pid_t pilvar = first.RelayPid("Pilvar");
     ASSERT_TRUE(Alive(noxel));
-    ASSERT_TRUE(Alive(pilvar));
+    // The directory's files but the first one's output ("ls" is denied to
+    // an ordinary user), each as "name inode mtime": one removed, or removed
+    // and written again, shows.
+    auto stamps = [&] {
+        std::vector<std::string> all;
+        for (const char* f :
+             {"lsan.supp", "Noxel.go", "Noxel.pid", "Pilvar.pid", NOXEL_STATE_FILE}) {
+            struct stat st {};
+            all.push_back(f);
+            if (stat(first.work.file(f).c_str(), &st) == 0)
+                all.back() += " " + std::to_string(st.st_ino) + " " +
+                              std::to_string(st.st_mtim.tv_sec) + "." +
+                              std::to_string(st.st_mtim.tv_nsec);
+        }
+        return all;
+    };
+    const std::vector<std::string> before = stamps();
+    for (const std::string& f : before) ASSERT_NE(f.find(' '), std::string::npos) << f;
 
-    const std::string secondOutput = first.work.file("second.out");
-    orven::testing::ChildProcess second = first.StartAnother(secondOutput);
-    ASSERT_GT(second.pid(), 0);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return orven::testing::ReadFile(secondOutput).find("SELECT A MODEL CONNECT BUTTON") !=
-                   std::string::npos;
-        },
-        60000, 50))
-        << orven::testing::ReadFile(secondOutput);
-    const std::string out = orven::testing::ReadFile(secondOutput);
-    EXPECT_NE(out.find(line), std::string::npos) << out;
-    EXPECT_EQ(out.find("LEFT RUNNING"), std::string::npos) << out;
-    EXPECT_TRUE(Alive(noxel));
-    EXPECT_TRUE(Alive(pilvar));
+    orven::testing::ChildProcess second = first.StartAnother(first.work.file("second.out"));
+    ASSERT_TRUE(second.waitForText("\n ABORTING ORVEN STARTUP!\n \n", 30000)) << second.output();
+    EXPECT_EQ(second.wait(30000), 0) << second.output();
+    const std::string out = second.output();
+    auto named = [](const char* program, pid_t pid) {
+        return std::string(" ") + program + " (PID " + std::to_string(pid) +
+               ") IS RUNNING IN THIS DIRECTORY";
+    };
+    std::string missing;
+    EXPECT_TRUE(InOrder(out,
+                        {cannot, named("ORVEN", first.program.pid()), named("NOXEL", noxel),
+                         named("PILVAR", pilvar), " ABORTING ORVEN STARTUP!", " "},
+                        &missing))
+        << missing << "\n"
+        << out;
+    EXPECT_EQ(out.find("STARTING NOXEL"), std::string::npos) << out;
+    EXPECT_EQ(stamps(), before);
 
-    ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
-    EXPECT_EQ(second.wait(30000), 0) << orven::testing::ReadFile(secondOutput);
+    // The first was still starting all along.
+    ASSERT_TRUE(first.work.write("Pilvar.go", ""));
+    ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
+    EXPECT_EQ(first.Output().find("LEFT RUNNING"), std::string::npos) << first.Output();
     EXPECT_TRUE(Alive(noxel));
     EXPECT_TRUE(Alive(pilvar));
     ASSERT_EQ(kill(first.program.pid(), SIGTERM), 0);

@@ -6,6 +6,7 @@
 //   stubborn     ignores SIGTERM as well
 //   exit-minus-1 ends at once with status -1
 //   read-stdin   ends with status 7 when standard input is at its end
+//   gated        writes the state file once "<name>.go" is there
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -33,6 +34,9 @@ int main(int, char** argv) {
     }
     const char* delay = std::getenv("STAND_IN_DELAY_MS");
     std::this_thread::sleep_for(std::chrono::milliseconds(delay ? std::atoi(delay) : 0));
+    if (mode == "gated")
+        while (access((name + ".go").c_str(), F_OK) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (mode != "silent") {
         const bool pilvar = name == "Pilvar";
         if (FILE* f = std::fopen(pilvar ? PILVAR_STATE_FILE : NOXEL_STATE_FILE, "w")) {

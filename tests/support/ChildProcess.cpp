@@ -49,6 +49,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 ChildProcess::ChildProcess(const Launch& launch) {
     if (launch.argv.empty()) return;
+    output_ = launch.output;
     std::vector<std::string> args = launch.argv;
     std::vector<std::string> env = Environment(launch.env);
     std::vector<char*> argv = Pointers(args);
@@ -105,6 +106,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         status_ = std::exchange(other.status_, -1);
         start_ms_ = other.start_ms_;
         run_ms_ = other.run_ms_;
+        output_ = std::move(other.output_);
         to_ = std::exchange(other.to_, -1);
         from_ = std::exchange(other.from_, -1);
     }
@@ -126,6 +128,25 @@ int ChildProcess::wait(int ms) {
         },
         ms, 5);
     return ended_ ? status_ : -1;
+}
+
+std::string ChildProcess::output() const { return output_.empty() ? "" : ReadFile(output_); }
+
+bool ChildProcess::waitWhileRunning(const std::function<bool()>& done, int ms) const {
+    const auto ended = [&] {
+        siginfo_t info{};
+        return ended_ || pid_ <= 0 ||
+               (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid_);
+    };
+    bool over = false;
+    if (!WaitFor([&] { return done() || (over = ended()); }, ms, 50)) return false;
+    // What it did last may have come with its end.
+    return !over || done();
+}
+
+bool ChildProcess::waitForText(const std::string& text, int ms, size_t from) const {
+    return waitWhileRunning([&] { return output().find(text, from) != std::string::npos; }, ms);
 }
 
 bool ChildProcess::running() { return wait(0) == -1 && pid_ > 0; }

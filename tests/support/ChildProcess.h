@@ -50,6 +50,15 @@ class ChildProcess {
     int stop(int grace_ms = 1000);
     // Milliseconds from the start to the end seen by wait().
     long runMs() const { return run_ms_; }
+    // What it has written so far to its launch's output file.
+    std::string output() const;
+    // Waits up to `ms` for `done`, something the program is to bring about.
+    // Once the program has ended the wait fails at once, after a last look:
+    // nothing more comes from it. An ended program is not collected, so its
+    // pid stays its own.
+    bool waitWhileRunning(const std::function<bool()>& done, int ms) const;
+    // ... for `text` in its output after the first `from` characters.
+    bool waitForText(const std::string& text, int ms, size_t from = 0) const;
 
     int inputFd() const { return to_; }  // with pipes: the program's standard input
     int outputFd() const { return from_; }  // ... and its standard output
@@ -63,6 +72,7 @@ class ChildProcess {
     int status_ = -1;
     long start_ms_ = 0;
     long run_ms_ = -1;
+    std::string output_;
     int to_ = -1;
     int from_ = -1;
 };

@@ -95,7 +95,8 @@ std::string ModelHostProcess::log() const { return ReadFile(logPath()); }
 std::string ModelHostProcess::output() const { return ReadFile(dir_.file("output")); }
 
 bool ModelHostProcess::waitForLog(const std::string& text, int timeout_ms) const {
-    return WaitFor([&] { return log().find(text) != std::string::npos; }, timeout_ms);
+    return process_.waitWhileRunning([&] { return log().find(text) != std::string::npos; },
+                                     timeout_ms);
 }
 
 std::string ModelHostProcess::control(const std::string& command, int timeout_ms) const {

@@ -1,5 +1,6 @@
 #include "ScratchDir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,13 +15,31 @@ namespace fs = std::filesystem;
 
 namespace orven::testing {
 
-ScratchDir::ScratchDir(const std::string& prefix, Entry entry) {
-    const char* base = std::getenv("TMPDIR");
-    const std::string pattern =
-        std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
+namespace {
+
+// Every folder on the way to it, and it, may be entered by every user.
+bool EveryUserEnters(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(dir, ec);
+    if (ec) return false;
+    for (fs::path p = full;; p = p.parent_path()) {
+        struct stat st {};
+        if (stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+        if (p == p.parent_path()) return true;
+    }
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir(const std::string& prefix, Entry entry, Reach reach) {
+    const char* env = std::getenv("TMPDIR");
+    std::string base = env && *env ? env : "/tmp";
+    if (reach == kEveryUser && !EveryUserEnters(base)) base = "/tmp";
+    const std::string pattern = base + "/" + prefix + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+    if (reach == kEveryUser && ok()) chmod(path_.c_str(), 0755);
     if (entry == kEnter) enter();
 }
 

@@ -12,7 +12,12 @@ namespace orven::testing {
 class ScratchDir {
   public:
     enum Entry { kStay, kEnter };
-    explicit ScratchDir(const std::string& prefix = "orven", Entry entry = kStay);
+    // kEveryUser: a folder that programs run as another user can enter and
+    // read (mode 0755), below $TMPDIR only when every user can reach it
+    // there, else below /tmp.
+    enum Reach { kOwner, kEveryUser };
+    explicit ScratchDir(const std::string& prefix = "orven", Entry entry = kStay,
+                        Reach reach = kOwner);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
