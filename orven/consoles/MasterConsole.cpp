@@ -3,6 +3,8 @@
 #include "ConsoleKeys.h"
 #include "ModelNames.h"
 #include "Speech.h"
+#include "SubsystemMenu.h"
+#include "TextFit.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -76,18 +78,14 @@ MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
     tabs_->callback(TabChanged_cb, this);
     BuildLccTab();
     for (int engine = 1; engine <= 3; ++engine) BuildEngineTab(engine);
+    FitTabLabels(*tabs_);
     tabs_->end();
     end();
 }
 
 void MasterConsole::BuildMenu() {
-    menuBar_ = new Fl_Menu_Bar(ScaledX(5), ScaledY(0), ScaledX(825), ScaledY(25));
-    menuBar_->box(FL_PLASTIC_UP_BOX);
-    menuBar_->down_box(FL_UP_BOX);
+    menuBar_ = NewConsoleMenuBar(this);
     menuBar_->labelsize(ScaledX(13));
-    // The items keep the toolkit's own size, scaled like every other.
-    menuBar_->textsize(ScaledX(FL_NORMAL_SIZE));
-    menuBar_->color(48);
     // The records are filled at the Master's slot, which MenuData takes
     // from SettingsSlot(): set it first.
     subsystemNumber_ = kSlot;

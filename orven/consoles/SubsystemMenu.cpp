@@ -4,18 +4,43 @@
 #include "ConsoleWindow.h"
 #include "MenuBuilder.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
 
 #include <vector>
 
-Fl_Menu_Bar* AddSubsystemMenu(ConsoleWindow* console, Fl_Callback* show2D, Fl_Callback* show3D) {
+namespace {
+
+// The bar's plastic box, with a top and bottom inset of one pixel: the
+// toolkit's title of an open menu stands inside the bar by the box's
+// vertical inset, and the plastic box's own leaves a scaled bar's title no
+// room for its text (4 pixels at 800x600).
+Fl_Boxtype MenuBarBox() {
+    static const Fl_Boxtype box = [] {
+        const Fl_Boxtype plastic = FL_PLASTIC_UP_BOX;
+        const auto own = static_cast<Fl_Boxtype>(FL_FREE_BOXTYPE);
+        Fl::set_boxtype(own, Fl::get_boxtype(plastic), static_cast<uchar>(Fl::box_dx(plastic)), 1,
+                        static_cast<uchar>(Fl::box_dw(plastic)), 2);
+        return own;
+    }();
+    return box;
+}
+
+}  // namespace
+
+Fl_Menu_Bar* NewConsoleMenuBar(ConsoleWindow* console) {
     auto* bar = new Fl_Menu_Bar(console->ScaledX(5), console->ScaledY(0), console->ScaledX(825),
                                 console->ScaledY(25));
-    bar->box(FL_PLASTIC_UP_BOX);
+    bar->box(MenuBarBox());
     bar->down_box(FL_UP_BOX);
     bar->color(48);
     // The items keep the toolkit's own size, scaled like every other.
     bar->textsize(console->ScaledX(FL_NORMAL_SIZE));
+    return bar;
+}
+
+Fl_Menu_Bar* AddSubsystemMenu(ConsoleWindow* console, Fl_Callback* show2D, Fl_Callback* show3D) {
+    Fl_Menu_Bar* bar = NewConsoleMenuBar(console);
     auto data = [console](int code) { return static_cast<void*>(console->MenuData(code)); };
     std::vector<MenuRow> rows;
     AddTraceMenuRows(rows, console);

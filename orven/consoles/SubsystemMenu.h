@@ -8,6 +8,9 @@
 class ConsoleWindow;
 class Fl_Menu_Bar;
 
+// The bar at (5, 0, 825, 25) of the design inside the console being built,
+// in the consoles' box, colour and text size, without items.
+Fl_Menu_Bar* NewConsoleMenuBar(ConsoleWindow* console);
 // Builds the bar at (5, 0, 825, 25) of the design inside the console being
 // built, with show2D/show3D (user data the console) for the view items.
 // "3D System Display" is greyed unless the layout mode is 2.

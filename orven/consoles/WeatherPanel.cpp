@@ -3,9 +3,14 @@
 #include "CheckedConversion.h"
 #include "ModelVariablesDataBase.h"
 #include "ScreenScale.h"
+#include "TextFit.h"
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl.H>
 #include <FL/Fl_Output.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -92,6 +97,40 @@ constexpr Quantity kQuantities[7] = {
     {"Weather", {2, 228, 222, 46}, {5, 246, 215, 25}},
 };
 
+// The title box keeps its pixel size while the panel and its captions
+// shrink with the screen: the panel shows the box only up to its own right
+// edge and the first caption's top. Its text is laid out, wrapped, in the
+// part that shows, at the largest size up to the given one that fits there.
+class TitleBox : public Fl_Box {
+  public:
+    TitleBox(int x, int y, int w, int h, const char* label, int panelW, int captionTop)
+        : Fl_Box(x, y, w, h, label) {
+        box(FL_PLASTIC_UP_BOX);
+        labelfont(FL_HELVETICA_BOLD);
+        align(FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+        const int shownW = std::min(w, panelW - x), shownH = std::min(h, captionTop - y);
+        // The box's frame where it shows; a pixel where the part is cut.
+        const int dx = Fl::box_dx(box()), dy = Fl::box_dy(box());
+        roomW_ = shownW - dx - (shownW < w ? 1 : Fl::box_dw(box()) - dx);
+        roomH_ = shownH - dy - (shownH < h ? 1 : Fl::box_dh(box()) - dy);
+    }
+    void Fit(int size) {
+        labelsize(LargestFittingSize(labelfont(), size, [this] {
+            int tw = roomW_, th = 0;
+            fl_measure(label(), tw, th, 0);
+            return tw <= roomW_ && th <= roomH_;
+        }));
+    }
+    void draw() override {
+        draw_box();
+        const int dx = Fl::box_dx(box()), dy = Fl::box_dy(box());
+        draw_label(x() + dx, y() + dy, roomW_, roomH_, align());
+    }
+
+  private:
+    int roomW_ = 0, roomH_ = 0;
+};
+
 }  // namespace
 
 WeatherPanel::WeatherPanel(int x, int y, int w, int h, const char* label)
@@ -105,12 +144,10 @@ WeatherPanel::WeatherPanel(int x, int y, int w, int h, const char* label)
     background->box(FL_DOWN_BOX);
     background->color(48);
     auto* title =
-        new Fl_Box(2, 3, 222, 41, "Halvern, FL               Current Weather Information");
-    title->box(FL_PLASTIC_UP_BOX);
+        new TitleBox(2, 3, 222, 41, "Halvern, FL               Current Weather Information", w,
+                     ScaleBy(sy, kQuantities[0].box[1]));
     title->color(199);
-    title->labelfont(FL_HELVETICA_BOLD);
-    title->labelsize(ScaleBy(sx, 12));
-    title->align(FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    title->Fit(ScaleBy(sx, 12));
     for (int i = 0; i < 7; ++i) {
         const Quantity& q = kQuantities[i];
         auto* caption = new Fl_Box(ScaleBy(sx, q.box[0]), ScaleBy(sy, q.box[1]),

@@ -3,6 +3,7 @@
 #include "InfoWindow.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
+#include "TextFit.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -85,6 +86,7 @@ MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, 
         b->labelsize(X(14));
         b->labelcolor(6);
     }
+    FitLabels({connectLabel_, launchLabel_});
 
     connectGroup_ = new Fl_Group(X(14), Y(515), X(95), Y(255));
     for (int i = 0; i < kSubsystems; ++i) {
@@ -98,6 +100,10 @@ MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, 
         modelConnect_[i] = b;
     }
     connectGroup_->end();
+    // Each column's labels take one size, at which the widest fits between
+    // its button and the next column.
+    FitLabels({modelConnect_[0], modelConnect_[1], modelConnect_[2], modelConnect_[3],
+               modelConnect_[4], modelConnect_[5], modelConnect_[6], modelConnect_[7]});
 
     displayGroup_ = new Fl_Group(X(112), Y(515), X(90), Y(255));
     for (int i = 0; i < kSubsystems; ++i) {
@@ -111,6 +117,8 @@ MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, 
         display_[i] = b;
     }
     displayGroup_->end();
+    FitLabels({display_[0], display_[1], display_[2], display_[3], display_[4], display_[5],
+               display_[6], display_[7]});
     buttonFrame_->end();
 
     videoFrame_ = new Fl_Group(X(5), Y(333), X(208), Y(156));

@@ -76,3 +76,10 @@ float ScreenScale::ScaleY() {
 
 int ScreenScale::X(int design) { return ScaleBy(ScaleX(), design); }
 int ScreenScale::Y(int design) { return ScaleBy(ScaleY(), design); }
+
+void ScreenScale::KeepOnScreen(int& x, int& y, int w, int h) {
+    int sw, sh;
+    ScreenSize(sw, sh);
+    x = std::max(0, std::min(x, sw - w));
+    y = std::max(0, std::min(y, sh - h));
+}

@@ -22,6 +22,10 @@ class ScreenScale {
     int X(int design);
     int Y(int design);
 
+    // A window of w x h wanted at (x, y) of the screen, moved left and up
+    // only as far as it needs to lie on the screen.
+    void KeepOnScreen(int& x, int& y, int w, int h);
+
     // The rules themselves, for a given screen size.
     static int ModeOf(int width, int height);  // -1 when unsupported
     static float FactorX(int width);

@@ -341,7 +341,11 @@ void ConsoleWindow::OpenValueForm() {
                                      "                               Analog Value Form");
     valueForm_->color(fl_rgb_color(236, 233, 216));
     valueForm_->SetVariable(selectionName_);
-    valueForm_->position(600, 150);
+    // Its place is fixed in screen pixels; on a smaller screen it keeps to
+    // the screen.
+    int x = 600, y = 150;
+    ScreenScale::Instance()->KeepOnScreen(x, y, valueForm_->w(), valueForm_->h());
+    valueForm_->position(x, y);
     valueForm_->SetSubsystem(subsystem_);
     valueForm_->show();
 }

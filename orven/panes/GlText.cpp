@@ -87,13 +87,16 @@ Face& CurrentFace() {
 
 int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts) {
     return LargestFittingSize(font, size, [&] {
-        return std::all_of(texts.begin(), texts.end(), [](const auto& t) {
-            return fl_width(t.first.c_str(), static_cast<int>(t.first.size())) <= t.second;
-        });
+        return std::all_of(texts.begin(), texts.end(),
+                           [](const auto& t) { return GlTextWidth(t.first) <= t.second; });
     });
 }
 
 float GlBlankAdvance() { return static_cast<float>(fl_width(' ')); }
+
+float GlTextWidth(std::string_view text) {
+    return static_cast<float>(fl_width(text.data(), static_cast<int>(text.size())));
+}
 
 void DrawGlText(std::string_view text, float x, float y) {
     glRasterPos2f(x, y);

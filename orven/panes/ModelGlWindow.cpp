@@ -6,9 +6,11 @@
 #include "ScreenScale.h"
 #include "Shutdown.h"
 #include "Speech.h"
+#include "TextFit.h"
 
 #include <FL/Fl.H>
 #include <FL/gl.h>
+#include <GL/glu.h>
 
 #include <cerrno>
 #include <cmath>
@@ -68,6 +70,31 @@ int OverlayTextSize(const std::string& format, int paneHeight) {
     at->second =
         FittingGlSize(FL_HELVETICA_BOLD, size, {{widest, static_cast<float>((box + 0.1f) * unit)}});
     return at->second;
+}
+
+// Where a record's measurement stands on a pane of the model type, in the
+// pane's coordinates; false when the pane does not show it.
+bool MeasurementPlace(const ModelVariableRecord& r, int type, float& x, float& y) {
+    if (type == kTankType ? r.altView != kTankType : r.subsystem != type) return false;
+    x = type == kTankType ? r.labelXAlt : r.labelX;
+    y = type == kTankType ? r.labelYAlt : r.labelY;
+    return true;
+}
+
+// Pixels of one unit of the current matrices along x and along y, at a
+// point of the pane.
+void PixelsPerUnit(float x, float y, double& px, double& py) {
+    GLdouble model[16], projection[16];
+    GLint view[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, view);
+    GLdouble at[3], right[3], up[3];
+    gluProject(x, y, 0, model, projection, view, &at[0], &at[1], &at[2]);
+    gluProject(x + 1, y, 0, model, projection, view, &right[0], &right[1], &right[2]);
+    gluProject(x, y + 1, 0, model, projection, view, &up[0], &up[1], &up[2]);
+    px = std::fabs(right[0] - at[0]);
+    py = std::fabs(up[1] - at[1]);
 }
 
 }  // namespace
@@ -252,9 +279,7 @@ void ModelGlWindow::draw_overlay() {
     const int type = modelType_.load();
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
-        if (type == kTankType ? r.altView != kTankType : r.subsystem != type) continue;
-        labelX_ = type == kTankType ? r.labelXAlt : r.labelX;
-        labelY_ = type == kTankType ? r.labelYAlt : r.labelY;
+        if (!MeasurementPlace(r, type, labelX_, labelY_)) continue;
         format_ = type == kTankType ? r.formatAlt : r.format;
         DrawMeasurement(line);
     }
@@ -334,14 +359,60 @@ void ModelGlWindow::ReadLabellingFileOnce() {
     labelStamp_ = stamp;
 }
 
+void ModelGlWindow::FitLabelSizes() {
+    const float sx = ScreenScale::Instance()->ScaleX();
+    const LabelSizesKey key{labelStamp_, labelPath_, w(), h(), sx};
+    if (key == labelSizesKey_) return;
+    labelSizesKey_ = key;
+    labelSizes_.clear();
+    if (labels_.empty()) return;
+    double px = 1, py = 1;
+    PixelsPerUnit(labels_.front().x, labels_.front().y, px, py);
+    if (!(px > 0) || !(py > 0)) return;
+    // What stands on the pane: the labels, and the measurements from the
+    // left edge of their violation boxes.
+    struct Place {
+        float x, y;
+    };
+    std::vector<Place> places;
+    for (const LabelDraw& l : labels_) places.push_back({l.x, l.y});
+    const int type = modelType_.load();
+    if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) {
+        const float box = 0.1f * OverlayUnit();
+        for (int line = 0; line < kModelRecords; ++line) {
+            float x = 0, y = 0;
+            if (MeasurementPlace(db->records[db->lineTable[line]], type, x, y))
+                places.push_back({x - box, y});
+        }
+    }
+    // A label ends a blank before whatever stands next on its line (a
+    // baseline less than half its size away); each
+    // style's labels share the largest size at which all of them do.
+    for (const LabelDraw& l : labels_) {
+        if (!l.style) continue;
+        auto [at, added] = labelSizes_.try_emplace(l.style, static_cast<int>(l.style->size * sx));
+        const int size = at->second;
+        double room = 1e9;
+        for (const Place& p : places)
+            if (p.x > l.x && 2 * std::fabs(p.y - l.y) * py < size)
+                room = std::min(room, (p.x - l.x) * px);
+        at->second = LargestFittingSize(
+            l.style->font, size, [&] { return GlTextWidth(l.text) + GlBlankAdvance() <= room; });
+    }
+}
+
 void ModelGlWindow::DrawLabels() {
     ReadLabellingFileOnce();
+    FitLabelSizes();
     const float sx = ScreenScale::Instance()->ScaleX();
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     for (const LabelDraw& l : labels_) {
         if (l.style) {
-            gl_font(l.style->font, static_cast<int>(l.style->size * sx));
+            auto fitted = labelSizes_.find(l.style);
+            gl_font(l.style->font, fitted != labelSizes_.end()
+                                       ? fitted->second
+                                       : static_cast<int>(l.style->size * sx));
             glColor3f(l.style->r, l.style->g, l.style->b);
         }
         DrawGlText(l.text, l.x, l.y);

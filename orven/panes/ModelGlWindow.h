@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class ModelVariablesDataBase;
@@ -121,6 +122,10 @@ class ModelGlWindow : public Fl_Gl_Window {
     // Reads the model type's labelling file when it is not the one read
     // last or has changed since: its labels, and its outline if it has one.
     void ReadLabellingFileOnce();
+    // The size of each label style, fitted to the room its labels have
+    // on the pane; made again when the labels, the pane or the screen
+    // change. Inside the pane's 2D drawing, its matrices set.
+    void FitLabelSizes();
 
     std::atomic<int> modelType_{0};
     std::atomic<bool> overlayOff_{false};
@@ -131,6 +136,15 @@ class ModelGlWindow : public Fl_Gl_Window {
     const char* labelPath_ = nullptr;
     FileStamp labelStamp_;
     std::vector<LabelDraw> labels_;
+    struct LabelSizesKey {
+        FileStamp labels;
+        const char* path = nullptr;
+        int w = -1, h = -1;
+        float scale = 0;
+        bool operator==(const LabelSizesKey&) const = default;
+    };
+    LabelSizesKey labelSizesKey_;
+    std::map<const LabelStyle*, int> labelSizes_;
     Outline outline_;
     // The GL context drawn in last and a number that changes with it.
     void* glContext_ = nullptr;

@@ -1,8 +1,11 @@
 // Every console at each supported screen size, in the real program under
 // Xvfb with the real relays against the emulated model host: the clock
-// read-outs show their last digit whole, and the External Tank pane's
+// read-outs show their last digit whole, the External Tank pane's
 // measurement table stands at its scaled places inside the pane, each value
-// and caption in its own column. Each console is shot as it opens.
+// and caption in its own column with room between them, the main window's
+// labels keep to their columns, an open menu's title has room for its text,
+// and every window the program opens (the value form too) lies on the
+// screen. Each console is shot as it opens.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +84,9 @@ void ExpectClockFits(ConsoleRun& r, const std::string& shot, const WindowGeometr
 // The tank pane's table: captions at x 250 and 410, values at 342 and 502
 // of the pane's design (y up), a rule at 402 between the columns; rows 22
 // apart from 372 down (column 2 to 152, where the labels go on).
+// Columns of background between two texts that read apart.
+constexpr int kGap = 2;
+
 struct Cell {
     int x, y;
 };
@@ -95,8 +101,8 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
     auto sy = [&](int y) { return py + ph - r.Y(y); };
     const int rowH = r.Y(20);
     std::vector<Cell> values;
-    for (int y = 372; y >= 64; y -= 22) values.push_back({342, y});
-    for (int y = 372; y >= 152; y -= 22) values.push_back({502, y});
+    for (int x : {342, 502})
+        for (int y = 372; y >= 64; y -= 22) values.push_back({x, y});
     for (const Cell& c : values) {
         const std::string at =
             size + " value (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
@@ -120,7 +126,40 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
         const Ink white = InkOf(RegionRgb(shot, left, captionTop, captionW, captionH), captionW,
                                 captionH, IsCaptionWhite);
         ASSERT_TRUE(white.any()) << at;
-        EXPECT_LT(white.right, green.left) << at << " caption " << white;
+        // A caption touching its value reads as one word with it.
+        EXPECT_LT(white.right + kGap, green.left)
+            << at << " caption " << white << " value " << green;
+    }
+}
+
+// Every window on the screen lies on it whole.
+void ExpectOnScreen(ConsoleRun& r, int w, int h, const std::string& when) {
+    for (const ScreenReader::Window& win : r.ShownWindows()) {
+        EXPECT_GE(win.x, 0) << when << " window " << win.id;
+        EXPECT_GE(win.y, 0) << when << " window " << win.id;
+        EXPECT_LE(win.x + win.w, w)
+            << when << " window " << win.id << " at " << win.x << " " << win.w << " wide";
+        EXPECT_LE(win.y + win.h, h)
+            << when << " window " << win.id << " at " << win.y << " " << win.h << " high";
+    }
+}
+
+// The main window's rows: each Model Connect label's green text ends
+// before its column does (design x 109), and no text stands in the gap
+// between the two columns (109 to 112).
+void ExpectMainColumns(ConsoleRun& r, const std::string& shot, const std::string& size) {
+    auto bright = [](const unsigned char* p) { return std::max({p[0], p[1], p[2]}) > 100; };
+    for (MainRow row : {kTorq1, kTorq2, kTorq3, kExtTank, kWeather, kBioSys, kEclss, kMaster}) {
+        const std::string at = size + " main window row " + std::to_string(RowY(row));
+        const int top = r.main.y + r.Y(RowY(row)), h = r.Y(20);
+        const int left = r.main.x + r.X(40), w = r.X(112) - r.X(40);
+        const Ink label = InkOf(RegionRgb(shot, left, top, w, h), w, h, IsValueGreen);
+        ASSERT_TRUE(label.any()) << at;
+        EXPECT_LT(left + label.right, r.main.x + r.X(109)) << at << " " << label;
+        const int gap = r.X(112) - r.X(109);
+        const Ink between =
+            InkOf(RegionRgb(shot, r.main.x + r.X(109), top, gap, h), gap, h, bright);
+        EXPECT_FALSE(between.any()) << at << " " << between;
     }
 }
 
@@ -188,7 +227,32 @@ TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
             ExpectClockFits(r, shot, g, 132, size + " " + c.title + " Countdown Clock");
         }
         if (c.row == kExtTank) ExpectTankTable(r, shot, g, size);
+        if (c.row == kTorq1) ExpectMainColumns(r, shot, size);
+        ExpectOnScreen(r, s.w, s.h, size + " with " + c.title + " open");
     }
+    // The Master is open. An open menu's title is a window of its own over
+    // the bar, as high as the toolkit makes it from the bar's box: it has
+    // room for the bar's text (the toolkit's size, scaled).
+    WindowGeometry g;
+    ASSERT_TRUE(r.run.FindWindow("INTEGRATION", g));
+    std::vector<unsigned long> before;
+    for (const ScreenReader::Window& w : r.ShownWindows()) before.push_back(w.id);
+    ASSERT_TRUE(r.ThroughMenu([&] { r.run.Key(g.x + r.X(400), g.y + r.Y(600), "alt+a"); }, {}));
+    ASSERT_FALSE(r.StillMenuPicture().empty());
+    std::vector<ScreenReader::Window> menu;
+    for (const ScreenReader::Window& w : r.ShownWindows())
+        if (std::find(before.begin(), before.end(), w.id) == before.end()) menu.push_back(w);
+    ASSERT_EQ(menu.size(), 2u) << "the title and the menu";
+    const ScreenReader::Window title = menu[0].y < menu[1].y ? menu[0] : menu[1];
+    EXPECT_GE(title.h, r.X(14)) << size << " menu title " << title.w << "x" << title.h;
+    ASSERT_TRUE(r.CloseMenu());
+    // The value form: Apply on an LCC's menu (LCC_T1_PC, click point (240,
+    // 96)).
+    ASSERT_TRUE(r.ThroughMenu([&] { r.Click(g, 240, 96, 3); }, {"Down", "Down", "Return"}));
+    WindowGeometry form;
+    ASSERT_TRUE(r.WaitShown("                               Analog Value Form", form, 20s));
+    r.Shot(size + "_value_form");
+    ExpectOnScreen(r, s.w, s.h, size + " with the value form open");
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

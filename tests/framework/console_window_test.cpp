@@ -351,7 +351,10 @@ TEST_F(ConsoleTest, ValueFormOnTheSmallScreen) {
     console.OpenValueForm();
     EXPECT_EQ(console.LastValueForm()->w(), 259);
     EXPECT_EQ(console.LastValueForm()->h(), 35);
-    EXPECT_EQ(console.LastValueForm()->x(), 600);
+    // Its place (600, 150) would leave 59 pixels off the screen: it keeps
+    // to the screen's right edge.
+    EXPECT_EQ(console.LastValueForm()->x(), 800 - 259);
+    EXPECT_EQ(console.LastValueForm()->y(), 150);
 }
 
 // Every accessibility code on every kind of console, from the defaults.
