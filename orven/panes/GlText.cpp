@@ -93,8 +93,6 @@ int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::strin
     });
 }
 
-float GlBlankAdvance() { return static_cast<float>(fl_width(' ')); }
-
 void DrawGlText(std::string_view text, float x, float y) {
     glRasterPos2f(x, y);
     GLboolean valid = GL_FALSE;

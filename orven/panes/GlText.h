@@ -16,9 +16,6 @@
 // gl_font or fl_font set it).
 void DrawGlText(std::string_view text, float x, float y);
 
-// The blank's advance in the current font, in pixels.
-float GlBlankAdvance();
-
 // The largest size from `size` down at which each text, in that font, is no
 // wider than the pixels given with it.
 int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts);
