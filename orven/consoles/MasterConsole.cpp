@@ -66,8 +66,7 @@ void Apply(Fl_Output* o, const Look& look, const std::string& text) {
 MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
                              const char* traceLabel, const char*, const char* title)
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title) {
-    BuildMenu();
-    KeepMenuAsBuilt(menuBar_);
+    KeepMenuAsBuilt(BuildMenu());
     StartAsNew();
     tabs_ = new Fl_Tabs(ScaledX(5), ScaledY(30), ScaledX(825), ScaledY(450));
     tabs_->box(FL_DOWN_BOX);
@@ -80,14 +79,14 @@ MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
     end();
 }
 
-void MasterConsole::BuildMenu() {
-    menuBar_ = new Fl_Menu_Bar(ScaledX(5), ScaledY(0), ScaledX(825), ScaledY(25));
-    menuBar_->box(FL_PLASTIC_UP_BOX);
-    menuBar_->down_box(FL_UP_BOX);
-    menuBar_->labelsize(ScaledX(13));
+Fl_Menu_Bar* MasterConsole::BuildMenu() {
+    auto* bar = new Fl_Menu_Bar(ScaledX(5), ScaledY(0), ScaledX(825), ScaledY(25));
+    bar->box(FL_PLASTIC_UP_BOX);
+    bar->down_box(FL_UP_BOX);
+    bar->labelsize(ScaledX(13));
     // The items keep the toolkit's own size, scaled like every other.
-    menuBar_->textsize(ScaledX(FL_NORMAL_SIZE));
-    menuBar_->color(48);
+    bar->textsize(ScaledX(FL_NORMAL_SIZE));
+    bar->color(48);
     // The records are filled at the Master's slot, which MenuData takes
     // from SettingsSlot(): set it first.
     subsystemNumber_ = kSlot;
@@ -104,9 +103,9 @@ void MasterConsole::BuildMenu() {
     AddSpeechMenuRows(rows, this, 1);
     rows.push_back(
         {1, "Display Console Description", 0, AccessibilityMenu_cb, data(kDescriptionCode)});
-    menuBar_->copy(MenuItems(rows).Items());
-    if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Window/3D System Display"))
-        item->deactivate();
+    bar->copy(MenuItems(rows).Items());
+    if (Fl_Menu_Item* item = FindMenuItem(bar, "&Window/3D System Display")) item->deactivate();
+    return bar;
 }
 
 void MasterConsole::ResetOwnState() {
