@@ -24,8 +24,7 @@ TEST(XServer, EndsWhenTheProcessThatMadeItIsKilled) {
         // A test process: its server up, then killed with no clean-up at all.
         close(fds[0]);
         orven::testing::XServer x(640, 480);
-        const std::string told =
-            x.ok() ? x.display() + " " + std::to_string(x.pid()) : "none";
+        const std::string told = x.ok() ? x.display() + " " + std::to_string(x.pid()) : "none";
         (void)!write(fds[1], told.data(), told.size());
         raise(SIGKILL);
     }
