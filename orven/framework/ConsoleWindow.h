@@ -158,9 +158,9 @@ class ConsoleWindow : public Fl_Double_Window {
     // The command line's dialog records (F1 fills its slot's).
     CommandDialogSlots& CommandDialogs() { return commandDialogs_; }
     Fl_Menu_Item* AlertFrequencyItem() const { return alertFrequencyItem_; }
+    void SetAlertFrequencyItem(Fl_Menu_Item* item) { alertFrequencyItem_ = item; }
     // The console's menu bar, null until its constructor keeps it.
     Fl_Menu_Bar* MenuBar() const { return menuBar_; }
-    void SetAlertFrequencyItem(Fl_Menu_Item* item) { alertFrequencyItem_ = item; }
 
     Fl_Hold_Browser* ModelList() const { return modelList_; }
     Fl_Browser* TraceBrowser() const { return traceBrowser_; }
