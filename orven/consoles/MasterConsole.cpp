@@ -68,8 +68,7 @@ void Apply(Fl_Output* o, const Look& look, const std::string& text) {
 MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
                              const char* traceLabel, const char*, const char* title)
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title) {
-    BuildMenu();
-    KeepMenuAsBuilt(menuBar_);
+    KeepMenuAsBuilt(BuildMenu());
     StartAsNew();
     tabs_ = new Fl_Tabs(ScaledX(5), ScaledY(30), ScaledX(825), ScaledY(450));
     tabs_->box(FL_DOWN_BOX);
@@ -83,9 +82,9 @@ MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
     end();
 }
 
-void MasterConsole::BuildMenu() {
-    menuBar_ = NewConsoleMenuBar(this);
-    menuBar_->labelsize(ScaledX(13));
+Fl_Menu_Bar* MasterConsole::BuildMenu() {
+    auto* bar = NewConsoleMenuBar(this);
+    bar->labelsize(ScaledX(13));
     // The records are filled at the Master's slot, which MenuData takes
     // from SettingsSlot(): set it first.
     subsystemNumber_ = kSlot;
@@ -102,9 +101,9 @@ void MasterConsole::BuildMenu() {
     AddSpeechMenuRows(rows, this, 1);
     rows.push_back(
         {1, "Display Console Description", 0, AccessibilityMenu_cb, data(kDescriptionCode)});
-    menuBar_->copy(MenuItems(rows).Items());
-    if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Window/3D System Display"))
-        item->deactivate();
+    bar->copy(MenuItems(rows).Items());
+    if (Fl_Menu_Item* item = FindMenuItem(bar, "&Window/3D System Display")) item->deactivate();
+    return bar;
 }
 
 void MasterConsole::ResetOwnState() {

@@ -47,15 +47,13 @@ class MasterConsole : public ConsoleWindow {
     Fl_Box* UnitLabel(int valueIndex) const;
     Fl_Tabs* Tabs() const { return tabs_; }
     Fl_Group* TabGroup(int i) const { return groups_[i]; }  // 0 LCC, 1-3 engines
-    Fl_Menu_Bar* MenuBar() const { return menuBar_; }
 
   private:
-    void BuildMenu();
+    Fl_Menu_Bar* BuildMenu();
     void BuildLccTab();
     void BuildEngineTab(int engine);
     static void TabChanged_cb(Fl_Widget* w, void* console);
 
-    Fl_Menu_Bar* menuBar_ = nullptr;
     Fl_Tabs* tabs_ = nullptr;
     Fl_Group* groups_[4] = {};
     Fl_Box* summary_[7] = {};

@@ -44,16 +44,16 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title), layoutType_(layoutType) {
     // The menu records are filled at the slot of the subsystem argument.
     ConsoleWindow::SetSubsystem(subsystem);
-    menuBar_ = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
+    Fl_Menu_Bar* bar = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
     if (subsystem == kBioSys) {
-        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Data Indexes"))
+        if (Fl_Menu_Item* item = FindMenuItem(bar, "&Accessibility/Data Indexes"))
             item->deactivate();
-        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Blink Data")) {
+        if (Fl_Menu_Item* item = FindMenuItem(bar, "&Accessibility/Blink Data")) {
             item->clear();
             item->deactivate();
         }
     }
-    KeepMenuAsBuilt(menuBar_);
+    KeepMenuAsBuilt(bar);
     StartAsNew();
     if (HasPane()) {
         pane_ = new ModelPane(ScaledX(255), ScaledY(50), ScaledX(560), ScaledY(440));

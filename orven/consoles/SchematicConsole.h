@@ -54,7 +54,6 @@ class SchematicConsole : public ConsoleWindow {
     bool HoldOn() const { return hold_; }
     Fl_Button* HoldButton() const { return holdButton_; }
     CrewBioPanel* BioPanel() const { return bioPanel_; }
-    Fl_Menu_Bar* MenuBar() const { return menuBar_; }
     ModelPane* Pane() const { return pane_; }
 
   private:
@@ -65,7 +64,6 @@ class SchematicConsole : public ConsoleWindow {
     Fl_Button* holdButton_ = nullptr;
     CrewBioPanel* bioPanel_ = nullptr;
     ModelPane* pane_ = nullptr;
-    Fl_Menu_Bar* menuBar_ = nullptr;
     Fl_Box* frameBox_ = nullptr;
     int subsystemNumber_ = 0;
     const int layoutType_;

@@ -114,16 +114,16 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
       overlay_(overlay),
       button1Label_(button1Label),
       button2Label_(button2Label) {
-    menuBar_ = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
+    Fl_Menu_Bar* bar = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
     if (subsystem == kWeatherSubsystem) {
         for (const char* path : {"&CTrace", "&Accessibility/Data Indexes"})
-            if (Fl_Menu_Item* item = FindMenuItem(menuBar_, path)) item->deactivate();
-        if (Fl_Menu_Item* item = FindMenuItem(menuBar_, "&Accessibility/Blink Data")) {
+            if (Fl_Menu_Item* item = FindMenuItem(bar, path)) item->deactivate();
+        if (Fl_Menu_Item* item = FindMenuItem(bar, "&Accessibility/Blink Data")) {
             item->clear();
             item->deactivate();
         }
     }
-    KeepMenuAsBuilt(menuBar_);
+    KeepMenuAsBuilt(bar);
     StartAsNew();
     if (subsystem == kTankSubsystem) {
         WarnOfTank();
@@ -237,7 +237,13 @@ void VideoConsole::SetSubsystem(int subsystem) {
 }
 
 void VideoConsole::ResetOwnState() {
-    if (slot_ == kWeatherSubsystem) db_->settings.blinkData[kWeatherSubsystem].store(0);
+    if (slot_ == kWeatherSubsystem) {
+        db_->settings.blinkData[kWeatherSubsystem].store(0);
+        // The radar of a new console: the overview, and its first click
+        // zooms into a quadrant.
+        AnimationPane::ClearQuadrantZoom();
+        if (pane_) pane_->ShowOverview();
+    }
     hold_ = retract_ = relief_ = false;
     if (button1_) button1_->label(button1Label_);
     if (button2_) button2_->label(button2Label_);

@@ -75,7 +75,6 @@ class VideoConsole : public ConsoleWindow {
     WeatherPanel* Panel() const { return panel_; }
     Fl_Button* FirstButton() const { return button1_; }
     Fl_Button* SecondButton() const { return button2_; }
-    Fl_Menu_Bar* MenuBar() const { return menuBar_; }
     // The tank read-out of value index 118 (ARM), 121 (GOX), 123 (EXTD),
     // 124 (RETR) or 125 (CAP); null for others.
     Fl_Output* Readout(int valueIndex) const;
@@ -86,7 +85,6 @@ class VideoConsole : public ConsoleWindow {
     Fl_Button* button1_ = nullptr;
     Fl_Button* button2_ = nullptr;
     Fl_Box* frameBox_ = nullptr;
-    Fl_Menu_Bar* menuBar_ = nullptr;
     Fl_Group* readoutGroup1_ = nullptr;
     Fl_Group* readoutGroup2_ = nullptr;
     Fl_Output* arm_ = nullptr;

@@ -61,6 +61,26 @@ void AccessibilityMenu_cb(Fl_Widget* w, void* data) {
     if (s != kBioSysSlot) Redraw2DWindow_cb(w, data);
 }
 
+int AccessibilityMark(int code, int slot) {
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (!db || slot < 0 || slot >= kSettingSlots) return -1;
+    const AccessibilitySettings& set = db->settings;
+    auto on = [](const std::atomic<int>& setting) { return setting.load() != 0 ? 1 : 0; };
+    auto period = [&](int seconds) { return set.alertPeriod[slot].load() == seconds ? 1 : 0; };
+    switch (code) {
+        case kCommandLineCode: return on(set.commandLine[slot]);
+        case kBlinkDataCode: return on(set.blinkData[slot]);
+        case kSpeechCode: return on(set.speech[slot]);
+        case kDataIndexesListCode: return on(set.dataIndexesList[slot]);
+        case kDataIndexesSchematicCode: return on(set.dataIndexesSchematic[slot]);
+        case kAlert10Code: return period(10);
+        case kAlert30Code: return period(30);
+        case kAlert60Code: return period(60);
+        case kAlert300Code: return period(300);
+        default: return -1;
+    }
+}
+
 void Redraw2DWindow_cb(Fl_Widget*, void* data) {
     auto* d = static_cast<ConsoleMenuData*>(data);
     if (!d || !d->console || d->kind == kMasterConsoleKind) return;

@@ -46,6 +46,10 @@ constexpr int kAccessibilityCodeCount = 10;
 int SettingsSlotOf(const ConsoleMenuData& data);
 
 void AccessibilityMenu_cb(Fl_Widget* w, void* data);
+
+// Whether the item of a code shows its mark (1) or not (0) with the
+// settings of a slot as they are; -1 for a code whose item has no mark.
+int AccessibilityMark(int code, int slot);
 void Redraw2DWindow_cb(Fl_Widget* w, void* data);
 
 // The written description of a subsystem's slot, as its window shows it:

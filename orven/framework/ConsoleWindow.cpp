@@ -15,7 +15,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Hold_Browser.H>
-#include <FL/Fl_Menu_.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <FL/x.H>
 
@@ -34,6 +34,13 @@ constexpr int kHintPeriodNs = 1000000000;
 constexpr long kClockKey = -1;
 // The clocks' texts are all this wide (digits are of one width).
 constexpr const char* kWidestClock = "000:00:00.000";
+
+// Every console built and not yet deleted (GUI thread).
+std::vector<ConsoleWindow*>& Consoles() {
+    // Never destroyed: a console deleted at the program's end still leaves it.
+    static auto* consoles = new std::vector<ConsoleWindow*>;
+    return *consoles;
+}
 
 }  // namespace
 
@@ -61,6 +68,7 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
       layoutMode_(layoutMode),
       wantX_(x),
       wantY_(y) {
+    Consoles().push_back(this);
     ScreenScale* scale = ScreenScale::Instance();
     sx_ = scale->ScaleX();
     sy_ = scale->ScaleY();
@@ -126,6 +134,7 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
 }
 
 ConsoleWindow::~ConsoleWindow() {
+    std::erase(Consoles(), this);
     delete infoWindow_;
     delete valueForm_;
 }
@@ -184,6 +193,7 @@ void ConsoleWindow::FillModelNames() {
     WriteCommandBlock(FreshCommandNames(subsystem_), names);
     bool withIndex = db_->settings.dataIndexesList[SettingsSlot()].load() != 0;
     if (!modelList_) return;
+    listWithIndexes_ = withIndex;
     for (const NameEntry& e : names)
         if (ShownInModelList(subsystem_, e.valueIndex))
             modelList_->add(ModelListLine(e, withIndex).c_str());
@@ -258,7 +268,7 @@ void ConsoleWindow::TraceTick(const char* clockText) {
     trace_.Tick(clockText ? clockText : "", *db_, view);
 }
 
-void ConsoleWindow::KeepMenuAsBuilt(Fl_Menu_* bar) {
+void ConsoleWindow::KeepMenuAsBuilt(Fl_Menu_Bar* bar) {
     menuBar_ = bar;
     menuFlagsAsBuilt_.clear();
     for (int i = 0; bar && i < bar->size(); ++i) menuFlagsAsBuilt_.push_back(bar->menu()[i].flags);
@@ -278,11 +288,34 @@ void ConsoleWindow::StartAsNew() {
     SetSelection(0, nullptr);
     db_->ResetSettings();
     ResetOwnState();
-    if (!menuBar_) return;
-    // Check marks and greyed items as built, whatever was chosen since.
-    for (int i = 0; i < static_cast<int>(menuFlagsAsBuilt_.size()) && i < menuBar_->size(); ++i)
-        menuBar_->mode(i, menuFlagsAsBuilt_[i]);
-    RegisterAlertFrequencyItem(menuBar_, this);
+    if (menuBar_) {
+        // Check marks and greyed items as built, whatever was chosen since.
+        for (int i = 0; i < static_cast<int>(menuFlagsAsBuilt_.size()) && i < menuBar_->size(); ++i)
+            menuBar_->mode(i, menuFlagsAsBuilt_[i]);
+        RegisterAlertFrequencyItem(menuBar_, this);
+    }
+    // The reset was every subsystem's: the consoles already open show it.
+    for (ConsoleWindow* c : Consoles()) c->ShowSettings();
+}
+
+void ConsoleWindow::ShowSettings() {
+    const int slot = SettingsSlot();
+    for (int i = 0; menuBar_ && i < menuBar_->size(); ++i) {
+        const Fl_Menu_Item& item = menuBar_->menu()[i];
+        if (item.callback() != AccessibilityMenu_cb || !item.user_data()) continue;
+        const int mark =
+            AccessibilityMark(static_cast<const ConsoleMenuData*>(item.user_data())->code, slot);
+        if (mark < 0) continue;
+        menuBar_->mode(i, mark ? item.flags | FL_MENU_VALUE : item.flags & ~FL_MENU_VALUE);
+    }
+    if (alertFrequencyItem_) {
+        if (AccessibilityMark(kSpeechCode, slot) == 1)
+            alertFrequencyItem_->activate();
+        else
+            alertFrequencyItem_->deactivate();
+    }
+    if (modelList_ && listWithIndexes_ != (AccessibilityMark(kDataIndexesListCode, slot) == 1))
+        FillModelNames();
 }
 
 void ConsoleWindow::RestoreGeometry() {

@@ -33,7 +33,7 @@ class AnalogValueForm;
 class Fl_Box;
 class Fl_Browser;
 class Fl_Hold_Browser;
-class Fl_Menu_;
+class Fl_Menu_Bar;
 class Fl_Menu_Item;
 class Fl_Output;
 class InfoWindow;
@@ -148,7 +148,8 @@ class ConsoleWindow : public Fl_Double_Window {
     // settings of every subsystem reset, then the console's own
     // (ResetOwnState); its menu's marks and greyed items as built, its
     // "Alert Frequency" item greyed and the data base's, as the console
-    // built last.
+    // built last. Every other console's Accessibility menu and names list
+    // then show the settings as the reset left them (GUI thread).
     void StartAsNew();
 
     // The record of an accessibility code at this console's slot, filled
@@ -158,6 +159,8 @@ class ConsoleWindow : public Fl_Double_Window {
     CommandDialogSlots& CommandDialogs() { return commandDialogs_; }
     Fl_Menu_Item* AlertFrequencyItem() const { return alertFrequencyItem_; }
     void SetAlertFrequencyItem(Fl_Menu_Item* item) { alertFrequencyItem_ = item; }
+    // The console's menu bar, null until its constructor keeps it.
+    Fl_Menu_Bar* MenuBar() const { return menuBar_; }
 
     Fl_Hold_Browser* ModelList() const { return modelList_; }
     Fl_Browser* TraceBrowser() const { return traceBrowser_; }
@@ -179,7 +182,7 @@ class ConsoleWindow : public Fl_Double_Window {
 
   protected:
     // The menu bar as the constructor built it, before it calls StartAsNew.
-    void KeepMenuAsBuilt(Fl_Menu_* bar);
+    void KeepMenuAsBuilt(Fl_Menu_Bar* bar);
     // The console's own part of StartAsNew: the settings it changes after
     // the reset, and its toggles off.
     virtual void ResetOwnState() {}
@@ -188,6 +191,12 @@ class ConsoleWindow : public Fl_Double_Window {
 
   private:
     class BrowserView;
+
+    // The Accessibility items' marks and the "Alert Frequency" item's
+    // state as the settings of this console's slot are; the names list
+    // filled again when it shows indexes the setting no longer asks for,
+    // or lacks them.
+    void ShowSettings();
 
     Fl_Box* background_ = nullptr;
     Fl_Hold_Browser* modelList_ = nullptr;
@@ -218,7 +227,8 @@ class ConsoleWindow : public Fl_Double_Window {
     float sx_;
     float sy_;
     Fl_Menu_Item* alertFrequencyItem_ = nullptr;
-    Fl_Menu_* menuBar_ = nullptr;
+    Fl_Menu_Bar* menuBar_ = nullptr;
+    bool listWithIndexes_ = false;  // as the names list was filled
     std::vector<int> menuFlagsAsBuilt_;
     ConsoleMenuData menuData_[kAccessibilityCodeCount][kSettingSlots] = {};
     CommandDialogSlots commandDialogs_;

@@ -43,8 +43,16 @@ AnimationPane::AnimationPane(int x, int y, int w, int h, const char* label)
 AnimationPane::~AnimationPane() = default;
 
 void AnimationPane::ResetWeatherState() {
-    quadrantZoom.store(false);
+    ClearQuadrantZoom();
     weatherThreshold.store(0);
+}
+
+void AnimationPane::ClearQuadrantZoom() { quadrantZoom.store(false); }
+
+void AnimationPane::ShowOverview() {
+    std::lock_guard<std::mutex> hold(frameLock_);
+    current_.store(0);
+    quadrant_.store(0);
 }
 
 void AnimationPane::LoadVideo(const char* path) {

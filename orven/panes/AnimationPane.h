@@ -43,6 +43,10 @@ class AnimationPane : public ModelGlWindow {
     // The weather zoom and step threshold are the program's, shared by
     // every animation pane; tests start them afresh.
     static void ResetWeatherState();
+    // The weather zoom flag cleared: the next left click picks a quadrant.
+    static void ClearQuadrantZoom();
+    // Back to the first frame of the overview, no quadrant picked.
+    void ShowOverview();
 
   protected:
     float OverlayUnit() const override;

@@ -1,10 +1,11 @@
 // The status console's lines at each supported screen size (the list's
 // design size and text size scaled as the console builds them): every row
 // fits beside the scroll bar, so no line needs a horizontal scroll, and a
-// broken line keeps every word in order.
+// broken line keeps every word in order. Under an X server of its own.
 #include <gtest/gtest.h>
 
 #include "InfoWindow.h"
+#include "XServer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
@@ -12,6 +13,7 @@
 // After the test framework: the X headers define names it uses.
 #include <FL/x.H>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +45,9 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 TEST(StatusConsole, EveryRowFitsTheListAtEachScreenSize) {
+    orven::testing::XServer x(1280, 1024);
+    ASSERT_TRUE(x.ok());
+    setenv("DISPLAY", x.display().c_str(), 1);
     fl_open_display();
     struct Size {
         int w, h, text;

@@ -4,7 +4,8 @@
 // closed, then opened again at once and again once its threads have ended:
 // both times F6 speaks nothing, its Accessibility menu and submenus show a
 // new console's marks and greyed items, and its Model Names list is a new
-// console's.
+// console's. And a console already open shows the settings as the opening
+// of another console reset them.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,14 @@ std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<s
     return keys;
 }
 
+// A point of the console for its keys, left of the consoles opened after it.
+constexpr int kKeyX = 100, kKeyY = 600;
+
 // The console's "&Accessibility" menu opened and walked with the keys, as
 // it stands once drawn; empty when it did not open. Escape closes it.
 std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys) {
     r.Focus(g);
-    const bool walked = r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
+    const bool walked = r.ThroughMenu([&] { r.KeyAt(g, kKeyX, kKeyY, "alt+a"); }, keys);
     const std::string view = walked ? r.StillMenuPicture() : "";
     // Closed whatever it showed, so that no later key goes to it.
     return r.CloseMenu() ? view : "";
@@ -47,7 +51,7 @@ std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<s
 // An item chosen from the "&Accessibility" menu.
 bool Choose(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys) {
     r.Focus(g);
-    return r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
+    return r.ThroughMenu([&] { r.KeyAt(g, kKeyX, kKeyY, "alt+a"); }, keys);
 }
 
 // The Model Names list's pixels.
@@ -97,7 +101,7 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     ASSERT_TRUE(Choose(r, g, Then(kDataIndexes, {"Return"})));
     ASSERT_TRUE(Choose(r, g, {"Down", "Down", "Down", "Return"}));
     r.Focus(g);
-    r.KeyAt(g, 400, 600, "F6");
+    r.KeyAt(g, kKeyX, kKeyY, "F6");
     ASSERT_TRUE(WaitForS([&] { return SpokenLines(r, "1") >= 2; }, 10s)) << r.Speech();
     // What the views show of the choices.
     EXPECT_TRUE(MenuView(r, g, kTop) != fresh.top) << "Accessibility";
@@ -108,7 +112,7 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
 
     auto close = [&] {
         r.Focus(g);
-        r.KeyAt(g, 400, 600, "Escape");
+        r.KeyAt(g, kKeyX, kKeyY, "Escape");
         return WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s);
     };
     // Opened again: F6 says nothing, the views are a new console's.
@@ -119,7 +123,7 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
         r.Shot(std::string("reopened_") + when);
         const int spoken = SpokenLines(r, "1");
         r.Focus(g);
-        r.KeyAt(g, 400, 600, "F6");
+        r.KeyAt(g, kKeyX, kKeyY, "F6");
         EXPECT_TRUE(NamesList(r, g, screen) == fresh.names) << "Model Names";
         // The menu views take seconds: time for F6's speech to be written.
         EXPECT_TRUE(MenuView(r, g, kTop) == fresh.top) << "Accessibility";
@@ -140,6 +144,40 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     // The console closed first: the keyboard is the console's since the
     // clicks on its list, and the main window's Escape would go to it.
     ASSERT_TRUE(close());
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// TORQ 1 with Speech on, then ECLSS opened, which resets every subsystem's
+// settings: TORQ 1's Speech submenu then shows a new console's marks, F6
+// on it says nothing, and one pick of Speech turns speech on and marks it.
+TEST(OpenConsoles, AConsoleOpenShowsTheSettingsAnothersOpeningLeft) {
+    ConsoleRun r("127.0.0.250", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry g;
+    ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(g, 30s));
+    const std::string fresh = MenuView(r, g, kSpeech);
+    ASSERT_FALSE(fresh.empty());
+    ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
+    const std::string on = MenuView(r, g, kSpeech);
+    ASSERT_FALSE(on.empty());
+    ASSERT_NE(on, fresh);
+    auto f6Speaks = [&] {
+        const int before = SpokenLines(r, "1");
+        r.Focus(g);
+        r.KeyAt(g, kKeyX, kKeyY, "F6");
+        return WaitForS([&] { return SpokenLines(r, "1") >= before + 2; }, 10s);
+    };
+    ASSERT_TRUE(f6Speaks()) << r.Speech();
+
+    WindowGeometry eclss;
+    ASSERT_TRUE(r.Open(kEclss, "ECLSS", eclss)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(eclss, 30s));
+    EXPECT_TRUE(MenuView(r, g, kSpeech) == fresh) << "Speech after ECLSS opened";
+    EXPECT_FALSE(f6Speaks()) << r.Speech();
+    ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
+    EXPECT_TRUE(MenuView(r, g, kSpeech) == on) << "Speech picked once";
+    EXPECT_TRUE(f6Speaks()) << r.Speech();
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

@@ -59,29 +59,27 @@ std::vector<std::string> Spoken(const ConsoleRun& r, const std::string& mode) {
     return lines;
 }
 
-// "&Accessibility" > "Speech" > "On" of a schematic console's menu.
-// BioSys greys "Data Indexes" and "Blink Data", which the keys pass over.
-void SpeechOn(ConsoleRun& r, const WindowGeometry& g, bool bioSys = false) {
+// "&Accessibility" > "Speech" > "On" of a schematic console's menu; false
+// when the menu did not pick it. BioSys greys "Data Indexes" and "Blink
+// Data", which the keys pass over.
+bool SpeechOn(ConsoleRun& r, const WindowGeometry& g, bool bioSys = false) {
     r.Focus(g);
     std::vector<std::string> keys(bioSys ? 2 : 4, "Down");
     keys.insert(keys.end(), {"Right", "Return"});
-    EXPECT_TRUE(r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys));
+    return r.ThroughMenu([&] { r.KeyAt(g, 400, 600, "alt+a"); }, keys);
 }
 
-// Switches Speech on and presses the key (F6 or left Ctrl) until the speech
-// log holds `lines` lines of mode 1. (On a slow machine the menu may miss its keys: then
-// Speech is still off and F6 says nothing, so it is switched on again.) The
-// Weather console has no names list: a click on its panel's pressure
-// read-out gives it the keyboard.
-bool SpeechOnThenKey(ConsoleRun& r, const WindowGeometry& g, const char* key, bool greyed,
-                     size_t lines, bool weather = false) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        SpeechOn(r, g, greyed);
-        if (weather) r.Click(g, 15 + 61 + 50, 190 + 108 + 12);
-        r.KeyAt(g, 400, 600, key);
-        if (WaitForS([&] { return Spoken(r, "1").size() >= lines; }, 8s)) return true;
-    }
-    return false;
+// Switches Speech on, presses the key (F6 or left Ctrl) and waits until the
+// speech log holds `lines` lines of mode 1. The Weather console has no names
+// list: a click on its panel's pressure read-out gives it the keyboard.
+::testing::AssertionResult SpeechOnThenKey(ConsoleRun& r, const WindowGeometry& g, const char* key,
+                                           bool greyed, size_t lines, bool weather = false) {
+    if (!SpeechOn(r, g, greyed)) return ::testing::AssertionFailure() << "Speech not picked";
+    if (weather) r.Click(g, 15 + 61 + 50, 190 + 108 + 12);
+    r.KeyAt(g, 400, 600, key);
+    if (WaitForS([&] { return Spoken(r, "1").size() >= lines; }, 8s))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Spoken(r, "1").size() << " lines of mode 1";
 }
 
 // Types into the open command dialog and presses Return.
@@ -569,13 +567,24 @@ TEST(SchematicConsoles, ModelPanesShowTheSchematicAndTurnIn3D) {
 // F6 on the Weather and the External Tank consoles speaks the two clocks,
 // then the read-outs as shown.
 TEST(ConsoleKeys, WeatherAndTankSpeakTheClocksThenTheirReadouts) {
-    if (kSlowBuild) GTEST_SKIP() << "the menu's keys race the sanitizers' slowness";
     ConsoleRun r("127.0.0.167", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kWeather));
     ASSERT_EQ(r.Control("set WX_WIND_DIR 11.25"), "OK");
     WindowGeometry w;
     ASSERT_TRUE(r.Open(kWeather, "WEATHER", w)) << r.run.Output();
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(r.WaitDrawn(w, 60s));
+    // F6 speaks the read-outs as shown: the wind's once its text (dark
+    // blue) shows.
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
+    auto windShown = [&] {
+        const std::vector<unsigned char> rgb =
+            screen.Region(w.x + r.X(15 + 115), w.y + r.Y(190 + 154), r.X(105), r.Y(25));
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            if (rgb[i] == 0 && rgb[i + 1] == 25 && rgb[i + 2] == 117) return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitForS(windShown, 30s));
     // The menu greys "Data Indexes" and "Blink Data".
     ASSERT_TRUE(SpeechOnThenKey(r, w, "F6", true, 9, true)) << r.Speech();
     std::vector<std::string> weather = Spoken(r, "1");
@@ -599,7 +608,7 @@ TEST(ConsoleKeys, WeatherAndTankSpeakTheClocksThenTheirReadouts) {
 
     WindowGeometry t;
     ASSERT_TRUE(r.Open(kExtTank, "EXTERNAL TANK Subsystem", t)) << r.run.Output();
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(r.WaitDrawn(t, 60s));
     ASSERT_TRUE(SpeechOnThenKey(r, t, "F6", false, 9 + 7)) << r.Speech();
     std::vector<std::string> tank = Spoken(r, "1");
     ASSERT_EQ(tank.size(), 16u) << r.Speech();

@@ -230,6 +230,35 @@ TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData)
     delete w;
 }
 
+// Closed while zoomed into a quadrant, a Weather console shown again or
+// built again shows the overview, and its first click zooms.
+TEST_F(VideoConsoleTest, AWeatherConsoleOpenedAgainStartsUnzoomed) {
+    auto click = [](VideoConsole* c) {
+        c->Pane()->SetModelType(VideoConsole::kWeatherSubsystem);
+        Fl::e_x = 10;
+        Fl::e_y = 10;
+        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+        c->Pane()->handle(FL_PUSH);
+        return c->Pane()->Quadrant();
+    };
+    for (bool builtAgain : {false, true}) {
+        SCOPED_TRACE(builtAgain ? "built again" : "shown again");
+        AnimationPane::ResetWeatherState();
+        VideoConsole* closed = Weather();
+        ASSERT_EQ(click(closed), 1);
+        VideoConsole* opened = closed;
+        if (builtAgain)
+            opened = Weather();
+        else
+            closed->StartAsNew();
+        EXPECT_EQ(opened->Pane()->Quadrant(), 0);
+        EXPECT_EQ(opened->Pane()->CurrentFrame(), 0);
+        EXPECT_EQ(click(opened), 1);
+        if (opened != closed) delete opened;
+        delete closed;
+    }
+}
+
 TEST_F(VideoConsoleTest, TankPaneShowsTheVideoUnderItsOverlay) {
     VideoConsole* c = Tank();
     c->show();

@@ -94,10 +94,13 @@ class TestConsole : public ConsoleWindow {
                         "TEST"),
           kind_(kind) {
         SetSubsystem(subsystem);
-        bar = new Fl_Menu_Bar(0, 0, 100, 25);
+        auto* bar = new Fl_Menu_Bar(0, 0, 100, 25);
         std::vector<MenuRow> rows;
         AddTraceMenuRows(rows, this);
         rows.push_back({0, "&Accessibility"});
+        rows.push_back({1, "Data Indexes"});
+        rows.push_back(
+            {2, "List", FL_MENU_TOGGLE, AccessibilityMenu_cb, MenuData(kDataIndexesListCode)});
         AddSpeechMenuRows(rows, this, 1);
         bar->copy(MenuItems(rows).Items());
         end();
@@ -108,7 +111,6 @@ class TestConsole : public ConsoleWindow {
     int SettingsSlot() const override { return kind_ == kMasterConsoleKind ? 10 : GetSubsystem(); }
     void RedrawPane() override { ++redraws; }
     int redraws = 0;
-    Fl_Menu_Bar* bar;
 
   private:
     ConsoleKind kind_;
@@ -428,22 +430,23 @@ TEST_F(ConsoleTest, SpeechOnActivatesTheAlertFrequencyOfItsOwnConsole) {
 TEST_F(ConsoleTest, StartingAsNewGivesBackANewConsolesSettingsMenuMarksAndTrace) {
     TestConsole console(kEngineLayout, kSchematicConsoleKind, 1);
     TestConsole later(kEngineLayout, kSchematicConsoleKind, 2);
+    ASSERT_NE(console.AlertFrequencyItem(), nullptr);
     std::vector<int> built;
-    for (int i = 0; i < console.bar->size(); ++i) built.push_back(console.bar->mode(i));
+    for (int i = 0; i < console.MenuBar()->size(); ++i) built.push_back(console.MenuBar()->mode(i));
     for (int code : {kSpeechCode, kAlert60Code, kDataIndexesListCode, kDataIndexesSchematicCode,
                      kBlinkDataCode, kCommandLineCode})
         AccessibilityMenu_cb(nullptr, console.MenuData(code));
     // The marks the menu itself sets when the items are chosen.
-    FindMenuItem(console.bar, "&Accessibility/Speech/On")->set();
-    FindMenuItem(console.bar, "&Accessibility/Speech/Alert Frequency/1 Minute")->setonly();
+    FindMenuItem(console.MenuBar(), "&Accessibility/Speech/On")->set();
+    FindMenuItem(console.MenuBar(), "&Accessibility/Speech/Alert Frequency/1 Minute")->setonly();
     ASSERT_TRUE(console.AlertFrequencyItem()->active());
     db->settings.alertPeriod[7] = 300;
     console.ToggleTrace();
     console.SetSelection(7, "T1_HPOT_DT");
 
     console.StartAsNew();
-    for (int i = 0; i < console.bar->size(); ++i)
-        EXPECT_EQ(console.bar->mode(i), built[i]) << console.bar->menu()[i].label();
+    for (int i = 0; i < console.MenuBar()->size(); ++i)
+        EXPECT_EQ(console.MenuBar()->mode(i), built[i]) << console.MenuBar()->menu()[i].label();
     for (int s = 0; s < kSettingSlots; ++s) {
         EXPECT_EQ(db->settings.blinkData[s].load(), 1) << s;
         EXPECT_EQ(db->settings.commandLine[s].load(), 1) << s;
@@ -458,6 +461,41 @@ TEST_F(ConsoleTest, StartingAsNewGivesBackANewConsolesSettingsMenuMarksAndTrace)
     EXPECT_TRUE(console.TraceEnabled());
     EXPECT_EQ(console.SelectionIndex(), 0);
     EXPECT_EQ(console.SelectionName(), nullptr);
+}
+
+// Opening a console resets every subsystem's settings: a console open
+// before then shows them as they are, and its next pick acts from there.
+TEST_F(ConsoleTest, AnOpenConsoleShowsTheSettingsAnotherConsolesOpeningLeaves) {
+    TestConsole open(kEngineLayout, kSchematicConsoleKind, 1);
+    open.FillModelNames();
+    ASSERT_GT(open.ModelList()->size(), 0);
+    const std::string plain = open.ModelList()->text(1);
+    Fl_Menu_Bar* bar = open.MenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(open.AlertFrequencyItem(), nullptr);
+    std::vector<int> fresh;
+    for (int i = 0; i < bar->size(); ++i) fresh.push_back(bar->mode(i));
+    // Picked as the trainee picks them: the menu sets its own marks.
+    auto pick = [bar](const char* path) {
+        const Fl_Menu_Item* item = FindMenuItem(bar, path);
+        ASSERT_NE(item, nullptr) << path;
+        bar->picked(item);
+    };
+    const char* const speech = "&Accessibility/Speech/On";
+    ASSERT_NO_FATAL_FAILURE(pick(speech));
+    ASSERT_NO_FATAL_FAILURE(pick("&Accessibility/Speech/Alert Frequency/5 Minutes"));
+    ASSERT_NO_FATAL_FAILURE(pick("&Accessibility/Data Indexes/List"));
+    ASSERT_TRUE(open.AlertFrequencyItem()->active());
+    ASSERT_NE(open.ModelList()->text(1), plain);
+
+    TestConsole opened(kEngineLayout, kSchematicConsoleKind, 7);
+    for (int i = 0; i < bar->size(); ++i)
+        EXPECT_EQ(bar->mode(i), fresh[i]) << bar->menu()[i].label();
+    EXPECT_EQ(open.ModelList()->text(1), plain);
+    ASSERT_NO_FATAL_FAILURE(pick(speech));
+    EXPECT_EQ(db->settings.speech[1].load(), 1);
+    EXPECT_TRUE(FindMenuItem(bar, speech)->value());
+    EXPECT_TRUE(open.AlertFrequencyItem()->active());
 }
 
 TEST_F(ConsoleTest, DescriptionWindows) {

@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -55,30 +56,67 @@ ChildProcess::ChildProcess(const Launch& launch) {
     std::vector<char*> argv = Pointers(args);
     std::vector<char*> envp = Pointers(env);
 
+    // The child writes why it could not start here; its exec closes it.
+    int failed[2] = {-1, -1};
+    if (pipe2(failed, O_CLOEXEC) != 0) return;
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
-    if (launch.pipes && (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)) return;
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (!launch.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, launch.cwd.c_str());
-    if (launch.pipes) {
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    } else {
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        if (!launch.output.empty()) {
-            const int mode = O_WRONLY | O_CREAT | (launch.append ? O_APPEND : O_TRUNC);
-            posix_spawn_file_actions_addopen(&fa, 1, launch.output.c_str(), mode, 0600);
-            posix_spawn_file_actions_adddup2(&fa, 1, 2);
-        }
+    if (launch.pipes && (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)) {
+        for (int fd : {failed[0], failed[1], in[0], in[1]})
+            if (fd >= 0) close(fd);
+        return;
     }
-    start_ms_ = NowMs();
+    const char* cwd = launch.cwd.empty() ? nullptr : launch.cwd.c_str();
+    const char* output = launch.pipes || launch.output.empty() ? nullptr : launch.output.c_str();
+    const int outputMode = O_WRONLY | O_CREAT | (launch.append ? O_APPEND : O_TRUNC);
     const bool search = launch.argv[0].find('/') == std::string::npos;
-    const int rc = search ? posix_spawnp(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data())
-                          : posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) pid_ = -1;
+    const pid_t parent = getpid();
+    start_ms_ = NowMs();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // Between fork and exec only calls that are safe there.
+        auto fail = [&] {
+            const int e = errno;
+            (void)!write(failed[1], &e, sizeof e);
+            _exit(127);
+        };
+        // Set before the check: a parent gone before it is seen as gone.
+        if (launch.parentDeathSignal != 0 &&
+            (prctl(PR_SET_PDEATHSIG, launch.parentDeathSignal) != 0 || getppid() != parent))
+            fail();
+        if (cwd && chdir(cwd) != 0) fail();
+        if (launch.pipes) {
+            if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0) fail();
+        } else {
+            const int null = open("/dev/null", O_RDONLY);
+            if (null < 0 || dup2(null, 0) < 0) fail();
+            if (null != 0) close(null);
+            if (output) {
+                const int fd = open(output, outputMode, 0600);
+                if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) fail();
+                if (fd > 2) close(fd);
+            }
+        }
+        if (search)
+            execvpe(argv[0], argv.data(), envp.data());
+        else
+            execve(argv[0], argv.data(), envp.data());
+        fail();
+    }
+    close(failed[1]);
+    if (pid_ > 0) {
+        int error = 0;
+        ssize_t n;
+        do n = read(failed[0], &error, sizeof error);
+        while (n < 0 && errno == EINTR);
+        if (n > 0) {
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    } else {
+        pid_ = -1;
+    }
+    close(failed[0]);
     if (launch.pipes) {
         close(in[0]);
         close(out[1]);

@@ -26,6 +26,9 @@ struct Launch {
     // Standard input and output through pipes (inputFd(), outputFd()); standard
     // error stays ours.
     bool pipes = false;
+    // A signal the program gets when the thread that started it ends, and so
+    // when this process ends however it ends (a crash included); 0 for none.
+    int parentDeathSignal = 0;
 };
 
 class ChildProcess {

@@ -7,12 +7,16 @@
 
 namespace orven::testing {
 
-// An Xvfb of its own, on a display number it picks itself.
+// An Xvfb of its own, on a display number it picks itself. It ends with the
+// thread that made it, so with the test's process however that ends: make it
+// on the thread that runs the test (or its set-up), never on one that ends
+// before the test does.
 class XServer {
   public:
     XServer(int width, int height);
     bool ok() const { return server_.pid() > 0 && !display_.empty(); }
     const std::string& display() const { return display_; }
+    pid_t pid() const { return server_.pid(); }
     // Ends the server, as a lost display does to its clients.
     void Stop() { server_.stop(); }
 
