@@ -44,16 +44,18 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Each step's header says when it began, so a slow step shows in the log.
+step() { echo "=== $1 (at ${SECONDS} s) ==="; }
 rc=0
-echo "=== formatting ==="
+step "formatting"
 bash scripts/format.sh --check || rc=1
-echo "=== tests, sanitizer build ==="
+step "tests, sanitizer build"
 ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 2>&1 |
   tee build/asan/ctest.out || rc=1
-echo "=== tests, optimised build ==="
+step "tests, optimised build"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600 2>&1 |
   tee build/release/ctest.out || rc=1
-echo "=== fuzzing, about 60 s a target ==="
+step "fuzzing, about 60 s a target"
 bash scripts/fuzz.sh 60 2>&1 | tee build/fuzz/run.out || rc=1
 # A log that shows only its end still names what failed, and where.
 for b in asan release; do
@@ -61,4 +63,5 @@ for b in asan release; do
     head -80 | sed "s|^|$b: |"
   grep -A200 'The following tests FAILED' build/$b/ctest.out | sed "s|^|$b: |"
 done
+step "end"
 exit $rc
