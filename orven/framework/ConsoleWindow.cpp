@@ -302,7 +302,9 @@ void ConsoleWindow::ShowSettings() {
     const int slot = SettingsSlot();
     for (int i = 0; menuBar_ && i < menuBar_->size(); ++i) {
         const Fl_Menu_Item& item = menuBar_->menu()[i];
-        if (item.callback() != AccessibilityMenu_cb || !item.user_data()) continue;
+        // A greyed item (Blink Data on Weather and BioSys) keeps its mark as built.
+        if (item.callback() != AccessibilityMenu_cb || !item.user_data() || !item.active())
+            continue;
         const int mark =
             AccessibilityMark(static_cast<const ConsoleMenuData*>(item.user_data())->code, slot);
         if (mark < 0) continue;

@@ -101,6 +101,8 @@ class TestConsole : public ConsoleWindow {
         rows.push_back({1, "Data Indexes"});
         rows.push_back(
             {2, "List", FL_MENU_TOGGLE, AccessibilityMenu_cb, MenuData(kDataIndexesListCode)});
+        rows.push_back({1, "Blink Data", FL_MENU_TOGGLE | FL_MENU_VALUE, AccessibilityMenu_cb,
+                        MenuData(kBlinkDataCode)});
         AddSpeechMenuRows(rows, this, 1);
         bar->copy(MenuItems(rows).Items());
         end();
@@ -473,6 +475,11 @@ TEST_F(ConsoleTest, AnOpenConsoleShowsTheSettingsAnotherConsolesOpeningLeaves) {
     Fl_Menu_Bar* bar = open.MenuBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(open.AlertFrequencyItem(), nullptr);
+    // Greyed and unchecked, as Weather and BioSys build it: it keeps that look.
+    Fl_Menu_Item* blink = FindMenuItem(bar, "&Accessibility/Blink Data");
+    ASSERT_NE(blink, nullptr);
+    blink->clear();
+    blink->deactivate();
     std::vector<int> fresh;
     for (int i = 0; i < bar->size(); ++i) fresh.push_back(bar->mode(i));
     // Picked as the trainee picks them: the menu sets its own marks.
