@@ -92,8 +92,6 @@ int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::strin
     });
 }
 
-float GlBlankAdvance() { return static_cast<float>(fl_width(' ')); }
-
 float GlTextWidth(std::string_view text) {
     return static_cast<float>(fl_width(text.data(), static_cast<int>(text.size())));
 }

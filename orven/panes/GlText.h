@@ -16,8 +16,7 @@
 // gl_font or fl_font set it).
 void DrawGlText(std::string_view text, float x, float y);
 
-// The blank's advance and a text's width in the current font, in pixels.
-float GlBlankAdvance();
+// A text's width in the current font, in pixels.
 float GlTextWidth(std::string_view text);
 
 // The largest size from `size` down at which each text, in that font, is no

@@ -396,8 +396,8 @@ void ModelGlWindow::FitLabelSizes() {
         for (const Place& p : places)
             if (p.x > l.x && 2 * std::fabs(p.y - l.y) * py < size)
                 room = std::min(room, (p.x - l.x) * px);
-        at->second = LargestFittingSize(
-            l.style->font, size, [&] { return GlTextWidth(l.text) + GlBlankAdvance() <= room; });
+        at->second = LargestFittingSize(l.style->font, size,
+                                        [&] { return GlTextWidth(l.text + ' ') <= room; });
     }
 }
 

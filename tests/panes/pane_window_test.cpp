@@ -18,8 +18,6 @@
 #include <FL/Fl_Window.H>
 #include <FL/gl.h>
 #include <gtest/gtest.h>
-// After the test framework, whose names the X headers' macros would take.
-#include <FL/fl_draw.H>
 
 #include <chrono>
 #include <cstdlib>
@@ -423,8 +421,7 @@ class TextProbe : public Fl_Gl_Window {
         glLoadIdentity();
         glClear(GL_COLOR_BUFFER_BIT);
         gl_font(FL_HELVETICA_BOLD, size_);
-        // A character's advance as the text drawing takes it.
-        blank = static_cast<float>(fl_width(" ", 1));
+        blank = GlTextWidth(" ");
         advances.clear();
         for (const std::string& t : texts_) {
             DrawGlText(t, 10, 10);
