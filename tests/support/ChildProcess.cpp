@@ -71,6 +71,9 @@ ChildProcess::ChildProcess(const Launch& launch) {
     const int outputMode = O_WRONLY | O_CREAT | (launch.append ? O_APPEND : O_TRUNC);
     const bool search = launch.argv[0].find('/') == std::string::npos;
     const pid_t parent = getpid();
+    // The signal comes when the launching thread ends: from any thread but
+    // the main one, that could be long before the test's end.
+    const int deathSignal = gettid() == parent ? launch.parentDeathSignal : 0;
     start_ms_ = NowMs();
     pid_ = fork();
     if (pid_ == 0) {
@@ -81,8 +84,7 @@ ChildProcess::ChildProcess(const Launch& launch) {
             _exit(127);
         };
         // Set before the check: a parent gone before it is seen as gone.
-        if (launch.parentDeathSignal != 0 &&
-            (prctl(PR_SET_PDEATHSIG, launch.parentDeathSignal) != 0 || getppid() != parent))
+        if (deathSignal != 0 && (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent))
             fail();
         if (cwd && chdir(cwd) != 0) fail();
         if (launch.pipes) {

@@ -26,8 +26,8 @@ struct Launch {
     // Standard input and output through pipes (inputFd(), outputFd()); standard
     // error stays ours.
     bool pipes = false;
-    // A signal the program gets when the thread that started it ends, and so
-    // when this process ends however it ends (a crash included); 0 for none.
+    // A signal the program gets when this process ends, however it ends (a
+    // crash included), when it is started from the main thread; 0 for none.
     int parentDeathSignal = 0;
 };
 

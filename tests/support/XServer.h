@@ -7,10 +7,8 @@
 
 namespace orven::testing {
 
-// An Xvfb of its own, on a display number it picks itself. It ends with the
-// thread that made it, so with the test's process however that ends: make it
-// on the thread that runs the test (or its set-up), never on one that ends
-// before the test does.
+// An Xvfb of its own, on a display number it picks itself. Made on the
+// test's main thread, it ends with the test's process however that ends.
 class XServer {
   public:
     XServer(int width, int height);
