@@ -5,7 +5,7 @@
 // and caption in its own column with room between them, the main window's
 // labels keep to their columns, an open menu's title has room for its text,
 // and every window the program opens (the value form too) lies on the
-// screen. Each console is shot as it opens.
+// screen. Each console is shot as it opens, and the open menu.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +239,7 @@ TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
     for (const ScreenReader::Window& w : r.ShownWindows()) before.push_back(w.id);
     ASSERT_TRUE(r.ThroughMenu([&] { r.run.Key(g.x + r.X(400), g.y + r.Y(600), "alt+a"); }, {}));
     ASSERT_FALSE(r.StillMenuPicture().empty());
+    r.Shot(size + "_menu");
     std::vector<ScreenReader::Window> menu;
     for (const ScreenReader::Window& w : r.ShownWindows())
         if (std::find(before.begin(), before.end(), w.id) == before.end()) menu.push_back(w);
