@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -140,12 +143,21 @@ int ModelHostProcess::stop(int timeout_ms) {
 
 AddressLock::AddressLock(const std::string& address) {
     const std::string path = "/tmp/orven-relays-" + address + ".lock";
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) return;
-    if (!WaitFor([&] { return flock(fd_, LOCK_EX | LOCK_NB) == 0; }, 240000, 50)) {
+    // The file may be another user's, from their run: a lock needs only a
+    // read-only descriptor, and an existing file is opened without O_CREAT,
+    // which a sticky folder refuses on another's file where regular files
+    // are protected.
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+        fd_ = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0 && errno == EEXIST) fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd_ >= 0 && !WaitFor([&] { return flock(fd_, LOCK_EX | LOCK_NB) == 0; }, 240000, 50)) {
         close(fd_);
         fd_ = -1;
     }
+    // Without the lock the tests at this address may meet another run's.
+    if (fd_ < 0) std::fprintf(stderr, "no lock on %s: %s\n", path.c_str(), std::strerror(errno));
 }
 
 AddressLock::~AddressLock() {
