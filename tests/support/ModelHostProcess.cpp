@@ -141,8 +141,12 @@ int ModelHostProcess::stop(int timeout_ms) {
     return process_.stop(timeout_ms);
 }
 
+std::string AddressLock::FilePath(const std::string& address) {
+    return "/tmp/orven-relays-" + address + ".lock";
+}
+
 AddressLock::AddressLock(const std::string& address) {
-    const std::string path = "/tmp/orven-relays-" + address + ".lock";
+    const std::string path = FilePath(address);
     // The file may be another user's, from their run: a lock needs only a
     // read-only descriptor, and an existing file is opened without O_CREAT,
     // which a sticky folder refuses on another's file where regular files

@@ -19,7 +19,7 @@ namespace {
 
 TEST(AddressLock, HeldThroughALockFileTheUserMayNotWrite) {
     const std::string name = "address-lock-test";
-    const std::string path = "/tmp/orven-relays-" + name + ".lock";
+    const std::string path = orven::testing::AddressLock::FilePath(name);
     // Ours: made read-only. Another user's: as it is, which is the case.
     const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0444);
     ASSERT_GE(fd, 0) << path;
