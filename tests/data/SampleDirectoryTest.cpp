@@ -188,6 +188,71 @@ const std::vector<Breakage>& Breakages() {
                              [](std::string l) { return ReplaceWord(l, " 1 const", " 0 const"); });
          },
          "value index 373 must stay 1, or no hint ever plays"},
+        // The model as the consoles must see it: each LCC, hold criterion and
+        // arm read-out shows what it watches, a malfunction moves a measurement.
+        {"LccMovesByItself",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 183 ", [](std::string l) {
+                 return ReplaceWord(l, "follow T1_MCC_PC", "sine 15 37");
+             });
+         },
+         "LCC_T1_PC must show the measurement it watches"},
+        {"LccWatchesOtherLimits",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 183 ", [](std::string l) {
+                 return ReplaceWord(l, "follow T1_MCC_PC", "follow T1_PWR_LVL");
+             });
+         },
+         "LCC_T1_PC watches T1_PWR_LVL but has other limits"},
+        {"HoldCriterionToggles",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 215 ", [](std::string l) {
+                 return ReplaceWord(l, "follow HOLDWEATHERCMD", "toggle 200");
+             });
+         },
+         "value index 215 must follow its command HOLDWEATHERCMD"},
+        {"ArmReadOutToggles",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 124 ", [](std::string l) {
+                 return ReplaceWord(l, "follow ETVENTCAPRETRACTCMD", "toggle 90");
+             });
+         },
+         "ET_ARM_RETR toggles by itself"},
+        {"ExtendedShowsRetract",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 123 ", [](std::string l) {
+                 return ReplaceWord(l, "follow ETVENTCAPRETRACTCMD -1 1",
+                                    "follow ETVENTCAPRETRACTCMD");
+             });
+         },
+         "value index 123 must follow its command ETVENTCAPRETRACTCMD (-1 1)"},
+        {"CommandMovesByItself",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 179 ",
+                             [](std::string l) { return ReplaceWord(l, "const", "sine 1 10"); });
+         },
+         "value index 179 is a command: it changes only when commanded"},
+        {"MalfunctionMovesNothing",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 0 ", [](std::string l) {
+                 return ReplaceWord(l, " upset T1_PC_DROOP 12 2450", "");
+             });
+         },
+         "malfunction T1_PC_DROOP moves no measurement out of its normal band"},
+        {"FollowsUnknownName",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 183 ", [](std::string l) {
+                 return ReplaceWord(l, "follow T1_MCC_PC", "follow T1_MCC_PX");
+             });
+         },
+         "LCC_T1_PC names T1_MCC_PX, which the model does not have"},
+        {"FollowsItself",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 0 ", [](std::string l) {
+                 return ReplaceWord(l, "sine 15 37", "follow LCC_T1_PC");
+             });
+         },
+         "depends on itself"},
     };
     return table;
 }

@@ -1,12 +1,14 @@
 // The emulated model host, run with the generated model definition, serves
 // at each value index the variable the console's data base file names there,
 // with the kind the console expects and analog values that start inside
-// their normal band, and obeys the console's commands by those names.
+// their normal band, and obeys the console's commands by those names; it
+// behaves as a model would: an LCC follows its measurement, a hold criterion
+// its hold command, the vent arm its retract command, a commanded variable
+// keeps its command, a hint's malfunction moves its measurement.
 #include <gtest/gtest.h>
 
-#include "ModelHostProcess.h"
-#include "Records.h"
-#include "TestSocket.h"
+#include "ChildProcess.h"
+#include "Peer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -20,18 +22,34 @@
 namespace {
 
 using namespace orven::testing;
-using modelhost::WireBlockHeader;
-using modelhost::WireChange;
-using modelhost::WireNameEntry;
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.100";
+
+constexpr int kPeriodMs = 100;
 
 struct DbRecord {
     int index = -1;
     std::string name;
     double limits[4] = {0, 0, 0, 0};  // fail low, low, high, fail high
 };
+
+// How an LCC read-out or a console's colour reads a value: GOOD inside the
+// normal band, FAIL beyond a fail limit, else a warning (the LCC read-out
+// keeps what it showed). The consoles compare floats.
+enum class Reading { Good, Warning, Fail };
+
+Reading ReadingOf(const DbRecord& r, double value) {
+    const float v = static_cast<float>(value);
+    const auto l = [&](int k) { return static_cast<float>(r.limits[k]); };
+    if (l(1) < v && v < l(2)) return Reading::Good;
+    if (v < l(0) || v > l(3)) return Reading::Fail;
+    return Reading::Warning;
+}
+
+const char* NameOf(Reading r) {
+    return r == Reading::Good ? "GOOD" : r == Reading::Fail ? "FAIL" : "warning";
+}
 
 // The console's data base file: 26 blank-separated fields a line, '#' lines skipped.
 std::map<int, DbRecord> ReadDataBase() {
@@ -73,11 +91,28 @@ class SampleModelHost : public ::testing::Test {
         db_ = ReadDataBase();
         kinds_ = ReadModelKinds();
         ASSERT_EQ(db_.size(), 419u);
+        for (const auto& [index, rec] : db_) by_name_[rec.name] = &rec;
+        std::vector<std::string> args = {"--period", std::to_string(kPeriodMs)};
+        const std::vector<std::string> extra = extraArgs();
+        args.insert(args.end(), extra.begin(), extra.end());
         // ports chosen by the system, so that test runs side by side never meet
-        host_ = std::make_unique<ModelHostProcess>(kAddress,
-                                                   std::vector<std::string>{"--period", "100"},
-                                                   kSample + "/SkyraneModel.def", 0);
+        host_ = std::make_unique<ModelHostProcess>(kAddress, args, kSample + "/SkyraneModel.def",
+                                                   kAnyPort);
         ASSERT_TRUE(host_->ok()) << host_->error() << host_->output();
+    }
+
+    virtual std::vector<std::string> extraArgs() const { return {}; }
+
+    const DbRecord& rec(const std::string& name) const { return *by_name_.at(name); }
+    Reading reading(const std::string& name) const {
+        return ReadingOf(rec(name), Value(*host_, name));
+    }
+
+    // A model command on a terminal link, as the relay sends it; gives the reply.
+    std::string command(int fd, const std::string& text) {
+        std::string reply;
+        if (!SendCommand(fd, text) || !RecvString(fd, reply)) return "<no reply>";
+        return reply;
     }
 
     // The name table of model 1 as the master sends it.
@@ -107,8 +142,16 @@ class SampleModelHost : public ::testing::Test {
     }
 
     std::map<int, DbRecord> db_;
+    std::map<std::string, const DbRecord*> by_name_;
     std::map<int, int> kinds_;
     std::unique_ptr<ModelHostProcess> host_;
+};
+
+// The same host with its model clock running 100 times wall time.
+class FastSampleModelHost : public SampleModelHost {
+  protected:
+    static constexpr double kScale = 100;
+    std::vector<std::string> extraArgs() const override { return {"--time-scale", "100"}; }
 };
 
 TEST_F(SampleModelHost, NameTableHoldsTheDataBaseNamesAtTheirIndexes) {
@@ -187,6 +230,172 @@ TEST_F(SampleModelHost, ConsoleCommandNamesReachTheirVariables) {
         EXPECT_EQ(got.rfind("OK " + c.value, 0), 0u) << c.command << " -> " << got;
     }
     CloseFd(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// However its measurement changes, an LCC shows it at once, and the LCC
+// read-out reads it against the LCC's own limits as the measurement's.
+TEST_F(SampleModelHost, AnLccFollowsItsMeasurementAtOnce) {
+    int fd = ConnectTo(kAddress, host_->terminalPort());
+    ASSERT_GE(fd, 0);
+    int data = ConnectTo(kAddress, host_->terminalPort());
+    ASSERT_GE(data, 0);
+    struct Case {
+        std::string how;  // "set ..." through the control connection, else a model command
+        std::string lcc, measurement;
+        double value;
+        Reading shown;
+    };
+    const Case cases[] = {
+        {"set T1_MCC_PC 2500", "LCC_T1_PC", "T1_MCC_PC", 2500, Reading::Fail},
+        {"APPLY 3000 TO T1_MCC_PC;", "LCC_T1_PC", "T1_MCC_PC", 3000, Reading::Good},
+        {"APPLY 1870 TO T1_HPFT_DT;", "LCC_T1_HPFT", "T1_HPFT_DT", 1870, Reading::Fail},
+        {"set T3_VIB_HPF 7", "LCC_T3_VIB", "T3_VIB_HPF", 7, Reading::Warning},
+        {"set ET_LO2_LVL 50", "LCC_ET_LO2", "ET_LO2_LVL", 50, Reading::Good},
+        {"APPLY 29 TO ET_GOX_PRESS;", "LCC_ET_GOX", "ET_GOX_PRESS", 29, Reading::Fail},
+        {"set CAB_TEMP 85", "LCC_CABIN_T", "CAB_TEMP", 85, Reading::Fail},
+    };
+    std::vector<int32_t> lccs;
+    for (const auto& c : cases) lccs.push_back(rec(c.lcc).index);
+    ASSERT_TRUE(Register(data, 1, lccs));
+    for (const auto& c : cases) {
+        if (c.how.rfind("set ", 0) == 0)
+            ASSERT_EQ(host_->control(c.how), "OK") << c.how;
+        else
+            ASSERT_EQ(command(fd, c.how), "OK") << c.how;
+        EXPECT_EQ(Value(*host_, c.lcc), c.value) << c.how;
+        EXPECT_EQ(ReadingOf(rec(c.lcc), c.value), c.shown) << c.how;
+        // and a data link, as the console gets it, within a tick
+        const int lcc = rec(c.lcc).index;
+        Block b;
+        EXPECT_TRUE(BlockWhere(
+            data, b,
+            [&](const Block& x) {
+                const WireChange* v = Find(x, lcc);
+                return v && v->value == c.value;
+            },
+            2 * kPeriodMs))
+            << c.how << ": no block carried " << c.lcc << " " << c.value;
+    }
+    CloseFd(data);
+    CloseFd(fd);
+}
+
+// The console's hold and retract commands move the criteria and read-outs
+// that show them, both ways.
+TEST_F(SampleModelHost, HoldAndRetractCommandsMoveTheirReadOuts) {
+    int fd = ConnectTo(kAddress, host_->terminalPort());
+    ASSERT_GE(fd, 0);
+    struct Case {
+        std::string command;
+        std::vector<std::pair<std::string, double>> shown;
+    };
+    const Case cases[] = {
+        {"SET HOLDWEATHERCMD ON;", {{"LCC_WX_HOLD", 1}, {"LCC_BIO_HOLD", 0}}},
+        {"SET HOLDCOUNTBIO ON;", {{"LCC_WX_HOLD", 1}, {"LCC_BIO_HOLD", 1}}},
+        {"SET HOLDWEATHERCMD OFF;", {{"LCC_WX_HOLD", 0}, {"LCC_BIO_HOLD", 1}}},
+        {"SET HOLDCOUNTBIO OFF;", {{"LCC_WX_HOLD", 0}, {"LCC_BIO_HOLD", 0}}},
+        {"SET ETVENTCAPRETRACTCMD ON;", {{"ET_ARM_RETR", 1}, {"ET_ARM_EXTD", 0}}},
+        {"SET ETVENTCAPRETRACTCMD OFF;", {{"ET_ARM_RETR", 0}, {"ET_ARM_EXTD", 1}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(command(fd, c.command), "OK") << c.command;
+        for (const auto& [name, value] : c.shown) {
+            EXPECT_EQ(Value(*host_, name), value) << c.command << ": " << name;
+        }
+    }
+    // A hold criterion on is an LCC violation on INTEGRATION.
+    ASSERT_EQ(command(fd, "SET HOLDWEATHERCMD ON;"), "OK");
+    EXPECT_EQ(reading("LCC_WX_HOLD"), Reading::Fail);
+    EXPECT_EQ(reading("LCC_BIO_HOLD"), Reading::Good);
+    CloseFd(fd);
+}
+
+// Commanded, the holds and the arm keep their state for 250 model seconds:
+// no change block in that time carries a change of any of them.
+TEST_F(FastSampleModelHost, CommandedStatesKeepFor250ModelSeconds) {
+    int fd = ConnectTo(kAddress, host_->terminalPort());
+    ASSERT_GE(fd, 0);
+    for (const char* c :
+         {"SET HOLDWEATHERCMD ON;", "SET HOLDCOUNTBIO ON;", "SET ETVENTCAPRETRACTCMD ON;"})
+        ASSERT_EQ(command(fd, c), "OK") << c;
+    const std::map<std::string, double> want = {
+        {"HOLDWEATHERCMD", 1}, {"HOLDCOUNTBIO", 1}, {"ETVENTCAPRETRACTCMD", 1}, {"LCC_WX_HOLD", 1},
+        {"LCC_BIO_HOLD", 1},   {"ET_ARM_RETR", 1},  {"ET_ARM_EXTD", 0}};
+    std::vector<int32_t> idx;
+    for (const auto& [name, v] : want) idx.push_back(rec(name).index);
+    ASSERT_TRUE(Register(fd, 1, idx));
+    Block b;
+    ASSERT_TRUE(RecvBlock(fd, b));  // the registration's block: every value
+    ASSERT_EQ(b.recs.size(), want.size());
+    for (const auto& c : b.recs)
+        EXPECT_EQ(c.value, want.at(db_[c.index].name)) << db_[c.index].name;
+    const double start = b.head.clock;
+    double last = start;
+    // 250 model seconds are 2.5 s of wall time.
+    const bool ran = BlockWhere(
+        fd, b,
+        [&](const Block& x) {
+            if (x.text.empty()) last = x.head.clock;
+            for (const auto& c : x.recs)
+                ADD_FAILURE() << db_[c.index].name << " changed to " << c.value << " at model time "
+                              << x.head.clock - start << " s";
+            return x.text.empty() && x.head.clock >= start + 250;
+        },
+        static_cast<int>(4 * 250 * 1000 / kScale));
+    EXPECT_TRUE(ran) << "the model clock did not run 250 s: it ran " << last - start << " s";
+    CloseFd(fd);
+}
+
+// A malfunction a hint announces moves the measurement it names out of its
+// normal band, and the LCC watching that measurement with it; ended, the
+// measurement is back in its band.
+TEST_F(FastSampleModelHost, HintMalfunctionsMoveTheirMeasurements) {
+    struct Case {
+        std::string trigger, measurement, lcc;  // lcc "": none watches it
+        Reading shown;
+    };
+    const Case cases[] = {
+        {"T1_TURB_HOT", "T1_HPFT_DT", "LCC_T1_HPFT", Reading::Fail},
+        {"T1_PC_DROOP", "T1_MCC_PC", "LCC_T1_PC", Reading::Fail},
+        {"T2_VIB_HIGH", "T2_VIB_HPF", "LCC_T2_VIB", Reading::Fail},
+        {"T2_LH2_LEAK", "T2_LH2_INP", "LCC_T2_LH2IN", Reading::Fail},
+        {"WX_LIGHTNING", "WX_LTNG_DIST", "", Reading::Warning},
+        {"WX_HIGH_WIND", "WX_PEAK_WIND", "", Reading::Fail},
+    };
+    // The malfunctions come and go by themselves: held off, then each on alone.
+    for (const auto& c : cases) ASSERT_EQ(host_->control("set " + c.trigger + " 0"), "OK");
+    // Bounds in wall time: 1000 model seconds.
+    const int bound = static_cast<int>(1000 * 1000 / kScale);
+    for (const auto& c : cases) {
+        EXPECT_TRUE(WaitFor([&] { return reading(c.measurement) == Reading::Good; }, bound))
+            << c.measurement << " stays out of its normal band while " << c.trigger << " is off";
+        ASSERT_EQ(host_->control("set " + c.trigger + " 1"), "OK");
+        Reading got = Reading::Good, lcc_got = Reading::Good;
+        double m = 0, l = 0;
+        const bool moved = WaitFor(
+            [&] {
+                m = Value(*host_, c.measurement);
+                got = ReadingOf(rec(c.measurement), m);
+                if (got != c.shown) return false;
+                if (c.lcc.empty()) return true;
+                // the measurement stands at its malfunction's end, so a read
+                // of both meets it
+                l = Value(*host_, c.lcc);
+                lcc_got = ReadingOf(rec(c.lcc), l);
+                return lcc_got == c.shown && l == Value(*host_, c.measurement);
+            },
+            bound);
+        EXPECT_TRUE(moved) << c.trigger << ": " << c.measurement << " reads " << NameOf(got)
+                           << " at " << m << (c.lcc.empty() ? "" : ", " + c.lcc + " ")
+                           << NameOf(lcc_got) << " at " << l << "; want " << NameOf(c.shown);
+        ASSERT_EQ(host_->control("set " + c.trigger + " 0"), "OK");
+        EXPECT_TRUE(WaitFor([&] { return reading(c.measurement) == Reading::Good; }, bound))
+            << c.measurement << " stays out of its normal band after " << c.trigger;
+    }
 }
 
 }  // namespace

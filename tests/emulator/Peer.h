@@ -2,7 +2,10 @@
 // as a plain peer would.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,6 +103,29 @@ inline const WireChange* Find(const Block& b, int index) {
     for (auto& c : b.recs)
         if (c.index == index) return &c;
     return nullptr;
+}
+
+// A value as the control connection's `get` gives it (-99999 for none).
+inline double Value(const ModelHostProcess& host, const std::string& name, int* failed = nullptr) {
+    std::string r = host.control("get " + name);
+    if (r.rfind("OK ", 0) != 0) return -99999;
+    char* end = nullptr;
+    double v = std::strtod(r.c_str() + 3, &end);
+    if (failed) *failed = std::atoi(end);
+    return v;
+}
+
+// Reads blocks until one satisfies `pred` (bounded).
+template <class P>
+bool BlockWhere(int fd, Block& b, P pred, int ms = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              end - std::chrono::steady_clock::now())
+                                              .count());
+        if (RecvBlock(fd, b, std::max(left, 1)) && pred(b)) return true;
+    }
+    return false;
 }
 
 }  // namespace orven::testing

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "Peer.h"
 
@@ -15,24 +14,6 @@ namespace {
 
 // Built-in model indexes used below.
 constexpr int kClock = 0, kLoxLevel = 5, kVentHood = 8, kHoldFlag = 9, kWind = 10;
-
-double Value(const ModelHostProcess& host, const std::string& name, int* failed = nullptr) {
-    std::string r = host.control("get " + name);
-    if (r.rfind("OK ", 0) != 0) return -99999;
-    char* end = nullptr;
-    double v = std::strtod(r.c_str() + 3, &end);
-    if (failed) *failed = std::atoi(end);
-    return v;
-}
-
-// Reads blocks until one satisfies `pred` (bounded).
-template <class P>
-bool BlockWhere(int fd, Block& b, P pred, int ms = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        if (RecvBlock(fd, b, ms) && pred(b)) return true;
-    return false;
-}
 
 TEST(ModelHostTerminal, RegistrationsAndCadence) {
     ModelHostProcess host("127.0.0.23", {"--period", "100"}, "", kAnyPort);
@@ -174,15 +155,27 @@ TEST(ModelHostTerminal, CommandsChangeValues) {
     EXPECT_EQ(Value(host, "HOLD_FLAG"), 0);  // the unanswered command still acted
     EXPECT_TRUE(host.waitForLog("EXIT 1", 2000));
 
-    // Break times: the clock stands, then runs again.
+    // Break times: the clock stands, then runs again. Every tick of the
+    // cadence sends a block with the model clock: standing, two ticks in a
+    // row carry the same clock, and so do the ticks after them.
     ASSERT_TRUE(SendCommand(fd, "a 1 msec brktim;") && RecvString(fd, s));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const std::string stood = host.control("clock");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(host.control("clock"), stood);
+    double stood = -1;
+    ASSERT_TRUE(BlockWhere(
+        data, b,
+        [&](const Block& x) {
+            const bool same = x.text.empty() && x.head.clock == stood;
+            stood = x.head.clock;
+            return same;
+        },
+        450));
+    for (int tick = 0; tick < 2; ++tick) {
+        ASSERT_TRUE(RecvBlock(data, b, 300));
+        EXPECT_EQ(b.head.clock, stood);
+    }
+    EXPECT_EQ(std::strtod(host.control("clock").c_str() + 3, nullptr), stood);
     ASSERT_TRUE(SendCommand(fd, "a 100 day brktim;") && RecvString(fd, s));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_NE(host.control("clock"), stood);
+    EXPECT_TRUE(BlockWhere(
+        data, b, [&](const Block& x) { return x.text.empty() && x.head.clock > stood; }, 300));
     CloseFd(data);
     CloseFd(fd);
 }

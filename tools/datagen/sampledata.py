@@ -60,6 +60,32 @@ DB_COLUMNS = ['index', 'subsystem', 'alt_view', 'name'] + COLUMNS[4:26]
 MOTIONS = {'const': 0, 'sine': 2, 'ramp': 3, 'noise': 1, 'toggle': 1, 'clock': 0, 'countdown': 1}
 
 
+def parse_motion(words):
+    """A motion as the emulated host reads it: 'MOTION ARGS [upset TRIGGER RATE TARGET]', or
+    'follow NAME [SCALE OFFSET]'; gives (motion, numbers, followed name, (trigger, rate, target)
+    or None), or None when the words are no motion."""
+    if not words:
+        return None
+    end = words.index('upset') if 'upset' in words else len(words)
+    motion, args, source = words[0], words[1:end], None
+    if motion == 'follow':
+        if len(args) not in (1, 3):
+            return None
+        source, args = args[0], args[1:] or ['1', '0']
+    elif motion not in MOTIONS or len(args) != MOTIONS[motion]:
+        return None
+    upset = words[end + 1:] if end < len(words) else None
+    try:
+        nums = [float(a) for a in args]
+        if upset is not None:
+            if len(upset) != 3 or float(upset[1]) <= 0:
+                return None
+            upset = (upset[0], float(upset[1]), float(upset[2]))
+    except ValueError:
+        return None
+    return motion, nums, source, upset
+
+
 class TableError(Exception):
     pass
 

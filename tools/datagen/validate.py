@@ -32,6 +32,8 @@ FLOAT_FIELDS = (12, 13, 16, 17, 18, 21, 22, 23, 24, 25)
 # the consoles' fixed variables: index -> name the console sends commands to, or None
 FIXED = {119: 'ETVENTCAPRETRACTCMD', 122: 'GOXPRESSRELIEFCMD', 177: 'HOLDCOUNTBIO', 179: 'HOLDWEATHERCMD'}
 HINT_TRIGGERS = {1: (191, 192), 2: (202, 203), 5: (370, 371)}
+# read-outs that show a command: index -> (command's index, scale, offset)
+SHOWS_COMMAND = {215: (179, 1, 0), 216: (177, 1, 0), 123: (119, -1, 1), 124: (119, 1, 0)}
 HEART_REAL, HEART_IMAG = range(235, 299), range(299, 363)
 
 # visible label area of each pane (scene units or pixels) and its model types
@@ -189,9 +191,7 @@ def check_model(root, records, err):
                 err(where, 'index %s outside 0-%d or given twice' % (w[1], sd.NUM_INDEXES - 1))
                 continue
             v = int(w[1])
-            motion, args = w[5], w[6:]
-            if motion not in sd.MOTIONS or len(args) != sd.MOTIONS[motion] or None in map(_num, args) or \
-                    w[3] not in ('0', '1') or _num(w[4]) is None:
+            if sd.parse_motion(w[5:]) is None or w[3] not in ('0', '1') or _num(w[4]) is None:
                 err(where, 'not a valid var line: %s' % line)
                 continue
             kinds[v] = w
@@ -382,33 +382,85 @@ def check_placement(records, err):
 
 # ---- model values --------------------------------------------------------------------------------
 
-def motion_values(init, motion, args, times):
+def motion_value(init, motion, args, t):
     if motion == 'sine':
         a, p = args
-        return [init + a * math.sin(2 * math.pi * t / p) for t in times]
+        return init + a * math.sin(2 * math.pi * t / p)
     if motion == 'ramp':
         rate, lo, hi = args
         span = hi - lo
-        out = []
-        for t in times:
-            pos = (init - lo) + rate * t
-            if span <= 0:
-                out.append(lo)
-                continue
-            pos %= 2 * span
-            out.append(lo + (pos if pos <= span else 2 * span - pos))
-        return out
+        if span <= 0:
+            return lo
+        pos = ((init - lo) + rate * t) % (2 * span)
+        return lo + (pos if pos <= span else 2 * span - pos)
     if motion == 'noise':
-        a = args[0]
-        return [init + a * math.sin(7.1 * t) for t in times]   # stands for the jitter's range
+        return init + args[0] * math.sin(7.1 * t)   # stands for the jitter's range
     if motion == 'toggle':
-        p = args[0]
-        return [float((int(init) + int(t // p)) % 2) for t in times]
+        return float((int(init) + int(t // args[0])) % 2)
     if motion == 'clock':
-        return list(times)
+        return t
     if motion == 'countdown':
-        return [args[0] - t for t in times]
-    return [init for _ in times]
+        return args[0] - t
+    return init
+
+
+def model_order(kinds, err):
+    """The variables in the order the host computes them (each after what it follows or is upset by);
+    None when a name is unknown or a variable depends on itself."""
+    by_name = {w[2]: v for v, w in kinds.items()}
+    deps = {}
+    for v, w in kinds.items():
+        motion, _, source, upset = sd.parse_motion(w[5:])
+        deps[v] = [n for n in (source, upset and upset[0]) if n]
+        for n in deps[v]:
+            if n not in by_name:
+                err(sd.MODEL_DEF, '%s names %s, which the model does not have' % (w[2], n))
+                return None
+        deps[v] = [by_name[n] for n in deps[v]]
+    order, state = [], {}
+    for start in sorted(kinds):
+        stack = [(start, iter(deps[start]))]
+        if state.get(start):
+            continue
+        state[start] = 1
+        while stack:
+            v, it = stack[-1]
+            d = next(it, None)
+            if d is None:
+                stack.pop()
+                state[v] = 2
+                order.append(v)
+            elif state.get(d) == 1:
+                err(sd.MODEL_DEF, '%s depends on itself' % kinds[d][2])
+                return None
+            elif not state.get(d):
+                state[d] = 1
+                stack.append((d, iter(deps[d])))
+    return order
+
+
+def model_series(kinds, order, times):
+    """Each variable's values at `times` (rising) as the host computes them, no command given."""
+    parsed = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    by_name = {w[2]: v for v, w in kinds.items()}
+    out = {v: [] for v in kinds}
+    since = {}
+    for t in times:
+        for v in order:
+            motion, args, source, upset = parsed[v]
+            if motion == 'follow':
+                x = args[1] + args[0] * out[by_name[source]][-1]
+            else:
+                x = motion_value(float(kinds[v][4]), motion, args, t)
+            if upset:
+                trigger, rate, target = upset
+                if out[by_name[trigger]][-1] != 0:
+                    reach = rate * (t - since.setdefault(v, t))
+                    x += max(-reach, min(reach, target - x))
+                else:
+                    since.pop(v, None)
+            out[v].append(x)
+    return out
 
 
 def colour(v, lim):
@@ -424,7 +476,7 @@ def colour(v, lim):
     return 'edge'
 
 
-def check_fixed_motions(kinds, err):
+def check_fixed_motions(kinds, series, err):
     """Variables whose motion the consoles rely on: clocks, the hint gate and the tank video's mass."""
     def var(v):
         return kinds.get(v, [None] * 6)
@@ -439,27 +491,61 @@ def check_fixed_motions(kinds, err):
     for v in (157, 168):
         if (_num(var(v)[4] or '') or 0) <= 0:
             err(sd.MODEL_DEF, 'value index %d (heart rate) must be positive to give a beat length' % v)
-    w = var(104)
-    if w[5] is not None:
-        vals = motion_values(float(w[4]), w[5], [float(a) for a in w[6:]], [float(t) for t in range(0, 2000, 5)])
+    vals = series.get(104)
+    if vals:
         if min(vals) < 0 or max(vals) > 226236:
             err(sd.MODEL_DEF, 'value index 104 leaves 0-226236, where the External Tank video stops following it')
 
 
-def check_values(records, kinds, err):
-    times = [float(t) for t in range(2000)]
+def check_model_rules(records, kinds, err):
+    """The model behaves as the consoles show it: an LCC shows the measurement it watches, a read-out of a
+    command shows that command, a command keeps what it was given, a malfunction moves a measurement."""
+    by_name = {w[2]: v for v, w in kinds.items()}
+    motion = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+
+    def limits(v):
+        return [_num(records[v][k]) for k in ('fail_low', 'low', 'high', 'fail_high')] if v in records else None
+    for v, r in sorted(records.items()):
+        if v not in kinds or 'LCC' not in r['name']:
+            continue
+        m, args, source, upset = motion[v]
+        watched = by_name.get(source)
+        if m != 'follow' or args != [1.0, 0.0] or upset or watched is None or 'LCC' in source:
+            err(sd.MODEL_DEF, '%s must show the measurement it watches: "follow NAME"' % r['name'])
+        elif limits(watched) != limits(v) or kinds[watched][3] != kinds[v][3]:
+            err(sd.MODEL_DEF, '%s watches %s but has other limits or another kind' % (r['name'], source))
+    for v, (cmd, scale, offset) in SHOWS_COMMAND.items():
+        want = (kinds.get(cmd) or [None] * 3)[2]
+        if v in motion and motion[v][:3] != ('follow', [float(scale), float(offset)], want):
+            err(sd.MODEL_DEF, 'value index %d must follow its command %s (%s %s)' % (v, want, scale, offset))
+    for v in FIXED:
+        if v in motion and (motion[v][0] != 'const' or motion[v][3]):
+            err(sd.MODEL_DEF, 'value index %d is a command: it changes only when commanded' % v)
+    triggers = {v for t in HINT_TRIGGERS.values() for v in t}
+    for v, w in kinds.items():
+        if w[3] == '0' and motion[v][0] == 'toggle' and v not in triggers:
+            err(sd.MODEL_DEF, '%s toggles by itself, but is no malfunction a hint announces' % w[2])
+    for t in sorted(triggers):
+        name = (kinds.get(t) or [None] * 3)[2]
+        moved = [v for v, m in motion.items() if m[3] and m[3][0] == name and limits(v) and
+                 not limits(v)[1] < m[3][2] < limits(v)[2]]
+        if name and not moved:
+            err(sd.MODEL_DEF, 'malfunction %s moves no measurement out of its normal band' % name)
+
+
+def check_values(records, kinds, series, err):
     consoles = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
                 'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
                 'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}
     full = {c: False for c in consoles}
     for v, r in sorted(records.items()):
-        if v not in kinds:
+        if v not in series:
             continue
         w = kinds[v]
         lim = [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
         if None in lim:
             continue
-        vals = motion_values(float(w[4]), w[5], [float(a) for a in w[6:]], times)
+        vals = series[v]
         seen = [colour(x, lim) for x in vals]
         normal = seen.count('normal') / len(seen)
         where = '%s:%d' % (sd.DB_FILE, r['line'])
@@ -633,8 +719,11 @@ def validate(root, decode=True):
     check_labels(root, sd.TANK_LABELS, True, err)
     check_labels(root, sd.ECLSS_LABELS, False, err)
     check_placement(records, err)
-    check_values(records, kinds, err)
-    check_fixed_motions(kinds, err)
+    order = model_order(kinds, err)
+    series = model_series(kinds, order, [float(t) for t in range(2000)]) if order is not None else {}
+    check_model_rules(records, kinds, err)
+    check_values(records, kinds, series, err)
+    check_fixed_motions(kinds, series, err)
     check_pictures(root, err)
     check_videos(root, hint_frames, err, decode)
     return err.errors

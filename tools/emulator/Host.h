@@ -88,7 +88,9 @@ class Host {
     void serveMaster(int fd);
     void serveTerminal(int fd);
     void serveControl(int fd);
-    void tickLoop(int period_ms);
+    // Every period, and at once after a change, runs the model on by the
+    // wall time gone times `time_scale` and sends the changes.
+    void tickLoop(int period_ms, double time_scale);
 
     // One control command; gives the reply line (without its line end).
     std::string control(const std::string& line);

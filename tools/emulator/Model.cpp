@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -47,10 +48,10 @@ bool ValidName(const std::string& n) {
 // Arguments each motion takes.
 bool MotionFrom(const std::string& word, Motion& m, std::size_t& args) {
     static const std::map<std::string, std::pair<Motion, std::size_t>> table = {
-        {"const", {Motion::Const, 0}},        {"sine", {Motion::Sine, 2}},
-        {"ramp", {Motion::Ramp, 3}},          {"noise", {Motion::Noise, 1}},
-        {"toggle", {Motion::Toggle, 1}},      {"clock", {Motion::Clock, 0}},
-        {"countdown", {Motion::Countdown, 1}}};
+        {"const", {Motion::Const, 0}},         {"sine", {Motion::Sine, 2}},
+        {"ramp", {Motion::Ramp, 3}},           {"noise", {Motion::Noise, 1}},
+        {"toggle", {Motion::Toggle, 1}},       {"clock", {Motion::Clock, 0}},
+        {"countdown", {Motion::Countdown, 1}}, {"follow", {Motion::Follow, 0}}};
     auto it = table.find(word);
     if (it == table.end()) return false;
     m = it->second.first;
@@ -66,6 +67,53 @@ std::string NameKey(const std::string& name) {
     return k;
 }
 
+namespace {
+
+// Names the followed and triggering variables by position and orders the
+// variables so that each comes after those it depends on.
+bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
+    std::map<std::string, int> pos;
+    for (std::size_t i = 0; i < def.vars.size(); ++i)
+        pos[NameKey(def.vars[i].name)] = static_cast<int>(i);
+    auto lookup = [&](std::size_t i, const std::string& name, int& out) {
+        auto it = pos.find(NameKey(name));
+        if (it == pos.end()) {
+            error = "line " + std::to_string(lines[i]) + ": no variable " + name;
+            return false;
+        }
+        out = it->second;
+        return true;
+    };
+    for (std::size_t i = 0; i < def.vars.size(); ++i) {
+        VarDef& v = def.vars[i];
+        if (v.motion == Motion::Follow && !lookup(i, v.source, v.source_var)) return false;
+        if (v.upset && !lookup(i, v.upset->trigger, v.upset->trigger_var)) return false;
+    }
+    // Depth-first: 0 unseen, 1 on the path, 2 placed.
+    std::vector<char> state(def.vars.size(), 0);
+    def.order.clear();
+    std::function<bool(int)> place = [&](int i) {
+        if (state[i] == 2) return true;
+        if (state[i] == 1) {
+            error =
+                "line " + std::to_string(lines[i]) + ": " + def.vars[i].name + " depends on itself";
+            return false;
+        }
+        state[i] = 1;
+        const VarDef& v = def.vars[i];
+        if (v.source_var >= 0 && !place(v.source_var)) return false;
+        if (v.upset && !place(v.upset->trigger_var)) return false;
+        state[i] = 2;
+        def.order.push_back(i);
+        return true;
+    };
+    for (std::size_t i = 0; i < def.vars.size(); ++i)
+        if (!place(static_cast<int>(i))) return false;
+    return true;
+}
+
+}  // namespace
+
 bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
     def = ModelDef{};
     int declared = -1;
@@ -77,6 +125,7 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
     };
     std::map<int, bool> seen_index;
     std::map<std::string, bool> seen_name;
+    std::vector<int> lines;  // per var: its line
     while (std::getline(in, line)) {
         ++lineno;
         std::istringstream ls(line);
@@ -100,11 +149,32 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             if (!ParseInt(t[3], -1000000, 1000000, v.kind)) return fail("bad kind " + t[3]);
             if (!ParseNumber(t[4], v.initial)) return fail("bad initial value " + t[4]);
             if (!MotionFrom(t[5], v.motion, args)) return fail("unknown motion " + t[5]);
-            if (t.size() != 6 + args)
+            // The motion's arguments run up to an upset clause or the line's end.
+            std::size_t end = 6;
+            while (end < t.size() && t[end] != "upset") ++end;
+            std::size_t first = 6;
+            if (v.motion == Motion::Follow) {
+                if (end != 7 && end != 9)
+                    return fail("follow takes a name, or a name, scale and offset");
+                v.source = t[6];
+                v.a = 1;
+                first = 7;
+                args = end - 7;
+            } else if (end != 6 + args) {
                 return fail(t[5] + " takes " + std::to_string(args) + " arguments");
+            }
             double* dst[3] = {&v.a, &v.b, &v.c};
             for (std::size_t i = 0; i < args; ++i)
-                if (!ParseNumber(t[6 + i], *dst[i])) return fail("bad argument " + t[6 + i]);
+                if (!ParseNumber(t[first + i], *dst[i]))
+                    return fail("bad argument " + t[first + i]);
+            if (end < t.size()) {
+                Upset u;
+                if (t.size() != end + 4 || !ParseNumber(t[end + 2], u.rate) ||
+                    !ParseNumber(t[end + 3], u.target) || u.rate <= 0)
+                    return fail("upset takes a trigger name, a rate above 0 and a target");
+                u.trigger = t[end + 1];
+                v.upset = u;
+            }
             if ((v.motion == Motion::Sine || v.motion == Motion::Toggle) &&
                 (v.motion == Motion::Sine ? v.b : v.a) <= 0)
                 return fail("period must be above 0");
@@ -113,6 +183,7 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             if (seen_name[NameKey(v.name)]) return fail("name " + v.name + " defined twice");
             seen_index[v.index] = seen_name[NameKey(v.name)] = true;
             def.vars.push_back(v);
+            lines.push_back(lineno);
         } else {
             return fail("unknown statement " + t[0]);
         }
@@ -128,7 +199,7 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
         error = "index " + std::to_string(highest) + " is not below the declared count";
         return false;
     }
-    return true;
+    return Resolve(def, lines, error);
 }
 
 bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error) {
@@ -168,6 +239,8 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
       values_(static_cast<std::size_t>(def_.count), 0.0),
       failed_(static_cast<std::size_t>(def_.count), 0),
       held_(def_.vars.size(), 0),
+      base_(def_.vars.size(), 0.0),
+      upset_since_(def_.vars.size(), std::numeric_limits<double>::quiet_NaN()),
       rng_(seed),
       clock_(clock_start),
       break_at_(std::numeric_limits<double>::infinity()),
@@ -211,14 +284,33 @@ double Model::motionValue(const VarDef& v) {
         }
         case Motion::Clock: return t;
         case Motion::Countdown: return v.a - t;
+        case Motion::Follow: return v.b + v.a * values_[def_.vars[v.source_var].index];
     }
     return v.initial;
 }
 
 void Model::advance(double dt) {
     if (dt > 0 && clock_ < break_at_) clock_ = std::min(clock_ + dt, break_at_);
-    for (std::size_t i = 0; i < def_.vars.size(); ++i)
-        if (!held_[i]) values_[def_.vars[i].index] = motionValue(def_.vars[i]);
+    update(true);
+}
+
+void Model::update(bool move) {
+    for (int i : def_.order) {
+        const VarDef& v = def_.vars[i];
+        if (held_[i]) continue;
+        if (move || v.motion == Motion::Follow) base_[i] = motionValue(v);
+        double value = base_[i];
+        if (v.upset) {
+            if (values_[def_.vars[v.upset->trigger_var].index] == 0) {
+                upset_since_[i] = std::numeric_limits<double>::quiet_NaN();
+            } else {
+                if (std::isnan(upset_since_[i])) upset_since_[i] = clock_;
+                const double reach = v.upset->rate * (clock_ - upset_since_[i]);
+                value += std::clamp(v.upset->target - value, -reach, reach);
+            }
+        }
+        values_[v.index] = value;
+    }
 }
 
 int Model::find(const std::string& name) const {
@@ -232,6 +324,7 @@ void Model::hold(int index, double v) {
     values_[index] = v;
     for (std::size_t i = 0; i < def_.vars.size(); ++i)
         if (def_.vars[i].index == index) held_[i] = 1;
+    update(false);  // what follows the variable, or is upset by it, moves with it
 }
 
 bool Model::set(const std::string& name, double v) {

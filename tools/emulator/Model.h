@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +14,15 @@
 
 namespace modelhost {
 
-enum class Motion { Const, Sine, Ramp, Noise, Toggle, Clock, Countdown };
+enum class Motion { Const, Sine, Ramp, Noise, Toggle, Clock, Countdown, Follow };
+
+// While the trigger variable is not 0 the value leaves its motion, moving
+// `rate` units a second toward `target`: a malfunction the measurement shows.
+struct Upset {
+    std::string trigger;
+    int trigger_var = -1;  // position in ModelDef::vars
+    double rate = 0, target = 0;
+};
 
 struct VarDef {
     int index = 0;
@@ -21,13 +30,18 @@ struct VarDef {
     int kind = 1;  // 1 continuous, 0 discrete
     double initial = 0;
     Motion motion = Motion::Const;
-    double a = 0, b = 0, c = 0;  // the motion's arguments
+    double a = 0, b = 0, c = 0;  // the motion's arguments (follow: scale, offset)
+    std::string source;  // follow: the variable whose value this one shows
+    int source_var = -1;  // position in ModelDef::vars
+    std::optional<Upset> upset;
 };
 
 struct ModelDef {
     std::string name = "SKYRANE";
     int count = 0;  // value indexes
     std::vector<VarDef> vars;
+    // Positions in vars, each after the variables it follows or is upset by.
+    std::vector<int> order;
 };
 
 // Parses a model definition; false with a message naming the line on error.
@@ -48,8 +62,8 @@ class Model {
     double value(int index) const { return values_[index]; }
     bool failed(int index) const { return failed_[index] != 0; }
 
-    // Moves model time on by dt seconds of wall time (none while the model
-    // stands at its break time) and recomputes the moving values.
+    // Moves model time on by dt seconds (none while the model stands at its
+    // break time) and recomputes the moving values.
     void advance(double dt);
 
     // The name table: sorted by byte with ':' read as '_'.
@@ -65,6 +79,9 @@ class Model {
 
   private:
     double motionValue(const VarDef& v);
+    // Recomputes every variable no command holds, in dependency order; with
+    // `move` the motions too, else only what follows or is upset.
+    void update(bool move);
     void hold(int index, double v);
 
     ModelDef def_;
@@ -72,6 +89,8 @@ class Model {
     std::vector<double> values_;
     std::vector<char> failed_;
     std::vector<char> held_;  // per var: a command fixed its value
+    std::vector<double> base_;  // per var: its motion's last value
+    std::vector<double> upset_since_;  // per var: model time its upset began, NaN when none
     std::mt19937 rng_;
     double clock_ = 0;
     double break_at_;  // model time where the model stops

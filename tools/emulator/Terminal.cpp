@@ -236,7 +236,7 @@ std::vector<std::shared_ptr<Link>> Host::dataLinks() {
     return links_;
 }
 
-void Host::tickLoop(int period_ms) {
+void Host::tickLoop(int period_ms, double time_scale) {
     auto last = std::chrono::steady_clock::now();
     for (;;) {
         {
@@ -244,7 +244,7 @@ void Host::tickLoop(int period_ms) {
             cv_.wait_for(lk, std::chrono::milliseconds(period_ms), [&] { return kicked_; });
             kicked_ = false;
             const auto now = std::chrono::steady_clock::now();
-            model_.advance(std::chrono::duration<double>(now - last).count());
+            model_.advance(time_scale * std::chrono::duration<double>(now - last).count());
             last = now;
         }
         for (auto& l : dataLinks()) sendChanges(*l, nullptr);

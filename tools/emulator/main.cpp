@@ -28,6 +28,7 @@ const char* kUsage =
     "  --shmid N            id of the first model (default 1)\n"
     "  --period MS          change block cadence (default 250)\n"
     "  --clock-start S      model clock at start (default 0)\n"
+    "  --time-scale X       model seconds per wall second (default 1)\n"
     "  --seed N             seed of the noise motion (default 1)\n"
     "  --user NAME[:PASS]   known user (repeatable; none: every user is known)\n"
     "  --terminal-rcvbuf B  receive buffer of terminal connections\n"
@@ -70,7 +71,7 @@ void AcceptLoop(int listener, Host* host, F serve) {
 int main(int argc, char** argv) {
     HostConfig cfg;
     int port = 2525, terminal_port = -1, control_port = -1, period = 250, seed = 1, rcvbuf = 0;
-    double clock_start = 0;
+    double clock_start = 0, time_scale = 1;
     std::string model_file, log_file, ready_file;
     std::vector<std::string> commands;
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         kShmid,
         kPeriod,
         kClock,
+        kTimeScale,
         kSeed,
         kUser,
         kRcvbuf,
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
                                   {"shmid", required_argument, nullptr, kShmid},
                                   {"period", required_argument, nullptr, kPeriod},
                                   {"clock-start", required_argument, nullptr, kClock},
+                                  {"time-scale", required_argument, nullptr, kTimeScale},
                                   {"seed", required_argument, nullptr, kSeed},
                                   {"user", required_argument, nullptr, kUser},
                                   {"terminal-rcvbuf", required_argument, nullptr, kRcvbuf},
@@ -132,6 +135,13 @@ int main(int argc, char** argv) {
                 if (!ToInt(v, 10, 60000, period)) Die("--period takes 10 to 60000 ms");
                 break;
             case kClock: clock_start = std::atof(v); break;
+            case kTimeScale: {
+                char* end = nullptr;
+                time_scale = std::strtod(v, &end);
+                if (*end != '\0' || !(time_scale > 0 && time_scale <= 1000))
+                    Die("--time-scale takes a number above 0, at most 1000");
+                break;
+            }
             case kSeed:
                 if (!ToInt(v, 0, 2147483647, seed)) Die("bad --seed");
                 break;
@@ -192,7 +202,7 @@ int main(int argc, char** argv) {
     AcceptLoop(master_fd, &host, &Host::serveMaster);
     AcceptLoop(terminal_fd, &host, &Host::serveTerminal);
     if (control_fd >= 0) AcceptLoop(control_fd, &host, &Host::serveControl);
-    std::thread([&host, period] { host.tickLoop(period); }).detach();
+    std::thread([&host, period, time_scale] { host.tickLoop(period, time_scale); }).detach();
 
     std::string ports = "master " + std::to_string(port) + "\nterminal " +
                         std::to_string(terminal_port) + "\ncontrol " +
