@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <vector>
@@ -105,6 +106,7 @@ TEST(OrvenStartUpPause, ShowsTheHeadingScrollsAndEndsByTheCloseBox) {
     const std::string heading = " PILVAR ENDED WITH EXIT STATUS 3, ITS LAST LINES:";
     ASSERT_TRUE(run.WaitForOutput(heading, 60)) << run.Output();
     ASSERT_TRUE(run.WaitForOutput("\n ABORTING ORVEN STARTUP!\n \n", 30)) << run.Output();
+    const auto paused = std::chrono::steady_clock::now();
     std::string missing;
     ASSERT_TRUE(InOrder(
         run.Output(), {heading, "    line 1", "    line 6", " ABORTING ORVEN STARTUP!"}, &missing))
@@ -140,6 +142,8 @@ TEST(OrvenStartUpPause, ShowsTheHeadingScrollsAndEndsByTheCloseBox) {
 
     ASSERT_TRUE(run.Close(kStatusTitle));
     EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
+    // The fault ended it at the end of the 50 s pause.
+    EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
     EXPECT_FALSE(Alive(noxel));
 }
 
