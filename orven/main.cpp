@@ -2,7 +2,7 @@
 // library, the start-up sequence on a one-second timeout, then the main
 // loop until the main window is closed, and the relays stopped. SIGTERM,
 // SIGINT and SIGHUP (its terminal closed) end it the same way whatever box
-// is open; a lost display stops the relays too.
+// is open, unless started ignored; a lost display stops the relays too.
 //
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
@@ -33,9 +33,15 @@ class ProgramHost : public StartupHost {
     bool ClaimDirectory() override {
         return ClaimWorkingDirectory(*SystemStatusConsole::Instance());
     }
-    bool StartChild(const char* name, int slot) override { return StartChildProgram(name, slot); }
+    bool StartChild(const char* name, int slot) override {
+        if (StartChildProgram(name, slot)) return true;
+        ReasonFollows();
+        return false;
+    }
     bool RelayEnded(int slot, std::vector<std::string>& how) override {
-        return CollectEndedChild(slot, how);
+        if (!CollectEndedChild(slot, how)) return false;
+        ReasonFollows();
+        return true;
     }
     void RemoveFile(const char* path) override { unlink(path); }
     bool ReadStateFile(const char* path, std::string& text) override {
@@ -58,7 +64,14 @@ class ProgramHost : public StartupHost {
     void Abort(AbortWay way) override {
         // Let the operator see the lines before the program goes.
         Fl::flush();
-        if (way == AbortWay::Pause) PauseOrStop(50000);
+        if (way == AbortWay::Pause) {
+            // The window stays live for them: it scrolls, and its close box
+            // ends the program as a stop signal does.
+            SystemStatusConsole* status = SystemStatusConsole::Instance();
+            status->ShowFrom(reasonFrom_);
+            status->Window()->callback([](Fl_Widget*, void*) { EndAsStopped(); });
+            PauseHandlingEvents(50000);
+        }
         if (way == AbortWay::ReadChar) {
             PauseOrStop(-1, STDIN_FILENO);
             std::getchar();
@@ -66,6 +79,12 @@ class ProgramHost : public StartupHost {
         AbortOrven(0);
     }
     bool done = false;
+
+  private:
+    // The lines added next say why start-up ends: the pause shows them from
+    // their first.
+    void ReasonFollows() { reasonFrom_ = SystemStatusConsole::Instance()->Lines().size(); }
+    size_t reasonFrom_ = 0;
 };
 
 ProgramHost g_host;

@@ -29,6 +29,10 @@ int HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handle
     sa.sa_flags = SA_RESTART;
     for (int signal : signals) {
         if (signal <= 0 || signal >= NSIG) continue;
+        // An ignored signal was asked to be (nohup, a shell's background
+        // job): it stays ignored.
+        struct sigaction was = {};
+        if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
         g_pipeOf[signal] = ends[1];
         sigaction(signal, &sa, nullptr);
     }

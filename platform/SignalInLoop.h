@@ -1,7 +1,8 @@
 // Signals handled by the toolkit's event loop: the signal handler only
 // writes a byte to a pipe the loop watches, and `handler` runs on the GUI
 // thread between events. The bytes stay in the pipe: a handler that returns
-// without reading them is called again.
+// without reading them is called again. A signal ignored when the handler
+// is installed stays ignored.
 #pragma once
 
 #include <FL/Fl.H>

@@ -264,7 +264,9 @@ int ModelVariablesDataBase::SendModelCommand(const char* text) {
     // The relay's stored text for a command the terminal left unanswered
     // is no reply either.
     if (WaitResponse(0) != 0 || LastReply(0) == kNoReplyText) {
-        Status(std::string(" NO REPLY FROM THE MODEL TO \"") + text + "\"");
+        // A loss seen during the wait has had its line, which stays the
+        // last: it says why no reply comes.
+        if (!NotLive()) Status(std::string(" NO REPLY FROM THE MODEL TO \"") + text + "\"");
         return -2;
     }
     return 0;

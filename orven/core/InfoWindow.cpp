@@ -63,8 +63,17 @@ void SystemStatusConsole::AddLine(const char* text) {
     // display (table tests) the line is only kept.
     if (!fl_display) return;
     Fl_Browser* list = window_->messageList;
+    firstRows_.resize(lines_.size() - 1, 0);
+    firstRows_.push_back(list->size() + 1);
     AddFittingRows(list, text);
     list->lineposition(list->size(), Fl_Browser::BOTTOM);
+}
+
+void SystemStatusConsole::ShowFrom(size_t line) {
+    if (line >= firstRows_.size() || firstRows_[line] == 0) return;
+    Fl_Browser* list = window_->messageList;
+    list->lineposition(firstRows_[line], Fl_Browser::TOP);
+    list->redraw();
 }
 
 void AddFittingRows(Fl_Browser* list, const char* text) {

@@ -43,6 +43,11 @@ class SystemStatusConsole : public StatusSink {
     // to standard output.
     void AddLine(const char* text) override;
 
+    // Scrolls the list so that the rows of that line (an index into
+    // Lines()) and the ones after it show, the line at the top row when
+    // they do not all fit.
+    void ShowFrom(size_t line);
+
     InfoWindow* Window() { return window_; }
     const std::vector<std::string>& Lines() const { return lines_; }
 
@@ -50,4 +55,7 @@ class SystemStatusConsole : public StatusSink {
     SystemStatusConsole();
     InfoWindow* window_;
     std::vector<std::string> lines_;
+    // The list's row (from 1) where each line begins; 0 for a line kept
+    // without a display.
+    std::vector<int> firstRows_;
 };

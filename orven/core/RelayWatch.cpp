@@ -7,6 +7,9 @@
 #include "StatusSink.h"
 #include "Tamsel.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
 #include <string>
 #include <vector>
 
@@ -57,6 +60,9 @@ void Note(Watched& w, bool gone) {
     if (InfoWindow* status = SystemStatusConsole::Instance()->Window(); status->shown())
         status->show();
     if (MainInterface* main = MainInterface::Current(); main && main->shown()) main->show();
+    // A box waiting for the operator stays over them: under them it would
+    // hold the program unseen.
+    if (Fl_Window* box = Fl::modal(); box && box->shown()) box->show();
 }
 
 }  // namespace

@@ -202,17 +202,17 @@ void (*g_sayStop)() = nullptr;
 // The thread that ends the program on a stop signal.
 std::thread::id g_guiThread;
 
-[[noreturn]] void EndOnStop() {
+void StopRequested_cb(int, void*) { EndAsStopped(); }
+
+}  // namespace
+
+void EndAsStopped() {
     if (void (*say)() = g_sayStop) {
         g_sayStop = nullptr;
         say();
     }
     AbortOrven(0);
 }
-
-void StopRequested_cb(int, void*) { EndOnStop(); }
-
-}  // namespace
 
 void CatchStopSignals(void (*say)()) {
     g_sayStop = say;
@@ -237,7 +237,13 @@ void PauseOrStop(int ms, int fd) {
         const int r = poll(fds, n, wait);
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) continue;
-        if (r > 0 && watch && (fds[0].revents & POLLIN)) EndOnStop();
+        if (r > 0 && watch && (fds[0].revents & POLLIN)) EndAsStopped();
         return;
     }
+}
+
+void PauseHandlingEvents(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (int left = PollMsLeft(deadline); left > 0; left = PollMsLeft(deadline))
+        Fl::wait(left / 1000.0);
 }

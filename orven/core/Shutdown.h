@@ -39,10 +39,18 @@ void StopChildPrograms();
 // A stop signal (SIGTERM, SIGINT, SIGHUP) ends the program whatever box, nested
 // event loop or wait is open: the GUI thread takes it in every event loop
 // and in every PauseOrStop; `say` runs first (the shut-down lines), then
-// the program ends as AbortOrven(0) does.
+// the program ends as AbortOrven(0) does. One ignored when the program
+// starts (nohup, a background job) stays ignored.
 void CatchStopSignals(void (*say)());
+
+// What a stop signal does, for other ways the operator asks for the end.
+[[noreturn]] void EndAsStopped();
 
 // Pauses the calling thread for ms (without limit when negative) or until
 // fd, when given, has input; on the GUI thread a stop signal ends the
 // program instead.
 void PauseOrStop(int ms, int fd = -1);
+
+// Pauses the GUI thread for ms while its windows stay live: events, redraws
+// and timeouts are handled, and a stop signal ends the program.
+void PauseHandlingEvents(int ms);

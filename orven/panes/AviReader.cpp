@@ -208,10 +208,11 @@ int AviReader::Open(const char* path) {
             }
         }
         if (hasAudio_ && ReadLe16(audioFormat_.data()) == kPcmTag) {
+            // A note for the developer, not the operator: to the debug
+            // output, standard error, as the program's other diagnostics.
             uint32_t avg = ReadLe32(audioFormat_.data() + 8);
-            std::snprintf(status_, sizeof status_, " Audio is uncompressed PCM, %d KBps",
-                          static_cast<int>(avg / 1000));
-            ReportStatus(status_);
+            std::fprintf(stderr, " Audio is uncompressed PCM, %d KBps\n",
+                         static_cast<int>(avg / 1000));
         }
     }
 

@@ -123,7 +123,6 @@ class AviReader {
     bool ChunkInFile(uint32_t offset, uint32_t size) const;
     int Refuse(int result, const std::string& why);
 
-    char status_[52] = {};
     std::vector<uint8_t> compressed_;
     std::vector<uint8_t> audio_;  // also the PCM buffer
     std::vector<uint8_t> frame_;

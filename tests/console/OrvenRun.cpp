@@ -55,6 +55,7 @@ Launch OrvenRun::ProgramLaunch(const std::string& output) const {
     p.cwd = work.path();
     p.output = output;
     p.append = true;
+    p.ignoredSignals = ignoredSignals;
     p.env = {"DISPLAY=" + x.display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
              "LSAN_OPTIONS=suppressions=" + work.file("lsan.supp"), kShortStartupSteps};
     p.env.insert(p.env.end(), env.begin(), env.end());
@@ -102,6 +103,17 @@ void OrvenRun::Click(int cx, int cy) const {
 void OrvenRun::Key(int cx, int cy, const std::string& key) const {
     RunToEnd(Launch({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "key", key},
                     {"DISPLAY=" + x.display()}));
+}
+
+void OrvenRun::Wheel(int cx, int cy, int notches) const {
+    RunToEnd(Launch({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click",
+                     "--repeat", std::to_string(notches < 0 ? -notches : notches), "--delay", "30",
+                     notches < 0 ? "4" : "5"},
+                    {"DISPLAY=" + x.display()}));
+}
+
+bool OrvenRun::Close(const std::string& title) const {
+    return ScreenReader(x.display()).AskToClose(title) > 0;
 }
 
 bool OrvenRun::Screenshot(const std::string& name) const {

@@ -44,6 +44,11 @@ class OrvenRun {
     // Moves the pointer there and presses the first button, or a key.
     void Click(int x, int y) const;
     void Key(int x, int y, const std::string& key) const;
+    // Turns the mouse wheel there: notches down, or up when negative.
+    void Wheel(int x, int y, int notches) const;
+    // The close box of the top-level window of that title, as a window
+    // manager would press it; false when no such window was there.
+    bool Close(const std::string& title) const;
     // Saves the screen to file; the copy stays when ORVEN_SCREENSHOT_DIR is set.
     bool Screenshot(const std::string& name) const;
     int WaitExit(int seconds);
@@ -55,6 +60,8 @@ class OrvenRun {
     std::vector<std::string> env;
     // A command the program runs under (another user's, say); empty: none.
     std::vector<std::string> wrapper;
+    // Signals the program starts with ignored.
+    std::vector<int> ignoredSignals;
     orven::testing::ChildProcess program;
     std::string outputFile;
 

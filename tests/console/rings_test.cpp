@@ -187,6 +187,29 @@ TEST_F(Rings, NothingIsPostedOnceTheLiveCheckNamesSomethingGone) {
     g_gone = nullptr;
 }
 
+// The relay watch as the program has it: a loss noticed while a command
+// waits for its reply is named with its line, once.
+const ShmTrackerEntry* g_waiting = nullptr;
+StatusSink* g_watchSink = nullptr;
+bool g_named = false;
+constexpr const char* kLossLine = " NOXEL HAS ENDED... VALUES AND COMMANDS ARE NO LONGER LIVE";
+const char* GoneOncePosted() {
+    if (g_waiting->ToModelFifoIn == 0) return nullptr;
+    if (!g_named) g_watchSink->AddLine(kLossLine);
+    g_named = true;
+    return "NOXEL HAS ENDED";
+}
+
+TEST_F(Rings, ALossDuringTheWaitStaysTheLastLine) {
+    g_waiting = tracker.get();
+    g_watchSink = &status;
+    g_named = false;
+    db->SetLiveCheck(GoneOncePosted);
+    EXPECT_EQ(db->SendModelCommand("SET A ON;"), -2);
+    EXPECT_EQ(tracker->ToModelFifoIn, 1u);
+    EXPECT_EQ(status.lines, std::vector<std::string>{kLossLine});
+}
+
 TEST_F(Rings, ValuesAreCopiedIntoTheRecordsTheyBelongTo) {
     // Data lines: 0 -> 404, 1 -> 406, 2 -> 9 (shared), 3 -> 30 (tank alt view).
     const int lines[] = {404, 406, 9, 30, 31};

@@ -1,12 +1,14 @@
 // A stand-in for a relay program in the console's process tests. Started
 // under the name Noxel or Pilvar (a copy of this program), it writes its pid
 // to "<name>.pid" and, after STAND_IN_DELAY_MS, its state file, then waits
-// to be stopped. STAND_IN_MODE changes what it does:
+// to be stopped. STAND_IN_MODE_<name>, else STAND_IN_MODE, changes what it
+// does:
 //   silent       never writes the state file
 //   stubborn     ignores SIGTERM as well
 //   exit-minus-1 ends at once with status -1
 //   read-stdin   ends with status 7 when standard input is at its end
 //   gated        writes the state file once "<name>.go" is there
+//   say-and-end  writes six short lines and ends with status 3
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,7 +23,8 @@
 int main(int, char** argv) {
     std::string name = argv[0];
     if (size_t slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
-    const char* modeEnv = std::getenv("STAND_IN_MODE");
+    const char* modeEnv = std::getenv(("STAND_IN_MODE_" + name).c_str());
+    if (!modeEnv) modeEnv = std::getenv("STAND_IN_MODE");
     std::string mode = modeEnv ? modeEnv : "";
 
     if (mode == "exit-minus-1") return -1;
@@ -31,6 +34,10 @@ int main(int, char** argv) {
     if (FILE* f = std::fopen((name + ".pid").c_str(), "w")) {
         std::fprintf(f, "%d", static_cast<int>(getpid()));
         std::fclose(f);
+    }
+    if (mode == "say-and-end") {
+        for (int n = 1; n <= 6; ++n) std::printf("line %d\n", n);
+        return 3;
     }
     const char* delay = std::getenv("STAND_IN_DELAY_MS");
     std::this_thread::sleep_for(std::chrono::milliseconds(delay ? std::atoi(delay) : 0));

@@ -172,6 +172,15 @@ bool ListAtItsBottom(ScreenReader& screen, const WindowGeometry& s) {
            !(Rgb{top[0], top[1], top[2]} == Grey());
 }
 
+// Where a window of that place and size stands among the windows shown,
+// bottom first; -1 when it does not show.
+int StackedAt(const std::vector<ScreenReader::Window>& shown, const WindowGeometry& g) {
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].x == g.x && shown[i].y == g.y && shown[i].w == g.w && shown[i].h == g.h)
+            return static_cast<int>(i);
+    return -1;
+}
+
 // A lost model host at the smallest screen with TORQ 1 open: Noxel's own
 // lines come first, the line naming the lost host is the last row of the
 // status console, shown whole (every row fits the list; the list stands at
@@ -210,13 +219,7 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     // Bottom first: TORQ 1, the status console, then the main window on top.
     auto stacked = [&] {
         const std::vector<ScreenReader::Window> shown = r.ShownWindows();
-        auto at = [&](const WindowGeometry& g) {
-            for (size_t i = 0; i < shown.size(); ++i)
-                if (shown[i].x == g.x && shown[i].y == g.y && shown[i].w == g.w &&
-                    shown[i].h == g.h)
-                    return static_cast<int>(i);
-            return -1;
-        };
+        auto at = [&](const WindowGeometry& g) { return StackedAt(shown, g); };
         const int torq = at(t1), list = at(status), main = at(r.main);
         return torq >= 0 && torq < list && list < main &&
                main == static_cast<int>(shown.size()) - 1;
@@ -228,6 +231,46 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
         << "the list does not show its last row";
     EXPECT_TRUE(NoHorizontalScrollBar(screen, status)) << "a row is wider than the list";
     r.Shot("status_console_after_lost_host_800x600");
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// A relay lost while a box waits for the operator, over an open console
+// (a command too long for its slot, typed on its command line): the status
+// console and the main window come in front of the console, and the box
+// stays over them.
+TEST(LostRelay, LeavesTheOpenBoxOnTop) {
+    ConsoleRun r("127.0.0.248", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry t1;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
+    WindowGeometry status;
+    ASSERT_TRUE(r.run.FindWindow("System Status Console", status));
+    const std::string title = "Invalid Command - Please Try Again";
+    ASSERT_NO_FATAL_FAILURE(TypeCommand(r, t1, "007 a 123456789.123"));
+    r.Keys({"Return"});
+    WindowGeometry box;
+    ASSERT_TRUE(r.WaitShown(title, box, 60s)) << r.run.Output();
+
+    KillRelay(r, "Pilvar");
+    ASSERT_TRUE(r.run.WaitForOutput(" PILVAR HAS ENDED...", 60)) << r.run.Output();
+    // Bottom first: TORQ 1, the status console, the main window, the box.
+    std::vector<ScreenReader::Window> shown;
+    auto stacked = [&] {
+        shown = r.ShownWindows();
+        const int torq = StackedAt(shown, t1), list = StackedAt(shown, status),
+                  main = StackedAt(shown, r.main), top = StackedAt(shown, box);
+        return torq >= 0 && torq < list && list < main && main < top &&
+               top == static_cast<int>(shown.size()) - 1;
+    };
+    EXPECT_TRUE(WaitForS(stacked, 10s)) << [&] {
+        std::string order = "bottom first:";
+        for (const ScreenReader::Window& w : shown)
+            order += " " + std::to_string(w.w) + "x" + std::to_string(w.h) + "+" +
+                     std::to_string(w.x) + "+" + std::to_string(w.y);
+        return order + "; the box " + std::to_string(box.w) + "x" + std::to_string(box.h);
+    }();
+    r.Shot("box_over_the_raised_windows");
+    EXPECT_TRUE(r.Answer(title, 60s));
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

@@ -206,6 +206,7 @@ TEST_F(AviReaderTest, LayoutsAndEdgeCases) {
         int chunks;
         int rate, channels, bits;
         const char* line;  // a status line holding this, or ""
+        const char* debug;  // a debug output line, never a status line; or ""
     };
     AviSpec noIndex = Raw(3);
     noIndex.index = false;
@@ -220,16 +221,23 @@ TEST_F(AviReaderTest, LayoutsAndEdgeCases) {
     AviSpec mono16 = Raw(3);
     mono16.sound = avitest::ToneChunks(3, 2940);
     const Case cases[] = {
-        {"no index", noIndex, 2, 0, 0, 0, 0, 0, "has no index"},
-        {"video only", videoOnly, 1, 3, 0, 0, 0, 0, ""},
-        {"8-bit mono", mono8, 1, 3, 3, 44100, 1, 8, " Audio is uncompressed PCM, 44 KBps"},
-        {"16-bit stereo", stereo16, 1, 3, 3, 44100, 2, 16, " Audio is uncompressed PCM, 176 KBps"},
-        {"16-bit mono", mono16, 1, 3, 3, 44100, 1, 16, " Audio is uncompressed PCM, 88 KBps"},
+        {"no index", noIndex, 2, 0, 0, 0, 0, 0, "has no index", ""},
+        {"video only", videoOnly, 1, 3, 0, 0, 0, 0, "", ""},
+        {"8-bit mono", mono8, 1, 3, 3, 44100, 1, 8, "", " Audio is uncompressed PCM, 44 KBps\n"},
+        {"16-bit stereo", stereo16, 1, 3, 3, 44100, 2, 16, "",
+         " Audio is uncompressed PCM, 176 KBps\n"},
+        {"16-bit mono", mono16, 1, 3, 3, 44100, 1, 16, "", " Audio is uncompressed PCM, 88 KBps\n"},
     };
     for (const Case& c : cases) {
         g_lines.clear();
         AviReader r;
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(r.Open(Write(BuildAvi(c.spec).bytes).c_str()), c.open) << c.what;
+        const std::string debug = ::testing::internal::GetCapturedStderr();
+        if (*c.debug) {
+            EXPECT_NE(debug.find(c.debug), std::string::npos) << c.what << "\n" << debug;
+        }
+        EXPECT_EQ(Lines().find("Audio is"), std::string::npos) << c.what << "\n" << Lines();
         EXPECT_EQ(r.FrameCount(), c.frames) << c.what;
         EXPECT_EQ(r.AudioChunkCount(), c.chunks) << c.what;
         EXPECT_EQ(r.InitVideo(), c.frames > 0) << c.what;

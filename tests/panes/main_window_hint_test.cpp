@@ -102,18 +102,22 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
     InstallHintVideo();
     AviReader::SetStatusSink([](const char* l) { sink->emplace_back(l); });
     Fl::lock();
+    ::testing::internal::CaptureStderr();
     auto* main = new MainInterface(218, 785);
     main->position(25, 110);
     main->end();
     main->show();
+    const std::string debug = ::testing::internal::GetCapturedStderr();
     AviPlayer* player = FindPlayer(main);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->x(), 7);
     EXPECT_EQ(player->y(), 337);
     EXPECT_EQ(player->w(), 204);
     EXPECT_EQ(player->h(), 148);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], " Audio is uncompressed PCM, 88 KBps");
+    // The hint video is open: its sound's note went to the debug output,
+    // not to the status console.
+    EXPECT_NE(debug.find(" Audio is uncompressed PCM, 88 KBps\n"), std::string::npos) << debug;
+    for (const std::string& l : lines) EXPECT_EQ(l.find("Audio is"), std::string::npos) << l;
 
     auto settle = Clock::now();
     while (Clock::now() - settle < std::chrono::milliseconds(800)) Fl::wait(0.05);

@@ -87,6 +87,8 @@ ChildProcess::ChildProcess(const Launch& launch) {
         if (deathSignal != 0 && (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent))
             fail();
         if (cwd && chdir(cwd) != 0) fail();
+        for (int signal : launch.ignoredSignals)
+            if (::signal(signal, SIG_IGN) == SIG_ERR) fail();
         if (launch.pipes) {
             if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0) fail();
         } else {

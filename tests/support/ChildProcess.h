@@ -29,6 +29,9 @@ struct Launch {
     // A signal the program gets when this process ends, however it ends (a
     // crash included), when it is started from the main thread; 0 for none.
     int parentDeathSignal = 0;
+    // Signals the program starts with ignored, as nohup or a shell's
+    // background job leaves them.
+    std::vector<int> ignoredSignals;
 };
 
 class ChildProcess {

@@ -134,6 +134,36 @@ std::vector<unsigned char> ScreenReader::Region(int x, int y, int w, int h) {
     return rgb;
 }
 
+int ScreenReader::AskToClose(const std::string& title) {
+    auto* d = static_cast<Display*>(display_);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!d || !XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom close = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    int asked = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        TakeXError(d);
+        const bool named = XFetchName(d, children[i], &name) && !TakeXError(d) && name;
+        const bool match = named && title == name;
+        if (name) XFree(name);
+        if (!match) continue;
+        // The message a window manager sends for the window's close box.
+        XEvent e = {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = children[i];
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(close);
+        e.xclient.data.l[1] = CurrentTime;
+        if (XSendEvent(d, children[i], False, NoEventMask, &e)) ++asked;
+    }
+    if (children) XFree(children);
+    XSync(d, False);
+    return TakeXError(d) ? 0 : asked;
+}
+
 std::vector<ScreenReader::Window> ScreenReader::ShownWindows() {
     auto* d = static_cast<Display*>(display_);
     std::vector<Window> shown;

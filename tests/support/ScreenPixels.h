@@ -49,6 +49,9 @@ class ScreenReader {
         int x, y, w, h;
     };
     std::vector<Window> ShownWindows();
+    // Sends each top-level window of that title what a window manager
+    // sends for its close box (WM_DELETE_WINDOW); how many were asked.
+    int AskToClose(const std::string& title);
 
   private:
     void* display_ = nullptr;  // the X connection

@@ -1,0 +1,197 @@
+// The real console program under Xvfb with stand-in relays: the pause
+// after a relay ends in start-up keeps the status console live, and stop
+// signals the program starts with ignored stay ignored.
+#include "OrvenRun.h"
+#include "ScreenPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <vector>
+
+namespace {
+
+using orven::testing::Alive;
+using orven::testing::ScratchDir;
+using orven::testing::ScreenReader;
+using orven::testing::WaitFor;
+
+constexpr const char* kStatusTitle = "System Status Console";
+// The list's frame, and the scroll bar of the toolkit's default width
+// along its right side.
+constexpr int kFrame = 2;
+constexpr int kScrollBar = 16;
+
+// A text row of the list as it shows: its pixel rows, and how far right its
+// text reaches.
+struct Row {
+    int top, bottom, right;
+};
+
+// The text rows the list shows, top down: runs of pixel rows holding a
+// colour other than the list's own (its most frequent one).
+std::vector<Row> ShownRows(ScreenReader& screen, const WindowGeometry& list) {
+    const int w = list.w - 2 * kFrame - kScrollBar, h = list.h - 2 * kFrame;
+    const std::vector<unsigned char> rgb = screen.Region(list.x + kFrame, list.y + kFrame, w, h);
+    if (rgb.size() != static_cast<size_t>(w) * h * 3) return {};
+    auto at = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+        return (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+    };
+    std::map<int, int> counts;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ++counts[at(x, y)];
+    const int ground =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    std::vector<Row> rows;
+    bool inRow = false;
+    for (int y = 0; y < h; ++y) {
+        int right = -1;
+        for (int x = 0; x < w; ++x)
+            if (at(x, y) != ground) right = x;
+        if (right < 0) {
+            inRow = false;
+            continue;
+        }
+        if (!inRow) rows.push_back({y, y, right});
+        inRow = true;
+        rows.back().bottom = y;
+        rows.back().right = std::max(rows.back().right, right);
+    }
+    return rows;
+}
+
+std::ostream& operator<<(std::ostream& o, const std::vector<Row>& rows) {
+    for (const Row& r : rows) o << " [" << r.top << "-" << r.bottom << " to " << r.right << "]";
+    return o;
+}
+
+bool SameRows(const std::vector<Row>& a, const std::vector<Row>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Row& p, const Row& q) {
+        return p.top == q.top && p.bottom == q.bottom && p.right == q.right;
+    });
+}
+
+// The rows holding still: the same in two looks a moment apart.
+bool StillRows(ScreenReader& screen, const WindowGeometry& list, std::vector<Row>& rows) {
+    std::vector<Row> first = ShownRows(screen, list);
+    bool still = false;
+    WaitFor(
+        [&] {
+            rows = ShownRows(screen, list);
+            still = !rows.empty() && SameRows(rows, first);
+            if (!still) first = rows;
+            return still;
+        },
+        10000, 200);
+    return still;
+}
+
+// Pilvar writes six short lines and ends while Noxel runs: start-up ends
+// with the lines that say how, and they stay up. Meanwhile the status
+// console is live. The pause begins with the heading naming Pilvar as its
+// top row and Pilvar's lines below it; the wheel scrolls the list (to its
+// last rows, the abort line); and the close box ends the program with
+// status 0 as a stop signal does, stopping Noxel, well before the pause
+// would have.
+TEST(OrvenStartUpPause, ShowsTheHeadingScrollsAndEndsByTheCloseBox) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin), {"STAND_IN_MODE_Pilvar=say-and-end"});
+    ASSERT_TRUE(run.Start());
+    const std::string heading = " PILVAR ENDED WITH EXIT STATUS 3, ITS LAST LINES:";
+    ASSERT_TRUE(run.WaitForOutput(heading, 60)) << run.Output();
+    ASSERT_TRUE(run.WaitForOutput("\n ABORTING ORVEN STARTUP!\n \n", 30)) << run.Output();
+    const auto paused = std::chrono::steady_clock::now();
+    std::string missing;
+    ASSERT_TRUE(InOrder(
+        run.Output(), {heading, "    line 1", "    line 6", " ABORTING ORVEN STARTUP!"}, &missing))
+        << missing << "\n"
+        << run.Output();
+    const pid_t noxel = run.RelayPid("Noxel");
+    ASSERT_TRUE(Alive(noxel));
+
+    WindowGeometry list;
+    ASSERT_TRUE(run.FindWindow(kStatusTitle, list));
+    ScreenReader screen(run.x.display());
+    ASSERT_TRUE(screen.ok());
+    std::vector<Row> start;
+    ASSERT_TRUE(StillRows(screen, list, start));
+    run.Screenshot("pause_start");
+
+    // Down to the last rows: the abort line is the last one with text.
+    run.Wheel(list.x + list.w / 2, list.y + list.h / 2, 10);
+    std::vector<Row> bottom;
+    EXPECT_TRUE(WaitFor([&] { return StillRows(screen, list, bottom) && !SameRows(bottom, start); },
+                        20000, 100))
+        << "the scroll was not drawn:" << start;
+    run.Screenshot("pause_scrolled");
+    ASSERT_FALSE(bottom.empty());
+    ASSERT_FALSE(start.empty());
+    // The heading holds twice the characters of the abort line, Pilvar's
+    // lines fewer than half of them.
+    const int abort = bottom.back().right;
+    EXPECT_GT(start.front().right, abort * 3 / 2)
+        << "the top row is not the heading:" << start << "; at the bottom" << bottom;
+    for (size_t r = 1; r < start.size(); ++r)
+        EXPECT_LT(start[r].right, abort) << "row " << r << " is not one of Pilvar's lines";
+
+    ASSERT_TRUE(run.Close(kStatusTitle));
+    EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
+    // The fault ended it at the end of the 50 s pause.
+    EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
+    EXPECT_FALSE(Alive(noxel));
+}
+
+struct IgnoredCase {
+    const char* name;
+    int ignored;  // ignored from the start, and sent
+    int stop;  // then sent to end the program
+};
+
+void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
+
+class OrvenStartedIgnoring : public ::testing::TestWithParam<IgnoredCase> {};
+
+// Started as nohup (or a shell's background job) starts it, the program
+// keeps the signal ignored: it and its relays go on, and another stop
+// signal ends them, status 0.
+TEST_P(OrvenStartedIgnoring, ASignalIgnoredAtTheStartStaysIgnored) {
+    const IgnoredCase& c = GetParam();
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    run.ignoredSignals = {c.ignored};
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    const pid_t noxel = run.RelayPid("Noxel"), pilvar = run.RelayPid("Pilvar");
+    ASSERT_TRUE(Alive(noxel));
+    ASSERT_TRUE(Alive(pilvar));
+
+    const pid_t orven = run.program.pid();
+    ASSERT_GT(orven, 0);
+    ASSERT_EQ(kill(orven, c.ignored), 0);
+    // The fault ended all three within two seconds.
+    EXPECT_FALSE(WaitFor([&] { return !run.program.running() || !Alive(noxel) || !Alive(pilvar); },
+                         5000, 50))
+        << run.Output();
+    ASSERT_TRUE(run.program.running());
+    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(Alive(pilvar));
+
+    ASSERT_EQ(kill(orven, c.stop), 0);
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    EXPECT_FALSE(Alive(noxel));
+    EXPECT_FALSE(Alive(pilvar));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OrvenStartedIgnoring,
+                         ::testing::Values(IgnoredCase{"Hup", SIGHUP, SIGTERM},
+                                           IgnoredCase{"Int", SIGINT, SIGTERM},
+                                           IgnoredCase{"Term", SIGTERM, SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
