@@ -70,7 +70,11 @@ class ProgramHost : public StartupHost {
             SystemStatusConsole* status = SystemStatusConsole::Instance();
             status->ShowFrom(reasonFrom_);
             status->Window()->callback([](Fl_Widget*, void*) { EndAsStopped(); });
-            PauseHandlingEvents(50000);
+            // A main window already up ends the pause when it is closed,
+            // as it ends the program at any other time.
+            MainInterface* main = MainInterface::Current();
+            const bool mainUp = main && main->shown();
+            PauseHandlingEvents(50000, [&] { return mainUp && !main->shown(); });
         }
         if (way == AbortWay::ReadChar) {
             PauseOrStop(-1, STDIN_FILENO);

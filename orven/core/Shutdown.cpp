@@ -242,8 +242,9 @@ void PauseOrStop(int ms, int fd) {
     }
 }
 
-void PauseHandlingEvents(int ms) {
+void PauseHandlingEvents(int ms, const std::function<bool()>& over) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (int left = PollMsLeft(deadline); left > 0; left = PollMsLeft(deadline))
+    for (int left = PollMsLeft(deadline); left > 0 && !(over && over());
+         left = PollMsLeft(deadline))
         Fl::wait(left / 1000.0);
 }

@@ -1,6 +1,8 @@
 // The relay programs that the console starts, and the program's ends.
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@ void CatchStopSignals(void (*say)());
 // program instead.
 void PauseOrStop(int ms, int fd = -1);
 
-// Pauses the GUI thread for ms while its windows stay live: events, redraws
-// and timeouts are handled, and a stop signal ends the program.
-void PauseHandlingEvents(int ms);
+// Pauses the GUI thread for ms, or until `over` says so, while its windows
+// stay live: events, redraws and timeouts are handled, and a stop signal
+// ends the program.
+void PauseHandlingEvents(int ms, const std::function<bool()>& over = {});
