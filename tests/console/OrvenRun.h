@@ -44,6 +44,9 @@ class OrvenRun {
     // Moves the pointer there and presses the first button, or a key.
     void Click(int x, int y) const;
     void Key(int x, int y, const std::string& key) const;
+    // The close box of the window that shows with that geometry, as a
+    // trainee closes it; false when no such window shows.
+    bool CloseBox(const WindowGeometry& g) const;
     // Saves the screen to file; the copy stays when ORVEN_SCREENSHOT_DIR is set.
     bool Screenshot(const std::string& name) const;
     int WaitExit(int seconds);

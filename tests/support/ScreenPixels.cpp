@@ -153,6 +153,22 @@ std::vector<ScreenReader::Window> ScreenReader::ShownWindows() {
     return shown;
 }
 
+bool ScreenReader::PressCloseBox(unsigned long window) {
+    auto* d = static_cast<Display*>(display_);
+    if (!d) return false;
+    TakeXError(d);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(d, window, False, NoEventMask, &e);
+    XSync(d, False);
+    return sent != 0 && !TakeXError(d);
+}
+
 MappedWindows::MappedWindows(const std::string& display) {
     XSetErrorHandler(NoteXError);
     auto* d = XOpenDisplay(display.c_str());

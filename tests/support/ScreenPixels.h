@@ -49,6 +49,9 @@ class ScreenReader {
         int x, y, w, h;
     };
     std::vector<Window> ShownWindows();
+    // Asks a top-level window to close as a window manager does for its
+    // close box (WM_DELETE_WINDOW); false when the request was not sent.
+    bool PressCloseBox(unsigned long window);
 
   private:
     void* display_ = nullptr;  // the X connection
