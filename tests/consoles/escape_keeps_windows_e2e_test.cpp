@@ -52,9 +52,7 @@ TEST_P(EscapeKeepsWindows, OverEachConsoleAndTheMainWindowUntilTheirCloseBoxes) 
         const Console& k = c.consoles[i];
         SCOPED_TRACE(k.title);
         ASSERT_TRUE(r.Open(k.row, k.title, g[i])) << r.run.Output();
-        if (k.row != kMaster) {
-            ASSERT_TRUE(r.WaitDrawn(g[i], 60s));
-        }
+        if (k.row != kMaster) { ASSERT_TRUE(r.WaitDrawn(g[i], 60s)); }
         // A trainee backing out of a menu presses Escape once more than the
         // menu needs; the console takes it and stays, so its menu opens
         // again after it (keys are taken in order).
