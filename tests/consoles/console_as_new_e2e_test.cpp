@@ -39,7 +39,7 @@ std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<s
 constexpr int kKeyX = 100, kKeyY = 600;
 
 // The console's "&Accessibility" menu opened and walked with the keys, as
-// it stands once drawn; empty when it did not open. Its close box closes it.
+// it stands once drawn; empty when it did not open. Escape closes it.
 std::string MenuView(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::string>& keys) {
     r.Focus(g);
     const bool walked = r.ThroughMenu([&] { r.KeyAt(g, kKeyX, kKeyY, "alt+a"); }, keys);

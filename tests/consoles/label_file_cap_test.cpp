@@ -19,9 +19,9 @@ using namespace consoletest;
 
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
-// The close box is taken between two draws: measured 0.15-0.3 s from the key to
-// the window's end, 2 s under the sanitizers (a draw that read the whole
-// file took 5.5 s).
+// The close box is taken between two draws, as a key is (measured 0.15-0.3 s
+// from Escape to the window's end, 2 s under the sanitizers; a draw that
+// read the whole file took 5.5 s).
 constexpr auto kCloseLimit = kSlowBuild ? 8000ms : 1500ms;
 
 // The opens of one file by any process, as the kernel reports them.

@@ -70,8 +70,8 @@ TEST(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
         << "box " << box.count << " text " << text.count;
     r.Shot("six_character_failure");
     EXPECT_LT(box.first, text.first);
-    EXPECT_GE(box.last, text.last) << "the box ends at column " << box.last
-                                   << ", the text at column " << text.last;
+    EXPECT_GE(box.last, text.last)
+        << "the box ends at column " << box.last << ", the text at column " << text.last;
     EXPECT_LE(box.top, text.top);
     EXPECT_GE(box.bottom, text.bottom);
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
