@@ -115,10 +115,10 @@ TEST(EvaluateMeasurement, IdentifierPrefixAndBoxWidthOfTheWholeText) {
     EXPECT_EQ(look.valueText, "12.5");
     EXPECT_EQ(look.identifier, "007");
     EXPECT_EQ(look.boxWidth, 2.1f);  // 8 characters
-    in.value = 123.5f;  // six characters alone: the narrow box
+    in.value = 123.5f;  // six characters alone: between five's and seven's
     in.showIdentifier = false;
     in.format = "%6.1f";
-    EXPECT_EQ(EvaluateMeasurement(in).boxWidth, 1.0f);
+    EXPECT_EQ(EvaluateMeasurement(in).boxWidth, 1.6f);
 }
 
 TEST(EvaluateMeasurement, TextBoundedByTheOutputBuffer) {
