@@ -6,6 +6,7 @@
 //
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
+#include "CloseBox.h"
 #include "ConsoleFactory.h"
 #include "HintVideo.h"
 #include "InfoWindow.h"
@@ -69,7 +70,7 @@ class ProgramHost : public StartupHost {
             // ends the program as a stop signal does.
             SystemStatusConsole* status = SystemStatusConsole::Instance();
             status->ShowFrom(reasonFrom_);
-            status->Window()->callback([](Fl_Widget*, void*) { EndAsStopped(); });
+            CloseOnCloseBoxOnly(*status->Window(), EndAsStopped);
             // A main window already up ends the pause when it is closed,
             // as it ends the program at any other time.
             MainInterface* main = MainInterface::Current();

@@ -1,5 +1,6 @@
 #include "InfoWindow.h"
 
+#include "CloseBox.h"
 #include "ScreenScale.h"
 
 #include <FL/Fl_Box.H>
@@ -52,6 +53,7 @@ SystemStatusConsole::SystemStatusConsole() {
     float sx = scale->ScaleX(), sy = scale->ScaleY();
     window_ = new InfoWindow(ScaleBy(sx, 400), ScaleBy(sy, 850), ScaleBy(sx, 600), ScaleBy(sy, 120),
                              0, "System Status Console");
+    CloseOnCloseBoxOnly(*window_);
 }
 
 void SystemStatusConsole::AddLine(const char* text) {

@@ -1,5 +1,6 @@
 #include "MainInterface.h"
 
+#include "CloseBox.h"
 #include "InfoWindow.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
@@ -65,6 +66,7 @@ void MainInterface::SetHintPlayerMaker(HintPlayerMaker maker) { g_playerMaker = 
 MainInterface* MainInterface::Current() { return g_main; }
 
 MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, label) {
+    CloseOnCloseBoxOnly(*this);
     ScreenScale* scale = ScreenScale::Instance();
     fl_register_images();
     sx_ = scale->ScaleX();

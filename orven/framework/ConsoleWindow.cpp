@@ -3,6 +3,7 @@
 #include "AnalogValueForm.h"
 #include "Background.h"
 #include "ClockText.h"
+#include "CloseBox.h"
 #include "InfoWindow.h"
 #include "ModelCommands.h"
 #include "ModelVariablesDataBase.h"
@@ -69,6 +70,7 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
       wantX_(x),
       wantY_(y) {
     Consoles().push_back(this);
+    CloseOnCloseBoxOnly(*this);
     ScreenScale* scale = ScreenScale::Instance();
     sx_ = scale->ScaleX();
     sy_ = scale->ScaleY();

@@ -50,27 +50,29 @@ void RunActions(const std::vector<LccAction>& actions) {
     }
 }
 
-// The size of a measurement's text: 13 scaled, lowered where this font is
-// wider than the design's as far as the format's widest text needs to fit
-// the violation box made for its length (a length without a box of its own
-// takes the share of each character in the shortest one's). A scene unit is
-// the same number of pixels in every pane: the model pane's 2-degree view
-// at 500 units.
-int OverlayTextSize(const std::string& format, int paneHeight) {
-    const int size = static_cast<int>(13 * ScreenScale::Instance()->ScaleX());
+}  // namespace
+
+double OverlayUnitPixels(int paneHeight) { return paneHeight / (1000.0 * std::tan(M_PI / 180.0)); }
+
+int OverlayTextSize(const std::string& format, int paneHeight, float scaleX) {
+    const int size = static_cast<int>(13 * scaleX);
     static std::map<std::tuple<std::string, int, int>, int> sizes;
     auto [at, added] = sizes.try_emplace({format, paneHeight, size}, size);
     if (!added) return at->second;
     const std::string widest = OverlayWidestText(format);
+    // A longer text than any box is made for takes the five-character
+    // box's share of each character.
     const size_t shortest = 5;
-    float box = OverlayBoxWidth(widest.size());
-    if (box == OverlayBoxWidth(0))
-        box = OverlayBoxWidth(shortest) * static_cast<float>(widest.size()) / shortest;
-    const double unit = paneHeight / (1000.0 * std::tan(M_PI / 180.0));
-    at->second =
-        FittingGlSize(FL_HELVETICA_BOLD, size, {{widest, static_cast<float>((box + 0.1f) * unit)}});
+    const float box =
+        widest.size() <= kLongestBoxedText
+            ? OverlayBoxWidth(widest.size())
+            : OverlayBoxWidth(shortest) * static_cast<float>(widest.size()) / shortest;
+    at->second = FittingGlSize(FL_HELVETICA_BOLD, size,
+                               {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
     return at->second;
 }
+
+namespace {
 
 // Where a record's measurement stands on a pane of the model type, in the
 // pane's coordinates; false when the pane does not show it.
@@ -289,7 +291,7 @@ void ModelGlWindow::draw_overlay() {
 void ModelGlWindow::DrawMeasurement(int line) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const std::string format = OverlayFormat(format_);
-    gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h()));
+    gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h(), ScreenScale::Instance()->ScaleX()));
     if (firstDraw_) {
         SetColour(OverlayColour::Green);
         firstDraw_ = false;

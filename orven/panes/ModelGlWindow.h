@@ -168,3 +168,12 @@ class ModelGlWindow : public Fl_Gl_Window {
 // when the file is longer; a missing file ends the program through its
 // abort path with status 1.
 std::string ReadLabellingFile(const char* path);
+
+// Pixels of a scene unit on a pane of this height: the same in every pane,
+// the model pane's 2-degree view at 500 units.
+double OverlayUnitPixels(int paneHeight);
+// The size of a measurement's text of this format on a pane of this height,
+// at the screen's horizontal factor: 13 scaled, lowered where this font is
+// wider than the design's as far as the format's widest text needs to fit
+// its violation box.
+int OverlayTextSize(const std::string& format, int paneHeight, float scaleX);

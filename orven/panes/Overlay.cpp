@@ -43,6 +43,8 @@ std::string OverlayFormat(float format) {
 float OverlayBoxWidth(size_t length) {
     switch (length) {
         case 5: return 1.3f;
+        // Between five's and seven's: the table's 1.0 cut six characters.
+        case 6: return 1.6f;
         case 7: return 1.9f;
         case 8: return 2.1f;
         case 9: return 2.4f;

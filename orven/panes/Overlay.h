@@ -19,8 +19,12 @@ enum class OverlayColour { Current, Green, Red, Yellow, Black };
 // number gives the default "%3.1f".
 std::string OverlayFormat(float format);
 
-// Width of the violation box for an output text of this length.
+// How far right of its label position the violation box of an output text
+// of this length reaches, in scene units: the room of the text, which is
+// drawn from there (the box starts 0.1 left of it).
 float OverlayBoxWidth(size_t length);
+// The longest text with a box made for its length.
+constexpr size_t kLongestBoxedText = 14;
 
 // The widest text a format gives in its own width: every place a digit.
 std::string OverlayWidestText(const std::string& format);

@@ -116,6 +116,13 @@ bool OrvenRun::Close(const std::string& title) const {
     return ScreenReader(x.display()).AskToClose(title) > 0;
 }
 
+bool OrvenRun::CloseBox(const WindowGeometry& g) const {
+    ScreenReader screen(x.display());
+    for (const ScreenReader::Window& w : screen.ShownWindows())
+        if (w.x == g.x && w.y == g.y && w.w == g.w && w.h == g.h) return screen.PressCloseBox(w.id);
+    return false;
+}
+
 bool OrvenRun::Screenshot(const std::string& name) const {
     return ScreenShot(x.display(), work.file(name + ".png"));
 }

@@ -49,6 +49,9 @@ class OrvenRun {
     // The close box of the top-level window of that title, as a window
     // manager would press it; false when no such window was there.
     bool Close(const std::string& title) const;
+    // The close box of the window that shows with that geometry, as a
+    // trainee closes it; false when no such window shows.
+    bool CloseBox(const WindowGeometry& g) const;
     // Saves the screen to file; the copy stays when ORVEN_SCREENSHOT_DIR is set.
     bool Screenshot(const std::string& name) const;
     int WaitExit(int seconds);

@@ -93,7 +93,7 @@ struct Trainer {
     int Quit() {
         WindowGeometry main;
         if (!run.FindWindow("", main)) return -1;
-        run.Key(main.x + main.w / 2, main.y + 50, "Escape");
+        if (!run.CloseBox(main)) return -1;
         return run.WaitExit(30);
     }
 

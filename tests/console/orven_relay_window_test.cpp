@@ -62,7 +62,7 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     EXPECT_TRUE(Alive(noxel));
     EXPECT_TRUE(Alive(pilvar));
 
-    run.Key(main.x + main.w / 2, main.y + 50, "Escape");
+    EXPECT_TRUE(run.CloseBox(main));
     // Stopping both relays and the sanitizer's leak check at exit take most
     // of a minute on a loaded machine.
     EXPECT_EQ(run.WaitExit(120), 0) << run.Output();

@@ -64,8 +64,8 @@ TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     pid_t noxel = run.RelayPid("Noxel"), pilvar = run.RelayPid("Pilvar");
     ASSERT_TRUE(Alive(noxel));
     ASSERT_TRUE(Alive(pilvar));
-    // Escape closes the main window.
-    run.Key(main.x + main.w / 2, main.y + 50, "Escape");
+    // The close box closes the main window.
+    EXPECT_TRUE(run.CloseBox(main));
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     EXPECT_TRUE(
         InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));

@@ -382,7 +382,7 @@ int ConsoleRun::SpeechLines(const std::string& line) const {
 }
 
 int ConsoleRun::Quit() {
-    run.Key(main.x + main.w / 2, main.y + 20, "Escape");
+    if (!run.CloseBox(main)) return -1;
     return run.WaitExit(30);
 }
 

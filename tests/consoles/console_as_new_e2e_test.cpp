@@ -111,9 +111,7 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     EXPECT_TRUE(NamesList(r, g, screen) != fresh.names) << "Model Names";
 
     auto close = [&] {
-        r.Focus(g);
-        r.KeyAt(g, kKeyX, kKeyY, "Escape");
-        return WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s);
+        return r.run.CloseBox(g) && WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s);
     };
     // Opened again: F6 says nothing, the views are a new console's.
     auto expectNew = [&](const char* when) {
@@ -141,8 +139,6 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     ASSERT_TRUE(WaitForS([&] { return Threads(pid) == threadsClosed; }, 30s))
         << Threads(pid) << " " << threadsClosed;
     ASSERT_NO_FATAL_FAILURE(expectNew("after_its_threads"));
-    // The console closed first: the keyboard is the console's since the
-    // clicks on its list, and the main window's Escape would go to it.
     ASSERT_TRUE(close());
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }

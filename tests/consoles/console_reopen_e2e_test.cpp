@@ -165,8 +165,7 @@ TEST(ConsoleReopen, AClosedConsolesDisplayButtonLooksIdleAtOnce) {
         },
         60s));
     EXPECT_NE(open, idle);
-    r.Focus(t2);
-    r.KeyAt(t2, 400, 600, "Escape");
+    EXPECT_TRUE(r.run.CloseBox(t2));
     ASSERT_TRUE(WaitForS([&] { return r.CountWindows("TORQ 2 Subsystem") == 0; }, 30s));
     std::string closed;
     EXPECT_TRUE(WaitForS(
@@ -237,8 +236,7 @@ TEST_P(EachConsole, OpenedAndClosedAgainGivesItsMemoryBack) {
         WindowGeometry g;
         ASSERT_TRUE(r.Open(c.row, c.title, g)) << r.run.Output();
         ASSERT_TRUE(WaitForS([&] { return Threads(pid) > threadsClosed; }, 30s));
-        if (c.row != kMaster) r.Focus(g);
-        r.KeyAt(g, 400, 600, "Escape");
+        EXPECT_TRUE(r.run.CloseBox(g));
         // Closed once its window is gone and its threads have ended.
         ASSERT_TRUE(WaitForS(
             [&] { return r.CountWindows(c.title) == 0 && Threads(pid) == threadsClosed; }, 30s))

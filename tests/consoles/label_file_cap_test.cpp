@@ -1,8 +1,8 @@
 // A TORQ console whose labelling file has grown to 20 MB, in the real
 // program with the real relays against the emulated model host: the pane
 // reads only the first part of the file (with a status line for each cap it
-// meets) once, however often it draws, and the console answers Escape at
-// once, as any other does.
+// meets) once, however often it draws, and the console answers its close
+// box at once, as any other does.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@ using namespace consoletest;
 
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
-// Escape is taken between two draws: measured 0.15-0.3 s from the key to
-// the window's end, 2 s under the sanitizers (a draw that read the whole
-// file took 5.5 s).
+// The close box is taken between two draws, as a key is (measured 0.15-0.3 s
+// from Escape to the window's end, 2 s under the sanitizers; a draw that
+// read the whole file took 5.5 s).
 constexpr auto kCloseLimit = kSlowBuild ? 8000ms : 1500ms;
 
 // The opens of one file by any process, as the kernel reports them.
@@ -82,11 +82,11 @@ TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
     // The console draws its first pictures, the labels in each of them.
     ASSERT_TRUE(r.WaitDrawn(g, 60s));
     const auto pressed = std::chrono::steady_clock::now();
-    r.KeyAt(g, 400, 600, "Escape");
+    EXPECT_TRUE(r.run.CloseBox(g));
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - pressed);
-    EXPECT_LT(took, kCloseLimit) << "closed " << took.count() << " ms after Escape";
+    EXPECT_LT(took, kCloseLimit) << "closed " << took.count() << " ms after its close box";
     // One read per window: the file was opened once, and the lines came once.
     EXPECT_EQ(opens.Count(), 1);
     const std::string out = r.run.Output();

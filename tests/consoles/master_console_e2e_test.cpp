@@ -118,7 +118,7 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
 
     // Closing the console: MASTER returns to idle (its buttons look like
     // ECLSS's) and the console's three threads end.
-    m.run.Key(m.console.x + 400, m.console.y + 600, "Escape");
+    EXPECT_TRUE(m.run.CloseBox(m.console));
     EXPECT_TRUE(WaitForS([&] { return Threads(m.run.program.pid()) == threadsBefore; }, 15s))
         << Threads(m.run.program.pid()) << " " << threadsBefore;
     std::this_thread::sleep_for(1s);
@@ -133,7 +133,7 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     std::this_thread::sleep_for(3s);
     EXPECT_FALSE(m.run.FindWindow("INTEGRATION", m.console));
 
-    m.run.Key(m.main.x + m.main.w / 2, m.main.y + 50, "Escape");
+    EXPECT_TRUE(m.run.CloseBox(m.main));
     EXPECT_EQ(m.run.WaitExit(30), 0) << m.run.Output();
 }
 
@@ -160,7 +160,7 @@ TEST_P(MasterConsoleScaled, OpensScaledAndShowsTheLccs) {
     ASSERT_EQ(m.host.control("set LCC_T1_PC 3000"), "OK");
     EXPECT_TRUE(m.WaitPixel(kLccX, kLccY, kBlack, 20s, &seen)) << seen;
     m.Shot("integration_" + std::to_string(s.w) + "x" + std::to_string(s.h));
-    m.run.Key(m.main.x + m.main.w / 2, m.main.y + 20, "Escape");
+    EXPECT_TRUE(m.run.CloseBox(m.main));
     EXPECT_EQ(m.run.WaitExit(30), 0) << m.run.Output();
 }
 

@@ -177,7 +177,7 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
 
     // Closing TORQ 1: its threads end, its Display is idle again.
     const int threadsOpen = Threads(pid);
-    r.KeyAt(t1, 400, 600, "Escape");
+    EXPECT_TRUE(r.run.CloseBox(t1));
     EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsOpen - 3; }, 15s))
         << Threads(pid) << " " << threadsOpen;
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
@@ -328,7 +328,7 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
 
     // Closing the console ends all four of its threads.
     const int threadsOpen = Threads(pid);
-    r.KeyAt(b, 400, 600, "Escape");
+    EXPECT_TRUE(r.run.CloseBox(b));
     EXPECT_TRUE(WaitForS([&] { return Threads(pid) == threadsOpen - 4; }, 15s))
         << Threads(pid) << " " << threadsOpen;
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
@@ -399,12 +399,7 @@ TEST_P(AllConsoles, OpenTogetherAndCloseOneByOne) {
     // From the top down: the console's threads end, its Display is idle.
     for (int i = static_cast<int>(std::size(kOpened)) - 1; i >= 0; --i) {
         const int before = Threads(pid);
-        if (kOpened[i].row == kMaster)
-            r.KeyAt(g[i], 400, 600, "Escape");
-        else {
-            r.Focus(g[i]);
-            r.KeyAt(g[i], 400, 600, "Escape");
-        }
+        EXPECT_TRUE(r.run.CloseBox(g[i])) << kOpened[i].title;
         EXPECT_TRUE(WaitForS([&] { return Threads(pid) == before - kOpened[i].threads; }, 15s))
             << kOpened[i].title << " " << Threads(pid) << " " << before;
     }
@@ -532,8 +527,7 @@ TEST(SchematicConsoles, ModelPanesShowTheSchematicAndTurnIn3D) {
 
     // Each of the others alone on the screen (the one before closed).
     auto close = [&](const WindowGeometry& g) {
-        r.Focus(g);
-        r.KeyAt(g, 400, 600, "Escape");
+        EXPECT_TRUE(r.run.CloseBox(g));
         std::this_thread::sleep_for(1s);
     };
     close(t1);

@@ -33,7 +33,8 @@ TEST(OverlayFormat, OnlySmallWidthAndPrecision) {
 }
 
 TEST(OverlayBoxWidth, ByTextLength) {
-    const float widths[] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.0f, 1.9f,
+    // Six characters between five and seven.
+    const float widths[] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.6f, 1.9f,
                             2.1f, 2.4f, 2.7f, 2.9f, 3.1f, 3.3f, 3.5f, 1.0f};
     for (size_t n = 0; n < std::size(widths); ++n) EXPECT_EQ(OverlayBoxWidth(n), widths[n]) << n;
 }
@@ -114,10 +115,10 @@ TEST(EvaluateMeasurement, IdentifierPrefixAndBoxWidthOfTheWholeText) {
     EXPECT_EQ(look.valueText, "12.5");
     EXPECT_EQ(look.identifier, "007");
     EXPECT_EQ(look.boxWidth, 2.1f);  // 8 characters
-    in.value = 123.5f;  // six characters alone: the narrow box
+    in.value = 123.5f;  // six characters alone: between five's and seven's
     in.showIdentifier = false;
     in.format = "%6.1f";
-    EXPECT_EQ(EvaluateMeasurement(in).boxWidth, 1.0f);
+    EXPECT_EQ(EvaluateMeasurement(in).boxWidth, 1.6f);
 }
 
 TEST(EvaluateMeasurement, TextBoundedByTheOutputBuffer) {

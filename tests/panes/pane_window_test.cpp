@@ -8,8 +8,10 @@
 #include "MessageBox.h"
 #include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
+#include "Overlay.h"
 #include "ScratchDir.h"
 #include "ScreenPixels.h"
+#include "ScreenScale.h"
 #include "XServer.h"
 
 #include <FL/Fl.H>
@@ -19,12 +21,17 @@
 #include <FL/gl.h>
 #include <gtest/gtest.h>
 
+// After the test framework, which has a None of its own.
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
 #include <chrono>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -460,6 +467,28 @@ TEST_F(PaneWindow, BlanksInPaneTextAdvanceByTheirWidth) {
         EXPECT_EQ(a[6], blank) << size;
         EXPECT_EQ(a[8], a[7] + blank) << size;
         probe.hide();
+    }
+}
+
+// The violation box holds a measurement's text at every length it has a
+// box for: the widest text of that length, in the overlay's font at the
+// size it draws in, on the panes of the three screens.
+TEST_F(PaneWindow, ViolationBoxHoldsItsTextAtEveryLength) {
+    fl_open_display();
+    const struct { int w, h; } screens[] = {{1280, 1024}, {1024, 768}, {800, 600}};
+    for (const auto [screenW, screenH] : screens) {
+        const float sx = ScreenScale::FactorX(screenW), sy = ScreenScale::FactorY(screenH);
+        for (int paneH : {ScaleBy(sy, 440), ScaleBy(sy, 400)}) {
+            for (size_t n = 1; n <= kLongestBoxedText; ++n) {
+                SCOPED_TRACE(std::to_string(screenW) + " pane " + std::to_string(paneH) +
+                             " length " + std::to_string(n));
+                const std::string format = "%" + std::to_string(n) + ".0f";
+                const std::string widest = OverlayWidestText(format);
+                ASSERT_EQ(widest.size(), n);
+                fl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, paneH, sx));
+                EXPECT_LE(GlTextWidth(widest), OverlayBoxWidth(n) * OverlayUnitPixels(paneH));
+            }
+        }
     }
 }
 

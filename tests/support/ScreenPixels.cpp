@@ -139,8 +139,6 @@ int ScreenReader::AskToClose(const std::string& title) {
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!d || !XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
-    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-    const Atom close = XInternAtom(d, "WM_DELETE_WINDOW", False);
     int asked = 0;
     for (unsigned i = 0; i < count; ++i) {
         char* name = nullptr;
@@ -148,20 +146,10 @@ int ScreenReader::AskToClose(const std::string& title) {
         const bool named = XFetchName(d, children[i], &name) && !TakeXError(d) && name;
         const bool match = named && title == name;
         if (name) XFree(name);
-        if (!match) continue;
-        // The message a window manager sends for the window's close box.
-        XEvent e = {};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = children[i];
-        e.xclient.message_type = protocols;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(close);
-        e.xclient.data.l[1] = CurrentTime;
-        if (XSendEvent(d, children[i], False, NoEventMask, &e)) ++asked;
+        if (match && PressCloseBox(children[i])) ++asked;
     }
     if (children) XFree(children);
-    XSync(d, False);
-    return TakeXError(d) ? 0 : asked;
+    return asked;
 }
 
 std::vector<ScreenReader::Window> ScreenReader::ShownWindows() {
@@ -181,6 +169,22 @@ std::vector<ScreenReader::Window> ScreenReader::ShownWindows() {
     }
     if (children) XFree(children);
     return shown;
+}
+
+bool ScreenReader::PressCloseBox(unsigned long window) {
+    auto* d = static_cast<Display*>(display_);
+    if (!d) return false;
+    TakeXError(d);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(d, window, False, NoEventMask, &e);
+    XSync(d, False);
+    return sent != 0 && !TakeXError(d);
 }
 
 MappedWindows::MappedWindows(const std::string& display) {

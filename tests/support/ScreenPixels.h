@@ -49,8 +49,10 @@ class ScreenReader {
         int x, y, w, h;
     };
     std::vector<Window> ShownWindows();
-    // Sends each top-level window of that title what a window manager
-    // sends for its close box (WM_DELETE_WINDOW); how many were asked.
+    // Asks a top-level window to close as a window manager does for its
+    // close box (WM_DELETE_WINDOW); false when the request was not sent.
+    bool PressCloseBox(unsigned long window);
+    // The same for each top-level window of that title; how many were asked.
     int AskToClose(const std::string& title);
 
   private:

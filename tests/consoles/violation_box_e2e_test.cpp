@@ -1,0 +1,80 @@
+// A failing value of six characters on TORQ 1, in the real program against
+// the emulated model host: the red box of a blink-on frame spans the text
+// that the blink-off frame shows in red, its last digit too.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+
+// The span of the red in a pane region that the region did not hold
+// before: its columns, its rows and how many pixels.
+struct RedSpan {
+    int first = -1, last = -1;
+    int top = -1, bottom = -1;
+    int count = 0;
+    bool Found() const { return count > 0; }
+};
+
+bool Red(const unsigned char* p) { return p[0] >= 128 && p[1] < 64 && p[2] < 64; }
+
+RedSpan NewRed(const std::vector<unsigned char>& now, const std::vector<unsigned char>& before,
+               int w, int h) {
+    RedSpan s;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = (size_t(y) * w + x) * 3;
+            if (!Red(&now[at]) || Red(&before[at])) continue;
+            if (!s.Found() || x < s.first) s.first = x;
+            if (!s.Found() || x > s.last) s.last = x;
+            if (!s.Found()) s.top = y;
+            s.bottom = y;
+            ++s.count;
+        }
+    return s;
+}
+
+TEST(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
+    ConsoleRun r("127.0.0.122", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", r.console)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(r.console, 60s));
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
+    const int x = r.ConsoleX(255), y = r.ConsoleY(50), w = r.X(560), h = r.Y(440);
+    const std::vector<unsigned char> before = screen.Region(x, y, w, h);
+    ASSERT_FALSE(before.empty());
+    // Beyond the fail low of 2600, with the format %6.0f: "  2500".
+    ASSERT_EQ(r.Control("set T1_MCC_PC 2500"), "OK");
+    // Blink-on: a red box with black text, the most red; blink-off: red
+    // text, the least.
+    RedSpan box, text;
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            const std::vector<unsigned char> now = screen.Region(x, y, w, h);
+            if (now.size() != before.size()) return false;
+            const RedSpan s = NewRed(now, before, w, h);
+            if (!s.Found()) return false;
+            if (s.count > box.count) box = s;
+            if (!text.Found() || s.count < text.count) text = s;
+            return box.count > 2 * text.count;
+        },
+        30s))
+        << "box " << box.count << " text " << text.count;
+    r.Shot("six_character_failure");
+    EXPECT_LT(box.first, text.first);
+    EXPECT_GE(box.last, text.last)
+        << "the box ends at column " << box.last << ", the text at column " << text.last;
+    EXPECT_LE(box.top, text.top);
+    EXPECT_GE(box.bottom, text.bottom);
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+}  // namespace
