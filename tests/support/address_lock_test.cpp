@@ -12,26 +12,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr uid_t kFileOwner = 65534;  // the user whose run left the file
 constexpr uid_t kTestUser = 65533;  // the user of this run, neither root nor the owner
 
-// The lock's file, gone with the test.
-struct LockFile {
-    explicit LockFile(std::string p) : path(std::move(p)) { unlink(path.c_str()); }
-    ~LockFile() { unlink(path.c_str()); }
-    std::string path;
+// The lock's files, gone with the test.
+struct LockFiles {
+    explicit LockFiles(const std::string& name)
+        : path(orven::testing::AddressLock::FilePath(name)),
+          queue(orven::testing::AddressLock::QueuePath(name)) {
+        Remove();
+    }
+    ~LockFiles() { Remove(); }
+    void Remove() const {
+        unlink(path.c_str());
+        unlink(queue.c_str());
+    }
+    std::string path, queue;
 };
 
 TEST(AddressLock, HeldThroughAnotherUsersLockFile) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to leave a file of one user and take its lock as another";
     const std::string name = "address-lock-test-" + std::to_string(getpid());
-    const LockFile file(orven::testing::AddressLock::FilePath(name));
+    const LockFiles file(name);
     const std::string folder = file.path.substr(0, file.path.rfind('/'));
     struct stat dir {};
     ASSERT_EQ(stat(folder.c_str(), &dir), 0) << folder;
@@ -77,6 +88,41 @@ TEST(AddressLock, HeldThroughAnotherUsersLockFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     close(held[0]);
     close(fd);
+}
+
+// A run whose tests follow each other at one address takes its lock again
+// the moment it lets it go: a run that waits for the lock has it first.
+TEST(AddressLock, HadByTheRunThatWaitsBeforeTheHolderTakesItAgain) {
+    using orven::testing::AddressLock;
+    const std::string name = "address-lock-turns-" + std::to_string(getpid());
+    const LockFiles files(name);
+    auto first = std::make_unique<AddressLock>(name);  // the other run's test
+    ASSERT_TRUE(first->held());
+    std::atomic<int> turns{0};
+    std::atomic<int> waiterTurn{0};
+    std::thread waiter([&] {
+        const AddressLock lock(name, 20000);
+        if (lock.held()) waiterTurn = ++turns;
+    });
+    // The waiter has its turn once it holds the queue's lock.
+    const int queue = open(files.queue.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool queued = orven::testing::WaitFor(
+        [&] {
+            if (flock(queue, LOCK_EX | LOCK_NB) != 0) return true;
+            flock(queue, LOCK_UN);
+            return false;
+        },
+        10000);
+    close(queue);
+    first.reset();
+    {
+        const AddressLock next(name, 20000);  // the other run's next test
+        if (next.held()) ++turns;
+    }
+    waiter.join();
+    EXPECT_TRUE(queued) << "the waiter took no turn in the queue";
+    EXPECT_EQ(waiterTurn, 1) << "the holder took the lock again first";
+    EXPECT_EQ(turns, 2);
 }
 
 }  // namespace
