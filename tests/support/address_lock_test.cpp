@@ -1,6 +1,7 @@
 // The lock that keeps two runs of the suite apart at one address holds for
 // any user: also where the lock's file is another user's, from an earlier
-// run, in the sticky /tmp, and may not be written.
+// run, in the sticky /tmp, and may not be written. Runs that wait for it
+// have it in turn.
 #include "ModelHostProcess.h"
 
 #include <gtest/gtest.h>
