@@ -8,6 +8,7 @@
 #   bash scripts/fuzz.sh [seconds|build]
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build-flags.sh
 seconds=${1:-60}
 jobs=${ORVEN_FUZZ_JOBS:-$(nproc)}
 
@@ -18,8 +19,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz "${generator[@]}" -DORVEN_FUZZ=ON 
 cmake --build build/fuzz -j"$jobs" --target orven_fuzzers || exit 1
 [ "$seconds" = build ] && exit 0
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+orven_sanitizer_options
 mkdir -p build/fuzz/artifacts
 
 # fuzz NAME CORPUS: runs one target and writes its summary to

@@ -41,14 +41,7 @@ trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null' EXIT
 
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
-# This compiler's sanitizer runtime reads some dynamic TLS blocks (those of
-# libraries loaded at run time, such as the GL driver) as laid out by a glibc
-# before 2.25, and its leak check at exit then reads outside them and dies
-# now and then ("Tracer caught signal 11"). Today's glibc makes those blocks
-# with malloc, reached from the thread's DTV, so the check sees them without
-# intercepting __tls_get_addr.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+orven_sanitizer_options
 
 # Each step's header says when it began, so a slow step shows in the log.
 step() { echo "=== $1 (at ${SECONDS} s) ==="; }

@@ -41,14 +41,6 @@ float ToFloat(double v) {
     return static_cast<float>(v);
 }
 
-// ShmDetachP only forgets a view: a Model Connect that fails unmaps what it
-// attached too, so its retries do not pile up mappings and descriptors.
-void GiveBack(void* view) {
-    if (!view) return;
-    ShmDetachP(view);
-    tamsel::shm_munmap(view, 0);
-}
-
 }  // namespace
 
 void ModelVariablesDataBase::UseSegments(ShmTrackerEntry* tracker, DVSIndexTableEntry* valueTable,
@@ -124,8 +116,8 @@ int ModelVariablesDataBase::AttachModelServer(int readyTimeoutMs) {
         // Every failure gives back what was attached: a retry maps nothing
         // twice.
         UseSegments(nullptr, nullptr, 0);
-        GiveBack(values);
-        GiveBack(tracker);
+        ShmReleaseP(values);
+        ShmReleaseP(tracker);
         return -1;
     }
     tamsel::SharedStore(tracker->num_threads_active, 1);
@@ -148,8 +140,8 @@ bool ModelVariablesDataBase::AwaitServerReady(int timeoutMs) {
 }
 
 void ModelVariablesDataBase::DetachModelServer() {
-    GiveBack(valueTable_);
-    GiveBack(tracker_);
+    if (valueTable_) ShmReleaseP(valueTable_);
+    if (tracker_) ShmReleaseP(tracker_);
     UseSegments(nullptr, nullptr, 0);
 }
 

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-class Fl_Menu_Item;
-
 constexpr int kModelRecords = 419;  // value indexes 0-418
 constexpr int kHintIndexes = 500;  // value indexes of the hint tables
 constexpr int kHintSteps = 11;
@@ -163,8 +161,6 @@ class ModelVariablesDataBase {
     // LCC alert state and accessibility settings.
     LccAlertState alert;
     AccessibilitySettings settings;
-    // The "Alert Frequency" item of the console built last.
-    Fl_Menu_Item* alertFrequencyItem = nullptr;
 
     ModelVariableRecord records[kModelRecords];
     uint16_t blink[kModelRecords];

@@ -58,7 +58,7 @@ bool StartupSequence::Tick() {
     if (done_ || aborted_) return false;
     if (!RelaysLive()) return false;
     switch (state_) {
-        case 0:
+        case kGreeting:
             Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "});
             if (!host_.ClaimDirectory()) {
                 aborted_ = true;
@@ -99,11 +99,11 @@ bool StartupSequence::Tick() {
                      " UNABLE TO VERIFY PILVAR STARTUP COMPLETION... ABORTING ORVEN STARTUP!"}))
                 return false;
             break;
-        case 19:
+        case kMainWindow:
             Lines({" STARTING ORVEN MAIN INTERFACE...", " "});
             host_.BuildMainWindow();
             break;
-        case 21:
+        case kFinish:
             host_.Finish();
             done_ = true;
             Lines({" ", " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON", " "});

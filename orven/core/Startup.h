@@ -56,10 +56,13 @@ class StartupSequence {
 
     static constexpr int kMaxMisses = 15;
     // The states that act; the others are idle ticks.
+    static constexpr int kGreeting = 0;  // the first lines; the directory claimed
     static constexpr int kNoxelStart = 1;
     static constexpr int kNoxelPoll = 15;
     static constexpr int kPilvarStart = 16;
     static constexpr int kPilvarPoll = 18;
+    static constexpr int kMainWindow = 19;
+    static constexpr int kFinish = 21;
 
   private:
     struct Start {
@@ -84,7 +87,7 @@ class StartupSequence {
     void Lines(std::initializer_list<const char*> lines);
 
     StartupHost& host_;
-    int state_ = 0;
+    int state_ = kGreeting;
     int pollCount_ = 0;
     bool done_ = false;
     bool aborted_ = false;

@@ -37,7 +37,7 @@ void AccessibilityMenu_cb(Fl_Widget* w, void* data) {
             Flip(set.speech[s]);
             db->alert.armed.store(1);
             // The Alert Frequency item of the console the trainee chose
-            // Speech on, not that of the console built last.
+            // Speech on.
             if (Fl_Menu_Item* item = d->console ? d->console->AlertFrequencyItem() : nullptr) {
                 if (set.speech[s].load())
                     item->activate();
@@ -114,8 +114,6 @@ void RegisterAlertFrequencyItem(Fl_Menu_* bar, ConsoleWindow* console) {
     if (!item) return;
     item->deactivate();
     console->SetAlertFrequencyItem(item);
-    if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
-        db->alertFrequencyItem = item;
 }
 
 Fl_Window* OpenDescriptionWindow(int slot) {

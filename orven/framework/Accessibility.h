@@ -71,6 +71,6 @@ void AddTraceMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console);
 // `depth` (1 under "&Accessibility").
 void AddSpeechMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console, int depth);
 // After the rows are copied into the console's menu bar: the copied
-// "Alert Frequency" item becomes the console's (and the data base's, the
-// console built last) and is greyed until Speech is switched on.
+// "Alert Frequency" item becomes the console's and is greyed until Speech
+// is switched on.
 void RegisterAlertFrequencyItem(Fl_Menu_* bar, ConsoleWindow* console);

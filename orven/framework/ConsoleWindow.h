@@ -147,9 +147,9 @@ class ConsoleWindow : public Fl_Double_Window {
     // and on; no selection; the accessibility
     // settings of every subsystem reset, then the console's own
     // (ResetOwnState); its menu's marks and greyed items as built, its
-    // "Alert Frequency" item greyed and the data base's, as the console
-    // built last. Every other console's Accessibility menu and names list
-    // then show the settings as the reset left them (GUI thread).
+    // "Alert Frequency" item greyed. Every other console's Accessibility
+    // menu and names list then show the settings as the reset left them
+    // (GUI thread).
     void StartAsNew();
 
     // The record of an accessibility code at this console's slot, filled

@@ -70,11 +70,11 @@ TEST(QrxifTestOptions, UsageAndMissingValues) {
 }
 
 // The port the sender chose, from its waiting line (given whole in line).
-int WaitingPort(const std::string& path, std::string& line) {
+int WaitingPort(const ChildProcess& sender, std::string& line) {
     int found = -1;
-    WaitFor(
+    sender.waitWhileRunning(
         [&] {
-            const std::string out = ReadFile(path);
+            const std::string out = sender.output();
             const size_t at = out.find("Sender: Waiting for a client on fd ");
             const size_t end = out.find(" ...\n", at == std::string::npos ? 0 : at);
             if (at == std::string::npos || end == std::string::npos) return false;
@@ -96,19 +96,19 @@ TEST(QrxifTestExchange, SenderAndReceiver) {
     send.output = dir.file("sender.out");
     ChildProcess sender(send);
     std::string waiting;
-    const int port = WaitingPort(send.output, waiting);
-    ASSERT_GT(port, 0) << ReadFile(send.output);
+    const int port = WaitingPort(sender, waiting);
+    ASSERT_GT(port, 0) << sender.output();
     EXPECT_NE(waiting.find(std::string("(") + kAddrPair + ": "), std::string::npos);
 
     Launch receive({BinPath("QRXIFTest"), "-r", "-s", kAddrPair, "-p", std::to_string(port)});
     receive.output = dir.file("receiver.out");
     ChildProcess receiver(receive);
-    EXPECT_EQ(sender.wait(30000), 0) << ReadFile(send.output);
+    EXPECT_EQ(sender.wait(30000), 0) << sender.output();
     // The receiver ends within a few seconds of the sender.
     EXPECT_EQ(receiver.wait(5000), 255);
 
-    const std::string s = ReadFile(send.output);
-    const std::string r = ReadFile(receive.output);
+    const std::string s = sender.output();
+    const std::string r = receiver.output();
     // The sender's texts in order.
     const std::vector<std::string> in_order = {waiting, "client_setup: sd ", " (QRXClient) is ",
                                                "Sender: Client OK on fd ", "\nReceived: "};
@@ -173,7 +173,7 @@ class QrxifTestEmulator : public QrxTest {
             Launch m({BinPath("QRXIFTest"), "-m"});
             m.output = dir_.file("emulator.out");
             emulator_ = ChildProcess(m);
-            WaitFor(
+            emulator_.waitWhileRunning(
                 [&] {
                     const std::string out = Output();
                     return out.find("Master: Waiting") != std::string::npos ||
@@ -190,9 +190,9 @@ class QrxifTestEmulator : public QrxTest {
         emulator_.stop();
         QrxTest::TearDown();
     }
-    std::string Output() const { return ReadFile(dir_.file("emulator.out")); }
+    std::string Output() const { return emulator_.output(); }
     bool Printed(const std::string& text, int ms = 5000) const {
-        return WaitFor([&] { return Output().find(text) != std::string::npos; }, ms);
+        return emulator_.waitForText(text, ms);
     }
 
     // A raw master client, greeted.

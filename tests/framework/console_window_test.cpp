@@ -416,7 +416,6 @@ TEST_F(ConsoleTest, SpeechOnActivatesTheAlertFrequencyOfItsOwnConsole) {
     ASSERT_NE(first.AlertFrequencyItem(), nullptr);
     EXPECT_FALSE(first.AlertFrequencyItem()->active());
     EXPECT_FALSE(last.AlertFrequencyItem()->active());
-    EXPECT_EQ(db->alertFrequencyItem, last.AlertFrequencyItem());
     db->alert.armed = 0;
     AccessibilityMenu_cb(nullptr, first.MenuData(kSpeechCode));
     EXPECT_TRUE(first.AlertFrequencyItem()->active());
@@ -458,8 +457,6 @@ TEST_F(ConsoleTest, StartingAsNewGivesBackANewConsolesSettingsMenuMarksAndTrace)
         EXPECT_EQ(db->settings.alertPeriod[s].load(), 10) << s;
     }
     EXPECT_FALSE(console.AlertFrequencyItem()->active());
-    // Shown again, it is the console built last.
-    EXPECT_EQ(db->alertFrequencyItem, console.AlertFrequencyItem());
     EXPECT_TRUE(console.TraceEnabled());
     EXPECT_EQ(console.SelectionIndex(), 0);
     EXPECT_EQ(console.SelectionName(), nullptr);

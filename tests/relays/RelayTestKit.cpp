@@ -6,10 +6,6 @@ namespace relaytest {
 
 namespace {
 
-std::string OutputFile(const std::string& program, const std::string& dir) {
-    return dir + "/" + program + ".out";
-}
-
 orven::testing::Launch RelayLaunch(const std::string& program, const std::string& dir,
                                    const std::vector<std::string>& args,
                                    const std::vector<std::string>& env) {
@@ -19,7 +15,7 @@ orven::testing::Launch RelayLaunch(const std::string& program, const std::string
     launch.env = {"SIM_PORT"};
     launch.env.insert(launch.env.end(), env.begin(), env.end());
     launch.cwd = dir;
-    launch.output = OutputFile(program, dir);
+    launch.output = dir + "/" + program + ".out";
     return launch;
 }
 
@@ -28,11 +24,7 @@ orven::testing::Launch RelayLaunch(const std::string& program, const std::string
 RelayProcess::RelayProcess(const std::string& program, const std::string& dir,
                            const std::vector<std::string>& args,
                            const std::vector<std::string>& env)
-    : ChildProcess(RelayLaunch(program, dir, args, env)), out_(OutputFile(program, dir)) {}
-
-bool RelayProcess::waitForOutput(const std::string& text, int ms) const {
-    return WaitFor([&] { return output().find(text) != std::string::npos; }, ms);
-}
+    : ChildProcess(RelayLaunch(program, dir, args, env)) {}
 
 bool NoxelUp(const ScratchDir& dir) {
     return ReadFile(dir.file(NOXEL_STATE_FILE)) == NOXEL_STATE_TOKEN;

@@ -23,18 +23,12 @@ using orven::testing::WaitFor;
 // A relay program of the build (Noxel, Pilvar) started as the console starts
 // it, in `dir` with `args`; SIM_PORT is removed from its environment unless
 // `env` sets it. Standard output and error go to a file beside the working
-// folder's files.
+// folder's files (output(), waitForText()).
 class RelayProcess : public orven::testing::ChildProcess {
   public:
     RelayProcess(const std::string& program, const std::string& dir,
                  const std::vector<std::string>& args = {},
                  const std::vector<std::string>& env = {});
-
-    std::string output() const { return ReadFile(out_); }
-    bool waitForOutput(const std::string& text, int ms) const;
-
-  private:
-    std::string out_;
 };
 
 // The relay has announced itself: its state file holds its token.

@@ -250,7 +250,7 @@ TEST(Pilvar, NameDirectoryMissingStillForwardsWithoutStateFile) {
     TestTracker t("127.0.0.68", false);
     ASSERT_NE(t.get(), nullptr);
     RelayProcess p("Pilvar", hd.dir.path());
-    ASSERT_TRUE(p.waitForOutput("SendCommandDirectToVantor: unable to attach RealIndexTable", 8000))
+    ASSERT_TRUE(p.waitForText("SendCommandDirectToVantor: unable to attach RealIndexTable", 8000))
         << p.output();
     EXPECT_EQ(PostAndWait(*t.get(), "SET HOLD_FLAG ON;", 12000), "OK\n");
     EXPECT_FALSE(Exists(hd.dir.file(PILVAR_STATE_FILE)));

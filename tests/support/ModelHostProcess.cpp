@@ -145,23 +145,48 @@ std::string AddressLock::FilePath(const std::string& address) {
     return "/tmp/orven-relays-" + address + ".lock";
 }
 
-AddressLock::AddressLock(const std::string& address) {
-    const std::string path = FilePath(address);
-    // The file may be another user's, from their run: a lock needs only a
-    // read-only descriptor, and an existing file is opened without O_CREAT,
-    // which a sticky folder refuses on another's file where regular files
-    // are protected.
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) {
-        fd_ = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd_ < 0 && errno == EEXIST) fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string AddressLock::QueuePath(const std::string& address) {
+    return "/tmp/orven-relays-" + address + ".queue";
+}
+
+namespace {
+
+// The file may be another user's, from their run: a lock needs only a
+// read-only descriptor, and an existing file is opened without O_CREAT,
+// which a sticky folder refuses on another's file where regular files are
+// protected.
+int OpenLockFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     }
-    if (fd_ >= 0 && !WaitFor([&] { return flock(fd_, LOCK_EX | LOCK_NB) == 0; }, 240000, 50)) {
-        close(fd_);
+    return fd;
+}
+
+bool Lock(int fd, int ms) {
+    return fd >= 0 && WaitFor([&] { return flock(fd, LOCK_EX | LOCK_NB) == 0; }, ms, 50);
+}
+
+}  // namespace
+
+AddressLock::AddressLock(const std::string& address, int wait_ms) {
+    const auto start = Clock::now();
+    const std::string path = FilePath(address), queuePath = QueuePath(address);
+    // A run waits for the address's lock holding the queue's, which the
+    // holder must have to take the address's again: a run whose tests
+    // follow each other at once cannot keep it from the one that waits.
+    const int queue = OpenLockFile(queuePath);
+    fd_ = OpenLockFile(path);
+    const bool queued = queue < 0 || Lock(queue, wait_ms);
+    if (!queued || !Lock(fd_, wait_ms - Elapsed(start))) {
+        // Without the lock the tests at this address may meet another run's.
+        std::fprintf(stderr, "no lock on %s: %s\n", (queued ? path : queuePath).c_str(),
+                     std::strerror(errno));
+        if (fd_ >= 0) close(fd_);
         fd_ = -1;
     }
-    // Without the lock the tests at this address may meet another run's.
-    if (fd_ < 0) std::fprintf(stderr, "no lock on %s: %s\n", path.c_str(), std::strerror(errno));
+    if (queue >= 0) close(queue);
 }
 
 AddressLock::~AddressLock() {
