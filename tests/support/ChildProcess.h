@@ -29,6 +29,9 @@ struct Launch {
     // A signal the program gets when this process ends, however it ends (a
     // crash included), when it is started from the main thread; 0 for none.
     int parentDeathSignal = 0;
+    // A uid to run the program as (root only), with the group of the same
+    // number and no other groups; -1 keeps ours.
+    int user = -1;
 };
 
 class ChildProcess {
