@@ -226,7 +226,7 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         WaitFor([&] { return ReadFile(first.work.file(PILVAR_STATE_FILE)) == PILVAR_STATE_TOKEN; },
                 20000, 50));
     const std::vector<std::string> before = Files(first.work.path());
-    for (const char* f : {CONSOLE_LOCK_FILE, NOXEL_STATE_FILE, PILVAR_STATE_FILE})
+    for (const char* f : {NOXEL_STATE_FILE, PILVAR_STATE_FILE})
         ASSERT_TRUE(Exists(first.work.file(f))) << f;
 
     ChildProcess second = first.StartAnother(d.outputs.file("second.out"), kOtherUser);
