@@ -211,7 +211,7 @@ int OpenLockFile(const char* path) {
     if (fd >= 0 || errno != ENOENT) return fd;
     const int made = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (made < 0) return errno == EEXIST ? open(path, O_RDONLY | O_CLOEXEC) : -1;
-    // Should it fail, other users are refused the lock: none gets in here.
+    // Should it fail, other users cannot open the file, and so stay out.
     (void)fchmod(made, 0644);
     return made;
 }
