@@ -232,6 +232,8 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
     ChildProcess second = first.StartAnother(d.outputs.file("second.out"), kOtherUser);
     ASSERT_GT(second.pid(), 0);
     EXPECT_EQ(second.wait(60000), 0) << second.output();
+    // The first held the lock all along.
+    EXPECT_TRUE(Alive(first.program.pid())) << first.Output();
     const std::string out = second.output();
     std::string missing;
     // It cannot see the first's processes, so it names none.
