@@ -199,9 +199,28 @@ bool StopOther(pid_t pid, int waitMs) {
     return WaitGone(pid, waitMs);
 }
 
-DirectoryHold HoldWorkingDirectory() {
+namespace {
+
+// A lock needs only a read-only descriptor, which every user gets on a file
+// all may read, whoever made it. An existing file is opened without
+// O_CREAT, which a sticky directory refuses on another user's file where
+// regular files are protected. A file made here is readable by all,
+// whatever the umask. -1 with errno when it cannot be opened.
+int OpenLockFile(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int made = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (made < 0) return errno == EEXIST ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    // Should it fail, other users cannot open the file, and so stay out.
+    (void)fchmod(made, 0644);
+    return made;
+}
+
+}  // namespace
+
+DirectoryHold HoldWorkingDirectory(const char* lockFile) {
     // Kept open for the life of the process; closed in the relays at exec.
-    static const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    static const int fd = OpenLockFile(lockFile);
     static const int openError = fd < 0 ? errno : 0;
     if (fd < 0) return {DirectoryHold::kCannotLock, openError};
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return {DirectoryHold::kHeld, 0};

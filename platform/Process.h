@@ -33,12 +33,15 @@ std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& d
 bool StopOther(pid_t pid, int waitMs = 1000);
 
 // Takes the working directory for this process for its whole life, without
-// waiting. The hold goes with the process, however it ends.
+// waiting, through the lock of its file `lockFile`, which any user may
+// open: a process of another user holding it keeps this one out too. The
+// file is made when missing. The first call's file is the one held; the
+// hold goes with the process, however it ends.
 struct DirectoryHold {
     enum Result { kHeld, kHeldByAnother, kCannotLock } result;
     int error;  // why it cannot be locked (an errno value)
 };
-DirectoryHold HoldWorkingDirectory();
+DirectoryHold HoldWorkingDirectory(const char* lockFile);
 
 // Asks the process to end (SIGTERM), waits up to waitMs for it, then kills
 // it (SIGKILL) and collects it. Its exit status when it ended by itself,

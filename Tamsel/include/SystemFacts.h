@@ -28,6 +28,10 @@ constexpr int kMaxHostListEntries = 4096;
 // The model host's address, read by all three programs.
 constexpr const char* MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";
 
+// The console holds the lock of this file of its working directory for its
+// whole life, so one console at a time runs there, whoever runs it.
+constexpr const char* CONSOLE_LOCK_FILE = "ORVEN.lock";
+
 // Each relay writes its token (no line end) into its state file once it is up.
 constexpr const char* NOXEL_STATE_FILE = "NoxelState.dat";
 constexpr const char* NOXEL_STATE_TOKEN = "NoxelUp";

@@ -3,6 +3,7 @@
 #include "Process.h"
 #include "SignalInLoop.h"
 #include "StatusSink.h"
+#include "SystemFacts.h"
 #include "TamselUtil.h"
 
 #include <FL/Fl.H>
@@ -135,26 +136,13 @@ bool CollectEndedChild(int slot, std::vector<std::string>& how) {
 }
 
 bool ClaimWorkingDirectory(StatusSink& status) {
-    const process::DirectoryHold hold = process::HoldWorkingDirectory();
+    const process::DirectoryHold hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
     if (hold.result == process::DirectoryHold::kCannotLock) {
-        // Without the lock nothing tells a relay left over from another
-        // console's, which must not be stopped, and a console still starting
-        // here needs its state files: with any of them running here, this
-        // console goes without touching a file.
-        const std::string cannot =
-            std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + std::strerror(hold.error) + ")...";
-        std::vector<std::string> found;
-        for (const char* program : {"ORVEN", "Noxel", "Pilvar"})
-            for (pid_t pid : process::FindInDirectory(program, "."))
-                found.push_back(" " + Upper(program) + " (PID " + std::to_string(pid) +
-                                ") IS RUNNING IN THIS DIRECTORY");
-        if (found.empty()) {
-            Line(status, cannot + " RELAYS RUNNING HERE ARE LEFT ALONE");
-            return true;
-        }
-        Line(status, cannot);
-        for (const std::string& line : found) Line(status, line);
-        Line(status, " ABORTING ORVEN STARTUP!");
+        // Without the lock another console may be starting here, and this
+        // one would take its relays for left-over ones and its state files
+        // for stale ones: it goes without touching a file.
+        Line(status, std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
+                         std::strerror(hold.error) + ")... ABORTING ORVEN STARTUP!");
         Line(status, " ");
         return false;
     }
@@ -166,8 +154,8 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         Line(status, " ");
         return false;
     }
-    // Holding the directory, no other console runs here: a relay found
-    // here was left by one that has ended, and would hold the model.
+    // Holding the lock, no other console of any user runs here: a relay
+    // found here was left by one that has ended, and would hold the model.
     for (const char* relay : {"Noxel", "Pilvar"}) {
         for (pid_t pid : process::FindInDirectory(relay, ".")) {
             std::string name = " " + Upper(relay) + " (PID " + std::to_string(pid) + ")";

@@ -21,13 +21,11 @@ bool ChildEnded(int slot);
 // lines of output; true. False while it runs, or when none was started.
 bool CollectEndedChild(int slot, std::vector<std::string>& how);
 
-// Takes the working directory for this console: false, after a line naming
-// it, while another console runs there or when a relay left there by an
-// earlier run cannot be stopped. Such a relay is named and stopped. A
-// directory that cannot be locked is named in a line; every console or
-// relay found running there is named too and the claim fails, as what runs
-// there may be another console's; with none, start-up goes on without the
-// clean-up.
+// Takes the working directory for this console through its lock file:
+// false, after a line saying why, while another console (of any user) holds
+// it, when it cannot be locked, or when a relay left there by an earlier
+// run cannot be stopped. Only while this console holds the lock are the
+// relays found running there left over: each is named and stopped.
 bool ClaimWorkingDirectory(StatusSink& status);
 
 // Stops the started children, slot 0 first: a close request, up to 1000 ms

@@ -48,10 +48,9 @@ OrvenRun::~OrvenRun() {
     }
 }
 
-Launch OrvenRun::ProgramLaunch(const std::string& output) const {
-    Launch p;
-    p.argv = wrapper;
-    p.argv.push_back(binDir + "/ORVEN");
+Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
+    Launch p({binDir + "/ORVEN"});
+    p.user = user;
     p.cwd = work.path();
     p.output = output;
     p.append = true;
@@ -62,14 +61,14 @@ Launch OrvenRun::ProgramLaunch(const std::string& output) const {
     return p;
 }
 
-bool OrvenRun::Start() {
+bool OrvenRun::Start(int user) {
     if (!x.ok()) return false;
-    program = ChildProcess(ProgramLaunch(outputFile));
+    program = ChildProcess(ProgramLaunch(outputFile, user));
     return program.pid() > 0;
 }
 
-ChildProcess OrvenRun::StartAnother(const std::string& output) const {
-    return ChildProcess(ProgramLaunch(output));
+ChildProcess OrvenRun::StartAnother(const std::string& output, int user) const {
+    return ChildProcess(ProgramLaunch(output, user));
 }
 
 std::string OrvenRun::Output() const { return ReadFile(outputFile); }

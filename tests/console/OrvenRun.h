@@ -28,10 +28,11 @@ class OrvenRun {
              orven::testing::ScratchDir::Reach reach = orven::testing::ScratchDir::kOwner);
     ~OrvenRun();
 
-    bool Start();
+    // `user`: a uid the program runs as (see Launch), -1 for ours.
+    bool Start(int user = -1);
     // One more console program in the same directory and display, its
     // output into that file.
-    orven::testing::ChildProcess StartAnother(const std::string& output) const;
+    orven::testing::ChildProcess StartAnother(const std::string& output, int user = -1) const;
     // Status lines written so far (the program's output lines that are not
     // the relays' or the sanitizers').
     std::string Output() const;
@@ -61,15 +62,13 @@ class OrvenRun {
     orven::testing::XServer x;
     std::string binDir;
     std::vector<std::string> env;
-    // A command the program runs under (another user's, say); empty: none.
-    std::vector<std::string> wrapper;
     // Signals the program starts with ignored.
     std::vector<int> ignoredSignals;
     orven::testing::ChildProcess program;
     std::string outputFile;
 
   private:
-    orven::testing::Launch ProgramLaunch(const std::string& output) const;
+    orven::testing::Launch ProgramLaunch(const std::string& output, int user) const;
 };
 
 // A bin folder of its own holding ORVEN and the stand-in relays, beside a

@@ -1,21 +1,27 @@
 // The real console program under Xvfb at each supported screen size, with
 // stand-in relays: the start-up lines in order, the main window and its
 // buttons, a Model Connect without a model server, closing the main window;
-// the abort paths stop the relays they started.
+// the abort paths stop the relays they started; the directory's lock keeps
+// a second console out, whichever user runs it, and one without the lock
+// ends before it touches a file.
 #include "OrvenRun.h"
 #include "StartupLines.h"
 #include "SystemFacts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
 
 namespace {
 
 using orven::testing::Alive;
+using orven::testing::ChildProcess;
+using orven::testing::Exists;
+using orven::testing::ReadFile;
 using orven::testing::ScratchDir;
 using orven::testing::WaitFor;
 
@@ -159,77 +165,89 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
     }
 }
 
-// Run by a user who can write the working directory but not read it, no
-// program can lock it. The first console finds nothing running there, says
-// so and starts. A second one, started while the first still waits for its
-// Pilvar, names what it finds running there and ends without touching a
-// file, so the first starts as if alone and its relays keep running.
-TEST(OrvenInAnUnlockableDirectory, LeavesTheRelaysRunningThereAndSaysWhy) {
-    // Every user may run the programs and enter the directories, wherever
-    // the build and $TMPDIR lie.
-    ScratchDir bin("orven", ScratchDir::kStay, ScratchDir::kEveryUser);
-    OrvenRun first(1280, 1024, StandInBin(bin), {"STAND_IN_MODE=gated"}, ScratchDir::kEveryUser);
-    // Root reads any directory, so as root the programs run as another user;
-    // any other user is denied the read of its own directory by its mode.
-    const bool root = geteuid() == 0;
-    if (root) first.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+constexpr int kOtherUser = 65534;
+
+// The directory's files, each as its name, size, modification time and
+// text, as root sees them: one made, removed or written shows.
+std::vector<std::string> Files(const std::string& dir) {
+    std::vector<std::string> all;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir)) {
+        struct stat st {};
+        const std::string path = e.path().string();
+        if (stat(path.c_str(), &st) != 0) st.st_size = -1;
+        all.push_back(e.path().filename().string() + " " + std::to_string(st.st_size) + " " +
+                      std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
+                      " " + ReadFile(path));
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// A console of root's in a directory of root's with the given mode, its
+// programs runnable by every user and its output kept elsewhere, so that
+// what lies in the directory is the programs' own.
+struct RootsDirectory {
+    RootsDirectory(mode_t mode, std::vector<std::string> env)
+        : run(1280, 1024, StandInBin(bin), std::move(env), ScratchDir::kEveryUser) {
+        run.outputFile = outputs.file("first.out");
+        chmod(run.work.path().c_str(), mode);
+    }
+    // Readable again before it is removed, however the test ends.
+    ~RootsDirectory() { chmod(run.work.path().c_str(), 0700); }
+
+    ScratchDir bin{"orven", ScratchDir::kStay, ScratchDir::kEveryUser};
+    ScratchDir outputs;
+    OrvenRun run;
+};
+
+// Root's console starts in a directory that another user may enter and
+// write but not read (mode 0733), whose processes that user cannot see. A
+// console of that user, started while the first is still starting, is
+// refused by the first's lock, and changes no file: the first starts as if
+// alone.
+TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the second console as another user";
+    RootsDirectory d(0733, {"STAND_IN_MODE=gated"});
+    OrvenRun& first = d.run;
     ASSERT_TRUE(first.work.write("Noxel.go", ""));
-    ASSERT_EQ(chmod(first.work.path().c_str(), root ? 0733 : 0333), 0);
-    // Readable again before the directory is removed, however the test ends.
-    struct Readable {
-        std::string path;
-        ~Readable() { chmod(path.c_str(), 0700); }
-    } readable{first.work.path()};
-    const std::string cannot = " THIS DIRECTORY CANNOT BE LOCKED (Permission denied)...";
     ASSERT_TRUE(first.Start());
     ASSERT_TRUE(first.WaitForOutput(" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", 60))
-        << first.Output();
-    EXPECT_NE(first.Output().find(cannot + " RELAYS RUNNING HERE ARE LEFT ALONE"),
-              std::string::npos)
         << first.Output();
     ASSERT_TRUE(WaitFor([&] { return Alive(first.RelayPid("Pilvar")); }, 20000, 50));
     const pid_t noxel = first.RelayPid("Noxel");
     const pid_t pilvar = first.RelayPid("Pilvar");
     ASSERT_TRUE(Alive(noxel));
-    // The directory's files but the first one's output ("ls" is denied to
-    // an ordinary user), each as "name inode mtime": one removed, or removed
-    // and written again, shows.
-    auto stamps = [&] {
-        std::vector<std::string> all;
-        for (const char* f :
-             {"lsan.supp", "Noxel.go", "Noxel.pid", "Pilvar.pid", NOXEL_STATE_FILE}) {
-            struct stat st {};
-            all.push_back(f);
-            if (stat(first.work.file(f).c_str(), &st) == 0)
-                all.back() += " " + std::to_string(st.st_ino) + " " +
-                              std::to_string(st.st_mtim.tv_sec) + "." +
-                              std::to_string(st.st_mtim.tv_nsec);
-        }
-        return all;
-    };
-    const std::vector<std::string> before = stamps();
-    for (const std::string& f : before) ASSERT_NE(f.find(' '), std::string::npos) << f;
+    // Stopped in its wait for Pilvar, the first stays in start-up however
+    // long the second takes; Pilvar's state file comes meanwhile, so that
+    // every file of a starting console is there.
+    ASSERT_EQ(kill(first.program.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(first.work.write("Pilvar.go", ""));
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(first.work.file(PILVAR_STATE_FILE)) == PILVAR_STATE_TOKEN; },
+                20000, 50));
+    const std::vector<std::string> before = Files(first.work.path());
+    for (const char* f : {NOXEL_STATE_FILE, PILVAR_STATE_FILE})
+        ASSERT_TRUE(Exists(first.work.file(f))) << f;
 
-    orven::testing::ChildProcess second = first.StartAnother(first.work.file("second.out"));
-    ASSERT_TRUE(second.waitForText("\n ABORTING ORVEN STARTUP!\n \n", 30000)) << second.output();
-    EXPECT_EQ(second.wait(30000), 0) << second.output();
+    ChildProcess second = first.StartAnother(d.outputs.file("second.out"), kOtherUser);
+    ASSERT_GT(second.pid(), 0);
+    EXPECT_EQ(second.wait(60000), 0) << second.output();
+    // The first held the lock all along.
+    EXPECT_TRUE(Alive(first.program.pid())) << first.Output();
     const std::string out = second.output();
-    auto named = [](const char* program, pid_t pid) {
-        return std::string(" ") + program + " (PID " + std::to_string(pid) +
-               ") IS RUNNING IN THIS DIRECTORY";
-    };
     std::string missing;
-    EXPECT_TRUE(InOrder(out,
-                        {cannot, named("ORVEN", first.program.pid()), named("NOXEL", noxel),
-                         named("PILVAR", pilvar), " ABORTING ORVEN STARTUP!", " "},
-                        &missing))
+    // It cannot see the first's processes, so it names none.
+    EXPECT_TRUE(
+        InOrder(out,
+                {"### STARTING UP ORVEN ###",
+                 " ANOTHER ORVEN IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!", " "},
+                &missing))
         << missing << "\n"
         << out;
     EXPECT_EQ(out.find("STARTING NOXEL"), std::string::npos) << out;
-    EXPECT_EQ(stamps(), before);
+    EXPECT_EQ(Files(first.work.path()), before);
 
-    // The first was still starting all along.
-    ASSERT_TRUE(first.work.write("Pilvar.go", ""));
+    ASSERT_EQ(kill(first.program.pid(), SIGCONT), 0);
     ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
     EXPECT_EQ(first.Output().find("LEFT RUNNING"), std::string::npos) << first.Output();
     EXPECT_TRUE(Alive(noxel));
@@ -238,6 +256,43 @@ TEST(OrvenInAnUnlockableDirectory, LeavesTheRelaysRunningThereAndSaysWhy) {
     EXPECT_EQ(first.WaitExit(30), 0) << first.Output();
     EXPECT_FALSE(Alive(noxel));
     EXPECT_FALSE(Alive(pilvar));
+}
+
+// Where a console cannot have the lock, it says why and ends before it
+// touches a file: the state files an earlier run left stay.
+TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the console as another user";
+    struct Case {
+        const char* name;
+        mode_t dir;
+        int lockFile;  // its mode; -1: none
+    };
+    for (const Case& c : {Case{"no lock file, and none can be made", 0755, -1},
+                          Case{"a lock file the user may not read", 0733, 0600}}) {
+        SCOPED_TRACE(c.name);
+        RootsDirectory d(c.dir, {});
+        ASSERT_TRUE(d.run.work.write(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN));
+        ASSERT_TRUE(d.run.work.write(PILVAR_STATE_FILE, PILVAR_STATE_TOKEN));
+        if (c.lockFile >= 0) {
+            ASSERT_TRUE(d.run.work.write(CONSOLE_LOCK_FILE, ""));
+            ASSERT_EQ(chmod(d.run.work.file(CONSOLE_LOCK_FILE).c_str(), c.lockFile), 0);
+        }
+        const std::vector<std::string> before = Files(d.run.work.path());
+
+        ASSERT_TRUE(d.run.Start(kOtherUser));
+        EXPECT_EQ(d.run.WaitExit(60), 0) << d.run.Output();
+        std::string missing;
+        EXPECT_TRUE(InOrder(d.run.Output(),
+                            {"### STARTING UP ORVEN ###",
+                             std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE +
+                                 ": Permission denied)... ABORTING ORVEN STARTUP!",
+                             " "},
+                            &missing))
+            << missing << "\n"
+            << d.run.Output();
+        EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
+        EXPECT_EQ(Files(d.run.work.path()), before);
+    }
 }
 
 }  // namespace

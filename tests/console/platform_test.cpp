@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sstream>
 #include <string>
@@ -173,12 +174,17 @@ TEST(Process, ProgramsOfADirectoryAreFoundAndStoppedThoughNotOurChildren) {
 TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
     ScratchDir dir;
     dir.enter();
-    // Free before; another program cannot take it once this one holds it.
-    const std::string take = "exec flock -n -E 3 . true";
-    ASSERT_EQ(std::system(("sh -c '" + take + "'").c_str()), 0);
-    EXPECT_EQ(process::HoldWorkingDirectory().result, process::DirectoryHold::kHeld);
+    // Another program cannot take the lock file's lock once this one holds it.
+    const std::string take = "exec flock -n -E 3 held.lock true";
+    // Made here, readable by every user whatever the umask.
+    const mode_t mask = umask(077);
+    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, process::DirectoryHold::kHeld);
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat("held.lock", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
     // asking again keeps it
-    EXPECT_EQ(process::HoldWorkingDirectory().result, process::DirectoryHold::kHeld);
+    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, process::DirectoryHold::kHeld);
     EXPECT_EQ(WEXITSTATUS(std::system(("sh -c '" + take + "'").c_str())), 3);
 }
 std::vector<std::string> g_shown;

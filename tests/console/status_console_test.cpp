@@ -55,8 +55,8 @@ TEST(StatusConsole, EveryRowFitsTheListAtEachScreenSize) {
     const std::vector<std::string> lines = {
         " THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)... VALUES AND COMMANDS ARE "
         "NO LONGER LIVE: RESTART ORVEN",
-        " THIS DIRECTORY CANNOT BE LOCKED (Permission denied)... RELAYS RUNNING HERE ARE LEFT "
-        "ALONE",
+        " THIS DIRECTORY CANNOT BE LOCKED (ORVEN.lock: Permission denied)... ABORTING ORVEN "
+        "STARTUP!",
         " UNABLE TO VERIFY PILVAR STARTUP COMPLETION... ABORTING ORVEN STARTUP!",
         "    PID 19692: GetNameTable: Failed on /_127.0.6.8_2525_0_RIT",
         " CANNOT OPEN Data/ModelVariablesAll/" + std::string(120, 'X') + ".dat",

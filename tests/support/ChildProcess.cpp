@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -83,9 +84,6 @@ ChildProcess::ChildProcess(const Launch& launch) {
             (void)!write(failed[1], &e, sizeof e);
             _exit(127);
         };
-        // Set before the check: a parent gone before it is seen as gone.
-        if (deathSignal != 0 && (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent))
-            fail();
         if (cwd && chdir(cwd) != 0) fail();
         for (int signal : launch.ignoredSignals)
             if (::signal(signal, SIG_IGN) == SIG_ERR) fail();
@@ -101,6 +99,17 @@ ChildProcess::ChildProcess(const Launch& launch) {
                 if (fd > 2) close(fd);
             }
         }
+        // The output is opened as ourselves; the change of user comes
+        // before the death signal, which it would clear.
+        if (launch.user >= 0) {
+            const auto id = static_cast<uid_t>(launch.user);
+            if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 ||
+                setresuid(id, id, id) != 0)
+                fail();
+        }
+        // Set before the check: a parent gone before it is seen as gone.
+        if (deathSignal != 0 && (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent))
+            fail();
         if (search)
             execvpe(argv[0], argv.data(), envp.data());
         else

@@ -32,6 +32,9 @@ struct Launch {
     // Signals the program starts with ignored, as nohup or a shell's
     // background job leaves them.
     std::vector<int> ignoredSignals;
+    // A uid to run the program as (root only), with the group of the same
+    // number and no other groups; -1 keeps ours.
+    int user = -1;
 };
 
 class ChildProcess {
