@@ -28,11 +28,11 @@ class MasterRun : public ConsoleRun {
     MasterRun(const char* address, int w, int h) : ConsoleRun(address, w, h) {}
     void Start() { ConsoleRun::Start(kMaster); }
     void RightClickConsole(int x, int y) { Click(console, x, y, 3); }
-    bool OpenConsole() {
+    Outcome OpenConsole() {
         Display(kMaster);
         return WaitShown("INTEGRATION", console, 20s);
     }
-    bool WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
+    Outcome WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
         return ConsoleRun::WaitPixel(console, x, y, want, limit, seen);
     }
 };
