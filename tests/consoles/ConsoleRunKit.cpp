@@ -339,10 +339,19 @@ std::string ConsoleRun::StillMenuPicture() {
     return picture;
 }
 
+bool ConsoleRun::MenuOver(const std::vector<unsigned long>& menu) {
+    for (const ScreenReader::Window& w : ShownWindows())
+        if (std::find(menu.begin(), menu.end(), w.id) != menu.end()) return false;
+    return !screen_.PointerHeld();
+}
+
 bool ConsoleRun::CloseMenu() {
-    if (!MenuWindows().empty()) Keys({"Escape"});
-    if (WaitForS([&] { return MenuWindows().empty(); }, kMenuWait)) return true;
-    return MenuFailed("CloseMenu", "the menu's windows gone after Escape");
+    std::vector<unsigned long> menu;
+    for (const ScreenReader::Window& w : MenuWindows()) menu.push_back(w.id);
+    if (!menu.empty()) Keys({"Escape"});
+    if (WaitForS([&] { return MenuOver(menu); }, kMenuWait)) return true;
+    return MenuFailed("CloseMenu",
+                      "the menu's windows gone after Escape and the pointer given back");
 }
 
 bool ConsoleRun::ClickLitItem() {
@@ -367,16 +376,11 @@ bool ConsoleRun::ClickLitItem() {
             "a lit item in one of the menu's " + std::to_string(menu.size()) + " windows", 0ms);
     Mouse(x, y, {"click", "1"});
     // The item may open a window of its own: the menu's windows are gone.
-    if (WaitForS(
-            [&] {
-                for (const ScreenReader::Window& w : ShownWindows())
-                    if (std::find(menu.begin(), menu.end(), w.id) != menu.end()) return false;
-                return true;
-            },
-            kMenuWait))
-        return true;
-    return MenuFailed("ClickLitItem", "the menu's windows gone after a click on its lit item at " +
-                                          std::to_string(x) + "," + std::to_string(y));
+    if (WaitForS([&] { return MenuOver(menu); }, kMenuWait)) return true;
+    return MenuFailed("ClickLitItem",
+                      "the menu's windows gone and the pointer given back after a "
+                      "click on its lit item at " +
+                          std::to_string(x) + "," + std::to_string(y));
 }
 
 bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {

@@ -202,6 +202,13 @@ class ConsoleRun {
     bool StillMenu(std::string& picture, std::string& why);
     // The window stays in one place for 200 ms, once shown.
     bool ShownStill(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    // Whether a menu whose windows were these is over: they are gone and
+    // the program has given the pointer back. The toolkit hides a menu's
+    // windows once it is done, and in that same pass still takes the
+    // events already queued, the pointer held: a click sent then went to
+    // the closed menu (it picked the item that had been under it, or
+    // cancelled the menu when outside it) instead of the window below.
+    bool MenuOver(const std::vector<unsigned long>& menu);
     // Records a menu step's Missed as a failure of the test.
     bool MenuFailed(const std::string& step, const std::string& awaited,
                     std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -153,6 +153,16 @@ std::vector<ScreenReader::Window> ScreenReader::ShownWindows() {
     return shown;
 }
 
+bool ScreenReader::PointerHeld() {
+    auto* d = static_cast<Display*>(display_);
+    if (!d) return false;
+    const int got = XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync,
+                                 None, None, CurrentTime);
+    if (got == GrabSuccess) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return got == AlreadyGrabbed;
+}
+
 MappedWindows::MappedWindows(const std::string& display) {
     XSetErrorHandler(NoteXError);
     auto* d = XOpenDisplay(display.c_str());

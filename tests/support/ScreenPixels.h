@@ -49,6 +49,10 @@ class ScreenReader {
         int x, y, w, h;
     };
     std::vector<Window> ShownWindows();
+    // Whether another client holds the pointer, as a program does while
+    // one of its menus takes the events: seen by taking it for this
+    // process, given back at once.
+    bool PointerHeld();
 
   private:
     void* display_ = nullptr;  // the X connection
