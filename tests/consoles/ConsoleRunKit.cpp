@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +25,10 @@ using orven::testing::RunToEnd;
 
 // The toolkit's colour of a lit menu row.
 const Rgb kMenuSelection{0, 0, 128};
+// How long each menu step waits.
+constexpr auto kMenuWait = 20s;
+
+Outcome Passed() { return ::testing::AssertionSuccess(); }
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
@@ -105,12 +112,13 @@ void ConsoleRun::Start(MainRow row) {
     ASSERT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
 }
 
-bool ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
-                            std::chrono::seconds limit) {
-    return WaitForS([&] { return run.FindWindow(title, g); }, limit);
+Outcome ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
+                               std::chrono::seconds limit) {
+    if (WaitForS([&] { return run.FindWindow(title, g); }, limit)) return Passed();
+    return Missed("WaitWindow", "a window \"" + title + "\" listed", limit);
 }
 
-bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) {
+Outcome ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) {
     const std::string warning = "ORVEN WARNING";
     const int warnings = TimesShown(warning);
     ModelConnect(row);
@@ -119,43 +127,43 @@ bool ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) 
     // With several consoles' panes drawing in software under the sanitizers,
     // building a console can take longer than a minute.
     const auto patience = kSlowBuild ? 120s : 60s;
-    // What went wrong is named with the pointer and the windows, and the
-    // screen kept as "missing_window".
-    auto failed = [&](const std::string& what) {
-        Shot("missing_window");
-        std::cerr << what << "\npointer: " << XdoOutput({"getmouselocation"}) << "windows:\n"
-                  << OnDisplay({"xwininfo", "-root", "-children"});
-        return false;
-    };
-    auto missing = [&](const std::string& name) {
-        return failed("no window \"" + name + "\" on the screen");
-    };
+    const std::string step = "Open \"" + title + "\"";
     if (row == kExtTank) {
         WindowGeometry box;
-        if (!WaitShown(warning, box, patience)) return missing(warning);
-        if (!Answer(warning, patience)) return failed("\"" + warning + "\" stayed");
+        if (Outcome shown = WaitShown(warning, box, patience); !shown)
+            return shown << "(" << step << ")";
+        if (!Answer(warning, patience))
+            return Missed(step, "\"" + warning + "\" gone after Return", patience);
     }
-    if (!WaitShown(title, g, patience)) return missing(title);
+    if (Outcome shown = WaitShown(title, g, patience); !shown) return shown << "(" << step << ")";
     // The console shows once its making is over: a box it showed twice
     // has shown by then.
     const int boxes = TimesShown(warning) - warnings;
     if (boxes != (row == kExtTank ? 1 : 0))
-        return failed("\"" + warning + "\" showed " + std::to_string(boxes) + " times");
-    return true;
+        return ::testing::AssertionFailure()
+               << step << ": \"" << warning << "\" showed " << boxes << " times\n"
+               << Scene(step);
+    return Passed();
 }
 
-bool ConsoleRun::WaitDrawn(const WindowGeometry& g, std::chrono::seconds limit) {
+Outcome ConsoleRun::WaitDrawn(const WindowGeometry& g, std::chrono::seconds limit) {
     auto clock = [&] { return screen_.Region(g.x + X(65), g.y + Y(77), X(115), Y(25)); };
     std::vector<unsigned char> last = clock();
     int changes = 0;
-    return WaitForS(
-        [&] {
-            std::vector<unsigned char> now = clock();
-            if (now != last) ++changes;
-            last = std::move(now);
-            return changes >= 2;
-        },
-        limit);
+    if (WaitForS(
+            [&] {
+                std::vector<unsigned char> now = clock();
+                if (now != last) ++changes;
+                last = std::move(now);
+                return changes >= 2;
+            },
+            limit))
+        return Passed();
+    return Missed("WaitDrawn",
+                  "the elapsed time of the window at " + std::to_string(g.x) + "," +
+                      std::to_string(g.y) + " changing twice (it changed " +
+                      std::to_string(changes) + " times)",
+                  limit);
 }
 
 bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {
@@ -164,7 +172,7 @@ bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {
     return WaitForS(
         [&] {
             WindowGeometry box;
-            if (!WaitShown(title, box, 5s)) return !Shown(title);
+            if (!ShownStill(title, box, 5s)) return !Shown(title);
             run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
             return WaitForS([&] { return !Shown(title); }, 10s);
         },
@@ -181,8 +189,19 @@ bool ConsoleRun::Shown(const std::string& title) {
     return !XdoOutput({"search", "--onlyvisible", "--name", pattern}).empty();
 }
 
-bool ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
-                           std::chrono::seconds limit) {
+Outcome ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
+                              std::chrono::seconds limit) {
+    if (ShownStill(title, g, limit)) return Passed();
+    WindowGeometry listed;
+    const bool found = run.FindWindow(title, listed);
+    return Missed("WaitShown",
+                  "the window \"" + title + "\" shown and holding its place for 200 ms (listed: " +
+                      (found ? "yes" : "no") + ", shown: " + (Shown(title) ? "yes" : "no") + ")",
+                  limit);
+}
+
+bool ConsoleRun::ShownStill(const std::string& title, WindowGeometry& g,
+                            std::chrono::seconds limit) {
     return WaitForS(
         [&] {
             WindowGeometry was;
@@ -246,7 +265,16 @@ bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
     for (const ScreenReader::Window& w : ShownWindows()) menuBase_.push_back(w.id);
     const size_t before = menuBase_.size();
     open();
-    return WaitForS([&] { return ShownWindows().size() > before; }, 20s) && MenuKeys(keys);
+    if (!WaitForS([&] { return ShownWindows().size() > before; }, kMenuWait))
+        return MenuFailed("ThroughMenu: opening the menu",
+                          "a window more than the " + std::to_string(before) + " shown before");
+    return MenuKeys(keys);
+}
+
+bool ConsoleRun::MenuFailed(const std::string& step, const std::string& awaited,
+                            std::chrono::milliseconds limit) {
+    ADD_FAILURE() << Missed(step, awaited, limit).message();
+    return false;
 }
 
 std::vector<ScreenReader::Window> ConsoleRun::MenuWindows() {
@@ -284,22 +312,46 @@ std::string ConsoleRun::MenuPicture() {
     return all;
 }
 
+bool ConsoleRun::StillMenu(std::string& picture, std::string& why) {
+    std::string last;
+    if (WaitForS(
+            [&] {
+                picture = MenuPicture();
+                const bool same = !picture.empty() && picture == last;
+                last = picture;
+                return same;
+            },
+            kMenuWait))
+        return true;
+    const size_t windows = MenuWindows().size();
+    why = std::to_string(windows) + " menu windows, " +
+          (windows == 0      ? "none"
+           : picture.empty() ? "one not drawn"
+                             : "their pixels changing");
+    picture.clear();
+    return false;
+}
+
 std::string ConsoleRun::StillMenuPicture() {
-    std::string last, now;
-    const bool still = WaitForS(
-        [&] {
-            now = MenuPicture();
-            const bool same = !now.empty() && now == last;
-            last = now;
-            return same;
-        },
-        20s);
-    return still ? now : "";
+    std::string picture, why;
+    if (!StillMenu(picture, why))
+        MenuFailed("StillMenuPicture", "the menu drawn and standing still (" + why + ")");
+    return picture;
+}
+
+bool ConsoleRun::MenuOver(const std::vector<unsigned long>& menu) {
+    for (const ScreenReader::Window& w : ShownWindows())
+        if (std::find(menu.begin(), menu.end(), w.id) != menu.end()) return false;
+    return !screen_.PointerHeld();
 }
 
 bool ConsoleRun::CloseMenu() {
-    if (!MenuWindows().empty()) Keys({"Escape"});
-    return WaitForS([&] { return MenuWindows().empty(); }, 20s);
+    std::vector<unsigned long> menu;
+    for (const ScreenReader::Window& w : MenuWindows()) menu.push_back(w.id);
+    if (!menu.empty()) Keys({"Escape"});
+    if (WaitForS([&] { return MenuOver(menu); }, kMenuWait)) return true;
+    return MenuFailed("CloseMenu",
+                      "the menu's windows gone after Escape and the pointer given back");
 }
 
 bool ConsoleRun::ClickLitItem() {
@@ -318,16 +370,17 @@ bool ConsoleRun::ClickLitItem() {
         }
         if (top >= 0) x = w.x + w.w / 2, y = w.y + (top + bottom) / 2;
     }
-    if (x < 0) return false;
+    if (x < 0)
+        return MenuFailed(
+            "ClickLitItem",
+            "a lit item in one of the menu's " + std::to_string(menu.size()) + " windows", 0ms);
     Mouse(x, y, {"click", "1"});
     // The item may open a window of its own: the menu's windows are gone.
-    return WaitForS(
-        [&] {
-            for (const ScreenReader::Window& w : ShownWindows())
-                if (std::find(menu.begin(), menu.end(), w.id) != menu.end()) return false;
-            return true;
-        },
-        20s);
+    if (WaitForS([&] { return MenuOver(menu); }, kMenuWait)) return true;
+    return MenuFailed("ClickLitItem",
+                      "the menu's windows gone and the pointer given back after a "
+                      "click on its lit item at " +
+                          std::to_string(x) + "," + std::to_string(y));
 }
 
 bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
@@ -337,12 +390,18 @@ bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
     // on the way shows for a moment. So each key waits until the one
     // before has changed the menu's pixels, and goes when they stand
     // still.
+    std::string all;
+    for (const std::string& key : keys) all += (all.empty() ? "" : " ") + key;
     for (size_t k = 0; k < keys.size(); ++k) {
-        const std::string last = StillMenuPicture();
-        if (last.empty()) return false;
+        const std::string step =
+            "MenuKeys: key " + std::to_string(k + 1) + " (\"" + keys[k] + "\") of \"" + all + "\"";
+        std::string last, why;
+        if (!StillMenu(last, why))
+            return MenuFailed(step, "the menu drawn and standing still before it (" + why + ")");
         if (keys[k] == "Return" && k + 1 == keys.size()) return ClickLitItem();
         Keys({keys[k]});
-        if (!WaitForS([&] { return MenuPicture() != last; }, 20s)) return false;
+        if (!WaitForS([&] { return MenuPicture() != last; }, kMenuWait))
+            return MenuFailed(step, "the menu's pixels changed by the key");
     }
     return true;
 }
@@ -362,14 +421,65 @@ Rgb ConsoleRun::ScreenPixel(int x, int y) {
     return p.size() == 3 ? Rgb{p[0], p[1], p[2]} : Rgb{};
 }
 
-bool ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
-                           std::chrono::seconds limit, Rgb* seen) {
-    return WaitForS(
-        [&] {
-            *seen = ScreenPixel(g.x + X(x), g.y + Y(y));
-            return *seen == want;
-        },
-        limit);
+Outcome ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
+                              std::chrono::seconds limit, Rgb* seen) {
+    if (WaitForS(
+            [&] {
+                *seen = ScreenPixel(g.x + X(x), g.y + Y(y));
+                return *seen == want;
+            },
+            limit))
+        return Passed();
+    std::ostringstream awaited;
+    awaited << "design point " << x << "," << y << " of the window at " << g.x << "," << g.y
+            << " showing " << want << " (it showed " << *seen << ")";
+    return Missed("WaitPixel", awaited.str(), limit);
+}
+
+std::string ConsoleRun::Scene(const std::string& step) {
+    std::ostringstream o;
+    o << "pointer: " << XdoOutput({"getmouselocation"});
+    // Titles from the X server's list of top-level windows, by id.
+    std::map<unsigned long, std::string> titles;
+    std::istringstream in(OnDisplay({"xwininfo", "-root", "-children"}));
+    for (std::string line; std::getline(in, line);) {
+        const size_t quote = line.find('"');
+        unsigned long id = 0;
+        if (quote != std::string::npos && std::sscanf(line.c_str(), " %lx", &id) == 1)
+            titles[id] = line.substr(quote, line.find('"', quote + 1) + 1 - quote);
+    }
+    o << "windows shown, bottom up (* opened since the last menu did):\n";
+    for (const ScreenReader::Window& w : ShownWindows()) {
+        const bool menu = !menuBase_.empty() &&
+                          std::find(menuBase_.begin(), menuBase_.end(), w.id) == menuBase_.end();
+        const auto title = titles.find(w.id);
+        o << (menu ? " * " : "   ") << "0x" << std::hex << w.id << std::dec << " " << w.w << "x"
+          << w.h << "+" << w.x << "+" << w.y << " "
+          << (title == titles.end() ? "(no title)" : title->second) << "\n";
+    }
+    // Kept after the test, whose own folder goes.
+    const char* dir = std::getenv("ORVEN_SCREENSHOT_DIR");
+    const std::filesystem::path folder =
+        dir ? std::filesystem::path(dir)
+            : std::filesystem::path(::testing::TempDir()) / "orven-missed";
+    std::string name = std::to_string(++scenes_) + "-" + step;
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+        name = std::string(test->test_suite_name()) + "." + test->name() + "-" + name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-') ch = '_';
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string file = (folder / (name + ".png")).string();
+    o << "screenshot: "
+      << (orven::testing::ScreenShot(run.x.display(), file) ? file : "(none taken)");
+    return o.str();
+}
+
+Outcome ConsoleRun::Missed(const std::string& step, const std::string& awaited,
+                           std::chrono::milliseconds limit) {
+    Outcome missed = ::testing::AssertionFailure() << step << ": awaited " << awaited;
+    if (limit.count() > 0) missed << ", not seen within " << limit.count() << " ms";
+    return missed << "\n" << Scene(step);
 }
 
 std::string ConsoleRun::Speech() const { return ReadFile(speechLog_); }

@@ -9,12 +9,20 @@
 #include "OrvenRun.h"
 #include "ScreenPixels.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace consoletest {
+
+// The waits below that a test asserts give the reason when they fail (a
+// false can be the answer a test wants); the menu helpers, whose false is
+// always a failure, record it themselves. Either names the step, what was
+// awaited and what the screen showed (Scene).
+using Outcome = ::testing::AssertionResult;
 
 // The sanitizer build runs the program several times slower.
 #ifdef __SANITIZE_ADDRESS__
@@ -66,12 +74,12 @@ class ConsoleRun {
     void ClickMain(int x, int y) { run.Click(main.x + X(x), main.y + Y(y)); }
     void ModelConnect(MainRow row) { ClickMain(30, RowY(row) + 10); }
     void Display(MainRow row) { ClickMain(187, RowY(row) + 10); }
-    bool WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    Outcome WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     // The same once the window is on the screen and has held its place for
     // a moment: a window is listed from its making, a key sent before it
     // shows goes to the one under it, and the toolkit can move a window
     // after it shows.
-    bool WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    Outcome WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
     // Return at the centre of a box that shows (WaitShown), again every
     // 10 s while one of that title stays. False when it stayed. (A second
@@ -84,13 +92,13 @@ class ConsoleRun {
     // Model Connect and Display of a row, and the console's window found by
     // its title. The External Tank's warning box is answered first, as a
     // trainee would; false when it showed more than once.
-    bool Open(MainRow row, const std::string& title, WindowGeometry& g);
+    Outcome Open(MainRow row, const std::string& title, WindowGeometry& g);
 
     // Waits until a console with clocks has been drawn whole: its elapsed
     // time has changed twice since it showed. The window draws in order,
     // so a tick after its first picture comes once that picture is on the
     // screen.
-    bool WaitDrawn(const WindowGeometry& g, std::chrono::seconds limit);
+    Outcome WaitDrawn(const WindowGeometry& g, std::chrono::seconds limit);
 
     // Design points of a console window.
     void Click(const WindowGeometry& g, int x, int y, int button = 1);
@@ -150,8 +158,16 @@ class ConsoleRun {
     // program can take a second on a loaded machine).
     Rgb ScreenPixel(int x, int y);
     // Waits until a design point of the window shows that colour.
-    bool WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
-                   std::chrono::seconds limit, Rgb* seen);
+    Outcome WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
+                      std::chrono::seconds limit, Rgb* seen);
+    // What the screen shows: the pointer, the windows shown (those a menu
+    // opened marked) and a screenshot named after `step`, kept after the
+    // test, with its path.
+    std::string Scene(const std::string& step);
+    // A wait that gave up: the step, what it awaited and for how long (0:
+    // a look, no wait), and the Scene.
+    Outcome Missed(const std::string& step, const std::string& awaited,
+                   std::chrono::milliseconds limit);
 
     bool WaitLog(const std::string& text, std::chrono::seconds limit) {
         return host.waitForLog(text, static_cast<int>(limit.count() * 1000));
@@ -181,6 +197,22 @@ class ConsoleRun {
     std::vector<unsigned long> menuBase_;
     std::vector<ScreenReader::Window> MenuWindows();
     std::string MenuPicture();
+    // The menu's picture once it stands still (within 20 s), else false
+    // with what was last seen in `why`.
+    bool StillMenu(std::string& picture, std::string& why);
+    // The window stays in one place for 200 ms, once shown.
+    bool ShownStill(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    // Whether a menu whose windows were these is over: they are gone and
+    // the program has given the pointer back. The toolkit hides a menu's
+    // windows once it is done, and in that same pass still takes the
+    // events already queued, the pointer held: a click sent then went to
+    // the closed menu (it picked the item that had been under it, or
+    // cancelled the menu when outside it) instead of the window below.
+    bool MenuOver(const std::vector<unsigned long>& menu);
+    // Records a menu step's Missed as a failure of the test.
+    bool MenuFailed(const std::string& step, const std::string& awaited,
+                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+    int scenes_ = 0;
     // A program on the test's display, its output.
     std::string OnDisplay(const std::vector<std::string>& command) const;
 };

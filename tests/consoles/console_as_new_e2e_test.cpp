@@ -5,7 +5,7 @@
 // both times F6 speaks nothing, its Accessibility menu and submenus show a
 // new console's marks and greyed items, and its Model Names list is a new
 // console's. And a console already open shows the settings as the opening
-// of another console reset them.
+// of another console reset them: its Speech marks and its names list.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +54,11 @@ bool Choose(ConsoleRun& r, const WindowGeometry& g, const std::vector<std::strin
     return r.ThroughMenu([&] { r.KeyAt(g, kKeyX, kKeyY, "alt+a"); }, keys);
 }
 
-// The Model Names list's pixels.
-std::vector<unsigned char> NamesList(ConsoleRun& r, const WindowGeometry& g, ScreenReader& screen) {
-    return screen.Region(g.x + r.X(15), g.y + r.Y(200), r.X(225), r.Y(275));
+// The Model Names list's pixels, its left `w` screen pixels when given (a
+// console opened later covers the rest).
+std::vector<unsigned char> NamesList(ConsoleRun& r, const WindowGeometry& g, ScreenReader& screen,
+                                     int w = -1) {
+    return screen.Region(g.x + r.X(15), g.y + r.Y(200), w < 0 ? r.X(225) : w, r.Y(275));
 }
 
 int SpokenLines(const ConsoleRun& r, const std::string& mode) {
@@ -143,15 +145,26 @@ TEST(ReopenedConsole, StartsAsANewOneAtOnceAndOnceItsThreadsHaveEnded) {
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
-// TORQ 1 with Speech on, then ECLSS opened, which resets every subsystem's
-// settings: TORQ 1's Speech submenu then shows a new console's marks, F6
-// on it says nothing, and one pick of Speech turns speech on and marks it.
+// TORQ 1 with Speech and Data Indexes List on, then ECLSS opened, which
+// resets every subsystem's settings: TORQ 1's Speech submenu then shows a
+// new console's marks and its names list a new console's names without
+// indexes, F6 on it says nothing, and one pick of Speech turns speech on
+// and marks it.
 TEST(OpenConsoles, AConsoleOpenShowsTheSettingsAnothersOpeningLeft) {
     ConsoleRun r("127.0.0.250", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
     WindowGeometry g;
     ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
     ASSERT_TRUE(r.WaitDrawn(g, 30s));
+    // The part of the list that ECLSS, opened down and right of it, leaves
+    // uncovered.
+    const int listW = r.X(270 + 25 * kEclss) - g.x - r.X(15);
+    const std::vector<unsigned char> freshNames = NamesList(r, g, screen, listW);
+    ASSERT_TRUE(Choose(r, g, Then(kDataIndexes, {"Return"})));
+    EXPECT_TRUE(WaitForS([&] { return NamesList(r, g, screen, listW) != freshNames; }, 20s))
+        << "Model Names with indexes";
     const std::string fresh = MenuView(r, g, kSpeech);
     ASSERT_FALSE(fresh.empty());
     ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));
@@ -169,6 +182,9 @@ TEST(OpenConsoles, AConsoleOpenShowsTheSettingsAnothersOpeningLeft) {
     WindowGeometry eclss;
     ASSERT_TRUE(r.Open(kEclss, "ECLSS", eclss)) << r.run.Output();
     ASSERT_TRUE(r.WaitDrawn(eclss, 30s));
+    ASSERT_GE(eclss.x, g.x + r.X(15) + listW) << "ECLSS opened over the list's part";
+    EXPECT_TRUE(WaitForS([&] { return NamesList(r, g, screen, listW) == freshNames; }, 20s))
+        << "Model Names after ECLSS opened";
     EXPECT_TRUE(MenuView(r, g, kSpeech) == fresh) << "Speech after ECLSS opened";
     EXPECT_FALSE(f6Speaks()) << r.Speech();
     ASSERT_TRUE(Choose(r, g, Then(kSpeech, {"Return"})));

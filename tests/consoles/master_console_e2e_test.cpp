@@ -28,11 +28,11 @@ class MasterRun : public ConsoleRun {
     MasterRun(const char* address, int w, int h) : ConsoleRun(address, w, h) {}
     void Start() { ConsoleRun::Start(kMaster); }
     void RightClickConsole(int x, int y) { Click(console, x, y, 3); }
-    bool OpenConsole() {
+    Outcome OpenConsole() {
         Display(kMaster);
         return WaitShown("INTEGRATION", console, 20s);
     }
-    bool WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
+    Outcome WaitPixel(int x, int y, const Rgb& want, std::chrono::seconds limit, Rgb* seen) {
         return ConsoleRun::WaitPixel(console, x, y, want, limit, seen);
     }
 };
@@ -121,13 +121,17 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     EXPECT_TRUE(m.run.CloseBox(m.console));
     EXPECT_TRUE(WaitForS([&] { return Threads(m.run.program.pid()) == threadsBefore; }, 15s))
         << Threads(m.run.program.pid()) << " " << threadsBefore;
-    std::this_thread::sleep_for(1s);
-    shot = m.Shot("closed");
     auto button = [&](int x, int y) {
         return RegionColours(shot, m.main.x + x, m.main.y + y, 20, 20);
     };
-    EXPECT_EQ(button(20, 738), button(20, 707));  // Model Connect off
-    EXPECT_EQ(button(177, 738), button(177, 707));  // Display inactive
+    WaitForS(
+        [&] {
+            shot = m.Shot("closed");
+            return button(20, 738) == button(20, 707) && button(177, 738) == button(177, 707);
+        },
+        15s);
+    EXPECT_EQ(button(20, 738), button(20, 707)) << "Model Connect off";
+    EXPECT_EQ(button(177, 738), button(177, 707)) << "Display inactive";
     // A Display press now opens nothing.
     m.ClickMain(187, 748);
     std::this_thread::sleep_for(3s);

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -403,11 +404,21 @@ TEST_P(AllConsoles, OpenTogetherAndCloseOneByOne) {
         EXPECT_TRUE(WaitForS([&] { return Threads(pid) == before - kOpened[i].threads; }, 15s))
             << kOpened[i].title << " " << Threads(pid) << " " << before;
     }
-    std::this_thread::sleep_for(1s);
-    const std::string closed = r.Shot("closed_" + size);
-    for (const Opened& o : kOpened)
-        EXPECT_EQ(display(closed, o.row), display(idle, o.row == kTorq1 ? kTorq2 : o.row))
-            << o.title;
+    // Each Display button as it was idle (TORQ 1's, active in the first
+    // shot, as TORQ 2's was).
+    std::vector<std::string> want;
+    for (const Opened& o : kOpened) want.push_back(display(idle, o.row == kTorq1 ? kTorq2 : o.row));
+    std::string closed;
+    WaitForS(
+        [&] {
+            closed = r.Shot("closed_" + size);
+            for (size_t i = 0; i < want.size(); ++i)
+                if (display(closed, kOpened[i].row) != want[i]) return false;
+            return true;
+        },
+        15s);
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(display(closed, kOpened[i].row), want[i]) << kOpened[i].title;
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

@@ -137,13 +137,16 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     // "Blink Data" off: the red box stays.
     ASSERT_TRUE(c.ThroughMenu([&] { c.run.Key(c.ConsoleX(400), c.ConsoleY(600), "alt+a"); },
                               {"Down", "Down", "Down", "Return"}));
-    std::this_thread::sleep_for(1500ms);
+    // Red at twelve looks in a row 200 ms apart: a blink turns it black for
+    // a pass (400 ms), which one of them would see.
     int steady = 0;
-    for (int i = 0; i < 8; ++i) {
-        steady += c.ScreenPixel(boxX, boxY) == Rgb{255, 0, 0};
-        std::this_thread::sleep_for(300ms);
-    }
-    EXPECT_EQ(steady, 8);
+    EXPECT_TRUE(orven::testing::WaitFor(
+        [&] {
+            steady = c.ScreenPixel(boxX, boxY) == Rgb{255, 0, 0} ? steady + 1 : 0;
+            return steady >= 12;
+        },
+        15000, 200))
+        << "red looks in a row: " << steady;
     c.Shot("tank_overlay_failure");
 
     // A right click on the fill valve's value: its menu, "Set", "ON".

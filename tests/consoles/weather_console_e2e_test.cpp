@@ -17,6 +17,8 @@ using namespace std::chrono_literals;
 using namespace consoletest;
 
 constexpr int kRadarW = 560, kRadarH = 400, kRadarScale = 3;
+// The last frames of the overview and of the radar sequences.
+constexpr int kOverviewEnd = 128, kRadarEnd = 384;
 
 class WeatherRun : public ConsoleRun {
   public:
@@ -26,21 +28,55 @@ class WeatherRun : public ConsoleRun {
         ASSERT_NO_FATAL_FAILURE(Start(kWeather));
         Display(kWeather);
         ASSERT_TRUE(WaitShown("WEATHER", console, 20s)) << run.Output();
+        ASSERT_TRUE(WaitDrawn(console, 30s));
     }
-    // The radar frame on the screen.
+    // The radar frame on the screen, in the shot kept under that name.
     int Frame(const std::string& name) {
         return ShownFrameNumber(Shot(name), ConsoleX(255), ConsoleY(75), X(560), Y(400), kRadarW,
                                 kRadarH, kRadarScale);
     }
-    // Moves the model clock on by more than a frame's step and waits a pass.
+    // The same read from the X server, without a shot.
+    int RadarFrame() {
+        return ShownFrameNumber(screen.Region(ConsoleX(255), ConsoleY(75), X(560), Y(400)), X(560),
+                                Y(400), kRadarW, kRadarH, kRadarScale);
+    }
+    // Waits until the radar shows a frame from `first` to `last`, the last
+    // seen in `frame`.
+    bool WaitFrame(int first, int last, int& frame) {
+        return WaitForS(
+            [&] {
+                frame = RadarFrame();
+                return frame >= first && frame <= last;
+            },
+            15s);
+    }
+    // Moves the model clock on by more than a frame's step, and waits until
+    // the console's next pass has stepped the radar a frame; a radar at the
+    // end of its sequence stands, which Stays watches.
     void Tick() {
+        const int before = RadarFrame();
         clock_ += 31;
         ASSERT_EQ(Control("set ELAPSED_TIME " + std::to_string(clock_)), "OK");
-        std::this_thread::sleep_for(450ms);
+        if (before == kOverviewEnd || before == kRadarEnd) return;
+        int now = before;
+        ASSERT_TRUE(WaitForS([&] { return (now = RadarFrame()) != before; }, 15s))
+            << "the radar still at frame " << now << " with the clock at " << clock_;
+    }
+    // Whether the radar shows frames from `first` to `last` all through
+    // `span` (a few of the console's 400 ms passes); `frame` the last seen.
+    bool Stays(int first, int last, std::chrono::milliseconds span, int& frame) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        do {
+            frame = RadarFrame();
+            if (frame < first || frame > last) return false;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return true;
     }
     void ClickRadar(int x, int y) { ClickConsole(255 + x, 75 + y); }
 
     int clock_ = 100000;
+    ScreenReader screen{run.x.display()};
 };
 
 TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
@@ -48,22 +84,29 @@ TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
     ASSERT_NO_FATAL_FAILURE(w.Open());
     EXPECT_EQ(w.console.x, 370);
     EXPECT_EQ(w.console.y, 210);
-    std::this_thread::sleep_for(2s);
     w.Shot("weather_console");
 
     // Wind direction 11.25: "       NNE" in its read-out (the words'
     // texts are checked in the console's own test).
     ASSERT_EQ(w.Control("set WX_WIND_DIR 11.25"), "OK");
-    std::this_thread::sleep_for(2s);
-    std::string shot = w.Shot("weather_wind");
-    EXPECT_TRUE(RegionHas(shot, w.ConsoleX(15 + 115), w.ConsoleY(190 + 154), 105, 25, "#001975"));
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            return RegionHas(w.Shot("weather_wind"), w.ConsoleX(15 + 115), w.ConsoleY(190 + 154),
+                             105, 25, "#001975");
+        },
+        15s))
+        << "the wind's word in its read-out";
 
     // LAUNCH HOLD: ON, red label.
     w.ClickConsole(263 + 40, 55 + 9);
     EXPECT_TRUE(w.WaitLog("SET HOLDWEATHERCMD ON;", 15s)) << w.host.log();
-    std::this_thread::sleep_for(1s);
-    shot = w.Shot("weather_hold");
-    EXPECT_TRUE(RegionHas(shot, w.ConsoleX(263), w.ConsoleY(55), 80, 19, "#FF0000"));
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            return RegionHas(w.Shot("weather_hold"), w.ConsoleX(263), w.ConsoleY(55), 80, 19,
+                             "#FF0000");
+        },
+        15s))
+        << "LAUNCH HOLD red";
 
     // The overview follows the clock; a top-left click jumps into the radar
     // sequence, which runs on inside its frames; the next click returns.
@@ -72,19 +115,17 @@ TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
     EXPECT_GE(overview, 1);
     EXPECT_LE(overview, 128);
     w.ClickRadar(100, 100);
-    std::this_thread::sleep_for(1s);
-    int radar = w.Frame("weather_radar");
-    EXPECT_GE(radar, 257);
-    EXPECT_LE(radar, 384);
+    int radar = -1;
+    EXPECT_TRUE(w.WaitFrame(257, kRadarEnd, radar)) << "radar frame " << radar;
+    w.Shot("weather_radar");
     for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(w.Tick());
     int later = w.Frame("weather_radar_later");
     EXPECT_GT(later, radar);
-    EXPECT_LE(later, 384);
+    EXPECT_LE(later, kRadarEnd);
     w.ClickRadar(400, 300);  // anywhere: back to the overview
-    std::this_thread::sleep_for(1s);
-    int back = w.Frame("weather_back");
-    EXPECT_GE(back, 0);
-    EXPECT_LE(back, 128);
+    int back = -1;
+    EXPECT_TRUE(w.WaitFrame(0, kOverviewEnd, back)) << "overview frame " << back;
+    w.Shot("weather_back");
 
     // Lightning: after its delay in model seconds the passage plays in the
     // main window's hint pane (frames 420-464).
@@ -112,30 +153,26 @@ TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
 TEST(WeatherConsoleProgram, RadarClickAfterTheOverviewStoppedAt800x600) {
     WeatherRun w("127.0.0.142", 800, 600);
     ASSERT_NO_FATAL_FAILURE(w.Open());
-    std::this_thread::sleep_for(1s);
     int frame = -1;
-    for (int i = 0; i < 160 && frame != 128; ++i) {
+    for (int i = 0; i < 160 && frame != kOverviewEnd; ++i) {
         ASSERT_NO_FATAL_FAILURE(w.Tick());
         if (i > 120) frame = w.Frame("overview_end");
     }
-    ASSERT_EQ(frame, 128);
+    ASSERT_EQ(frame, kOverviewEnd);
     for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(w.Tick());
-    EXPECT_EQ(w.Frame("overview_stopped"), 128);
+    EXPECT_TRUE(w.Stays(kOverviewEnd, kOverviewEnd, 2s, frame)) << "overview frame " << frame;
+    w.Shot("overview_stopped");
     // The top-left quadrant of the scaled pane.
     w.ClickRadar(100, 80);
-    std::this_thread::sleep_for(1s);
-    for (int i = 0; i < 4; ++i) {
-        int radar = w.Frame("radar_800");
-        EXPECT_GE(radar, 257);
-        EXPECT_LE(radar, 384);
-        ASSERT_NO_FATAL_FAILURE(w.Tick());
-    }
+    int radar = -1;
+    EXPECT_TRUE(w.WaitFrame(257, kRadarEnd, radar)) << "radar frame " << radar;
+    for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(w.Tick());
+    EXPECT_TRUE(w.Stays(257, kRadarEnd, 2s, radar)) << "radar frame " << radar;
     w.Shot("weather_800x600");
     w.ClickRadar(100, 80);
-    std::this_thread::sleep_for(1s);
-    int back = w.Frame("radar_back_800");
-    EXPECT_GE(back, 0);
-    EXPECT_LE(back, 128);
+    int back = -1;
+    EXPECT_TRUE(w.WaitFrame(0, kOverviewEnd, back)) << "overview frame " << back;
+    w.Shot("radar_back_800");
 }
 
 }  // namespace

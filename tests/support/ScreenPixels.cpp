@@ -187,6 +187,16 @@ bool ScreenReader::PressCloseBox(unsigned long window) {
     return sent != 0 && !TakeXError(d);
 }
 
+bool ScreenReader::PointerHeld() {
+    auto* d = static_cast<Display*>(display_);
+    if (!d) return false;
+    const int got = XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync,
+                                 None, None, CurrentTime);
+    if (got == GrabSuccess) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return got == AlreadyGrabbed;
+}
+
 MappedWindows::MappedWindows(const std::string& display) {
     XSetErrorHandler(NoteXError);
     auto* d = XOpenDisplay(display.c_str());

@@ -54,6 +54,10 @@ class ScreenReader {
     bool PressCloseBox(unsigned long window);
     // The same for each top-level window of that title; how many were asked.
     int AskToClose(const std::string& title);
+    // Whether another client holds the pointer, as a program does while
+    // one of its menus takes the events: seen by taking it for this
+    // process, given back at once.
+    bool PointerHeld();
 
   private:
     void* display_ = nullptr;  // the X connection
