@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,148 @@ void ExpectMainColumns(ConsoleRun& r, const std::string& shot, const std::string
     }
 }
 
+// An engine tab's measurement, as the console's data base file gives it:
+// its read-out's design box and the unit shown right of it.
+struct Measure {
+    std::string name;
+    int x, y, w, h;
+    std::string unit;
+};
+std::vector<Measure> EngineMeasures(int engine) {
+    std::ifstream in(std::string(ORVEN_SAMPLE_DIR) +
+                     "/Data/ModelVariablesAll/ModelVariablesDataBase.dat");
+    std::vector<Measure> out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        int index = 0, subsystem = 0, alt = 0, cx = 0, cy = 0;
+        Measure m;
+        f >> index >> subsystem >> alt >> m.name >> m.x >> m.y >> m.w >> m.h >> cx >> cy >> m.unit;
+        if (f && subsystem == engine && m.name.find("LCC") == std::string::npos) out.push_back(m);
+    }
+    return out;
+}
+
+// Where the room of a unit ends (design x): inside its column's box frame
+// for the first two columns, the tab's edge for the last (the window's
+// edge lies just beyond).
+int UnitRoomRight(int x) { return x < 290 ? 287 : x < 571 ? 568 : 830; }
+
+// The Master's tabs, left to right, each the part of the tab row inside
+// its frame: the selected one in the tab set's colour, the others in their
+// groups'.
+struct Span {
+    int left, right, top, bottom;
+};
+const Rgb kSelectedTab{0, 255, 255};
+std::vector<Span> TabSpans(ConsoleRun& r, const std::string& shot, const WindowGeometry& g) {
+    const int x0 = g.x + r.X(5), w = r.X(825), y0 = g.y + r.Y(30), h = r.Y(20);
+    const std::vector<unsigned char> row = RegionRgb(shot, x0, y0, w, h);
+    std::vector<Span> spans;
+    if (row.size() != size_t(w) * h * 3) return spans;
+    auto fill = [&](int x, int y) {
+        const unsigned char* p = &row[(size_t(y) * w + x) * 3];
+        const Rgb c{p[0], p[1], p[2]};
+        return c == Rgb{206, 199, 161} || c == kSelectedTab;
+    };
+    bool in = false;
+    for (int x = 0; x < w; ++x) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            if (fill(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        if (top >= 0 && !in) spans.push_back({x0 + x, x0 + x, y0 + top, y0 + bottom});
+        if (top >= 0) spans.back().right = x0 + x;
+        in = top >= 0;
+    }
+    return spans;
+}
+
+bool IsLabelInk(const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 100; }
+
+// Each tab's label lies inside its tab, and a "TORQ" label shows the tail of
+// its Q below its T: a label the row cuts at its baseline reads "TORO".
+void ExpectTabLabels(const std::string& shot, const std::vector<Span>& tabs,
+                     const std::string& size) {
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const std::string at = size + " tab " + std::to_string(i);
+        const Span& s = tabs[i];
+        const int w = s.right - s.left + 1, h = s.bottom - s.top + 1;
+        const std::vector<unsigned char> tab = RegionRgb(shot, s.left, s.top, w, h);
+        const Ink ink = InkOf(tab, w, h, IsLabelInk);
+        ASSERT_TRUE(ink.any()) << at;
+        EXPECT_GT(ink.left, 0) << at << " " << ink << " of " << w;
+        EXPECT_LT(ink.right, w - 1) << at << " " << ink << " of " << w;
+        if (i == 0) continue;
+        // The T: the first run of inked columns.
+        auto inked = [&](int x) {
+            for (int y = 0; y < h; ++y)
+                if (IsLabelInk(&tab[(size_t(y) * w + x) * 3])) return true;
+            return false;
+        };
+        int tRight = ink.left;
+        while (tRight + 1 < w && inked(tRight + 1)) ++tRight;
+        const int tw = tRight - ink.left + 1;
+        const Ink t = InkOf(RegionRgb(shot, s.left + ink.left, s.top, tw, h), tw, h, IsLabelInk);
+        EXPECT_GT(ink.bottom, t.bottom) << at << " label " << ink << ", its T " << t;
+    }
+}
+
+// A read-out's field inside its 2-pixel frame, on the screen.
+struct Field {
+    int x, y, w, h;
+};
+constexpr int kInset = 2;
+Field FieldOf(ConsoleRun& r, const WindowGeometry& g, const Measure& m) {
+    return {g.x + r.X(m.x) + kInset, g.y + r.Y(m.y) + kInset, r.X(m.w) - 2 * kInset,
+            r.Y(m.h) - 2 * kInset};
+}
+// The text of a read-out: what differs from the field's colour at its left
+// (the value stands right, after blanks).
+Ink ValueInk(const std::string& shot, const Field& f) {
+    const std::vector<unsigned char> field = RegionRgb(shot, f.x, f.y, f.w, f.h);
+    if (field.size() != size_t(f.w) * f.h * 3) return {};
+    const unsigned char* bg = &field[(size_t(f.h / 2) * f.w) * 3];
+    return InkOf(field, f.w, f.h, [&](const unsigned char* p) {
+        return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 150;
+    });
+}
+
+// An engine tab is shown, and every read-out on it has its value.
+bool EngineTabDrawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                    const Span& tab, int engine) {
+    if (Pixel(shot, tab.left, (tab.top + tab.bottom) / 2) != kSelectedTab) return false;
+    for (const Measure& m : EngineMeasures(engine))
+        if (!ValueInk(shot, FieldOf(r, g, m)).any()) return false;
+    return true;
+}
+
+// An engine tab's read-outs: each value whole inside its field (a text too
+// wide is cut at the field's right), and each unit whole right of its
+// read-out.
+void ExpectEngineTab(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, int engine,
+                     const std::string& size) {
+    const std::vector<Measure> measures = EngineMeasures(engine);
+    ASSERT_FALSE(measures.empty());
+    for (const Measure& m : measures) {
+        const std::string at = size + " TORQ " + std::to_string(engine) + " " + m.name;
+        const Field f = FieldOf(r, g, m);
+        const Ink value = ValueInk(shot, f);
+        ASSERT_TRUE(value.any()) << at;
+        EXPECT_GT(value.left, 0) << at << " value " << value;
+        EXPECT_LT(value.right, f.w - 1) << at << " value " << value << " of " << f.w;
+        if (m.unit == "*") continue;
+        const int ux = g.x + r.X(m.x + m.w), uy = g.y + r.Y(m.y);
+        const int uw = g.x + r.X(UnitRoomRight(m.x)) - ux, uh = r.Y(m.h);
+        const Ink unit = InkOf(RegionRgb(shot, ux, uy, uw, uh), uw, uh,
+                               [](const unsigned char* p) { return p[0] > 160 && p[2] < 90; });
+        ASSERT_TRUE(unit.any()) << at;
+        EXPECT_LT(unit.right, uw - 1) << at << " unit " << unit << " of " << uw;
+    }
+}
+
 class ScreenFit : public ::testing::TestWithParam<Screen> {};
 
 struct Console {
@@ -228,6 +373,32 @@ TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
         }
         if (c.row == kExtTank) ExpectTankTable(r, shot, g, size);
         if (c.row == kTorq1) ExpectMainColumns(r, shot, size);
+        if (c.row == kMaster) {
+            // Its tabs, then each engine tab shown in turn, then the LCC
+            // Monitor again.
+            const std::vector<Span> tabs = TabSpans(r, shot, g);
+            ASSERT_EQ(tabs.size(), 4u) << size;
+            ExpectTabLabels(shot, tabs, size);
+            for (int engine = 1; engine <= 3; ++engine) {
+                r.run.Click((tabs[engine].left + tabs[engine].right) / 2, tabs[engine].bottom - 2);
+                const std::string name = size + "_master_torq" + std::to_string(engine);
+                EXPECT_TRUE(WaitForS(
+                    [&] {
+                        shot = r.Shot(name);
+                        return EngineTabDrawn(r, shot, g, tabs[engine], engine);
+                    },
+                    30s))
+                    << name;
+                ExpectEngineTab(r, shot, g, engine, size);
+            }
+            r.run.Click((tabs[0].left + tabs[0].right) / 2, tabs[0].bottom - 2);
+            ASSERT_TRUE(WaitForS(
+                [&] {
+                    return r.ScreenPixel(tabs[0].left, (tabs[0].top + tabs[0].bottom) / 2) ==
+                           kSelectedTab;
+                },
+                30s));
+        }
         ExpectOnScreen(r, s.w, s.h, size + " with " + c.title + " open");
     }
     // The Master is open. An open menu's title is a window of its own over
