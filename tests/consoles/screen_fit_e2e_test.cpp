@@ -308,6 +308,54 @@ void ExpectEngineTab(ConsoleRun& r, const std::string& shot, const WindowGeometr
     }
 }
 
+// The weather panel's title (design place (15, 190) of the console, the
+// panel scaled): its box keeps its pixel size, (2, 3, 222, 41) of the
+// panel, and shows up to the panel's right edge and its first caption's
+// top (design y 44). The title's dark text lies inside that part, wrapped:
+// a title on one line runs out of it at both sides.
+void ExpectWeatherTitle(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                        const std::string& size) {
+    const int px = g.x + r.X(15), py = g.y + r.Y(190);
+    const int x = px + 2, y = py + 3;
+    const int w = std::min(222, r.X(225) - 2), h = std::min(41, r.Y(44) - 3);
+    const Ink ink = InkOf(RegionRgb(shot, x, y, w, h), w, h, IsLabelInk);
+    const std::string at = size + " weather title";
+    ASSERT_TRUE(ink.any()) << at;
+    EXPECT_GT(ink.left, 0) << at << " " << ink << " of " << w << "x" << h;
+    EXPECT_LT(ink.right, w - 1) << at << " " << ink << " of " << w << "x" << h;
+    EXPECT_GT(ink.top, 0) << at << " " << ink << " of " << w << "x" << h;
+    EXPECT_LT(ink.bottom, h - 1) << at << " " << ink << " of " << w << "x" << h;
+}
+
+// A description window: its text on the white of its text field, which
+// reaches down to the window's frame (no scroll bar across: nothing to
+// scroll sideways to), and every line ends clear of the field's right edge
+// (the frame or the scroll bar), where a line too long is cut.
+void ExpectDescriptionFits(const std::string& shot, const WindowGeometry& d,
+                           const std::string& what) {
+    const std::vector<unsigned char> win = RegionRgb(shot, d.x, d.y, d.w, d.h);
+    ASSERT_EQ(win.size(), size_t(d.w) * d.h * 3) << what;
+    auto white = [&](int x, int y) {
+        const unsigned char* p = &win[(size_t(y) * d.w + x) * 3];
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    };
+    const int frame = 2;
+    int right = d.w - 1, bottom = d.h - 1;
+    while (right > 0 && !white(right, frame)) --right;
+    while (bottom > 0 && !white(frame + 1, bottom)) --bottom;
+    EXPECT_GE(bottom, d.h - 1 - frame)
+        << what << " text field ends at y " << bottom << " of " << d.h;
+    const int w = right - frame + 1, h = bottom - frame + 1;
+    ASSERT_GT(w, 0) << what;
+    ASSERT_GT(h, 0) << what;
+    const Ink ink =
+        InkOf(RegionRgb(shot, d.x + frame, d.y + frame, w, h), w, h, [](const unsigned char* p) {
+            return std::max({p[0], p[1], p[2]}) < 128;
+        });
+    ASSERT_TRUE(ink.any()) << what;
+    EXPECT_LT(ink.right, w - 2) << what << " text " << ink << " in a field " << w << " wide";
+}
+
 class ScreenFit : public ::testing::TestWithParam<Screen> {};
 
 struct Console {
@@ -315,16 +363,21 @@ struct Console {
     const char* title;
     const char* shot;
     bool clocks;
+    // The title of its written description's window, and the Downs to the
+    // last item of its "&Accessibility" menu that opens it (greyed items
+    // are passed over).
+    const char* description;
+    int downs;
 };
 const Console kConsoles[] = {
-    {kExtTank, "EXTERNAL TANK Subsystem", "tank", true},
-    {kTorq1, "TORQ 1 Subsystem", "torq1", true},
-    {kTorq2, "TORQ 2 Subsystem", "torq2", true},
-    {kTorq3, "TORQ 3 Subsystem", "torq3", true},
-    {kWeather, "WEATHER", "weather", true},
-    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", "biosys", true},
-    {kEclss, "ECLSS", "eclss", true},
-    {kMaster, "INTEGRATION", "master", false},
+    {kExtTank, "EXTERNAL TANK Subsystem", "tank", true, "Skyrane External Tank", 5},
+    {kTorq1, "TORQ 1 Subsystem", "torq1", true, "Skyrane Main Engine", 5},
+    {kTorq2, "TORQ 2 Subsystem", "torq2", true, "Skyrane Main Engine", 5},
+    {kTorq3, "TORQ 3 Subsystem", "torq3", true, "Skyrane Main Engine", 5},
+    {kWeather, "WEATHER", "weather", true, "Weather", 3},
+    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", "biosys", true, "Skyrane BioSys", 3},
+    {kEclss, "ECLSS", "eclss", true, "Skyrane Environmental Control and Life Support System", 5},
+    {kMaster, "INTEGRATION", "master", false, "Skyrane Integration", 3},
 };
 
 bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, const Console& c) {
@@ -400,6 +453,21 @@ TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
                 30s));
         }
         ExpectOnScreen(r, s.w, s.h, size + " with " + c.title + " open");
+        if (c.row == kWeather) ExpectWeatherTitle(r, shot, g, size);
+        // Its written description, shot and closed.
+        r.Focus(g);
+        std::vector<std::string> keys(c.downs, "Down");
+        keys.push_back("Return");
+        ASSERT_TRUE(r.ThroughMenu([&] { r.KeyAt(g, 100, 600, "alt+a"); }, keys)) << c.title;
+        WindowGeometry d;
+        ASSERT_TRUE(r.WaitShown(c.description, d, 20s)) << c.description;
+        const std::string text = r.Shot(size + "_" + c.shot + "_description");
+        ExpectDescriptionFits(text, d, size + " " + c.description);
+        ExpectOnScreen(r, s.w, s.h, size + " with " + c.description + " open");
+        r.run.Click(d.x + d.w / 2, d.y + d.h / 2);
+        r.run.Key(d.x + d.w / 2, d.y + d.h / 2, "Escape");
+        ASSERT_TRUE(WaitForS([&] { return !r.run.FindWindow(c.description, d); }, 20s))
+            << c.description;
     }
     // The Master is open. An open menu's title is a window of its own over
     // the bar, as high as the toolkit makes it from the bar's box: it has
