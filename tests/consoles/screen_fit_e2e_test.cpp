@@ -3,9 +3,13 @@
 // read-outs show their last digit whole, the External Tank pane's
 // measurement table stands at its scaled places inside the pane, each value
 // and caption in its own column with room between them, the main window's
-// labels keep to their columns, an open menu's title has room for its text,
-// and every window the program opens (the value form too) lies on the
-// screen. Each console is shot as it opens, and the open menu.
+// labels keep to their columns, the weather title lies inside the part of
+// its box that shows, the INTEGRATION console's tab labels and each engine
+// tab's values and units show whole, every console's written description
+// keeps its lines inside its window, an open menu's title has room for its
+// text, and every window the program opens (the value form and the
+// descriptions too) lies on the screen. Each console is shot as it opens,
+// with each engine tab and each description, and the open menu.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -329,8 +333,8 @@ void ExpectWeatherTitle(ConsoleRun& r, const std::string& shot, const WindowGeom
 
 // A description window: its text on the white of its text field, which
 // reaches down to the window's frame (no scroll bar across: nothing to
-// scroll sideways to), and every line ends clear of the field's right edge
-// (the frame or the scroll bar), where a line too long is cut.
+// scroll sideways to), and every line ends clear of where a line too long
+// is cut, short of the field's right edge (the frame or the scroll bar).
 void ExpectDescriptionFits(const std::string& shot, const WindowGeometry& d,
                            const std::string& what) {
     const std::vector<unsigned char> win = RegionRgb(shot, d.x, d.y, d.w, d.h);
@@ -353,7 +357,9 @@ void ExpectDescriptionFits(const std::string& shot, const WindowGeometry& d,
             return std::max({p[0], p[1], p[2]}) < 128;
         });
     ASSERT_TRUE(ink.any()) << what;
-    EXPECT_LT(ink.right, w - 2) << what << " text " << ink << " in a field " << w << " wide";
+    // The toolkit cuts a line at its text area, its right margin (3
+    // columns) inside the field: a line that ends there may be cut.
+    EXPECT_LT(ink.right, w - 1 - 3) << what << " text " << ink << " in a field " << w << " wide";
 }
 
 class ScreenFit : public ::testing::TestWithParam<Screen> {};
