@@ -13,9 +13,11 @@
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Tabs.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,13 @@ const Fl_Color kGreen = fl_rgb_color(0, 255, 0);
 const Fl_Color kRed = fl_rgb_color(255, 0, 0);
 const Fl_Color kYellow = fl_rgb_color(255, 255, 0);
 
+// An engine read-out's text of a value.
+std::string EngineText(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%13.2f", value);
+    return text;
+}
+
 void Apply(Fl_Output* o, const Look& look, const std::string& text) {
     if (!o) return;
     if (!look.keep) {
@@ -77,6 +86,7 @@ MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
     tabs_->callback(TabChanged_cb, this);
     BuildLccTab();
     for (int engine = 1; engine <= 3; ++engine) BuildEngineTab(engine);
+    FitEngineTexts();
     FitTabLabels(*tabs_);
     tabs_->end();
     end();
@@ -205,6 +215,31 @@ void MasterConsole::BuildEngineTab(int engine) {
     g->hide();
 }
 
+void MasterConsole::FitEngineTexts() {
+    // The values of the three tabs take one size: a value within its
+    // failure limits is no wider than the wider of theirs. The units of a
+    // column take one size.
+    int size = ScaledX(13);
+    std::vector<Fl_Output*> values;
+    std::vector<Fl_Widget*> units[3];
+    for (int v : db_->otherIndexes) {
+        if (v < 0 || v >= kModelRecords || !outputs_[v] || !units_[v]) continue;
+        const ModelVariableRecord& r = db_->records[v];
+        if (r.subsystem < 1 || r.subsystem > 3) continue;
+        Fl_Output* o = outputs_[v];
+        const std::string low = EngineText(r.failLow), high = EngineText(r.failHigh);
+        FitText(*o, {low.c_str(), high.c_str()});
+        size = std::min<int>(size, o->textsize());
+        values.push_back(o);
+        for (int k = 0; k < 3; ++k) {
+            const Fl_Box* b = engineBackground_[3 * (r.subsystem - 1) + k];
+            if (o->x() >= b->x() && o->x() < b->x() + b->w()) units[k].push_back(units_[v]);
+        }
+    }
+    for (Fl_Output* o : values) o->textsize(size);
+    for (const std::vector<Fl_Widget*>& column : units) FitLabels(column);
+}
+
 Fl_Output* MasterConsole::Output(int v) const {
     return v >= 0 && v < kModelRecords ? outputs_[v] : nullptr;
 }
@@ -276,10 +311,8 @@ void MasterConsole::EngineTabPass() {
                 break;
             case LimitBand::Keep: break;
         }
-        char text[64];
-        std::snprintf(text, sizeof text, "%13.2f", value);
         Fl_Output* o = outputs_[v];
-        Handoff().Put(v, [o, look, t = std::string(text)] { Apply(o, look, t); });
+        Handoff().Put(v, [o, look, t = EngineText(value)] { Apply(o, look, t); });
     }
 }
 

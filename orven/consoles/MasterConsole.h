@@ -52,6 +52,7 @@ class MasterConsole : public ConsoleWindow {
     Fl_Menu_Bar* BuildMenu();
     void BuildLccTab();
     void BuildEngineTab(int engine);
+    void FitEngineTexts();
     static void TabChanged_cb(Fl_Widget* w, void* console);
 
     Fl_Tabs* tabs_ = nullptr;

@@ -69,7 +69,7 @@ int LargestFittingSize(Fl_Font font, int size, const std::function<bool()>& fits
 
 void FitLabel(Fl_Widget& widget) { FitLabels({&widget}); }
 
-void FitLabels(std::initializer_list<Fl_Widget*> widgets) {
+void FitLabels(const std::vector<Fl_Widget*>& widgets) {
     if (widgets.size() == 0) return;
     int size = (*widgets.begin())->labelsize();
     for (Fl_Widget* w : widgets) size = std::min<int>(size, w->labelsize());

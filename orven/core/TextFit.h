@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class Fl_Widget;
 class Fl_Input_;
@@ -22,7 +23,7 @@ void FitLabel(Fl_Widget& widget);
 // they have at which every label fits its room: inside its box, or, for a
 // label outside at the left or right, between the widget and the edge of
 // its group, where the toolkit draws it. The widgets are in their groups.
-void FitLabels(std::initializer_list<Fl_Widget*> widgets);
+void FitLabels(const std::vector<Fl_Widget*>& widgets);
 // Lowers the read-out's text size until each of the texts it will show
 // (its widest ones) fits inside its box.
 void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest);

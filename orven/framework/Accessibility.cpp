@@ -16,6 +16,22 @@ constexpr int kBioSysSlot = 6;
 
 void Flip(std::atomic<int>& setting) { setting.store(setting.load() ? 0 : 1); }
 
+// A description's text, wrapped at a column. This system's font can be
+// wider than the one the column was chosen with: the text takes the largest
+// size up to its own at which the column lies inside the text area, beside
+// the scroll bar when the text needs one, so that every line shows whole.
+class DescriptionText : public Fl_Text_Display {
+  public:
+    using Fl_Text_Display::Fl_Text_Display;
+    void WrapAtColumn(int column) {
+        // Setting the wrap lays the text out at the size now set.
+        for (;; textsize(textsize() - 1)) {
+            wrap_mode(WRAP_AT_COLUMN, column);
+            if (textsize() <= 1 || col_to_x(column) <= text_area.w) return;
+        }
+    }
+};
+
 }  // namespace
 
 int SettingsSlotOf(const ConsoleMenuData& data) {
@@ -120,11 +136,11 @@ Fl_Window* OpenDescriptionWindow(int slot) {
     Description d;
     if (!DescriptionOf(slot, d)) return nullptr;
     auto* window = new Fl_Window(d.w, d.h, d.title);
-    auto* display = new Fl_Text_Display(0, 0, d.w, d.h);
+    auto* display = new DescriptionText(0, 0, d.w, d.h);
     auto* buffer = new Fl_Text_Buffer(static_cast<int>(d.text.size()) + 1);
     display->buffer(buffer);
-    display->wrap_mode(Fl_Text_Display::WRAP_AT_COLUMN, 49);
     display->insert(d.text.c_str());
+    display->WrapAtColumn(49);
     window->end();
     window->show();
     KeepForProgram(window);

@@ -3,16 +3,23 @@
 // read-outs show their last digit whole, the External Tank pane's
 // measurement table stands at its scaled places inside the pane, each value
 // and caption in its own column with room between them, the main window's
-// labels keep to their columns, an open menu's title has room for its text,
-// and every window the program opens (the value form too) lies on the
-// screen. Each console is shot as it opens, and the open menu.
+// labels keep to their columns, the weather title lies inside the part of
+// its box that shows, the INTEGRATION console's tab labels and each engine
+// tab's values and units show whole, every console's written description
+// keeps its lines inside its window, an open menu's title has room for its
+// text, and every window the program opens (the value form and the
+// descriptions too) lies on the screen. Each console is shot as it opens,
+// with each engine tab and each description, and the open menu.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +170,198 @@ void ExpectMainColumns(ConsoleRun& r, const std::string& shot, const std::string
     }
 }
 
+// An engine tab's measurement, as the console's data base file gives it:
+// its read-out's design box and the unit shown right of it.
+struct Measure {
+    std::string name;
+    int x, y, w, h;
+    std::string unit;
+};
+std::vector<Measure> EngineMeasures(int engine) {
+    std::ifstream in(std::string(ORVEN_SAMPLE_DIR) +
+                     "/Data/ModelVariablesAll/ModelVariablesDataBase.dat");
+    std::vector<Measure> out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        int index = 0, subsystem = 0, alt = 0, cx = 0, cy = 0;
+        Measure m;
+        f >> index >> subsystem >> alt >> m.name >> m.x >> m.y >> m.w >> m.h >> cx >> cy >> m.unit;
+        if (f && subsystem == engine && m.name.find("LCC") == std::string::npos) out.push_back(m);
+    }
+    return out;
+}
+
+// Where the room of a unit ends (design x): inside its column's box frame
+// for the first two columns, the tab's edge for the last (the window's
+// edge lies just beyond).
+int UnitRoomRight(int x) { return x < 290 ? 287 : x < 571 ? 568 : 830; }
+
+// The Master's tabs, left to right, each the part of the tab row inside
+// its frame: the selected one in the tab set's colour, the others in their
+// groups'.
+struct Span {
+    int left, right, top, bottom;
+};
+const Rgb kSelectedTab{0, 255, 255};
+std::vector<Span> TabSpans(ConsoleRun& r, const std::string& shot, const WindowGeometry& g) {
+    const int x0 = g.x + r.X(5), w = r.X(825), y0 = g.y + r.Y(30), h = r.Y(20);
+    const std::vector<unsigned char> row = RegionRgb(shot, x0, y0, w, h);
+    std::vector<Span> spans;
+    if (row.size() != size_t(w) * h * 3) return spans;
+    auto fill = [&](int x, int y) {
+        const unsigned char* p = &row[(size_t(y) * w + x) * 3];
+        const Rgb c{p[0], p[1], p[2]};
+        return c == Rgb{206, 199, 161} || c == kSelectedTab;
+    };
+    bool in = false;
+    for (int x = 0; x < w; ++x) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            if (fill(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        if (top >= 0 && !in) spans.push_back({x0 + x, x0 + x, y0 + top, y0 + bottom});
+        if (top >= 0) spans.back().right = x0 + x;
+        in = top >= 0;
+    }
+    return spans;
+}
+
+bool IsLabelInk(const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 100; }
+
+// Each tab's label lies inside its tab, and a "TORQ" label shows the tail of
+// its Q below its T: a label the row cuts at its baseline reads "TORO".
+void ExpectTabLabels(const std::string& shot, const std::vector<Span>& tabs,
+                     const std::string& size) {
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const std::string at = size + " tab " + std::to_string(i);
+        const Span& s = tabs[i];
+        const int w = s.right - s.left + 1, h = s.bottom - s.top + 1;
+        const std::vector<unsigned char> tab = RegionRgb(shot, s.left, s.top, w, h);
+        const Ink ink = InkOf(tab, w, h, IsLabelInk);
+        ASSERT_TRUE(ink.any()) << at;
+        EXPECT_GT(ink.left, 0) << at << " " << ink << " of " << w;
+        EXPECT_LT(ink.right, w - 1) << at << " " << ink << " of " << w;
+        if (i == 0) continue;
+        // The T: the first run of inked columns.
+        auto inked = [&](int x) {
+            for (int y = 0; y < h; ++y)
+                if (IsLabelInk(&tab[(size_t(y) * w + x) * 3])) return true;
+            return false;
+        };
+        int tRight = ink.left;
+        while (tRight + 1 < w && inked(tRight + 1)) ++tRight;
+        const int tw = tRight - ink.left + 1;
+        const Ink t = InkOf(RegionRgb(shot, s.left + ink.left, s.top, tw, h), tw, h, IsLabelInk);
+        EXPECT_GT(ink.bottom, t.bottom) << at << " label " << ink << ", its T " << t;
+    }
+}
+
+// A read-out's field inside its 2-pixel frame, on the screen.
+struct Field {
+    int x, y, w, h;
+};
+constexpr int kInset = 2;
+Field FieldOf(ConsoleRun& r, const WindowGeometry& g, const Measure& m) {
+    return {g.x + r.X(m.x) + kInset, g.y + r.Y(m.y) + kInset, r.X(m.w) - 2 * kInset,
+            r.Y(m.h) - 2 * kInset};
+}
+// The text of a read-out: what differs from the field's colour at its left
+// (the value stands right, after blanks).
+Ink ValueInk(const std::string& shot, const Field& f) {
+    const std::vector<unsigned char> field = RegionRgb(shot, f.x, f.y, f.w, f.h);
+    if (field.size() != size_t(f.w) * f.h * 3) return {};
+    const unsigned char* bg = &field[(size_t(f.h / 2) * f.w) * 3];
+    return InkOf(field, f.w, f.h, [&](const unsigned char* p) {
+        return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 150;
+    });
+}
+
+// An engine tab is shown, and every read-out on it has its value.
+bool EngineTabDrawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                    const Span& tab, int engine) {
+    if (Pixel(shot, tab.left, (tab.top + tab.bottom) / 2) != kSelectedTab) return false;
+    for (const Measure& m : EngineMeasures(engine))
+        if (!ValueInk(shot, FieldOf(r, g, m)).any()) return false;
+    return true;
+}
+
+// An engine tab's read-outs: each value whole inside its field (a text too
+// wide is cut at the field's right), and each unit whole right of its
+// read-out.
+void ExpectEngineTab(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, int engine,
+                     const std::string& size) {
+    const std::vector<Measure> measures = EngineMeasures(engine);
+    ASSERT_FALSE(measures.empty());
+    for (const Measure& m : measures) {
+        const std::string at = size + " TORQ " + std::to_string(engine) + " " + m.name;
+        const Field f = FieldOf(r, g, m);
+        const Ink value = ValueInk(shot, f);
+        ASSERT_TRUE(value.any()) << at;
+        EXPECT_GT(value.left, 0) << at << " value " << value;
+        EXPECT_LT(value.right, f.w - 1) << at << " value " << value << " of " << f.w;
+        if (m.unit == "*") continue;
+        const int ux = g.x + r.X(m.x + m.w), uy = g.y + r.Y(m.y);
+        const int uw = g.x + r.X(UnitRoomRight(m.x)) - ux, uh = r.Y(m.h);
+        const Ink unit = InkOf(RegionRgb(shot, ux, uy, uw, uh), uw, uh,
+                               [](const unsigned char* p) { return p[0] > 160 && p[2] < 90; });
+        ASSERT_TRUE(unit.any()) << at;
+        EXPECT_LT(unit.right, uw - 1) << at << " unit " << unit << " of " << uw;
+    }
+}
+
+// The weather panel's title (design place (15, 190) of the console, the
+// panel scaled): its box keeps its pixel size, (2, 3, 222, 41) of the
+// panel, and shows up to the panel's right edge and its first caption's
+// top (design y 44). The title's dark text lies inside that part, wrapped:
+// a title on one line runs out of it at both sides.
+void ExpectWeatherTitle(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                        const std::string& size) {
+    const int px = g.x + r.X(15), py = g.y + r.Y(190);
+    const int x = px + 2, y = py + 3;
+    const int w = std::min(222, r.X(225) - 2), h = std::min(41, r.Y(44) - 3);
+    const Ink ink = InkOf(RegionRgb(shot, x, y, w, h), w, h, IsLabelInk);
+    const std::string at = size + " weather title";
+    ASSERT_TRUE(ink.any()) << at;
+    EXPECT_GT(ink.left, 0) << at << " " << ink << " of " << w << "x" << h;
+    EXPECT_LT(ink.right, w - 1) << at << " " << ink << " of " << w << "x" << h;
+    EXPECT_GT(ink.top, 0) << at << " " << ink << " of " << w << "x" << h;
+    EXPECT_LT(ink.bottom, h - 1) << at << " " << ink << " of " << w << "x" << h;
+}
+
+// A description window: its text on the white of its text field, which
+// reaches down to the window's frame (no scroll bar across: nothing to
+// scroll sideways to), and every line ends clear of where a line too long
+// is cut, short of the field's right edge (the frame or the scroll bar).
+void ExpectDescriptionFits(const std::string& shot, const WindowGeometry& d,
+                           const std::string& what) {
+    const std::vector<unsigned char> win = RegionRgb(shot, d.x, d.y, d.w, d.h);
+    ASSERT_EQ(win.size(), size_t(d.w) * d.h * 3) << what;
+    auto white = [&](int x, int y) {
+        const unsigned char* p = &win[(size_t(y) * d.w + x) * 3];
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    };
+    const int frame = 2;
+    int right = d.w - 1, bottom = d.h - 1;
+    while (right > 0 && !white(right, frame)) --right;
+    while (bottom > 0 && !white(frame + 1, bottom)) --bottom;
+    EXPECT_GE(bottom, d.h - 1 - frame)
+        << what << " text field ends at y " << bottom << " of " << d.h;
+    const int w = right - frame + 1, h = bottom - frame + 1;
+    ASSERT_GT(w, 0) << what;
+    ASSERT_GT(h, 0) << what;
+    const Ink ink =
+        InkOf(RegionRgb(shot, d.x + frame, d.y + frame, w, h), w, h, [](const unsigned char* p) {
+            return std::max({p[0], p[1], p[2]}) < 128;
+        });
+    ASSERT_TRUE(ink.any()) << what;
+    // The toolkit cuts a line at its text area, its right margin (3
+    // columns) inside the field: a line that ends there may be cut.
+    EXPECT_LT(ink.right, w - 1 - 3) << what << " text " << ink << " in a field " << w << " wide";
+}
+
 class ScreenFit : public ::testing::TestWithParam<Screen> {};
 
 struct Console {
@@ -170,16 +369,21 @@ struct Console {
     const char* title;
     const char* shot;
     bool clocks;
+    // The title of its written description's window, and the Downs to the
+    // last item of its "&Accessibility" menu that opens it (greyed items
+    // are passed over).
+    const char* description;
+    int downs;
 };
 const Console kConsoles[] = {
-    {kExtTank, "EXTERNAL TANK Subsystem", "tank", true},
-    {kTorq1, "TORQ 1 Subsystem", "torq1", true},
-    {kTorq2, "TORQ 2 Subsystem", "torq2", true},
-    {kTorq3, "TORQ 3 Subsystem", "torq3", true},
-    {kWeather, "WEATHER", "weather", true},
-    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", "biosys", true},
-    {kEclss, "ECLSS", "eclss", true},
-    {kMaster, "INTEGRATION", "master", false},
+    {kExtTank, "EXTERNAL TANK Subsystem", "tank", true, "Skyrane External Tank", 5},
+    {kTorq1, "TORQ 1 Subsystem", "torq1", true, "Skyrane Main Engine", 5},
+    {kTorq2, "TORQ 2 Subsystem", "torq2", true, "Skyrane Main Engine", 5},
+    {kTorq3, "TORQ 3 Subsystem", "torq3", true, "Skyrane Main Engine", 5},
+    {kWeather, "WEATHER", "weather", true, "Weather", 3},
+    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", "biosys", true, "Skyrane BioSys", 3},
+    {kEclss, "ECLSS", "eclss", true, "Skyrane Environmental Control and Life Support System", 5},
+    {kMaster, "INTEGRATION", "master", false, "Skyrane Integration", 3},
 };
 
 bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, const Console& c) {
@@ -228,7 +432,48 @@ TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
         }
         if (c.row == kExtTank) ExpectTankTable(r, shot, g, size);
         if (c.row == kTorq1) ExpectMainColumns(r, shot, size);
+        if (c.row == kMaster) {
+            // Its tabs, then each engine tab shown in turn, then the LCC
+            // Monitor again.
+            const std::vector<Span> tabs = TabSpans(r, shot, g);
+            ASSERT_EQ(tabs.size(), 4u) << size;
+            ExpectTabLabels(shot, tabs, size);
+            for (int engine = 1; engine <= 3; ++engine) {
+                r.run.Click((tabs[engine].left + tabs[engine].right) / 2, tabs[engine].bottom - 2);
+                const std::string name = size + "_master_torq" + std::to_string(engine);
+                EXPECT_TRUE(WaitForS(
+                    [&] {
+                        shot = r.Shot(name);
+                        return EngineTabDrawn(r, shot, g, tabs[engine], engine);
+                    },
+                    30s))
+                    << name;
+                ExpectEngineTab(r, shot, g, engine, size);
+            }
+            r.run.Click((tabs[0].left + tabs[0].right) / 2, tabs[0].bottom - 2);
+            ASSERT_TRUE(WaitForS(
+                [&] {
+                    return r.ScreenPixel(tabs[0].left, (tabs[0].top + tabs[0].bottom) / 2) ==
+                           kSelectedTab;
+                },
+                30s));
+        }
         ExpectOnScreen(r, s.w, s.h, size + " with " + c.title + " open");
+        if (c.row == kWeather) ExpectWeatherTitle(r, shot, g, size);
+        // Its written description, shot and closed.
+        r.Focus(g);
+        std::vector<std::string> keys(c.downs, "Down");
+        keys.push_back("Return");
+        ASSERT_TRUE(r.ThroughMenu([&] { r.KeyAt(g, 100, 600, "alt+a"); }, keys)) << c.title;
+        WindowGeometry d;
+        ASSERT_TRUE(r.WaitShown(c.description, d, 20s)) << c.description;
+        const std::string text = r.Shot(size + "_" + c.shot + "_description");
+        ExpectDescriptionFits(text, d, size + " " + c.description);
+        ExpectOnScreen(r, s.w, s.h, size + " with " + c.description + " open");
+        r.run.Click(d.x + d.w / 2, d.y + d.h / 2);
+        r.run.Key(d.x + d.w / 2, d.y + d.h / 2, "Escape");
+        ASSERT_TRUE(WaitForS([&] { return !r.run.FindWindow(c.description, d); }, 20s))
+            << c.description;
     }
     // The Master is open. An open menu's title is a window of its own over
     // the bar, as high as the toolkit makes it from the bar's box: it has
