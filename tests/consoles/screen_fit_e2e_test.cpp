@@ -409,7 +409,7 @@ bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, cons
     return true;
 }
 
-TEST_P(ScreenFit, ClocksAndTheTankTableFitTheirBoxes) {
+TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
     const Screen& s = GetParam();
     ConsoleRun r(s.address, s.w, s.h);
     ASSERT_NO_FATAL_FAILURE(r.Start(kExtTank));
