@@ -230,13 +230,13 @@ TEST_F(FaultTest, StalledReaderIsClosedWhileAnotherKeepsTheModelRate) {
     const int closed_ms = Ms(Clock::now() - start);
     // Its indexes that nobody else holds are withdrawn from the model; the
     // withdrawal may wait in the link's queue behind what is on its way.
-    EXPECT_TRUE(WaitFor(
+    const bool withdrawn = WaitFor(
         [&] {
             for (const std::string& line : LogLines("IMAGUI"))
                 if (line.find(" 0 80 ") != std::string::npos) return true;
             return false;
         },
-        500));
+        500);
     // The closing line came before the count dropped.
     const std::string out = testing::internal::GetCapturedStdout();
 
@@ -247,6 +247,7 @@ TEST_F(FaultTest, StalledReaderIsClosedWhileAnotherKeepsTheModelRate) {
     EXPECT_NE(out.find("Not reading for 2 s"), std::string::npos) << out;
     EXPECT_TRUE(PeerClosed(stalled.cmd, 1000));
     EXPECT_TRUE(PeerClosed(stalled.data, 5000));
+    EXPECT_TRUE(withdrawn);
 
     // The other client never waited: a block every period or so, in order.
     const auto seen = w.since(start);
