@@ -364,18 +364,14 @@ bool BuildTables(Server* p, Made& made) {
 
 }  // namespace
 
-// A server that ran asks for the removal of its segments as it ends; they
-// stay while held, and its own views hold them, as the clients still read
-// the last values. One that could not start leaves none of them: its views
-// go first, as a segment in use cannot be removed.
+// A server that ran leaves its segments as they are: its own views hold
+// them for the life of the process, and the clients still read the last
+// values; Noxel's next start removes them. One that could not start
+// leaves none of them: its views go first, as a segment in use cannot be
+// removed.
 int server(Server* p) {
     Made made;
-    if (BuildTables(p, made) && data_server(p) == 0) {
-        ShmRemoveP(p->sf_t);
-        for (char* name : {made.rit, made.dit, made.pt})
-            if (name[0]) ShmRemoveP(name);
-        return 0;
-    }
+    if (BuildTables(p, made) && data_server(p) == 0) return 0;
     for (void* view : {made.ritView, made.ptView, static_cast<void*>(p->shm_dit)})
         if (view) ShmReleaseP(view);
     p->shm_dit = nullptr;

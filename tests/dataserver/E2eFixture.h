@@ -71,7 +71,11 @@ class ModelHostCase : public ::testing::Test {
         port_ = host_->masterPort();
         return host_->ok();
     }
+    // The channels go back to the library's table, which a run of many
+    // tests in one process would fill otherwise.
     void TearDown() override {
+        for (int fd : {dsd_, csd_})
+            if (fd >= 0) tamsel::socket_close(fd);
         if (host_) host_->stop();
     }
 

@@ -95,16 +95,24 @@ TEST_F(DataServerTest, BlocksOfNoneAndMinusOneRecords) {
     EXPECT_EQ(b[1].index, -1);
     EXPECT_DOUBLE_EQ(b[1].value, 0.0);
 
-    ASSERT_EQ(host_->control("next-block count-1"), "OK");
-    bool seen = false;
-    for (int i = 0; i < 20 && !seen; ++i) {
-        b = ReadBlock(dsd_, 2000);
-        ASSERT_EQ(b.size(), 2u);
-        seen = b[1].value == 1.0;
+    // Each block overwrites the clock entry, and the next may have come by
+    // the time the test looks: the entry is judged only while its clock is
+    // still that of the failed block (its state read first), else another
+    // failed block is asked for.
+    bool judged = false;
+    uint32_t state = 0;
+    for (int i = 0; i < 20 && !judged;) {
+        ASSERT_EQ(host_->control("next-block count-1"), "OK");
+        for (bool failed = false; i < 20 && !failed; ++i) {
+            b = ReadBlock(dsd_, 2000);
+            ASSERT_EQ(b.size(), 2u);
+            failed = b[1].value == 1.0;
+        }
+        state = tamsel::SharedLoad(dit[kIndexCount].State);
+        judged = b[1].value == 1.0 && tamsel::SharedLoad(dit[kIndexCount].Value) == b[0].value;
     }
-    ASSERT_TRUE(seen);
-    EXPECT_TRUE(dit[kIndexCount].State & kDvsFailed);
-    EXPECT_DOUBLE_EQ(dit[kIndexCount].Value, b[0].value);
+    ASSERT_TRUE(judged);
+    EXPECT_TRUE(state & kDvsFailed);
     b = ReadBlock(dsd_, 2000);
     ASSERT_EQ(b.size(), 2u);
     EXPECT_DOUBLE_EQ(b[1].value, 0.0);
@@ -125,13 +133,24 @@ TEST_F(DataServerTest, BlockOf1200RecordsIsStoredAndDelivered) {
     RegisterNoise(info_, csd_, kNoiseCount);
     const DVSIndexTableEntry* dit = ValueTable();
     ASSERT_NE(dit, nullptr);
+    // Each block overwrites the values: a block is compared with the table
+    // only while the table's clock, read after the values, is still the
+    // block's own; else the next block is read.
     std::vector<ShortChangedData> b;
-    for (int i = 0; i < 40 && b.size() != kNoiseCount + 2; ++i) b = ReadBlock(dsd_, 3000);
+    std::vector<double> stored(kNoiseCount);
+    bool current = false;
+    for (int i = 0; i < 40 && !current; ++i) {
+        b = ReadBlock(dsd_, 3000);
+        if (b.size() != kNoiseCount + 2) continue;
+        for (int k = 0; k < kNoiseCount; ++k) stored[k] = tamsel::SharedLoad(dit[b[k].index].Value);
+        current = tamsel::SharedLoad(dit[kIndexCount].Value) == b[kNoiseCount].value;
+    }
     ASSERT_EQ(b.size(), kNoiseCount + 2u);
+    ASSERT_TRUE(current);
     std::set<int> seen;
     for (int i = 0; i < kNoiseCount; ++i) {
         seen.insert(b[i].index);
-        EXPECT_EQ(dit[b[i].index].Value, b[i].value);
+        EXPECT_EQ(stored[i], b[i].value);
     }
     EXPECT_EQ(seen.size(), size_t(kNoiseCount));
     EXPECT_EQ(*seen.begin(), kFirstNoise);
@@ -238,17 +257,22 @@ TEST_F(DataServerTest, LostModelLinkEndsEveryChannelAndKeepsTheFiles) {
     ASSERT_FALSE(Stream("CONST_A", kConstIndex).empty());
     testing::internal::CaptureStdout();
     ASSERT_EQ(host_->control("close-links").rfind("OK", 0), 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Data Server shutting down"), std::string::npos) << out;
-    for (const char* s : {"T", "RIT", "DIT"}) EXPECT_TRUE(FileExists(SegmentFile(s))) << s;
     // Both channels are closed, so the client sees the end once it has read
-    // what came before; the value table keeps the last values.
+    // what came before; the server's last line comes before the closing.
     ShortChangedData buf[8];
-    timeval wait{0, 300000};
-    int n;
-    while ((n = WaitForChanges(dsd_, &wait, buf, 8)) > 0) {}
-    EXPECT_EQ(n, -1);
+    const bool ended = orven::testing::WaitFor(
+        [&] {
+            timeval wait{0, 0};
+            int n;
+            while ((n = WaitForChanges(dsd_, &wait, buf, 8)) > 0) {}
+            return n == -1;
+        },
+        1000);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ended);
+    EXPECT_NE(out.find("Data Server shutting down"), std::string::npos) << out;
+    // The segments stay, and the value table keeps the last values.
+    for (const char* s : {"T", "RIT", "DIT"}) EXPECT_TRUE(FileExists(SegmentFile(s))) << s;
     char c;
     EXPECT_EQ(WaitOnSocket(csd_, 300), 1);
     EXPECT_EQ(tamsel::socket_recvf(csd_, &c, 1, 0), 0);

@@ -228,7 +228,16 @@ TEST_F(FaultTest, StalledReaderIsClosedWhileAnotherKeepsTheModelRate) {
     ASSERT_TRUE(Open(stalled, info_.ServerPort, 700002, Noise(kNoiseCount)));
     EXPECT_TRUE(WaitFor([&] { return Users() == 3; }, 20000));
     const int closed_ms = Ms(Clock::now() - start);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Its indexes that nobody else holds are withdrawn from the model; the
+    // withdrawal may wait in the link's queue behind what is on its way.
+    const bool withdrawn = WaitFor(
+        [&] {
+            for (const std::string& line : LogLines("IMAGUI"))
+                if (line.find(" 0 80 ") != std::string::npos) return true;
+            return false;
+        },
+        500);
+    // The closing line came before the count dropped.
     const std::string out = testing::internal::GetCapturedStdout();
 
     // Its socket buffers fill first (some 4 MB at about 1 MB/s), then its
@@ -238,10 +247,6 @@ TEST_F(FaultTest, StalledReaderIsClosedWhileAnotherKeepsTheModelRate) {
     EXPECT_NE(out.find("Not reading for 2 s"), std::string::npos) << out;
     EXPECT_TRUE(PeerClosed(stalled.cmd, 1000));
     EXPECT_TRUE(PeerClosed(stalled.data, 5000));
-    // Its indexes that nobody else holds were withdrawn from the model.
-    bool withdrawn = false;
-    for (const std::string& line : LogLines("IMAGUI"))
-        withdrawn |= line.find(" 0 80 ") != std::string::npos;
     EXPECT_TRUE(withdrawn);
 
     // The other client never waited: a block every period or so, in order.

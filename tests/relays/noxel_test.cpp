@@ -47,6 +47,17 @@ double ValueAt(const DVSIndexTableEntry* dit, int index) {
     return tamsel::SharedLoad(dit[index].Value);
 }
 
+// Noxel raises its ready flags just after it writes its state file, so a
+// test that saw the file waits for them, as the console does.
+bool ReadyFlagsUp(const ShmTrackerEntry* t) {
+    return WaitFor(
+        [&] {
+            return tamsel::SharedLoad(t->ServerReady) == 1u &&
+                   tamsel::SharedLoad(t->num_threads_active) == 1;
+        },
+        5000);
+}
+
 TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
     HostAndDir hd("127.0.0.70", {"--period", "50"});
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
@@ -68,6 +79,7 @@ TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
 
     ShmTrackerEntry* t = AttachTracker("127.0.0.70");
     ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(ReadyFlagsUp(t));
     EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
     EXPECT_EQ(tamsel::SharedLoad(t->num_threads_active), 1);
     EXPECT_EQ(t->tot_model_names, 12);
@@ -241,6 +253,7 @@ TEST(Noxel, EndsWhenTheDataServerEnds) {
     ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
     ShmTrackerEntry* t = AttachTracker("127.0.0.219");
     ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(ReadyFlagsUp(t));
     EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
 
     const auto start = std::chrono::steady_clock::now();
