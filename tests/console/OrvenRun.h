@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+// The status console's title, and its list as the toolkit draws it: a
+// frame, and scroll bars of the toolkit's default width along the right
+// side (and along the bottom when a row is wider than the list).
+constexpr const char* kStatusTitle = "System Status Console";
+constexpr int kStatusListFrame = 2;
+constexpr int kStatusListScrollBar = 16;
+
 struct WindowGeometry {
     int w = 0, h = 0, x = 0, y = 0;
 };

@@ -19,12 +19,6 @@ using orven::testing::ScratchDir;
 using orven::testing::ScreenReader;
 using orven::testing::WaitFor;
 
-constexpr const char* kStatusTitle = "System Status Console";
-// The list's frame, and the scroll bar of the toolkit's default width
-// along its right side.
-constexpr int kFrame = 2;
-constexpr int kScrollBar = 16;
-
 // A text row of the list as it shows: its pixel rows, and how far right its
 // text reaches.
 struct Row {
@@ -34,8 +28,10 @@ struct Row {
 // The text rows the list shows, top down: runs of pixel rows holding a
 // colour other than the list's own (its most frequent one).
 std::vector<Row> ShownRows(ScreenReader& screen, const WindowGeometry& list) {
-    const int w = list.w - 2 * kFrame - kScrollBar, h = list.h - 2 * kFrame;
-    const std::vector<unsigned char> rgb = screen.Region(list.x + kFrame, list.y + kFrame, w, h);
+    const int w = list.w - 2 * kStatusListFrame - kStatusListScrollBar,
+              h = list.h - 2 * kStatusListFrame;
+    const std::vector<unsigned char> rgb =
+        screen.Region(list.x + kStatusListFrame, list.y + kStatusListFrame, w, h);
     if (rgb.size() != static_cast<size_t>(w) * h * 3) return {};
     auto at = [&](int x, int y) {
         const size_t i = (static_cast<size_t>(y) * w + x) * 3;

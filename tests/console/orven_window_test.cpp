@@ -53,7 +53,7 @@ TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     EXPECT_EQ(main.h, S(s.sy, 785));
     EXPECT_EQ(main.x, 25);
     EXPECT_EQ(main.y, 110);
-    ASSERT_TRUE(run.FindWindow("System Status Console", status));
+    ASSERT_TRUE(run.FindWindow(kStatusTitle, status));
     EXPECT_EQ(status.w, S(s.sx, 600));
     EXPECT_EQ(status.h, S(s.sy, 120));
     EXPECT_EQ(status.x, S(s.sx, 400));

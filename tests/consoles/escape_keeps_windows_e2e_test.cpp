@@ -28,8 +28,6 @@ struct Case {
     std::vector<Console> consoles;  // opened in this order, each over the last
 };
 
-constexpr const char* kStatusTitle = "System Status Console";
-
 // A point of a console below its menu bar, clear of its pane and lists.
 constexpr int kKeyX = 100, kKeyY = 600;
 

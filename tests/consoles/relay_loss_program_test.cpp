@@ -135,13 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
              [](ConsoleRun& r) { r.host.stop(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The status console's list fills its window: its frame, and scroll bars
-// of the toolkit's default width, along the right side, and along the
-// bottom when a row is wider than the list. Their arrows and sliders are
-// boxes of the toolkit's grey, a colour the list's text never takes.
-constexpr int kFrame = 2;
-constexpr int kScrollBar = 16;
-
+// The status console's list fills its window. Its scroll bars' arrows and
+// sliders are boxes of the toolkit's grey, a colour the list's text never
+// takes.
 Rgb Grey() {
     const unsigned v = Fl::get_color(FL_GRAY);
     return Rgb{static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
@@ -151,9 +147,9 @@ Rgb Grey() {
 // Where a horizontal scroll bar would run, halfway up its height and left
 // of the vertical one, the list holds no grey.
 bool NoHorizontalScrollBar(ScreenReader& screen, const WindowGeometry& s) {
-    const int w = s.w - 2 * kFrame - kScrollBar;
-    const std::vector<unsigned char> rgb =
-        screen.Region(s.x + kFrame, s.y + s.h - kFrame - kScrollBar / 2, w, 1);
+    const int w = s.w - 2 * kStatusListFrame - kStatusListScrollBar;
+    const std::vector<unsigned char> rgb = screen.Region(
+        s.x + kStatusListFrame, s.y + s.h - kStatusListFrame - kStatusListScrollBar / 2, w, 1);
     if (rgb.size() != static_cast<size_t>(w) * 3) return false;
     for (size_t i = 0; i < rgb.size(); i += 3)
         if (Rgb{rgb[i], rgb[i + 1], rgb[i + 2]} == Grey()) return false;
@@ -163,10 +159,11 @@ bool NoHorizontalScrollBar(ScreenReader& screen, const WindowGeometry& s) {
 // The vertical scroll bar's slider stands at the bottom of its trough:
 // grey just above the lower arrow, not just below the upper one.
 bool ListAtItsBottom(ScreenReader& screen, const WindowGeometry& s) {
-    const int x = s.x + s.w - kFrame - kScrollBar / 2;
-    const std::vector<unsigned char> top = screen.Region(x, s.y + kFrame + kScrollBar + 3, 1, 1);
+    const int x = s.x + s.w - kStatusListFrame - kStatusListScrollBar / 2;
+    const std::vector<unsigned char> top =
+        screen.Region(x, s.y + kStatusListFrame + kStatusListScrollBar + 3, 1, 1);
     const std::vector<unsigned char> bottom =
-        screen.Region(x, s.y + s.h - kFrame - kScrollBar - 5, 1, 1);
+        screen.Region(x, s.y + s.h - kStatusListFrame - kStatusListScrollBar - 5, 1, 1);
     if (top.size() != 3 || bottom.size() != 3) return false;
     return Rgb{bottom[0], bottom[1], bottom[2]} == Grey() &&
            !(Rgb{top[0], top[1], top[2]} == Grey());
@@ -193,7 +190,7 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
     const pid_t noxel = r.run.RelayPid("Noxel");
     WindowGeometry status;
-    ASSERT_TRUE(r.run.FindWindow("System Status Console", status));
+    ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
 
     r.host.stop();
     const std::string loss = std::string(" ") + kServerStopped + kNothingLive;
@@ -244,7 +241,7 @@ TEST(LostRelay, LeavesTheOpenBoxOnTop) {
     WindowGeometry t1;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
     WindowGeometry status;
-    ASSERT_TRUE(r.run.FindWindow("System Status Console", status));
+    ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
     const std::string title = "Invalid Command - Please Try Again";
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, t1, "007 a 123456789.123"));
     r.Keys({"Return"});
