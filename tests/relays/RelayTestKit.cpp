@@ -70,6 +70,15 @@ ShmTrackerEntry* AttachTracker(const std::string& address) {
     return static_cast<ShmTrackerEntry*>(ShmAttachP(tname.data(), tamsel::LIB_O_RDWR, 0));
 }
 
+bool ReadyFlagsUp(const ShmTrackerEntry* t) {
+    return WaitFor(
+        [&] {
+            return tamsel::SharedLoad(t->ServerReady) == 1u &&
+                   tamsel::SharedLoad(t->num_threads_active) == 1;
+        },
+        5000);
+}
+
 uint32_t NextCommand(const ShmTrackerEntry& t) { return tamsel::SharedLoad(t.ToModelFifoIn); }
 
 std::string PostAndWait(ShmTrackerEntry& t, const std::string& command, int ms, uint32_t thr) {

@@ -61,6 +61,10 @@ class TestTracker {
 // there is none.
 ShmTrackerEntry* AttachTracker(const std::string& address);
 
+// Noxel raises its ready flags just after it writes its state file, so a
+// test that saw the file waits (bounded) for them, as the console does.
+bool ReadyFlagsUp(const ShmTrackerEntry* t);
+
 // Posts a command for thread `thr` and waits (bounded) for its reply: the
 // reply text, or "<none>" when none came in `ms`.
 std::string PostAndWait(ShmTrackerEntry& t, const std::string& command, int ms = 8000,

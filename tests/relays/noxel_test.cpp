@@ -47,17 +47,6 @@ double ValueAt(const DVSIndexTableEntry* dit, int index) {
     return tamsel::SharedLoad(dit[index].Value);
 }
 
-// Noxel raises its ready flags just after it writes its state file, so a
-// test that saw the file waits for them, as the console does.
-bool ReadyFlagsUp(const ShmTrackerEntry* t) {
-    return WaitFor(
-        [&] {
-            return tamsel::SharedLoad(t->ServerReady) == 1u &&
-                   tamsel::SharedLoad(t->num_threads_active) == 1;
-        },
-        5000);
-}
-
 TEST(Noxel, RegistersItsNamesAnnouncesReadinessAndRelaysChanges) {
     HostAndDir hd("127.0.0.70", {"--period", "50"});
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();

@@ -28,6 +28,7 @@ TEST(Relays, CommandsChangeTheValuesTheConsoleReads) {
 
     ShmTrackerEntry* t = AttachTracker("127.0.0.78");
     ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(ReadyFlagsUp(t));
     ASSERT_EQ(tamsel::SharedLoad(t->ServerReady), 1u);
     char ditname[kSegmentNameSize];
     std::snprintf(ditname, sizeof ditname, "%s", t->DVSIndexTable);
