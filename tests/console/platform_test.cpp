@@ -208,14 +208,16 @@ TEST(MessageBox, ReplacedHandlerSeesCaptionAndText) {
 
 // What the toolkit's box showed, read from its widgets while it is open.
 struct OpenBox {
+    bool escape = false;  // answer with Escape instead of the button
     bool seen = false;
+    bool stayed = false;  // the answer left the box open
     std::string caption;
     std::vector<std::string> buttons;
     std::vector<std::string> texts;  // the other labels (icon, message)
 };
 
-// Reads the box once it shows, then presses its first button, as the
-// operator would.
+// Reads the box once it shows, then presses its first button, or Escape,
+// as the operator would.
 void ReadAndAnswer(void* data) {
     auto* box = static_cast<OpenBox*>(data);
     Fl_Window* form = fl_message_icon()->window();
@@ -237,10 +239,20 @@ void ReadAndAnswer(void* data) {
             box->texts.push_back(label);
         }
     }
-    if (first)
+    if (box->escape) {
+        static char escape[] = "\033";
+        Fl::e_keysym = FL_Escape;
+        Fl::e_text = escape;
+        Fl::e_length = 1;
+        Fl::handle(FL_KEYBOARD, form);
+    } else if (first) {
         first->do_callback();
-    else
+    }
+    // Whatever is left open is closed, so that the test ends.
+    if (form->shown()) {
+        box->stayed = true;
         form->hide();
+    }
 }
 
 TEST(MessageBox, TheToolkitBoxHasOneOkButtonItsCaptionAndText) {
@@ -254,12 +266,15 @@ TEST(MessageBox, TheToolkitBoxHasOneOkButtonItsCaptionAndText) {
     EXPECT_EQ(box.caption, "ORVEN WARNING");
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(box.texts, (std::vector<std::string>{"The ET console may not run properly", "i"}));
-    // A second box is the same box, and the toolkit's other boxes keep their
-    // own icon.
+    EXPECT_FALSE(box.stayed);
+    // A second box is the same box, Escape closes it, and the toolkit's
+    // other boxes keep their own icon.
     OpenBox again;
+    again.escape = true;
     Fl::add_timeout(0.0, ReadAndAnswer, &again);
     msgbox::Show("Bitmap Load Error", "Cannot load x.bmp");
     EXPECT_EQ(again.buttons, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(again.stayed);
     EXPECT_EQ(fl_message_icon()->label(), nullptr);
 }
 
