@@ -4,8 +4,14 @@
 #include "Process.h"
 #include "Speech.h"
 #include "ScratchDir.h"
+#include "XServer.h"
 
 #include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 
 #include <chrono>
 #include <cstdlib>
@@ -198,6 +204,78 @@ TEST(MessageBox, ReplacedHandlerSeesCaptionAndText) {
     EXPECT_EQ(msgbox::SetHandler(before), Record);
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(g_shown[0], "Invalid Command - Please Try Again|The command is too long");
+}
+
+// What the toolkit's box showed, read from its widgets while it is open.
+struct OpenBox {
+    bool escape = false;  // answer with Escape instead of the button
+    bool seen = false;
+    bool stayed = false;  // the answer left the box open
+    std::string caption;
+    std::vector<std::string> buttons;
+    std::vector<std::string> texts;  // the other labels (icon, message)
+};
+
+// Reads the box once it shows, then presses its first button, or Escape,
+// as the operator would.
+void ReadAndAnswer(void* data) {
+    auto* box = static_cast<OpenBox*>(data);
+    Fl_Window* form = fl_message_icon()->window();
+    if (!form || !form->shown() || !form->visible()) {
+        Fl::repeat_timeout(0.01, ReadAndAnswer, data);
+        return;
+    }
+    box->seen = true;
+    box->caption = form->label() ? form->label() : "";
+    Fl_Button* first = nullptr;
+    for (int i = 0; i < form->children(); ++i) {
+        Fl_Widget* w = form->child(i);
+        if (!w->visible()) continue;
+        const std::string label = w->label() ? w->label() : "";
+        if (auto* b = dynamic_cast<Fl_Button*>(w)) {
+            box->buttons.push_back(label);
+            if (!first) first = b;
+        } else if (!label.empty()) {
+            box->texts.push_back(label);
+        }
+    }
+    if (box->escape) {
+        static char escape[] = "\033";
+        Fl::e_keysym = FL_Escape;
+        Fl::e_text = escape;
+        Fl::e_length = 1;
+        Fl::handle(FL_KEYBOARD, form);
+    } else if (first) {
+        first->do_callback();
+    }
+    // Whatever is left open is closed, so that the test ends.
+    if (form->shown()) {
+        box->stayed = true;
+        form->hide();
+    }
+}
+
+TEST(MessageBox, TheToolkitBoxHasOneOkButtonItsCaptionAndText) {
+    orven::testing::XServer x(1280, 1024);
+    ASSERT_TRUE(x.ok());
+    setenv("DISPLAY", x.display().c_str(), 1);
+    OpenBox box;
+    Fl::add_timeout(0.0, ReadAndAnswer, &box);
+    msgbox::Show("ORVEN WARNING", "The ET console may not run properly");
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.caption, "ORVEN WARNING");
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(box.texts, (std::vector<std::string>{"The ET console may not run properly", "i"}));
+    EXPECT_FALSE(box.stayed);
+    // A second box is the same box, Escape closes it, and the toolkit's
+    // other boxes keep their own icon.
+    OpenBox again;
+    again.escape = true;
+    Fl::add_timeout(0.0, ReadAndAnswer, &again);
+    msgbox::Show("Bitmap Load Error", "Cannot load x.bmp");
+    EXPECT_EQ(again.buttons, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(again.stayed);
+    EXPECT_EQ(fl_message_icon()->label(), nullptr);
 }
 
 }  // namespace
