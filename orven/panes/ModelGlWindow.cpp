@@ -99,6 +99,23 @@ void PixelsPerUnit(float x, float y, double& px, double& py) {
     py = std::fabs(up[1] - at[1]);
 }
 
+// The labelling file's captions and lines stand over the finished picture,
+// as the measurements do: no face of the model hides them, and they are
+// neither lit nor textured. The switches the scene was drawn under come
+// back afterwards, so the next draw finds what it set.
+class OverThePicture {
+  public:
+    OverThePicture() {
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+    }
+    ~OverThePicture() { glPopAttrib(); }
+    OverThePicture(const OverThePicture&) = delete;
+    OverThePicture& operator=(const OverThePicture&) = delete;
+};
+
 }  // namespace
 
 std::string ReadLabellingFile(const char* path) {
@@ -407,8 +424,7 @@ void ModelGlWindow::DrawLabels() {
     ReadLabellingFileOnce();
     FitLabelSizes();
     const float sx = ScreenScale::Instance()->ScaleX();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    const OverThePicture over;
     for (const LabelDraw& l : labels_) {
         if (l.style) {
             auto fitted = labelSizes_.find(l.style);
@@ -424,7 +440,7 @@ void ModelGlWindow::DrawLabels() {
 void ModelGlWindow::DrawOutline() {
     if (!OutlineFileOf(modelType_.load())) return;
     ReadLabellingFileOnce();
-    glDisable(GL_LIGHTING);
+    const OverThePicture over;
     glColor3f(5.0f, 5.0f, 5.0f);
     glBegin(GL_LINES);
     for (const OutlinePoint& p : outline_.LineVertices()) glVertex3f(p.x, p.y, p.z);
