@@ -12,6 +12,7 @@
 #include <FL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -67,9 +68,17 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX) {
         widest.size() <= kLongestBoxedText
             ? OverlayBoxWidth(widest.size())
             : OverlayBoxWidth(shortest) * static_cast<float>(widest.size()) / shortest;
-    at->second = FittingGlSize(FL_HELVETICA_BOLD, size,
-                               {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
+    const int fitted =
+        FittingGlSize(FL_HELVETICA_BOLD, size,
+                      {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
+    at->second = std::max(fitted, static_cast<int>(std::lround(size * kOverlayTextFloor)));
     return at->second;
+}
+
+float OverlayBoxReach(const std::string& text, float boxWidth, int paneHeight) {
+    const double needed = GlTextWidth(OverlayWidestForm(text)) / OverlayUnitPixels(paneHeight);
+    // A hair beyond: rounded to a float, the reach could end short of it.
+    return std::max(boxWidth, std::nextafter(static_cast<float>(needed), HUGE_VALF));
 }
 
 namespace {
@@ -331,7 +340,7 @@ void ModelGlWindow::DrawMeasurement(int line) {
     in.blinkFlag = db->BlinkFlag(v);
     OverlayLook look = EvaluateMeasurement(in);
     db->SetBlinkFlag(v, look.blinkFlag);
-    if (look.violation) boxWidth_ = look.boxWidth;
+    if (look.violation) boxWidth_ = OverlayBoxReach(look.text, look.boxWidth, h());
     if (look.box) {
         const float u = OverlayUnit();
         SetColour(look.boxColour);

@@ -578,13 +578,17 @@ TEST_F(PaneWindow, BlanksInPaneTextAdvanceByTheirWidth) {
 }
 
 // The violation box holds a measurement's text at every length it has a
-// box for: the widest text of that length, in the overlay's font at the
-// size it draws in, on the panes of the three screens.
+// box for, on the panes of the three screens: the widest text of that
+// length at the size it draws in, which is not below three quarters of
+// its design size (the least a trainee reads on the smallest screen), is
+// no wider than the box reaches from the label position.
 TEST_F(PaneWindow, ViolationBoxHoldsItsTextAtEveryLength) {
     fl_open_display();
     const struct { int w, h; } screens[] = {{1280, 1024}, {1024, 768}, {800, 600}};
     for (const auto [screenW, screenH] : screens) {
         const float sx = ScreenScale::FactorX(screenW), sy = ScreenScale::FactorY(screenH);
+        const int design = static_cast<int>(13 * sx);
+        const int readable = static_cast<int>(std::lround(design * 0.75));
         for (int paneH : {ScaleBy(sy, 440), ScaleBy(sy, 400)}) {
             for (size_t n = 1; n <= kLongestBoxedText; ++n) {
                 SCOPED_TRACE(std::to_string(screenW) + " pane " + std::to_string(paneH) +
@@ -592,8 +596,13 @@ TEST_F(PaneWindow, ViolationBoxHoldsItsTextAtEveryLength) {
                 const std::string format = "%" + std::to_string(n) + ".0f";
                 const std::string widest = OverlayWidestText(format);
                 ASSERT_EQ(widest.size(), n);
-                fl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, paneH, sx));
-                EXPECT_LE(GlTextWidth(widest), OverlayBoxWidth(n) * OverlayUnitPixels(paneH));
+                const int size = OverlayTextSize(format, paneH, sx);
+                EXPECT_GE(size, readable);
+                EXPECT_LE(size, design);
+                fl_font(FL_HELVETICA_BOLD, size);
+                const float reach = OverlayBoxReach(widest, OverlayBoxWidth(n), paneH);
+                EXPECT_GE(reach, OverlayBoxWidth(n));
+                EXPECT_LE(GlTextWidth(widest), reach * OverlayUnitPixels(paneH));
             }
         }
     }
