@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -134,7 +135,16 @@ int main(int argc, char** argv) {
             case kPeriod:
                 if (!ToInt(v, 10, 60000, period)) Die("--period takes 10 to 60000 ms");
                 break;
-            case kClock: clock_start = std::atof(v); break;
+            case kClock: {
+                char* end = nullptr;
+                clock_start = std::strtod(v, &end);
+                if (!*v || *end != '\0' || !(clock_start >= 0 && clock_start <= kMaxClock)) {
+                    std::ostringstream top;
+                    top << kMaxClock;
+                    Die("--clock-start takes a number from 0 to " + top.str());
+                }
+                break;
+            }
             case kTimeScale: {
                 char* end = nullptr;
                 time_scale = std::strtod(v, &end);
