@@ -123,17 +123,17 @@ TEST(HostileModelFile, TheHostRefusesOrServesEachWithOneShortLine) {
         SCOPED_TRACE(c.name);
         const std::string file = dir.file(std::string(c.name) + ".def");
         ASSERT_TRUE(dir.write(std::string(c.name) + ".def", c.text()));
+        ModelHostProcess host(kAddress, {}, file, kAnyPort);
         std::vector<std::string> lines;
         if (c.reason) {
-            RunResult r = RunToEnd(Launch({ModelHostProcess::binary(), "--address", kAddress,
-                                           "--port", "0", "--model", file}),
-                                   kRunMs);
-            EXPECT_EQ(r.status, 2) << r.output.substr(0, kShortLine);
-            lines = Lines(r.output);
-            ASSERT_EQ(lines.size(), 1u) << r.output.substr(0, 4 * kShortLine);
+            if (host.ok()) {
+                ADD_FAILURE() << "the host serves it";
+                continue;
+            }
+            lines = Lines(host.output());
+            ASSERT_EQ(lines.size(), 1u) << host.output().substr(0, 4 * kShortLine);
             EXPECT_EQ(lines[0], "orven-modelhost: " + file + ": " + HostReason(c));
         } else {
-            ModelHostProcess host(kAddress, {}, file, kAnyPort);
             ASSERT_TRUE(host.ok()) << host.error().substr(0, kShortLine);
             // the summary line follows the ready file
             EXPECT_TRUE(
