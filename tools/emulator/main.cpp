@@ -28,7 +28,7 @@ const char* kUsage =
     "  --models N           running models (default 1)\n"
     "  --shmid N            id of the first model (default 1)\n"
     "  --period MS          change block cadence (default 250)\n"
-    "  --clock-start S      model clock at start (default 0)\n"
+    "  --clock-start S      model clock at start, 0 to 1e12 (default 0)\n"
     "  --time-scale X       model seconds per wall second (default 1)\n"
     "  --seed N             seed of the noise motion (default 1)\n"
     "  --user NAME[:PASS]   known user (repeatable; none: every user is known)\n"
