@@ -341,8 +341,10 @@ def _check_reach(vs, order):
             slo, shi = reach[pos[name_key(v['source'])]]
             x, y = a[0] * slo, a[0] * shi
             lo, hi = a[1] + min(x, y), a[1] + max(x, y)
-        else:
+        elif m == 'const':
             lo = hi = init
+        else:
+            raise ModelRefused(v['line'], 'the validator knows no reach of motion %s' % m)
         if v['upset']:
             lo, hi = min(lo, v['upset'][2]), max(hi, v['upset'][2])
         if not (lo >= -MODEL_MAX_VALUE and hi <= MODEL_MAX_VALUE):
