@@ -227,7 +227,7 @@ LockFile OpenForLock(int node) {
 LockFile OpenLockFile(const char* path) {
     // A file made or removed by another process between the looks is looked
     // at again; a name that keeps changing is given up.
-    int error = EAGAIN;
+    int error = 0;
     for (int look = 0; look < 3; ++look) {
         const int node = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (node >= 0) {
@@ -255,8 +255,8 @@ DirectoryHold HoldWorkingDirectory(const char* lockFile) {
     static int held = -1;
     const std::lock_guard<std::mutex> guard(mutex);
     if (held >= 0) {
-        struct stat have {
-        }, named{};
+        struct stat have {};
+        struct stat named {};
         const bool same = fstat(held, &have) == 0 &&
                           fstatat(AT_FDCWD, lockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                           have.st_dev == named.st_dev && have.st_ino == named.st_ino;

@@ -1,6 +1,7 @@
 #include "FsRules.h"
 
 #include "ChildProcess.h"
+#include "ScratchDir.h"
 
 #include <link.h>
 
@@ -21,13 +22,20 @@ std::string SanitizerRuntime() {
     return found;
 }
 
+constexpr const char* kLibrary = "liborven_test_fs_rules.so";
+
 }  // namespace
 
 std::vector<std::string> FsRulesEnv(const std::string& rules) {
     const std::string runtime = SanitizerRuntime();
-    const std::string library = BinDir() + "/../lib/liborven_test_fs_rules.so";
+    const std::string library = BinDir() + "/../lib/" + kLibrary;
     return {"LD_PRELOAD=" + (runtime.empty() ? library : runtime + ":" + library),
             std::string(kFsRulesVariable) + "=" + rules};
+}
+
+bool FsRulesLoadedIn(pid_t pid) {
+    return ReadFile("/proc/" + std::to_string(pid) + "/maps").find(std::string("/") + kLibrary) !=
+           std::string::npos;
 }
 
 }  // namespace orven::testing

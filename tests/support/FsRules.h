@@ -3,6 +3,8 @@
 // tests: see fs_rules.c for what each rule does.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,5 +18,9 @@ inline constexpr const char* kFsRulesVariable = "ORVEN_TEST_FS_RULES";
 // rules' library preloaded (after the sanitizer runtime this process runs
 // with, which must come first) and the variable set.
 std::vector<std::string> FsRulesEnv(const std::string& rules);
+
+// The rules' library is loaded in that process, which still runs, so that a
+// test of a rule cannot pass for want of it.
+bool FsRulesLoadedIn(pid_t pid);
 
 }  // namespace orven::testing
