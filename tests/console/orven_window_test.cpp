@@ -178,7 +178,7 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
 
 constexpr int kOtherUser = 65534;
 
-// What a name is, as root sees it without following a link: its type and
+// What a name is, as the test sees it without following a link: its type and
 // mode, owner, size, modification and change times, and a regular file's
 // text or a link's target (a FIFO is never opened). One made, removed,
 // written, moved or changed in mode shows.
@@ -212,9 +212,9 @@ bool LockTaken(const std::string& path) {
     return taken;
 }
 
-// A console that refuses to start says so, the line's blank line after it,
-// within the bound; then a stop signal ends it at once, status 0, however it
-// waits meanwhile.
+// A console that refuses to start says so, with a blank line after the
+// line, within the bound; then a stop signal ends it at once, status 0,
+// however it waits meanwhile.
 void ExpectRefusalEndedByAStop(ChildProcess& program, const std::string& line) {
     EXPECT_TRUE(program.waitForText("### STARTING UP ORVEN ###\n", 20000)) << program.output();
     EXPECT_TRUE(program.waitForText(line + "\n \n", 20000)) << line << "\n" << program.output();
