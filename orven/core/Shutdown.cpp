@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -142,7 +141,7 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         // one would take its relays for left-over ones and its state files
         // for stale ones: it goes without touching a file.
         Line(status, std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
-                         std::strerror(hold.error) + ")... ABORTING ORVEN STARTUP!");
+                         hold.why + ")... ABORTING ORVEN STARTUP!");
         Line(status, " ");
         return false;
     }

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -178,20 +179,31 @@ TEST(Process, ProgramsOfADirectoryAreFoundAndStoppedThoughNotOurChildren) {
 }
 
 TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
+    using process::DirectoryHold;
     ScratchDir dir;
     dir.enter();
     // Another program cannot take the lock file's lock once this one holds it.
     const std::string take = "exec flock -n -E 3 held.lock true";
+    // A call that cannot lock keeps nothing: the next one tries afresh.
+    ASSERT_EQ(mkfifo("fifo.lock", 0600), 0);
+    const DirectoryHold fifo = process::HoldWorkingDirectory("fifo.lock");
+    EXPECT_EQ(fifo.result, DirectoryHold::kCannotLock);
+    EXPECT_EQ(fifo.why, "not a regular file");
     // Made here, readable by every user whatever the umask.
     const mode_t mask = umask(077);
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, process::DirectoryHold::kHeld);
+    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeld);
     umask(mask);
     struct stat st {};
     ASSERT_EQ(stat("held.lock", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     // asking again keeps it
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, process::DirectoryHold::kHeld);
+    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeld);
     EXPECT_EQ(WEXITSTATUS(std::system(("sh -c '" + take + "'").c_str())), 3);
+    // One directory a process: another lock file is neither made nor held.
+    const DirectoryHold other = process::HoldWorkingDirectory("other.lock");
+    EXPECT_EQ(other.result, DirectoryHold::kCannotLock);
+    EXPECT_EQ(other.why, "this process holds another directory");
+    EXPECT_NE(access("other.lock", F_OK), 0);
 }
 std::vector<std::string> g_shown;
 void Record(const char* caption, const char* text) {
