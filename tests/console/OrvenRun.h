@@ -71,6 +71,8 @@ class OrvenRun {
     std::vector<std::string> env;
     // Signals the program starts with ignored.
     std::vector<int> ignoredSignals;
+    // ... and blocked.
+    std::vector<int> blockedSignals;
     orven::testing::ChildProcess program;
     std::string outputFile;
 

@@ -1,6 +1,7 @@
 // The real console program under Xvfb with stand-in relays: the pause
 // after a relay ends in start-up keeps the status console live, and stop
-// signals the program starts with ignored stay ignored.
+// signals the program starts with ignored or blocked reach it and its
+// relays as they should.
 #include "OrvenRun.h"
 #include "ScreenPixels.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 using orven::testing::Alive;
+using orven::testing::ProcSignals;
 using orven::testing::ScratchDir;
 using orven::testing::ScreenReader;
 using orven::testing::WaitFor;
@@ -143,40 +145,54 @@ TEST(OrvenStartUpPause, ShowsTheHeadingScrollsAndEndsByTheCloseBox) {
     EXPECT_FALSE(Alive(noxel));
 }
 
-struct IgnoredCase {
+struct SignalCase {
     const char* name;
-    int ignored;  // ignored from the start, and sent
+    std::vector<int> ignored;  // at the start
+    std::vector<int> blocked;  // at the start
     int stop;  // then sent to end the program
 };
 
-void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
-class OrvenStartedIgnoring : public ::testing::TestWithParam<IgnoredCase> {};
+bool Holds(const std::vector<int>& signals, int signal) {
+    return std::find(signals.begin(), signals.end(), signal) != signals.end();
+}
+
+class OrvenStartedWithSignals : public ::testing::TestWithParam<SignalCase> {};
 
 // Started as nohup (or a shell's background job) starts it, the program
-// keeps the signal ignored: it and its relays go on, and another stop
-// signal ends them, status 0.
-TEST_P(OrvenStartedIgnoring, ASignalIgnoredAtTheStartStaysIgnored) {
-    const IgnoredCase& c = GetParam();
+// keeps a stop signal ignored, and one blocked is unblocked. Its relays
+// start with nothing blocked and SIGTERM, by which they are stopped, at
+// its default; SIGHUP and SIGINT ignored at the start stay ignored there
+// too. A stop signal not ignored ends them all, status 0.
+TEST_P(OrvenStartedWithSignals, KeepsIgnoredOnesUnblocksAndStartsTheRelaysWithSigtermLive) {
+    const SignalCase& c = GetParam();
     ScratchDir bin;
     OrvenRun run(1280, 1024, StandInBin(bin));
-    run.ignoredSignals = {c.ignored};
+    run.ignoredSignals = c.ignored;
+    run.blockedSignals = c.blocked;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
-    const pid_t noxel = run.RelayPid("Noxel"), pilvar = run.RelayPid("Pilvar");
+    const pid_t orven = run.program.pid(), noxel = run.RelayPid("Noxel"),
+                pilvar = run.RelayPid("Pilvar");
+    ASSERT_GT(orven, 0);
     ASSERT_TRUE(Alive(noxel));
     ASSERT_TRUE(Alive(pilvar));
 
-    const pid_t orven = run.program.pid();
-    ASSERT_GT(orven, 0);
-    ASSERT_EQ(kill(orven, c.ignored), 0);
-    // The fault ended all three within two seconds.
-    EXPECT_FALSE(WaitFor([&] { return !run.program.running() || !Alive(noxel) || !Alive(pilvar); },
-                         5000, 50))
-        << run.Output();
-    ASSERT_TRUE(run.program.running());
-    EXPECT_TRUE(Alive(noxel));
-    EXPECT_TRUE(Alive(pilvar));
+    const ProcSignals ignored(orven, "SigIgn"), blocked(orven, "SigBlk");
+    ASSERT_TRUE(ignored.read && blocked.read);
+    for (int s : {SIGHUP, SIGINT, SIGTERM}) {
+        EXPECT_EQ(ignored.has(s), Holds(c.ignored, s)) << "ORVEN, signal " << s;
+        EXPECT_FALSE(blocked.has(s)) << "ORVEN, signal " << s;
+    }
+    for (pid_t relay : {noxel, pilvar}) {
+        const ProcSignals relayIgnored(relay, "SigIgn"), relayBlocked(relay, "SigBlk");
+        ASSERT_TRUE(relayIgnored.read && relayBlocked.read);
+        EXPECT_FALSE(relayIgnored.has(SIGTERM)) << "relay " << relay;
+        for (int s : {SIGHUP, SIGINT})
+            EXPECT_EQ(relayIgnored.has(s), Holds(c.ignored, s)) << "relay " << relay << ", " << s;
+        EXPECT_EQ(relayBlocked.bits, 0u) << "relay " << relay;
+    }
 
     ASSERT_EQ(kill(orven, c.stop), 0);
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
@@ -184,10 +200,13 @@ TEST_P(OrvenStartedIgnoring, ASignalIgnoredAtTheStartStaysIgnored) {
     EXPECT_FALSE(Alive(pilvar));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, OrvenStartedIgnoring,
-                         ::testing::Values(IgnoredCase{"Hup", SIGHUP, SIGTERM},
-                                           IgnoredCase{"Int", SIGINT, SIGTERM},
-                                           IgnoredCase{"Term", SIGTERM, SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, OrvenStartedWithSignals,
+    ::testing::Values(SignalCase{"HupIgnored", {SIGHUP}, {}, SIGTERM},
+                      SignalCase{"IntIgnored", {SIGINT}, {}, SIGTERM},
+                      SignalCase{"TermIgnored", {SIGTERM}, {}, SIGHUP},
+                      SignalCase{
+                          "TermIgnoredAllBlocked", {SIGTERM}, {SIGHUP, SIGINT, SIGTERM}, SIGINT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
