@@ -165,6 +165,14 @@ bool Ended(pid_t pid) {
     return info.si_pid == pid;
 }
 
+int EndSignal(pid_t pid) {
+    if (pid <= 0) return 0;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return 0;
+    const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+    return info.si_pid == pid && killed ? info.si_status : 0;
+}
+
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir) {
     std::vector<pid_t> found;
     char want[PATH_MAX];
