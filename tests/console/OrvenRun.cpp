@@ -30,6 +30,7 @@ bool CopyProgram(const std::string& from, const std::string& to) {
 OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector<std::string> extra,
                    ScratchDir::Reach reach)
     : work("orven", ScratchDir::kStay, reach),
+      dir(work.path()),
       x(screenW, screenH),
       binDir(bin),
       env(std::move(extra)) {
@@ -51,7 +52,7 @@ OrvenRun::~OrvenRun() {
 Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
     Launch p({binDir + "/ORVEN"});
     p.user = user;
-    p.cwd = work.path();
+    p.cwd = dir;
     p.output = output;
     p.append = true;
     p.ignoredSignals = ignoredSignals;

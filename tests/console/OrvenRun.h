@@ -66,6 +66,9 @@ class OrvenRun {
     pid_t RelayPid(const std::string& name) const;
 
     orven::testing::ScratchDir work;
+    // Where the program starts: work, unless a test points it at another
+    // run's directory.
+    std::string dir;
     orven::testing::XServer x;
     std::string binDir;
     std::vector<std::string> env;

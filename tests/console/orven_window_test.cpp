@@ -6,11 +6,13 @@
 // ends before it touches a file.
 #include "OrvenRun.h"
 #include "StartupLines.h"
+#include "StatusRows.h"
 #include "SystemFacts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@ using orven::testing::ChildProcess;
 using orven::testing::Exists;
 using orven::testing::ReadFile;
 using orven::testing::ScratchDir;
+using orven::testing::ScreenReader;
 using orven::testing::WaitFor;
 
 struct Screen {
@@ -231,7 +234,9 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
 
     ChildProcess second = first.StartAnother(d.outputs.file("second.out"), kOtherUser);
     ASSERT_GT(second.pid(), 0);
-    EXPECT_EQ(second.wait(60000), 0) << second.output();
+    EXPECT_TRUE(second.waitForText(kPauseNotice, 60000)) << second.output();
+    ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
+    EXPECT_EQ(second.wait(20000), 0) << second.output();
     // The first held the lock all along.
     EXPECT_TRUE(Alive(first.program.pid())) << first.Output();
     const std::string out = second.output();
@@ -258,8 +263,51 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
     EXPECT_FALSE(Alive(pilvar));
 }
 
+// A refusal stays up to be read, the status console live: the wheel
+// scrolls it back to the greeting. Its close box, or a stop signal, ends
+// the program with status 0, well before the pause would have. A shot of
+// the screen is taken when named (into the working directory).
+void ExpectLiveUntilEnded(OrvenRun& run, bool byCloseBox, const std::string& shot = "") {
+    ASSERT_TRUE(run.WaitForOutput(kPauseNotice, 60)) << run.Output();
+    const auto paused = std::chrono::steady_clock::now();
+    WindowGeometry list;
+    ScreenReader screen(run.x.display());
+    std::vector<Row> shown;
+    ASSERT_TRUE(StillStatusRows(run, screen, list, shown));
+    if (!shot.empty()) run.Screenshot(shot);
+    EXPECT_TRUE(ScrollDrawn(run, screen, list, shown, -10)) << "the scroll was not drawn:" << shown;
+    if (byCloseBox)
+        ASSERT_TRUE(run.Close(kStatusTitle));
+    else
+        ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+    EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
+}
+
+// A second console in the directory of a first is refused, and stays up
+// until a stop signal ends it; the first runs on with its relays.
+TEST(OrvenRefused, StaysUpUntilAStopSignalWhileTheFirstRunsOn) {
+    ScratchDir bin;
+    const std::string binDir = StandInBin(bin);
+    OrvenRun first(1280, 1024, binDir);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
+    const pid_t noxel = first.RelayPid("Noxel"), pilvar = first.RelayPid("Pilvar");
+
+    OrvenRun second(1280, 1024, binDir);
+    second.dir = first.work.path();
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(second.WaitForOutput("IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!", 60))
+        << second.Output();
+    ExpectLiveUntilEnded(second, false, "refused_by_another");
+    EXPECT_TRUE(first.program.running()) << first.Output();
+    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(Alive(pilvar));
+}
+
 // Where a console cannot have the lock, it says why and ends before it
-// touches a file: the state files an earlier run left stay.
+// touches a file: the state files an earlier run left stay. Its refusal
+// stays up until its close box is pressed.
 TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can run the console as another user";
     struct Case {
@@ -280,7 +328,7 @@ TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
         const std::vector<std::string> before = Files(d.run.work.path());
 
         ASSERT_TRUE(d.run.Start(kOtherUser));
-        EXPECT_EQ(d.run.WaitExit(60), 0) << d.run.Output();
+        ExpectLiveUntilEnded(d.run, true);
         std::string missing;
         EXPECT_TRUE(InOrder(d.run.Output(),
                             {"### STARTING UP ORVEN ###",
