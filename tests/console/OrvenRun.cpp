@@ -128,6 +128,22 @@ bool OrvenRun::Screenshot(const std::string& name) const {
     return ScreenShot(x.display(), work.file(name + ".png"));
 }
 
+bool OrvenRun::WaitForConnected(const WindowGeometry& main, float sx, float sy, int rowY,
+                                int seconds) const {
+    auto scaled = [](float f, int v) { return static_cast<int>(f * static_cast<float>(v)); };
+    ScreenReader screen(x.display());
+    return WaitFor(
+        [&] {
+            const std::vector<unsigned char> rgb =
+                screen.Region(main.x + scaled(sx, 110), main.y + scaled(sy, rowY), scaled(sx, 65),
+                              scaled(sy, 20));
+            for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+                if (rgb[i] < 80 && rgb[i + 1] > 200 && rgb[i + 2] < 80) return true;
+            return false;
+        },
+        seconds * 1000, 50);
+}
+
 int OrvenRun::WaitExit(int seconds) {
     const int status = program.wait(seconds * 1000);
     if (status == -1) program.stop(0);
