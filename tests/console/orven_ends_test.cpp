@@ -7,6 +7,7 @@
 #include "ModelHostProcess.h"
 #include "OrvenRun.h"
 #include "ScreenPixels.h"
+#include "StartupLines.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,10 @@ TEST(OrvenInOneDirectory, ASecondProgramSaysWhyItEndsAndLeavesTheFirstAlone) {
     const std::string secondOutput = t.run.work.file("second.out");
     ChildProcess second = t.run.StartAnother(secondOutput);
     ASSERT_GT(second.pid(), 0);
-    EXPECT_EQ(second.wait(60000), 0) << ReadFile(secondOutput);
+    // Its refusal stays up until a stop signal ends it.
+    ASSERT_TRUE(second.waitForText(kPauseNotice, 60000)) << ReadFile(secondOutput);
+    ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
+    EXPECT_EQ(second.wait(20000), 0) << ReadFile(secondOutput);
     const std::string line = " ANOTHER ORVEN (PID " + std::to_string(t.run.program.pid()) +
                              ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
     EXPECT_NE(ReadFile(secondOutput).find(line), std::string::npos) << ReadFile(secondOutput);
