@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <pthread.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -97,9 +98,28 @@ pid_t Spawn(const std::string& path, const std::string& name, int output) {
     // closes the pipe with nothing written.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    // Signals are held from the fork until the child has put our handlers
+    // away (one caught before would run them there). The program starts
+    // with none blocked and SIGTERM at its default, so that our stop
+    // request works whatever we inherited; another signal ignored stays
+    // ignored, as nohup means.
+    sigset_t all, none, was;
+    sigfillset(&all);
+    sigemptyset(&none);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    pthread_sigmask(SIG_SETMASK, &all, &was);
     const pid_t pid = fork();
     if (pid == 0) {
         int err = 0;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction now;
+            if (sigaction(signal, nullptr, &now) != 0) continue;
+            const bool caught = now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+            if (signal == SIGTERM || caught) sigaction(signal, &byDefault, nullptr);
+        }
+        if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) err = errno;
         // A parent that ended before the request was made sends no signal:
         // the child then sees another parent and goes at once.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
@@ -123,6 +143,7 @@ pid_t Spawn(const std::string& path, const std::string& name, int output) {
         (void)!write(report[1], &err, sizeof err);
         _exit(127);
     }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
@@ -144,6 +165,14 @@ bool Ended(pid_t pid) {
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
     return info.si_pid == pid;
+}
+
+int EndSignal(pid_t pid) {
+    if (pid <= 0) return 0;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return 0;
+    const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+    return info.si_pid == pid && killed ? info.si_status : 0;
 }
 
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir) {

@@ -24,6 +24,10 @@ pid_t Spawn(const std::string& path, const std::string& name, int output = -1);
 // status), or when pid is no child of ours.
 bool Ended(pid_t pid);
 
+// The signal that ended a child that has ended and is not yet collected;
+// 0 when it exited, still runs, or is no child of ours.
+int EndSignal(pid_t pid);
+
 // Processes other than this one whose program name is `name` and whose
 // working directory is `dir`, in no particular order.
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir);

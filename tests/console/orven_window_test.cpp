@@ -9,12 +9,14 @@
 #include "FsRules.h"
 #include "OrvenRun.h"
 #include "StartupLines.h"
+#include "StatusRows.h"
 #include "SystemFacts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -34,6 +36,7 @@ using orven::testing::FsRulesEnv;
 using orven::testing::FsRulesLoadedIn;
 using orven::testing::ReadFile;
 using orven::testing::ScratchDir;
+using orven::testing::ScreenReader;
 using orven::testing::WaitFor;
 
 struct Screen {
@@ -213,11 +216,12 @@ bool LockTaken(const std::string& path) {
 }
 
 // A console that refuses to start says so, with a blank line after the
-// line, within the bound; then a stop signal ends it at once, status 0,
-// however it waits meanwhile.
+// line, within the bound, and pauses with the refusal in view; then a stop
+// signal ends it at once, status 0.
 void ExpectRefusalEndedByAStop(ChildProcess& program, const std::string& line) {
     EXPECT_TRUE(program.waitForText("### STARTING UP ORVEN ###\n", 20000)) << program.output();
     EXPECT_TRUE(program.waitForText(line + "\n \n", 20000)) << line << "\n" << program.output();
+    EXPECT_TRUE(program.waitForText(kPauseNotice, 20000)) << program.output();
     if (program.pid() > 0) { EXPECT_EQ(kill(program.pid(), SIGTERM), 0); }
     EXPECT_EQ(program.wait(10000), 0) << program.output();
 }
@@ -313,6 +317,48 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
     }
 }
 
+// A refusal stays up to be read, the status console live: the wheel
+// scrolls it back to the greeting. Its close box, or a stop signal, ends
+// the program with status 0, well before the pause would have. A shot of
+// the screen is taken when named (into the working directory).
+void ExpectLiveUntilEnded(OrvenRun& run, bool byCloseBox, const std::string& shot = "") {
+    ASSERT_TRUE(run.WaitForOutput(kPauseNotice, 60)) << run.Output();
+    const auto paused = std::chrono::steady_clock::now();
+    WindowGeometry list;
+    ScreenReader screen(run.x.display());
+    std::vector<Row> shown;
+    ASSERT_TRUE(StillStatusRows(run, screen, list, shown));
+    if (!shot.empty()) run.Screenshot(shot);
+    EXPECT_TRUE(ScrollDrawn(run, screen, list, shown, -10)) << "the scroll was not drawn:" << shown;
+    if (byCloseBox)
+        ASSERT_TRUE(run.Close(kStatusTitle));
+    else
+        ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+    EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
+}
+
+// A second console in the directory of a first is refused, and stays up
+// until a stop signal ends it; the first runs on with its relays.
+TEST(OrvenRefused, StaysUpUntilAStopSignalWhileTheFirstRunsOn) {
+    ScratchDir bin;
+    const std::string binDir = StandInBin(bin);
+    OrvenRun first(1280, 1024, binDir);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
+    const pid_t noxel = first.RelayPid("Noxel"), pilvar = first.RelayPid("Pilvar");
+
+    OrvenRun second(1280, 1024, binDir);
+    second.dir = first.work.path();
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(second.WaitForOutput("IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!", 60))
+        << second.Output();
+    ExpectLiveUntilEnded(second, false, "refused_by_another");
+    EXPECT_TRUE(first.program.running()) << first.Output();
+    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(Alive(pilvar));
+}
+
 // Where a console cannot have the lock, it says why and starts nothing,
 // touching no file: the state files an earlier run left stay.
 TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
@@ -335,7 +381,13 @@ TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
         const std::vector<std::string> before = Files(d.run.work.path());
 
         ASSERT_TRUE(d.run.Start(kOtherUser));
-        ExpectRefusalEndedByAStop(d.run.program, CannotBeLocked("Permission denied"));
+        ExpectLiveUntilEnded(d.run, true);
+        std::string missing;
+        EXPECT_TRUE(InOrder(d.run.Output(),
+                            {"### STARTING UP ORVEN ###", CannotBeLocked("Permission denied"), " "},
+                            &missing))
+            << missing << "\n"
+            << d.run.Output();
         EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
         EXPECT_EQ(Files(d.run.work.path()), before);
     }
