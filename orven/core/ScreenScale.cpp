@@ -77,12 +77,6 @@ float ScreenScale::ScaleY() {
 int ScreenScale::X(int design) { return ScaleBy(ScaleX(), design); }
 int ScreenScale::Y(int design) { return ScaleBy(ScaleY(), design); }
 
-namespace {
-// The toolkit keeps a window with a border this far inside the screen's
-// left, right and bottom edges, moving it itself otherwise.
-constexpr int kToolkitEdge = 1;
-}  // namespace
-
 void ScreenScale::KeepOnScreen(int& x, int& y, int w, int h) {
     int sw, sh;
     ScreenSize(sw, sh);

@@ -48,6 +48,9 @@ class ScreenScale {
 // The rows kept free above a window the program opens, for a window
 // manager's title bar.
 inline constexpr int kTitleBarRoom = 30;
+// The toolkit keeps a window with a border this far inside the screen's
+// left, right and bottom edges, moving it itself otherwise.
+inline constexpr int kToolkitEdge = 1;
 
 // The largest coordinate or size a window can have on the screen (the
 // window system's coordinates are 16-bit).
