@@ -4,12 +4,16 @@
 // measurement table stands at its scaled places inside the pane, each value
 // and caption in its own column with room between them, the main window's
 // labels keep to their columns, the weather title lies inside the part of
-// its box that shows, the INTEGRATION console's tab labels and each engine
-// tab's values and units show whole, every console's written description
-// keeps its lines inside its window, an open menu's title has room for its
-// text, and every window the program opens (the value form and the
-// descriptions too) lies on the screen. Each console is shot as it opens,
-// with each engine tab and each description, and the open menu.
+// its box that shows, a hint statement shows whole in the Weather
+// Statements without a scroll bar across, the INTEGRATION console's tab
+// labels show whole, each engine tab's values set to ten times their
+// failure limits show whole at one size on the three tabs and each unit
+// ends inside its column, every console's written description keeps its
+// lines inside its window, an open menu's title has room for its text, and
+// every window the program opens (the value form and the descriptions too)
+// lies on the screen with room above it for a title bar. Each console is
+// shot as it opens, with each engine tab and each description, and the
+// open menu.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
