@@ -3,6 +3,9 @@
 #include "AviTestKit.h"
 #include "ChildProcess.h"
 #include "FindProcess.h"
+#include "ModelVariablesDataBase.h"
+#include "RelayTestKit.h"
+#include "SystemFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -25,6 +29,8 @@ using orven::testing::RunToEnd;
 
 // The toolkit's colour of a lit menu row.
 const Rgb kMenuSelection{0, 0, 128};
+// Picture's word for a window that has drawn its picture.
+const char* const kDrawn = "drawn";
 // How long each menu step waits.
 constexpr auto kMenuWait = 20s;
 
@@ -32,6 +38,15 @@ Outcome Passed() { return ::testing::AssertionSuccess(); }
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
+}
+
+bool Maps(pid_t pid, const std::string& file) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= file.size() &&
+            line.compare(line.size() - file.size(), file.size(), file) == 0)
+            return true;
+    return false;
 }
 
 int Threads(pid_t pid) {
@@ -107,9 +122,32 @@ void ConsoleRun::Start(MainRow row) {
     ASSERT_TRUE(run.FindWindow("", main));
     ModelConnect(row);
     ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run.Output();
-    // The attach waits for the server's ready flag, then reads the files.
-    std::this_thread::sleep_for(3s);
-    ASSERT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
+    ASSERT_TRUE(WaitAttached());
+}
+
+Outcome ConsoleRun::WaitAttached() {
+    // The program maps the name directory only once the tracker and the
+    // value table are attached and the server was ready; a failed attach
+    // says so at once. The wait covers the program's wait for the ready
+    // flag and as long again for the attaching around it.
+    const std::string directory = (std::filesystem::canonical(run.work.path()) /
+                                   relaytest::SegmentFile(address_, NAME_DIRECTORY_SEGMENT))
+                                      .string();
+    const auto limit = 2 * std::chrono::milliseconds(ModelVariablesDataBase::kReadyTimeoutMs);
+    bool failed = false;
+    const bool attached = WaitForS(
+        [&] {
+            failed = run.Output().find("UNABLE TO CONNECT") != std::string::npos ||
+                     !run.program.running();
+            return failed || Maps(run.program.pid(), directory);
+        },
+        limit);
+    if (attached && !failed) return Passed();
+    return Missed("Model Connect",
+                  "the program mapping " + directory + " (the program " +
+                      (run.program.running() ? "runs" : "has ended") + "); its output:\n" +
+                      run.Output(),
+                  failed ? 0ms : limit);
 }
 
 Outcome ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
@@ -194,10 +232,13 @@ Outcome ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
     if (ShownStill(title, g, limit)) return Passed();
     WindowGeometry listed;
     const bool found = run.FindWindow(title, listed);
-    return Missed("WaitShown",
-                  "the window \"" + title + "\" shown and holding its place for 200 ms (listed: " +
-                      (found ? "yes" : "no") + ", shown: " + (Shown(title) ? "yes" : "no") + ")",
-                  limit);
+    const std::string picture = found ? Picture(listed) : "none";
+    return Missed(
+        "WaitShown",
+        "the window \"" + title +
+            "\" shown, holding its place for 200 ms and drawn (listed: " + (found ? "yes" : "no") +
+            ", shown: " + (Shown(title) ? "yes" : "no") + ", its picture: " + picture + ")",
+        limit);
 }
 
 bool ConsoleRun::ShownStill(const std::string& title, WindowGeometry& g,
@@ -205,12 +246,22 @@ bool ConsoleRun::ShownStill(const std::string& title, WindowGeometry& g,
     return WaitForS(
         [&] {
             WindowGeometry was;
-            if (!Shown(title) || !run.FindWindow(title, was)) return false;
-            std::this_thread::sleep_for(200ms);
+            if (!Shown(title) || !run.FindWindow(title, was) || Picture(was) != kDrawn)
+                return false;
             return run.FindWindow(title, g) && g.x == was.x && g.y == was.y && g.w == was.w &&
                    g.h == was.h;
         },
         limit);
+}
+
+std::string ConsoleRun::Picture(const WindowGeometry& g) {
+    const std::vector<ScreenReader::Window> shown = ShownWindows();
+    const int at = StackedAt(shown, g);
+    if (at < 0) return "not shown";
+    const std::vector<unsigned char> before = screen_.OwnPixels(shown[at].id);
+    std::this_thread::sleep_for(200ms);
+    const std::vector<unsigned char> now = screen_.OwnPixels(shown[at].id);
+    return DrawnPicture(before, now) ? kDrawn : before != now ? "changing" : "of one colour";
 }
 
 void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {
