@@ -23,6 +23,7 @@
 namespace consoletest {
 
 using namespace std::chrono_literals;
+using orven::testing::Doing;
 using orven::testing::Launch;
 using orven::testing::ReadFile;
 using orven::testing::RunToEnd;
@@ -106,6 +107,7 @@ ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::strin
 }
 
 void ConsoleRun::Start(MainRow row) {
+    const Doing doing("Start: the program, its relays and Model Connect");
     ASSERT_TRUE(host.ok()) << host.error();
     ASSERT_TRUE(shown_.ok() && screen_.ok()) << run.x.display();
     std::filesystem::copy(ORVEN_SAMPLE_DIR, run.work.path(),
@@ -126,6 +128,7 @@ void ConsoleRun::Start(MainRow row) {
 }
 
 Outcome ConsoleRun::WaitAttached() {
+    const Doing doing("WaitAttached: the first Model Connect's attach");
     // The program maps the name directory only once the tracker and the
     // value table are attached and the server was ready; a failed attach
     // says so at once. The wait covers the program's wait for the ready
@@ -152,11 +155,13 @@ Outcome ConsoleRun::WaitAttached() {
 
 Outcome ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
                                std::chrono::seconds limit) {
+    const Doing doing("WaitWindow \"" + title + "\"");
     if (WaitForS([&] { return run.FindWindow(title, g); }, limit)) return Passed();
     return Missed("WaitWindow", "a window \"" + title + "\" listed", limit);
 }
 
 Outcome ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) {
+    const Doing doing("Open \"" + title + "\"");
     const std::string warning = "ORVEN WARNING";
     const int warnings = TimesShown(warning);
     ModelConnect(row);
@@ -185,6 +190,7 @@ Outcome ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& 
 }
 
 Outcome ConsoleRun::WaitDrawn(const WindowGeometry& g, std::chrono::seconds limit) {
+    const Doing doing("WaitDrawn");
     auto clock = [&] { return screen_.Region(g.x + X(65), g.y + Y(77), X(115), Y(25)); };
     std::vector<unsigned char> last = clock();
     int changes = 0;
@@ -205,6 +211,7 @@ Outcome ConsoleRun::WaitDrawn(const WindowGeometry& g, std::chrono::seconds limi
 }
 
 bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {
+    const Doing doing("Answer \"" + title + "\"");
     // A Return the box takes before it has the keyboard is lost; each press
     // goes to the place the box holds then.
     return WaitForS(
@@ -229,6 +236,7 @@ bool ConsoleRun::Shown(const std::string& title) {
 
 Outcome ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
                               std::chrono::seconds limit) {
+    const Doing doing("WaitShown \"" + title + "\"");
     if (ShownStill(title, g, limit)) return Passed();
     WindowGeometry listed;
     const bool found = run.FindWindow(title, listed);
@@ -312,7 +320,9 @@ int ConsoleRun::CountWindows(const std::string& title) const {
 
 bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
                              const std::vector<std::string>& keys) {
+    const Doing doing("ThroughMenu");
     menuBase_.clear();
+
     for (const ScreenReader::Window& w : ShownWindows()) menuBase_.push_back(w.id);
     const size_t before = menuBase_.size();
     open();
@@ -435,6 +445,7 @@ bool ConsoleRun::ClickLitItem() {
 }
 
 bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
+    const Doing doing("MenuKeys");
     // The menu's loop shows a submenu only after the key that lit its item
     // has been taken, and "Right" goes into a submenu only once it exists:
     // keys taken in one batch lose the "Right", and a submenu passed over
@@ -474,6 +485,7 @@ Rgb ConsoleRun::ScreenPixel(int x, int y) {
 
 Outcome ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
                               std::chrono::seconds limit, Rgb* seen) {
+    const Doing doing("WaitPixel");
     if (WaitForS(
             [&] {
                 *seen = ScreenPixel(g.x + X(x), g.y + Y(y));
@@ -543,6 +555,7 @@ int ConsoleRun::SpeechLines(const std::string& line) const {
 }
 
 int ConsoleRun::Quit() {
+    const Doing doing("Quit");
     if (!run.CloseBox(main)) return -1;
     return run.WaitExit(30);
 }

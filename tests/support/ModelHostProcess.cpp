@@ -170,7 +170,7 @@ bool Lock(int fd, int ms) {
 
 }  // namespace
 
-AddressLock::AddressLock(const std::string& address, int wait_ms) {
+AddressLock::AddressLock(const std::string& address, int wait_ms, int limit_ms) {
     const auto start = Clock::now();
     const std::string path = FilePath(address), queuePath = QueuePath(address);
     // A run waits for the address's lock holding the queue's, which the
@@ -187,6 +187,7 @@ AddressLock::AddressLock(const std::string& address, int wait_ms) {
         fd_ = -1;
     }
     if (queue >= 0) close(queue);
+    limit_ = std::make_unique<TestLimit>("the address " + address, limit_ms);
 }
 
 AddressLock::~AddressLock() {
