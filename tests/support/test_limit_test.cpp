@@ -10,9 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -119,13 +120,19 @@ TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
     const auto ran = Clock::now() - start;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
     EXPECT_GE(ran, std::chrono::milliseconds(kLimitMs));
+    // The line, the step's age left out.
     const std::string line = orven::testing::ReadFile(errors);
-    EXPECT_TRUE(std::regex_match(
-        line, std::regex("TEST LIMIT: TestLimit\\.EndsATestThatRunsPastItWithALineNamingIt ran "
-                         "1\\.0 s since it took the address " +
-                         address.name +
-                         ", doing: sleeping past the limit \\(for [0-9]+ s\\); ended here\n")))
-        << line;
+    const std::string named =
+                          "TEST LIMIT: TestLimit.EndsATestThatRunsPastItWithALineNamingIt ran "
+                          "1.0 s since it took the address " +
+                          address.name + ", doing: sleeping past the limit (for ",
+                      end = " s); ended here\n";
+    const bool said = line.size() > named.size() + end.size() && line.rfind(named, 0) == 0 &&
+                      line.compare(line.size() - end.size(), end.size(), end) == 0 &&
+                      std::all_of(line.begin() + named.size(), line.end() - end.size(), [](char c) {
+                          return std::isdigit(static_cast<unsigned char>(c));
+                      });
+    EXPECT_TRUE(said) << line;
 }
 
 }  // namespace
