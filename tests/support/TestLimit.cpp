@@ -28,7 +28,7 @@ std::vector<Step>& Steps() {
 
 std::string TestName() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return test ? std::string(test->test_suite_name()) + "." + test->name() : "(no test)";
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : "the test";
 }
 
 std::string StepsNow() {
@@ -47,6 +47,7 @@ std::string StepsNow() {
 }  // namespace
 
 TestLimit::TestLimit(std::string what, int limit_ms) {
+    if (!::testing::UnitTest::GetInstance()->current_test_info()) return;
     const auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
     watch_ = std::thread([this, what = std::move(what), deadline, limit_ms] {
         std::unique_lock<std::mutex> hold(mutex_);
@@ -67,7 +68,7 @@ TestLimit::~TestLimit() {
         done_ = true;
     }
     disarmed_.notify_all();
-    watch_.join();
+    if (watch_.joinable()) watch_.join();
 }
 
 Doing::Doing(std::string step) {

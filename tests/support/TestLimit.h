@@ -17,7 +17,8 @@ constexpr int kTestLimitMs = ORVEN_TEST_LIMIT_S * 1000;
 
 // A watchdog: when it is still armed `limit_ms` after its making, it ends
 // the process (the test) with a line naming the test, `what` it guards and
-// the steps (Doing) under way then.
+// the steps (Doing) under way then. Outside a test (a benchmark that uses
+// a test kit) it does nothing.
 class TestLimit {
   public:
     TestLimit(std::string what, int limit_ms);
