@@ -322,7 +322,6 @@ bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
                              const std::vector<std::string>& keys) {
     const Doing doing("ThroughMenu");
     menuBase_.clear();
-
     for (const ScreenReader::Window& w : ShownWindows()) menuBase_.push_back(w.id);
     const size_t before = menuBase_.size();
     open();
