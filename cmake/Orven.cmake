@@ -73,6 +73,15 @@ function(orven_program_paths target)
     ORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
+# A test that takes an address waits up to ORVEN_ADDRESS_WAIT_S for another
+# run's test to let it go, then may run ORVEN_TEST_LIMIT_S (the test kit's
+# watchdog ends it then, naming what it was doing). CTest's limit covers
+# both, and a minute for what a test does before it takes its address and
+# after it lets it go.
+set(ORVEN_ADDRESS_WAIT_S 240)
+set(ORVEN_TEST_LIMIT_S 300)
+math(EXPR ORVEN_CTEST_TIMEOUT "${ORVEN_ADDRESS_WAIT_S} + ${ORVEN_TEST_LIMIT_S} + 60")
+
 # orven_add_gtest(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [RUN_SERIAL])
 # A GoogleTest binary whose tests CTest discovers when it runs, not at build
 # time, so the sanitizer build does not run every test binary twice.
@@ -95,7 +104,8 @@ function(orven_add_gtest name)
   # Test names as the program lists them, without a dump of each
   # parameter's bytes.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 RUN_SERIAL ${serial})
+                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${ORVEN_CTEST_TIMEOUT}
+                       RUN_SERIAL ${serial})
 endfunction()
 
 # orven_add_benchmark(name SOURCES a.cpp ... LIBS lib ...)

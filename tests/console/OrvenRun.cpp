@@ -119,9 +119,9 @@ bool OrvenRun::Close(const std::string& title) const {
 
 bool OrvenRun::CloseBox(const WindowGeometry& g) const {
     ScreenReader screen(x.display());
-    for (const ScreenReader::Window& w : screen.ShownWindows())
-        if (w.x == g.x && w.y == g.y && w.w == g.w && w.h == g.h) return screen.PressCloseBox(w.id);
-    return false;
+    const std::vector<ScreenReader::Window> shown = screen.ShownWindows();
+    const int at = StackedAt(shown, g);
+    return at >= 0 && screen.PressCloseBox(shown[at].id);
 }
 
 bool OrvenRun::Screenshot(const std::string& name) const {
@@ -153,6 +153,13 @@ int OrvenRun::WaitExit(int seconds) {
 pid_t OrvenRun::RelayPid(const std::string& name) const {
     std::string text = ReadFile(work.file(name + ".pid"));
     return text.empty() ? -1 : static_cast<pid_t>(std::atoi(text.c_str()));
+}
+
+int StackedAt(const std::vector<ScreenReader::Window>& shown, const WindowGeometry& g) {
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].x == g.x && shown[i].y == g.y && shown[i].w == g.w && shown[i].h == g.h)
+            return static_cast<int>(i);
+    return -1;
 }
 
 std::string StandInBin(const ScratchDir& dir) {

@@ -4,6 +4,7 @@
 
 #include "ChildProcess.h"
 #include "ScratchDir.h"
+#include "ScreenPixels.h"
 #include "Startup.h"
 #include "XServer.h"
 
@@ -24,6 +25,11 @@ constexpr int kTorq1RowY = 525;
 struct WindowGeometry {
     int w = 0, h = 0, x = 0, y = 0;
 };
+
+// Where the window of that place and size stands among the windows shown,
+// bottom first; -1 when it does not show.
+int StackedAt(const std::vector<orven::testing::ScreenReader::Window>& shown,
+              const WindowGeometry& g);
 
 // Start-up steps that poll no state file pause 50 ms, not a second, so a
 // test waits only for the relays; kRealStartupPace in env keeps the second.

@@ -3,6 +3,9 @@
 #include "AviTestKit.h"
 #include "ChildProcess.h"
 #include "FindProcess.h"
+#include "ModelVariablesDataBase.h"
+#include "RelayTestKit.h"
+#include "SystemFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -19,12 +23,15 @@
 namespace consoletest {
 
 using namespace std::chrono_literals;
+using orven::testing::Doing;
 using orven::testing::Launch;
 using orven::testing::ReadFile;
 using orven::testing::RunToEnd;
 
 // The toolkit's colour of a lit menu row.
 const Rgb kMenuSelection{0, 0, 128};
+// Picture's word for a window that has drawn its picture.
+const char* const kDrawn = "drawn";
 // How long each menu step waits.
 constexpr auto kMenuWait = 20s;
 
@@ -32,6 +39,15 @@ Outcome Passed() { return ::testing::AssertionSuccess(); }
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
+}
+
+bool Maps(pid_t pid, const std::string& file) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= file.size() &&
+            line.compare(line.size() - file.size(), file.size(), file) == 0)
+            return true;
+    return false;
 }
 
 int Threads(pid_t pid) {
@@ -91,6 +107,7 @@ ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::strin
 }
 
 void ConsoleRun::Start(MainRow row) {
+    const Doing doing("Start: the program, its relays and Model Connect");
     ASSERT_TRUE(host.ok()) << host.error();
     ASSERT_TRUE(shown_.ok() && screen_.ok()) << run.x.display();
     std::filesystem::copy(ORVEN_SAMPLE_DIR, run.work.path(),
@@ -107,18 +124,44 @@ void ConsoleRun::Start(MainRow row) {
     ASSERT_TRUE(run.FindWindow("", main));
     ModelConnect(row);
     ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run.Output();
-    // The attach waits for the server's ready flag, then reads the files.
-    std::this_thread::sleep_for(3s);
-    ASSERT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
+    ASSERT_TRUE(WaitAttached());
+}
+
+Outcome ConsoleRun::WaitAttached() {
+    const Doing doing("WaitAttached: the first Model Connect's attach");
+    // The program maps the name directory only once the tracker and the
+    // value table are attached and the server was ready; a failed attach
+    // says so at once. The wait covers the program's wait for the ready
+    // flag and as long again for the attaching around it.
+    const std::string directory = (std::filesystem::canonical(run.work.path()) /
+                                   relaytest::SegmentFile(address_, NAME_DIRECTORY_SEGMENT))
+                                      .string();
+    const auto limit = 2 * std::chrono::milliseconds(ModelVariablesDataBase::kReadyTimeoutMs);
+    bool failed = false;
+    const bool attached = WaitForS(
+        [&] {
+            failed = run.Output().find("UNABLE TO CONNECT") != std::string::npos ||
+                     !run.program.running();
+            return failed || Maps(run.program.pid(), directory);
+        },
+        limit);
+    if (attached && !failed) return Passed();
+    return Missed("Model Connect",
+                  "the program mapping " + directory + " (the program " +
+                      (run.program.running() ? "runs" : "has ended") + "); its output:\n" +
+                      run.Output(),
+                  failed ? 0ms : limit);
 }
 
 Outcome ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
                                std::chrono::seconds limit) {
+    const Doing doing("WaitWindow \"" + title + "\"");
     if (WaitForS([&] { return run.FindWindow(title, g); }, limit)) return Passed();
     return Missed("WaitWindow", "a window \"" + title + "\" listed", limit);
 }
 
 Outcome ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& g) {
+    const Doing doing("Open \"" + title + "\"");
     const std::string warning = "ORVEN WARNING";
     const int warnings = TimesShown(warning);
     ModelConnect(row);
@@ -147,6 +190,7 @@ Outcome ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& 
 }
 
 Outcome ConsoleRun::WaitDrawn(const WindowGeometry& g, std::chrono::seconds limit) {
+    const Doing doing("WaitDrawn");
     auto clock = [&] { return screen_.Region(g.x + X(65), g.y + Y(77), X(115), Y(25)); };
     std::vector<unsigned char> last = clock();
     int changes = 0;
@@ -167,6 +211,7 @@ Outcome ConsoleRun::WaitDrawn(const WindowGeometry& g, std::chrono::seconds limi
 }
 
 bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {
+    const Doing doing("Answer \"" + title + "\"");
     // A Return the box takes before it has the keyboard is lost; each press
     // goes to the place the box holds then.
     return WaitForS(
@@ -191,13 +236,17 @@ bool ConsoleRun::Shown(const std::string& title) {
 
 Outcome ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
                               std::chrono::seconds limit) {
+    const Doing doing("WaitShown \"" + title + "\"");
     if (ShownStill(title, g, limit)) return Passed();
     WindowGeometry listed;
     const bool found = run.FindWindow(title, listed);
-    return Missed("WaitShown",
-                  "the window \"" + title + "\" shown and holding its place for 200 ms (listed: " +
-                      (found ? "yes" : "no") + ", shown: " + (Shown(title) ? "yes" : "no") + ")",
-                  limit);
+    const std::string picture = found ? Picture(listed) : "none";
+    return Missed(
+        "WaitShown",
+        "the window \"" + title +
+            "\" shown, holding its place for 200 ms and drawn (listed: " + (found ? "yes" : "no") +
+            ", shown: " + (Shown(title) ? "yes" : "no") + ", its picture: " + picture + ")",
+        limit);
 }
 
 bool ConsoleRun::ShownStill(const std::string& title, WindowGeometry& g,
@@ -205,12 +254,22 @@ bool ConsoleRun::ShownStill(const std::string& title, WindowGeometry& g,
     return WaitForS(
         [&] {
             WindowGeometry was;
-            if (!Shown(title) || !run.FindWindow(title, was)) return false;
-            std::this_thread::sleep_for(200ms);
+            if (!Shown(title) || !run.FindWindow(title, was) || Picture(was) != kDrawn)
+                return false;
             return run.FindWindow(title, g) && g.x == was.x && g.y == was.y && g.w == was.w &&
                    g.h == was.h;
         },
         limit);
+}
+
+std::string ConsoleRun::Picture(const WindowGeometry& g) {
+    const std::vector<ScreenReader::Window> shown = ShownWindows();
+    const int at = StackedAt(shown, g);
+    if (at < 0) return "not shown";
+    const std::vector<unsigned char> before = screen_.OwnPixels(shown[at].id);
+    std::this_thread::sleep_for(200ms);
+    const std::vector<unsigned char> now = screen_.OwnPixels(shown[at].id);
+    return DrawnPicture(before, now) ? kDrawn : before != now ? "changing" : "of one colour";
 }
 
 void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {
@@ -261,6 +320,7 @@ int ConsoleRun::CountWindows(const std::string& title) const {
 
 bool ConsoleRun::ThroughMenu(const std::function<void()>& open,
                              const std::vector<std::string>& keys) {
+    const Doing doing("ThroughMenu");
     menuBase_.clear();
     for (const ScreenReader::Window& w : ShownWindows()) menuBase_.push_back(w.id);
     const size_t before = menuBase_.size();
@@ -384,6 +444,7 @@ bool ConsoleRun::ClickLitItem() {
 }
 
 bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
+    const Doing doing("MenuKeys");
     // The menu's loop shows a submenu only after the key that lit its item
     // has been taken, and "Right" goes into a submenu only once it exists:
     // keys taken in one batch lose the "Right", and a submenu passed over
@@ -423,6 +484,7 @@ Rgb ConsoleRun::ScreenPixel(int x, int y) {
 
 Outcome ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
                               std::chrono::seconds limit, Rgb* seen) {
+    const Doing doing("WaitPixel");
     if (WaitForS(
             [&] {
                 *seen = ScreenPixel(g.x + X(x), g.y + Y(y));
@@ -492,6 +554,7 @@ int ConsoleRun::SpeechLines(const std::string& line) const {
 }
 
 int ConsoleRun::Quit() {
+    const Doing doing("Quit");
     if (!run.CloseBox(main)) return -1;
     return run.WaitExit(30);
 }

@@ -31,6 +31,7 @@ inline constexpr bool kSlowBuild = true;
 inline constexpr bool kSlowBuild = false;
 #endif
 
+using orven::testing::DrawnPicture;
 using orven::testing::Pixel;
 using orven::testing::RegionColours;
 using orven::testing::RegionHas;
@@ -39,6 +40,9 @@ using orven::testing::Rgb;
 using orven::testing::ScreenReader;
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+// Whether a process maps that file (a full path).
+bool Maps(pid_t pid, const std::string& file);
 
 // Threads of a process.
 int Threads(pid_t pid);
@@ -66,8 +70,11 @@ class ConsoleRun {
     ConsoleRun(const char* address, int w, int h, std::vector<std::string> env = {});
 
     // Starts the program and the relays and presses the row's Model
-    // Connect, which connects the data base.
+    // Connect, which connects the data base (WaitAttached).
     void Start(MainRow row);
+    // Waits until the first Model Connect has attached the model server's
+    // segments; fails at once when the program says it could not.
+    Outcome WaitAttached();
 
     int X(int design) const { return static_cast<int>(sx_ * design); }
     int Y(int design) const { return static_cast<int>(sy_ * design); }
@@ -75,10 +82,11 @@ class ConsoleRun {
     void ModelConnect(MainRow row) { ClickMain(30, RowY(row) + 10); }
     void Display(MainRow row) { ClickMain(187, RowY(row) + 10); }
     Outcome WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
-    // The same once the window is on the screen and has held its place for
-    // a moment: a window is listed from its making, a key sent before it
-    // shows goes to the one under it, and the toolkit can move a window
-    // after it shows.
+    // The same once the window is on the screen, has held its place for
+    // a moment and has drawn its picture (DrawnPicture of its own pixels):
+    // a window is listed from its making, a key sent before it shows goes
+    // to the one under it, the toolkit can move a window after it shows,
+    // and a window shows before it has drawn.
     Outcome WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
     // Return at the centre of a box that shows (WaitShown), again every
@@ -200,8 +208,13 @@ class ConsoleRun {
     // The menu's picture once it stands still (within 20 s), else false
     // with what was last seen in `why`.
     bool StillMenu(std::string& picture, std::string& why);
-    // The window stays in one place for 200 ms, once shown.
+    // The window stays in one place for 200 ms, once shown, and its own
+    // pixels at both ends of that time show its drawn picture.
     bool ShownStill(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    // The picture of the window that shows with that geometry, read twice
+    // 200 ms apart: "drawn" (DrawnPicture), "changing", "of one colour" or
+    // "not shown".
+    std::string Picture(const WindowGeometry& g);
     // Whether a menu whose windows were these is over: they are gone and
     // the program has given the pointer back. The toolkit hides a menu's
     // windows once it is done, and in that same pass still takes the

@@ -75,10 +75,7 @@ TEST_P(EscapeKeepsWindows, OverEachConsoleAndTheMainWindowUntilTheirCloseBoxes) 
     r.Shot("after_escapes");
     for (const Console& k : c.consoles) EXPECT_EQ(r.CountWindows(k.title), 1) << k.title;
     EXPECT_EQ(r.CountWindows(kStatusTitle), 1) << "the status console left with Escape";
-    bool mainShown = false;
-    for (const ScreenReader::Window& w : r.ShownWindows())
-        mainShown |= w.x == r.main.x && w.y == r.main.y && w.w == r.main.w && w.h == r.main.h;
-    EXPECT_TRUE(mainShown);
+    EXPECT_GE(StackedAt(r.ShownWindows(), r.main), 0) << "the main window left with Escape";
     EXPECT_TRUE(r.run.program.running());
     EXPECT_TRUE(Alive(noxel));
     EXPECT_TRUE(Alive(pilvar));

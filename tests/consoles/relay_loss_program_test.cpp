@@ -169,15 +169,6 @@ bool ListAtItsBottom(ScreenReader& screen, const WindowGeometry& s) {
            !(Rgb{top[0], top[1], top[2]} == Grey());
 }
 
-// Where a window of that place and size stands among the windows shown,
-// bottom first; -1 when it does not show.
-int StackedAt(const std::vector<ScreenReader::Window>& shown, const WindowGeometry& g) {
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i].x == g.x && shown[i].y == g.y && shown[i].w == g.w && shown[i].h == g.h)
-            return static_cast<int>(i);
-    return -1;
-}
-
 // A lost model host at the smallest screen with TORQ 1 open: Noxel's own
 // lines come first, the line naming the lost host is the last row of the
 // status console, shown whole (every row fits the list; the list stands at

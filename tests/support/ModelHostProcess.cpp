@@ -159,7 +159,7 @@ bool Lock(int fd, int ms) {
 
 }  // namespace
 
-AddressLock::AddressLock(const std::string& address, int wait_ms) {
+AddressLock::AddressLock(const std::string& address, int wait_ms, int limit_ms) {
     const auto start = Clock::now();
     const std::string path = FilePath(address), queuePath = QueuePath(address);
     // A run waits for the address's lock holding the queue's, which the
@@ -180,6 +180,7 @@ AddressLock::AddressLock(const std::string& address, int wait_ms) {
         fd_ = -1;
     }
     if (queue.fd >= 0) close(queue.fd);
+    limit_ = std::make_unique<TestLimit>("the address " + address, limit_ms);
 }
 
 AddressLock::~AddressLock() {

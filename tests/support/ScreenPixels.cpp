@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -101,6 +102,13 @@ std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w
     return {bytes.begin(), bytes.end()};
 }
 
+bool DrawnPicture(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now) {
+    if (now.size() < 6 || now != before) return false;
+    for (size_t i = 3; i + 2 < now.size(); i += 3)
+        if (!std::equal(now.begin() + i, now.begin() + i + 3, now.begin())) return true;
+    return false;
+}
+
 ScreenReader::ScreenReader(const std::string& display) {
     XSetErrorHandler(NoteXError);
     display_ = XOpenDisplay(display.c_str());
@@ -169,6 +177,51 @@ std::vector<ScreenReader::Window> ScreenReader::ShownWindows() {
     }
     if (children) XFree(children);
     return shown;
+}
+
+std::vector<unsigned char> ScreenReader::OwnPixels(unsigned long window) {
+    auto* d = static_cast<Display*>(display_);
+    if (!d) return {};
+    XWindowAttributes a;
+    TakeXError(d);
+    if (!XGetWindowAttributes(d, window, &a) || TakeXError(d) || a.map_state != IsViewable)
+        return {};
+    // The part on the screen, in the window's own coordinates.
+    const int left = std::max(0, -a.x), top = std::max(0, -a.y);
+    const int right = std::min(a.width, DisplayWidth(d, DefaultScreen(d)) - a.x);
+    const int bottom = std::min(a.height, DisplayHeight(d, DefaultScreen(d)) - a.y);
+    if (right <= left || bottom <= top) return {};
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> subwindows;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes c;
+            if (XGetWindowAttributes(d, children[i], &c) && !TakeXError(d) &&
+                c.map_state == IsViewable)
+                subwindows.push_back({c.x, c.y, c.x + c.width + 2 * c.border_width,
+                                      c.y + c.height + 2 * c.border_width});
+        }
+        if (children) XFree(children);
+    }
+    const int w = right - left;
+    const std::vector<unsigned char> rgb = Region(a.x + left, a.y + top, w, bottom - top);
+    if (rgb.empty()) return {};
+    std::vector<unsigned char> own;
+    own.reserve(rgb.size());
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const bool under = std::any_of(subwindows.begin(), subwindows.end(), [&](const Box& b) {
+                return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1;
+            });
+            if (under) continue;
+            const unsigned char* p = &rgb[(size_t(y - top) * w + (x - left)) * 3];
+            own.insert(own.end(), p, p + 3);
+        }
+    return own;
 }
 
 bool ScreenReader::PressCloseBox(unsigned long window) {

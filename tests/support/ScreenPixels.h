@@ -31,6 +31,12 @@ bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::st
 // The region as top-down RGB rows (w x 3 bytes each); empty on failure.
 std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h);
 
+// Whether two reads of a window's own pixels (OwnPixels), one a moment
+// after the other, show its drawn picture: they agree and hold more than
+// one colour. A window mapped but not drawn yet shows its background
+// colour, or without one the black of the screen behind it.
+bool DrawnPicture(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now);
+
 // Regions of a display's screen read by this process straight from the X
 // server: a few milliseconds each, so the moment they show is known (a
 // screenshot by another program can take a second on a loaded machine).
@@ -49,6 +55,11 @@ class ScreenReader {
         int x, y, w, h;
     };
     std::vector<Window> ShownWindows();
+    // The pixels a top-level window that shows draws itself, as RGB of its
+    // rows top down: those of its subwindows (which draw apart from it,
+    // some of them all the time) and those off the screen are left out.
+    // Empty when it does not show.
+    std::vector<unsigned char> OwnPixels(unsigned long window);
     // Asks a top-level window to close as a window manager does for its
     // close box (WM_DELETE_WINDOW); false when the request was not sent.
     bool PressCloseBox(unsigned long window);

@@ -1,5 +1,5 @@
-// What the emulator tests share: talking to the host's master and terminal
-// as a plain peer would.
+// Talking to the emulated host's master, terminal and control connection as
+// a plain peer would (link orven_peer_kit).
 #pragma once
 
 #include <algorithm>

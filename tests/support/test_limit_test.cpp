@@ -1,0 +1,138 @@
+// A test's time limit starts once it holds its address: a wait for an
+// address another run's test holds is not counted, and a test that then
+// runs past its limit is ended with a line naming it and what it was doing.
+#include "ModelHostProcess.h"
+#include "TestLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using orven::testing::AddressLock;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A test process of its own running `body` (from this single-threaded
+// process, so nothing is held by a thread fork leaves behind), its
+// standard error into `errors`.
+pid_t Fork(const std::function<void()>& body, const std::string& errors = "/dev/null") {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) dup2(fd, STDERR_FILENO);
+        body();
+        _exit(0);
+    }
+    return child;
+}
+
+// The child's wait status once it ends, within `ms`; -1 when it did not.
+int Ended(pid_t child, int ms) {
+    int status = -1;
+    const bool ended =
+        orven::testing::WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, ms, 20);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return status;
+}
+
+// The lock's files of a name of this test, gone with it.
+struct Address {
+    Address() : name("test-limit-" + std::to_string(getpid())) {}
+    ~Address() {
+        unlink(AddressLock::FilePath(name).c_str());
+        unlink(AddressLock::QueuePath(name).c_str());
+    }
+    std::string name;
+};
+
+TEST(TestLimit, StartsOnceTheAddressIsHeld) {
+    const Address address;
+    constexpr int kLimitMs = 2000, kHeldByOtherMs = 4000;
+    int held[2], waited[2];
+    ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(waited, O_CLOEXEC), 0);
+    // Another run's test holds the address twice as long as this one's limit.
+    const pid_t other = Fork([&] {
+        const AddressLock lock(address.name);
+        (void)!write(held[1], "x", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHeldByOtherMs));
+    });
+    ASSERT_GT(other, 0);
+    close(held[1]);
+    char c;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    const std::string errors = testing::TempDir() + "test-limit-waiter.err";
+    const pid_t waiter = Fork(
+        [&] {
+            const auto start = Clock::now();
+            const AddressLock lock(address.name, 20000, kLimitMs);
+            const int ms = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                    .count());
+            (void)!write(waited[1], &ms, sizeof ms);
+            // Most of its limit, once held.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 2));
+        },
+        errors);
+    ASSERT_GT(waiter, 0);
+    close(waited[1]);
+    const int waiterStatus = Ended(waiter, 30000);
+    EXPECT_EQ(Ended(other, 30000), 0);
+    int ms = 0;
+    ASSERT_EQ(read(waited[0], &ms, sizeof ms), static_cast<ssize_t>(sizeof ms))
+        << "the waiter never held the address: " << orven::testing::ReadFile(errors);
+    EXPECT_GT(ms, kLimitMs) << "it waited no longer than its limit";
+    EXPECT_TRUE(WIFEXITED(waiterStatus) && WEXITSTATUS(waiterStatus) == 0)
+        << "status " << waiterStatus << ": " << orven::testing::ReadFile(errors);
+    close(held[0]);
+    close(waited[0]);
+}
+
+TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
+    const Address address;
+    constexpr int kLimitMs = 1000;
+    const std::string errors = testing::TempDir() + "test-limit-overrun.err";
+    const auto start = Clock::now();
+    const pid_t test = Fork(
+        [&] {
+            const orven::testing::Doing step("sleeping past the limit");
+            const AddressLock lock(address.name, 20000, kLimitMs);
+            std::this_thread::sleep_for(30s);
+        },
+        errors);
+    ASSERT_GT(test, 0);
+    const int status = Ended(test, 20000);
+    const auto ran = Clock::now() - start;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_GE(ran, std::chrono::milliseconds(kLimitMs));
+    // The line, the step's age left out.
+    const std::string line = orven::testing::ReadFile(errors);
+    const std::string named =
+                          "TEST LIMIT: TestLimit.EndsATestThatRunsPastItWithALineNamingIt ran "
+                          "1.0 s since it took the address " +
+                          address.name + ", doing: sleeping past the limit (for ",
+                      end = " s); ended here\n";
+    const bool said = line.size() > named.size() + end.size() && line.rfind(named, 0) == 0 &&
+                      line.compare(line.size() - end.size(), end.size(), end) == 0 &&
+                      std::all_of(line.begin() + named.size(), line.end() - end.size(), [](char c) {
+                          return std::isdigit(static_cast<unsigned char>(c));
+                      });
+    EXPECT_TRUE(said) << line;
+}
+
+}  // namespace
