@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace orven::testing;
@@ -128,20 +129,22 @@ bool OrvenRun::Screenshot(const std::string& name) const {
     return ScreenShot(x.display(), work.file(name + ".png"));
 }
 
-bool OrvenRun::WaitForConnected(const WindowGeometry& main, float sx, float sy, int rowY,
-                                int seconds) const {
-    auto scaled = [](float f, int v) { return static_cast<int>(f * static_cast<float>(v)); };
-    ScreenReader screen(x.display());
-    return WaitFor(
+bool OrvenRun::WaitForConnected(const std::string& segmentFile, int seconds) {
+    const std::string file = std::filesystem::weakly_canonical(segmentFile).string();
+    auto maps = [&] {
+        std::ifstream in("/proc/" + std::to_string(program.pid()) + "/maps");
+        for (std::string line; std::getline(in, line);)
+            if (line.ends_with(file)) return true;
+        return false;
+    };
+    bool failed = false;
+    const bool done = WaitFor(
         [&] {
-            const std::vector<unsigned char> rgb =
-                screen.Region(main.x + scaled(sx, 110), main.y + scaled(sy, rowY), scaled(sx, 65),
-                              scaled(sy, 20));
-            for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-                if (rgb[i] < 80 && rgb[i + 1] > 200 && rgb[i + 2] < 80) return true;
-            return false;
+            failed = Output().find("UNABLE TO CONNECT") != std::string::npos || !program.running();
+            return failed || maps();
         },
         seconds * 1000, 50);
+    return done && !failed;
 }
 
 int OrvenRun::WaitExit(int seconds) {

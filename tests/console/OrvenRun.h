@@ -19,9 +19,6 @@ constexpr const char* kStatusTitle = "System Status Console";
 constexpr int kStatusListFrame = 2;
 constexpr int kStatusListScrollBar = 16;
 
-// The design y of TORQ 1's row of the main window.
-constexpr int kTorq1RowY = 525;
-
 struct WindowGeometry {
     int w = 0, h = 0, x = 0, y = 0;
 };
@@ -71,12 +68,11 @@ class OrvenRun {
     bool CloseBox(const WindowGeometry& g) const;
     // Saves the screen to file; the copy stays when ORVEN_SCREENSHOT_DIR is set.
     bool Screenshot(const std::string& name) const;
-    // Model Connect runs in its button's callback: once it has connected,
-    // the row's Display label is drawn green (a failed connect leaves it
-    // grey). `rowY` is the row's design y, scaled by sx and sy as the main
-    // window is.
-    bool WaitForConnected(const WindowGeometry& main, float sx, float sy, int rowY,
-                          int seconds) const;
+    // Model Connect has attached the data base: the program maps the name
+    // directory `segmentFile` (a path in its working directory) only once
+    // the tracker and the value table are attached and the server was
+    // ready. False at once on "UNABLE TO CONNECT" or the program's end.
+    bool WaitForConnected(const std::string& segmentFile, int seconds);
     int WaitExit(int seconds);
     pid_t RelayPid(const std::string& name) const;
 

@@ -8,6 +8,8 @@
 #include "OrvenRun.h"
 #include "ScreenPixels.h"
 #include "StartupLines.h"
+#include "SystemFacts.h"
+#include "RelayTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +70,9 @@ struct Trainer {
         ASSERT_TRUE(run.FindWindow("", main));
         ModelConnectTorq1(main);
         ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address, 30, from)) << run.Output();
-        ASSERT_TRUE(run.WaitForConnected(main, sx, sy, kTorq1RowY, 60)) << run.Output();
+        ASSERT_TRUE(run.WaitForConnected(
+            run.work.file(relaytest::SegmentFile(address, NAME_DIRECTORY_SEGMENT)), 60))
+            << run.Output();
         EXPECT_EQ(run.Output().find("UNABLE TO CONNECT", from), std::string::npos) << run.Output();
     }
 

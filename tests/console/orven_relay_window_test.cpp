@@ -7,6 +7,7 @@
 #include "OrvenRun.h"
 #include "RelayTestKit.h"
 #include "StartupLines.h"
+#include "SystemFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,9 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + std::string(kAddress), 20))
         << run.Output();
     // The attach waits for the server's ready flag.
-    ASSERT_TRUE(run.WaitForConnected(main, 1.0f, 1.0f, kTorq1RowY, 60)) << run.Output();
+    ASSERT_TRUE(run.WaitForConnected(
+        run.work.file(relaytest::SegmentFile(kAddress, NAME_DIRECTORY_SEGMENT)), 60))
+        << run.Output();
     EXPECT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
     EXPECT_EQ(run.Output().find("NOT READY"), std::string::npos) << run.Output();
     EXPECT_TRUE(run.Screenshot("model_connected_with_relays"));

@@ -41,15 +41,6 @@ bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit
     return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
 }
 
-bool Maps(pid_t pid, const std::string& file) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.size() >= file.size() &&
-            line.compare(line.size() - file.size(), file.size(), file) == 0)
-            return true;
-    return false;
-}
-
 int Threads(pid_t pid) {
     std::error_code ec;
     int n = 0;
@@ -129,28 +120,18 @@ void ConsoleRun::Start(MainRow row) {
 
 Outcome ConsoleRun::WaitAttached() {
     const Doing doing("WaitAttached: the first Model Connect's attach");
-    // The program maps the name directory only once the tracker and the
-    // value table are attached and the server was ready; a failed attach
-    // says so at once. The wait covers the program's wait for the ready
-    // flag and as long again for the attaching around it.
-    const std::string directory = (std::filesystem::canonical(run.work.path()) /
-                                   relaytest::SegmentFile(address_, NAME_DIRECTORY_SEGMENT))
-                                      .string();
+    // The wait covers the program's wait for the ready flag and as long
+    // again for the attaching around it.
+    const std::string directory =
+        run.work.file(relaytest::SegmentFile(address_, NAME_DIRECTORY_SEGMENT));
     const auto limit = 2 * std::chrono::milliseconds(ModelVariablesDataBase::kReadyTimeoutMs);
-    bool failed = false;
-    const bool attached = WaitForS(
-        [&] {
-            failed = run.Output().find("UNABLE TO CONNECT") != std::string::npos ||
-                     !run.program.running();
-            return failed || Maps(run.program.pid(), directory);
-        },
-        limit);
-    if (attached && !failed) return Passed();
+    const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(limit).count());
+    if (run.WaitForConnected(directory, seconds)) return Passed();
     return Missed("Model Connect",
                   "the program mapping " + directory + " (the program " +
                       (run.program.running() ? "runs" : "has ended") + "); its output:\n" +
                       run.Output(),
-                  failed ? 0ms : limit);
+                  run.Output().find("UNABLE TO CONNECT") != std::string::npos ? 0ms : limit);
 }
 
 Outcome ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
