@@ -51,11 +51,37 @@ bool MotionFrom(const std::string& word, Motion& m, std::size_t& args) {
         {"const", {Motion::Const, 0}},         {"sine", {Motion::Sine, 2}},
         {"ramp", {Motion::Ramp, 3}},           {"noise", {Motion::Noise, 1}},
         {"toggle", {Motion::Toggle, 1}},       {"clock", {Motion::Clock, 0}},
-        {"countdown", {Motion::Countdown, 1}}, {"follow", {Motion::Follow, 0}}};
+        {"countdown", {Motion::Countdown, 1}}, {"follow", {Motion::Follow, 0}},
+        {"timer", {Motion::Timer, 0}},         {"tank", {Motion::Tank, 0}}};
     auto it = table.find(word);
     if (it == table.end()) return false;
     m = it->second.first;
     args = it->second.second;
+    return true;
+}
+
+// The words t[6..end) of a gated motion: "timer RATE HOLD [HOLD...]" or
+// "tank RATE MIN MAX DRAIN FILL".
+bool ParseGated(const std::vector<std::string>& t, std::size_t end, VarDef& v, std::string& what) {
+    const bool tank = v.motion == Motion::Tank;
+    const std::size_t numbers = tank ? 3 : 1;
+    if (tank ? end != 6 + numbers + 2 : end < 6 + numbers + 1) {
+        what = tank ? "tank takes a rate, a minimum, a maximum, a drain and a fill valve"
+                    : "timer takes a rate and at least one hold";
+        return false;
+    }
+    double* dst[3] = {&v.a, &v.b, &v.c};
+    for (std::size_t i = 0; i < numbers; ++i)
+        if (!ParseNumber(t[6 + i], *dst[i])) {
+            what = "bad argument " + t[6 + i];
+            return false;
+        }
+    if (tank && !(v.a > 0 && v.b < v.c)) {
+        what = "tank needs a rate above 0 and MIN < MAX";
+        return false;
+    }
+    v.gates.assign(t.begin() + static_cast<std::ptrdiff_t>(6 + numbers),
+                   t.begin() + static_cast<std::ptrdiff_t>(end));
     return true;
 }
 
@@ -88,6 +114,9 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
         VarDef& v = def.vars[i];
         if (v.motion == Motion::Follow && !lookup(i, v.source, v.source_var)) return false;
         if (v.upset && !lookup(i, v.upset->trigger, v.upset->trigger_var)) return false;
+        v.gate_vars.assign(v.gates.size(), -1);
+        for (std::size_t g = 0; g < v.gates.size(); ++g)
+            if (!lookup(i, v.gates[g], v.gate_vars[g])) return false;
     }
     // Depth-first: 0 unseen, 1 on the path, 2 placed.
     std::vector<char> state(def.vars.size(), 0);
@@ -103,6 +132,8 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
         const VarDef& v = def.vars[i];
         if (v.source_var >= 0 && !place(v.source_var)) return false;
         if (v.upset && !place(v.upset->trigger_var)) return false;
+        for (int g : v.gate_vars)
+            if (!place(g)) return false;
         state[i] = 2;
         def.order.push_back(i);
         return true;
@@ -160,6 +191,10 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
                 v.a = 1;
                 first = 7;
                 args = end - 7;
+            } else if (v.motion == Motion::Timer || v.motion == Motion::Tank) {
+                std::string what;
+                if (!ParseGated(t, end, v, what)) return fail(what);
+                args = 0;
             } else if (end != 6 + args) {
                 return fail(t[5] + " takes " + std::to_string(args) + " arguments");
             }
@@ -241,6 +276,7 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
       held_(def_.vars.size(), 0),
       base_(def_.vars.size(), 0.0),
       upset_since_(def_.vars.size(), std::numeric_limits<double>::quiet_NaN()),
+      moved_at_(clock_start),
       rng_(seed),
       clock_(clock_start),
       break_at_(std::numeric_limits<double>::infinity()),
@@ -252,6 +288,8 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
         e.Continuous = v.kind;
         names_.push_back(e);
     }
+    // The gated motions move on from their initial value.
+    for (std::size_t i = 0; i < def_.vars.size(); ++i) base_[i] = def_.vars[i].initial;
     std::sort(names_.begin(), names_.end(), [](const WireNameEntry& a, const WireNameEntry& b) {
         std::string ka(a.ModelName), kb(b.ModelName);
         std::replace(ka.begin(), ka.end(), ':', '_');
@@ -285,8 +323,21 @@ double Model::motionValue(const VarDef& v) {
         case Motion::Clock: return t;
         case Motion::Countdown: return v.a - t;
         case Motion::Follow: return v.b + v.a * values_[def_.vars[v.source_var].index];
+        case Motion::Timer:
+        case Motion::Tank: break;
     }
     return v.initial;
+}
+
+double Model::gatedValue(const VarDef& v, double last, double dt) const {
+    auto open = [&](std::size_t g) { return values_[def_.vars[v.gate_vars[g]].index] != 0; };
+    if (v.motion == Motion::Timer) {
+        for (std::size_t g = 0; g < v.gate_vars.size(); ++g)
+            if (open(g)) return last;
+        return last + v.a * dt;
+    }
+    const int net = (open(1) ? 1 : 0) - (open(0) ? 1 : 0);  // fill minus drain
+    return std::clamp(last + net * v.a * dt, v.b, v.c);
 }
 
 void Model::advance(double dt) {
@@ -295,10 +346,15 @@ void Model::advance(double dt) {
 }
 
 void Model::update(bool move) {
+    const double dt = move ? clock_ - moved_at_ : 0;
+    if (move) moved_at_ = clock_;
     for (int i : def_.order) {
         const VarDef& v = def_.vars[i];
         if (held_[i]) continue;
-        if (move || v.motion == Motion::Follow) base_[i] = motionValue(v);
+        if (v.motion == Motion::Timer || v.motion == Motion::Tank)
+            base_[i] = gatedValue(v, base_[i], dt);
+        else if (move || v.motion == Motion::Follow)
+            base_[i] = motionValue(v);
         double value = base_[i];
         if (v.upset) {
             if (values_[def_.vars[v.upset->trigger_var].index] == 0) {
