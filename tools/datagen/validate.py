@@ -35,6 +35,18 @@ HINT_TRIGGERS = {1: (191, 192), 2: (202, 203), 5: (370, 371)}
 # read-outs that show a command: index -> (command's index, scale, offset)
 SHOWS_COMMAND = {215: (179, 1, 0), 216: (177, 1, 0), 123: (119, -1, 1), 124: (119, 1, 0)}
 HEART_REAL, HEART_IMAG = range(235, 299), range(299, 363)
+# what a console shows besides its panes' values, the tank's and the LCCs: the weather panel's fields,
+# the tank console's arm, cap and vent read-outs, the crew panels of the bio-med console
+WEATHER_PANEL, TANK_READOUTS, CREW_PANELS = range(404, 411), (118, 121, 123, 124, 125), range(157, 179)
+# the weather panel's words for its sky and weather codes (the code cut toward zero; a code without a
+# word leaves the word shown before)
+SKY, WEATHER = 409, 410
+SKY_WORDS, WEATHER_WORDS = {1: 'Scattered Clouds', 2: 'Clear'}, {2: 'Clear', 10: 'Thunderstorms', 11: 'Rain'}
+STORMY = ('Thunderstorms', 'Rain')
+# the countdown clock and the holds that stop it
+COUNTDOWN, HOLDS = 181, (179, 177, 180)
+# tanks: level -> (mass, drain valve, fill valve)
+TANKS = {106: (104, 88, 234), 107: (105, 87, 233)}
 
 # visible label area of each pane (scene units or pixels) and its model types
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
@@ -411,7 +423,7 @@ def model_order(kinds, err):
     deps = {}
     for v, w in kinds.items():
         motion, _, source, upset = sd.parse_motion(w[5:])
-        deps[v] = [n for n in (source, upset and upset[0]) if n]
+        deps[v] = [n for n in (source, upset and upset[0]) if n] + sd.gates_of(w[5:])
         for n in deps[v]:
             if n not in by_name:
                 err(sd.MODEL_DEF, '%s names %s, which the model does not have' % (w[2], n))
@@ -439,16 +451,49 @@ def model_order(kinds, err):
     return order
 
 
-def model_series(kinds, order, times):
-    """Each variable's values at `times` (rising) as the host computes them, no command given."""
+def gated_value(motion, args, last, gates, dt):
+    """A timer or a tank moved on by dt seconds from its last value, as its gates' values say."""
+    if motion == 'timer':
+        return last if any(gates) else last + args[0] * dt
+    rate, lo, hi = args
+    net = (gates[1] != 0) - (gates[0] != 0)      # fill minus drain
+    return max(lo, min(hi, last + net * rate * dt))
+
+
+def model_series(kinds, order, times, held=None, only=None):
+    """Each variable's values at `times` (rising) as the host computes them; `held` maps a variable a
+    command sets to its value at a time (None: not commanded then), else no command is given. With
+    `only`, just those variables and what they depend on."""
     parsed = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
     by_name = {w[2]: v for v, w in kinds.items()}
-    out = {v: [] for v in kinds}
+    if only is not None:
+        need, todo = set(only), list(only)
+        while todo:
+            w = kinds[todo.pop()]
+            m = parsed[by_name[w[2]]]
+            for n in [m[2], m[3] and m[3][0]] + sd.gates_of(w[5:]):
+                if n and by_name[n] not in need:
+                    need.add(by_name[n])
+                    todo.append(by_name[n])
+        order = [v for v in order if v in need]
+    gates = {v: [by_name[n] for n in sd.gates_of(w[5:])] for v, w in kinds.items()}
+    held = held or {}
+    base = {v: float(w[4]) for v, w in kinds.items()}
+    out = {v: [] for v in order}
     since = {}
+    last_t = None
     for t in times:
+        dt = 0.0 if last_t is None else t - last_t
+        last_t = t
         for v in order:
+            commanded = held[v](t) if v in held else None
+            if commanded is not None:
+                out[v].append(commanded)
+                continue
             motion, args, source, upset = parsed[v]
-            if motion == 'follow':
+            if motion in sd.GATED:
+                x = base[v] = gated_value(motion, args, base[v], [out[g][-1] for g in gates[v]], dt)
+            elif motion == 'follow':
                 x = args[1] + args[0] * out[by_name[source]][-1]
             else:
                 x = motion_value(float(kinds[v][4]), motion, args, t)
@@ -533,11 +578,17 @@ def check_model_rules(records, kinds, err):
             err(sd.MODEL_DEF, 'malfunction %s moves no measurement out of its normal band' % name)
 
 
-def check_values(records, kinds, series, err):
-    consoles = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
-                'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
-                'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}
-    full = {c: False for c in consoles}
+# the consoles that colour measurements by their limits, and which measurements each shows
+CONSOLES = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
+            'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
+            'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}
+
+
+def check_values(records, kinds, series, off, on, err):
+    """Analog values are mostly normal; each console shows its three limit colours: normal and a warning
+    by drift with nothing on (`off`), a failure through a malfunction or a command (`on`)."""
+    drift = {c: False for c in CONSOLES}
+    fails = {c: False for c in CONSOLES}
     for v, r in sorted(records.items()):
         if v not in series:
             continue
@@ -551,13 +602,17 @@ def check_values(records, kinds, series, err):
         where = '%s:%d' % (sd.DB_FILE, r['line'])
         if w[3] == '1' and normal < 0.5:
             err(where, '%s is normal only %d%% of the time' % (r['name'], 100 * normal))
-        if {'normal', 'warning', 'fail'} <= set(seen):
-            for c, pick in consoles.items():
-                if pick(r):
-                    full[c] = True
-    for c, ok in full.items():
-        if not ok:
-            err(sd.DB_FILE, 'no variable of the %s console shows all three limit colours over time' % c)
+        calm = {colour(x, lim) for x in off.get(v, [])}
+        failed = 'fail' in {colour(x, lim) for x in on.get(v, [])}
+        for c, pick in CONSOLES.items():
+            if pick(r):
+                drift[c] = drift[c] or {'normal', 'warning'} <= calm
+                fails[c] = fails[c] or failed
+    for c in CONSOLES:
+        if not drift[c]:
+            err(sd.DB_FILE, 'no measurement of the %s console drifts into a warning with no malfunction on' % c)
+        if not fails[c]:
+            err(sd.DB_FILE, 'no malfunction or command fails a measurement of the %s console' % c)
     # heart beat: the unscaled inverse transform of the 64 bins must stay inside the trace window
     re_, im_ = [_num(kinds[v][4]) if v in kinds else 0.0 for v in HEART_REAL], \
         [_num(kinds[v][4]) if v in kinds else 0.0 for v in HEART_IMAG]
@@ -567,6 +622,145 @@ def check_values(records, kinds, series, err):
         if not 140 <= y <= 320:
             err(sd.MODEL_DEF, 'heart beat sample %d draws at %.0f, outside the trace (140-320)' % (n, y))
             break
+
+
+def limits_of(r):
+    return [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+
+
+def upset_triggers(kinds):
+    """The value indexes of the variables that upset another: malfunctions and commands."""
+    by_name = {w[2]: v for v, w in kinds.items()}
+    return sorted({by_name[m[3][0]] for m in (sd.parse_motion(w[5:]) for w in kinds.values())
+                   if m[3] and m[3][0] in by_name})
+
+
+def check_causes(records, kinds, off, err):
+    """A measurement crosses a failure limit only through a malfunction a hint announces or a command:
+    with none on and nothing commanded (`off`) none does, and only those upset a measurement."""
+    hint = {v for t in HINT_TRIGGERS.values() for v in t}
+    for v, r in sorted(records.items()):
+        lim = limits_of(r)
+        if v not in off or kinds[v][3] != '1' or None in lim or not any(lim):
+            continue
+        motion, args, _, _ = sd.parse_motion(kinds[v][5:])
+        lo, hi = min(off[v]), max(off[v])
+        if motion in ('sine', 'noise'):
+            init = float(kinds[v][4])
+            lo, hi = min(lo, init - abs(args[0])), max(hi, init + abs(args[0]))
+        if lo < lim[0] or hi > lim[3]:
+            err('%s:%d' % (sd.DB_FILE, r['line']),
+                '%s reaches %g with no malfunction on and nothing commanded, beyond its failure limits %g and %g'
+                % (r['name'], lo if lo < lim[0] else hi, lim[0], lim[3]))
+    for t in upset_triggers(kinds):
+        w = kinds[t]
+        if t not in hint and not (w[3] == '0' and sd.parse_motion(w[5:])[0] == 'const'):
+            err(sd.MODEL_DEF, '%s upsets a measurement but is neither a malfunction a hint announces nor a command'
+                % w[2])
+
+
+def check_countdown(kinds, order, err):
+    """Each hold stops the countdown clock until it is released; with none on the clock runs."""
+    if COUNTDOWN not in kinds:
+        return
+    name = kinds[COUNTDOWN][2]
+    times = [float(t) for t in range(1500)]
+    for h in HOLDS:
+        if h not in kinds:
+            continue
+        x = model_series(kinds, order, times, {h: lambda t: 1.0 if 500 <= t < 1000 else None},
+                         [COUNTDOWN])[COUNTDOWN]
+        held = x[499:1000]     # the step into 500 s is taken with the hold on
+        if max(held) != min(held):
+            err(sd.MODEL_DEF, '%s moves from %g to %g while %s holds the countdown'
+                % (name, held[0], held[-1], kinds[h][2]))
+        elif x[499] == x[0] or x[-1] == x[999]:
+            err(sd.MODEL_DEF, '%s does not run while no hold is on (%s released)' % (name, kinds[h][2]))
+
+
+def check_tanks(kinds, order, off, err):
+    """A tank's level and mass stand with its valves closed, fall with its drain valve open, rise with
+    its fill valve open, and never jump."""
+    times = [float(t) for t in range(1500)]
+    for level, (mass, drain, fill) in TANKS.items():
+        if any(v not in kinds for v in (level, mass, drain, fill)):
+            continue
+        x = model_series(kinds, order, times, {drain: lambda t: 1.0 if 200 <= t < 800 else 0.0,
+                                               fill: lambda t: 1.0 if t >= 800 else 0.0}, [level, mass])
+        for v in (level, mass):
+            name, ys = kinds[v][2], x[v]
+            full = max(abs(y) for y in ys + off.get(v, [])) or 1.0
+            steps = [b - a for a, b in zip(ys, ys[1:])]     # steps[k]: into k + 1 s
+            if off.get(v) and max(off[v]) - min(off[v]) >= full / 100:
+                err(sd.MODEL_DEF, '%s moves %g with its valves closed' % (name, max(off[v]) - min(off[v])))
+            if max(abs(d) for d in steps) > full / 20:
+                err(sd.MODEL_DEF, '%s jumps by %g in a second' % (name, max(steps, key=abs)))
+            if max(steps[199:799]) > 0 or ys[799] >= ys[199]:
+                err(sd.MODEL_DEF, '%s does not fall steadily with its drain valve %s open' % (name, kinds[drain][2]))
+            if min(steps[799:]) < 0 or ys[-1] <= ys[799]:
+                err(sd.MODEL_DEF, '%s does not rise steadily with its fill valve %s open' % (name, kinds[fill][2]))
+
+
+def check_weather(kinds, scenarios, err):
+    """The weather panel's sky never reads Clear beside stormy weather."""
+    for label, x in scenarios:
+        if SKY not in x or WEATHER not in x:
+            return
+        sky = weather = None
+        for t, (a, b) in enumerate(zip(x[SKY], x[WEATHER])):
+            sky, weather = SKY_WORDS.get(int(a), sky), WEATHER_WORDS.get(int(b), weather)
+            if sky == 'Clear' and weather in STORMY:
+                err(sd.MODEL_DEF, 'the weather panel shows Sky Condition: Clear beside Weather: %s at %d s%s'
+                    % (weather, t, label))
+                break
+
+
+def check_malfunctions_shown(records, kinds, err):
+    """Each malfunction a hint announces moves something a console shows, itself or through what follows it."""
+    def at(r, k):
+        x = _num(r[k])
+        return -99 if x is None else x
+
+    def shown(v):
+        r = records.get(v)
+        return bool(r) and (at(r, 'label_x') > -99 or r['alt_view'] == '4' and at(r, 'alt_label_x') > -99 or
+                            'LCC' in r['name'] or r['subsystem'] in ('1', '2', '3') and at(r, 'master_w') > 0 or
+                            v in WEATHER_PANEL or v in TANK_READOUTS or v in CREW_PANELS)
+    motion = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    followers = {}
+    for v, m in motion.items():
+        if m[0] == 'follow':
+            followers.setdefault(m[2], []).append(v)
+    for t in sorted(v for pair in HINT_TRIGGERS.values() for v in pair):
+        name = (kinds.get(t) or [None] * 3)[2]
+        moved = sorted(v for v, m in motion.items() if m[3] and m[3][0] == name)
+        reach, todo = set(moved), list(moved)
+        while todo:
+            for f in followers.get(kinds[todo.pop()][2], []):
+                if f not in reach:
+                    reach.add(f)
+                    todo.append(f)
+        if moved and not any(shown(v) for v in reach):
+            err(sd.MODEL_DEF, 'malfunction %s moves %s, which no console shows'
+                % (name, ', '.join(kinds[v][2] for v in moved)))
+
+
+def check_model_behaviour(records, kinds, order, err):
+    """The model as a running vehicle: the natural run (malfunctions come and go), the run with nothing on
+    and the run with every malfunction and command that upsets a measurement on."""
+    times = [float(t) for t in range(2000)]
+    causes = upset_triggers(kinds)
+    series = model_series(kinds, order, times)
+    off = model_series(kinds, order, times, {v: lambda t: 0.0 for v in causes})
+    on = model_series(kinds, order, times, {v: lambda t: 1.0 for v in causes})
+    check_model_rules(records, kinds, err)
+    check_causes(records, kinds, off, err)
+    check_values(records, kinds, series, off, on, err)
+    check_fixed_motions(kinds, series, err)
+    check_countdown(kinds, order, err)
+    check_tanks(kinds, order, off, err)
+    check_weather(kinds, [('', series), (' with nothing on', off), (' with every malfunction on', on)], err)
+    check_malfunctions_shown(records, kinds, err)
 
 
 # ---- pictures and videos -------------------------------------------------------------------------
@@ -720,10 +914,8 @@ def validate(root, decode=True):
     check_labels(root, sd.ECLSS_LABELS, False, err)
     check_placement(records, err)
     order = model_order(kinds, err)
-    series = model_series(kinds, order, [float(t) for t in range(2000)]) if order is not None else {}
-    check_model_rules(records, kinds, err)
-    check_values(records, kinds, series, err)
-    check_fixed_motions(kinds, series, err)
+    if order is not None:
+        check_model_behaviour(records, kinds, order, err)
     check_pictures(root, err)
     check_videos(root, hint_frames, err, decode)
     return err.errors
