@@ -578,6 +578,10 @@ def check_model_rules(records, kinds, err):
             err(sd.MODEL_DEF, 'malfunction %s moves no measurement out of its normal band' % name)
 
 
+def limits_of(r):
+    return [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+
+
 # the consoles that colour measurements by their limits, and which measurements each shows
 CONSOLES = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
             'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
@@ -593,7 +597,7 @@ def check_values(records, kinds, series, off, on, err):
         if v not in series:
             continue
         w = kinds[v]
-        lim = [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+        lim = limits_of(r)
         if None in lim:
             continue
         vals = series[v]
@@ -622,10 +626,6 @@ def check_values(records, kinds, series, off, on, err):
         if not 140 <= y <= 320:
             err(sd.MODEL_DEF, 'heart beat sample %d draws at %.0f, outside the trace (140-320)' % (n, y))
             break
-
-
-def limits_of(r):
-    return [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
 
 
 def upset_triggers(kinds):
