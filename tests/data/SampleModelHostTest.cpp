@@ -417,10 +417,10 @@ TEST_F(FastSampleModelHost, CommandedStatesKeepFor250ModelSeconds) {
     CloseFd(fd);
 }
 
-// A malfunction a hint announces moves the measurement it names out of its
-// normal band, and the LCC watching that measurement with it; ended, the
-// measurement is back in its band.
-TEST_F(FastSampleModelHost, HintMalfunctionsMoveTheirMeasurements) {
+// A malfunction a hint announces, or one a command turns on, moves the
+// measurement it names out of its normal band, and the LCC watching that
+// measurement with it; ended, the measurement is back in its band.
+TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
     struct Case {
         std::string trigger, measurement, lcc;  // lcc "": none watches it
         Reading shown;
