@@ -31,18 +31,10 @@ namespace {
 class ProgramHost : public StartupHost {
   public:
     void AddLine(const char* text) override { SystemStatusConsole::Instance()->AddLine(text); }
-    bool ClaimDirectory() override {
-        return ClaimWorkingDirectory(*SystemStatusConsole::Instance());
-    }
-    bool StartChild(const char* name, int slot) override {
-        if (StartChildProgram(name, slot)) return true;
-        ReasonFollows();
-        return false;
-    }
+    bool ClaimDirectory(StatusSink& status) override { return ClaimWorkingDirectory(status); }
+    bool StartChild(const char* name, int slot) override { return StartChildProgram(name, slot); }
     bool RelayEnded(int slot, std::vector<std::string>& how) override {
-        if (!CollectEndedChild(slot, how)) return false;
-        ReasonFollows();
-        return true;
+        return CollectEndedChild(slot, how);
     }
     void RemoveFile(const char* path) override { unlink(path); }
     bool ReadStateFile(const char* path, std::string& text) override {
@@ -62,20 +54,21 @@ class ProgramHost : public StartupHost {
         w->show();
     }
     void Finish() override;
-    void Abort(AbortWay way) override {
+    void Abort(AbortWay way, size_t reasonLines) override {
         // Let the operator see the lines before the program goes.
         Fl::flush();
         if (way == AbortWay::Pause) {
             // The window stays live for them: it scrolls, and its close box
             // ends the program as a stop signal does.
             SystemStatusConsole* status = SystemStatusConsole::Instance();
-            status->ShowFrom(reasonFrom_);
+            status->ShowFrom(status->Lines().size() - reasonLines);
             CloseOnCloseBoxOnly(*status->Window(), EndAsStopped);
             // A main window already up ends the pause when it is closed,
             // as it ends the program at any other time.
             MainInterface* main = MainInterface::Current();
             const bool mainUp = main && main->shown();
-            PauseHandlingEvents(50000, [&] { return mainUp && !main->shown(); });
+            PauseHandlingEvents(kAbortPauseSeconds * 1000,
+                                [&] { return mainUp && !main->shown(); });
         }
         if (way == AbortWay::ReadChar) {
             PauseOrStop(-1, STDIN_FILENO);
@@ -84,12 +77,6 @@ class ProgramHost : public StartupHost {
         AbortOrven(0);
     }
     bool done = false;
-
-  private:
-    // The lines added next say why start-up ends: the pause shows them from
-    // their first.
-    void ReasonFollows() { reasonFrom_ = SystemStatusConsole::Instance()->Lines().size(); }
-    size_t reasonFrom_ = 0;
 };
 
 ProgramHost g_host;

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include <FL/Fl_Widget.H>
 #include <FL/fl_ask.H>
 
 #include <atomic>
@@ -7,9 +8,16 @@
 namespace msgbox {
 namespace {
 
+// The toolkit's message box labels its one button "Close"; these boxes have
+// one OK button. Its choice box with only the middle button is the same box,
+// given the message box's "i" icon for the length of the box.
 void ToolkitBox(const char* caption, const char* text) {
+    Fl_Widget* icon = fl_message_icon();
+    const char* const icon_before = icon->label();
+    icon->label("i");
     fl_message_title(caption ? caption : "");
-    fl_message("%s", text ? text : "");
+    fl_choice("%s", nullptr, fl_ok, nullptr, text ? text : "");
+    icon->label(icon_before);
 }
 
 std::atomic<Handler> g_handler{nullptr};

@@ -6,9 +6,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <pthread.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -95,9 +98,28 @@ pid_t Spawn(const std::string& path, const std::string& name, int output) {
     // closes the pipe with nothing written.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    // Signals are held from the fork until the child has put our handlers
+    // away (one caught before would run them there). The program starts
+    // with none blocked and SIGTERM at its default, so that our stop
+    // request works whatever we inherited; another signal ignored stays
+    // ignored, as nohup means.
+    sigset_t all, none, was;
+    sigfillset(&all);
+    sigemptyset(&none);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    pthread_sigmask(SIG_SETMASK, &all, &was);
     const pid_t pid = fork();
     if (pid == 0) {
         int err = 0;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction now;
+            if (sigaction(signal, nullptr, &now) != 0) continue;
+            const bool caught = now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+            if (signal == SIGTERM || caught) sigaction(signal, &byDefault, nullptr);
+        }
+        if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) err = errno;
         // A parent that ended before the request was made sends no signal:
         // the child then sees another parent and goes at once.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
@@ -121,6 +143,7 @@ pid_t Spawn(const std::string& path, const std::string& name, int output) {
         (void)!write(report[1], &err, sizeof err);
         _exit(127);
     }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
@@ -142,6 +165,14 @@ bool Ended(pid_t pid) {
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
     return info.si_pid == pid;
+}
+
+int EndSignal(pid_t pid) {
+    if (pid <= 0) return 0;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return 0;
+    const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+    return info.si_pid == pid && killed ? info.si_status : 0;
 }
 
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir) {
@@ -201,32 +232,76 @@ bool StopOther(pid_t pid, int waitMs) {
 
 namespace {
 
-// A lock needs only a read-only descriptor, which every user gets on a file
-// all may read, whoever made it. An existing file is opened without
-// O_CREAT, which a sticky directory refuses on another user's file where
-// regular files are protected. A file made here is readable by all,
-// whatever the umask. -1 with errno when it cannot be opened.
-int OpenLockFile(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) return fd;
-    const int made = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (made < 0) return errno == EEXIST ? open(path, O_RDONLY | O_CLOEXEC) : -1;
-    // Should it fail, other users cannot open the file, and so stay out.
-    (void)fchmod(made, 0644);
-    return made;
+std::string Why(int error) { return std::strerror(error); }
+
+// The file behind `node`, a descriptor of O_PATH that neither reads nor
+// writes it (so no device acts and no FIFO waits), opened again for the
+// lock once it is known to be a regular file of one name.
+LockFile OpenForLock(int node) {
+    struct stat st {};
+    if (fstat(node, &st) != 0) return {-1, Why(errno)};
+    if (!S_ISREG(st.st_mode)) return {-1, "not a regular file"};
+    if (st.st_nlink > 1) return {-1, "a file with more than one name"};
+    // The same file whatever has become of its name meanwhile.
+    const std::string same = "/proc/self/fd/" + std::to_string(node);
+    int fd = open(same.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = open(same.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {-1, Why(errno)};
+    return {fd, {}};
 }
 
 }  // namespace
 
+LockFile OpenLockFile(const char* path) {
+    // A file made or removed by another process between the looks is looked
+    // at again; a name that keeps changing is given up.
+    int error = 0;
+    for (int look = 0; look < 3; ++look) {
+        const int node = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (node >= 0) {
+            LockFile file = OpenForLock(node);
+            close(node);
+            return file;
+        }
+        if (errno != ENOENT) return {-1, Why(errno)};
+        const int made = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (made >= 0) {
+            // Should it fail, other users cannot open the file, and so stay out.
+            (void)fchmod(made, 0644);
+            return {made, {}};
+        }
+        error = errno;
+        if (error != EEXIST) break;
+    }
+    return {-1, Why(error)};
+}
+
 DirectoryHold HoldWorkingDirectory(const char* lockFile) {
-    // Kept open for the life of the process; closed in the relays at exec.
-    static const int fd = OpenLockFile(lockFile);
-    static const int openError = fd < 0 ? errno : 0;
-    if (fd < 0) return {DirectoryHold::kCannotLock, openError};
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return {DirectoryHold::kHeld, 0};
+    static std::mutex mutex;
+    // The descriptor whose lock holds the directory, kept open for the life
+    // of the process; closed in the relays at exec.
+    static int held = -1;
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (held >= 0) {
+        struct stat have {};
+        struct stat named {};
+        const bool same = fstat(held, &have) == 0 &&
+                          fstatat(AT_FDCWD, lockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          have.st_dev == named.st_dev && have.st_ino == named.st_ino;
+        if (same) return {DirectoryHold::kHeld, {}};
+        return {DirectoryHold::kCannotLock, "this process holds another directory"};
+    }
+    const LockFile file = OpenLockFile(lockFile);
+    if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why};
+    if (flock(file.fd, LOCK_EX | LOCK_NB) == 0) {
+        held = file.fd;
+        return {DirectoryHold::kHeld, {}};
+    }
     const int error = errno;
+    close(file.fd);
     return {error == EWOULDBLOCK ? DirectoryHold::kHeldByAnother : DirectoryHold::kCannotLock,
-            error};
+            Why(error)};
 }
 
 int Stop(pid_t pid, int waitMs) {

@@ -24,6 +24,10 @@ pid_t Spawn(const std::string& path, const std::string& name, int output = -1);
 // status), or when pid is no child of ours.
 bool Ended(pid_t pid);
 
+// The signal that ended a child that has ended and is not yet collected;
+// 0 when it exited, still runs, or is no child of ours.
+int EndSignal(pid_t pid);
+
 // Processes other than this one whose program name is `name` and whose
 // working directory is `dir`, in no particular order.
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir);
@@ -32,14 +36,31 @@ std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& d
 // go, then SIGKILL and as long again. True once it is gone.
 bool StopOther(pid_t pid, int waitMs = 1000);
 
+// Opens the lock file `path`, which any user may open, for a lock of
+// flock(2): without waiting, and only when the name is a regular file of
+// its own (not a link of either kind, a folder, a FIFO or a device), so
+// that nothing planted in a shared folder can hang the caller or move its
+// lock elsewhere; for writing where the user may write the file, as a
+// lock on NFS needs, read-only otherwise. An existing file is opened
+// without O_CREAT, which a sticky folder refuses on another user's file
+// where regular files are protected; a file made here is readable by all,
+// whatever the umask. The descriptor closes itself at an exec.
+struct LockFile {
+    int fd;  // -1 when it cannot be opened
+    std::string why;  // then why not
+};
+LockFile OpenLockFile(const char* path);
+
 // Takes the working directory for this process for its whole life, without
-// waiting, through the lock of its file `lockFile`, which any user may
-// open: a process of another user holding it keeps this one out too. The
-// file is made when missing. The first call's file is the one held; the
-// hold goes with the process, however it ends.
+// waiting, through the lock of its lock file `lockFile` (see OpenLockFile):
+// a process of another user holding it keeps this one out too. A process
+// holds one directory: once it is held, a call naming the same file finds
+// it held, and one naming another file cannot lock it. A call that did not
+// take the lock keeps nothing, so a later one tries afresh. The hold goes
+// with the process, however it ends.
 struct DirectoryHold {
     enum Result { kHeld, kHeldByAnother, kCannotLock } result;
-    int error;  // why it cannot be locked (an errno value)
+    std::string why;  // why it cannot be locked
 };
 DirectoryHold HoldWorkingDirectory(const char* lockFile);
 

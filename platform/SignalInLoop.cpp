@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -27,8 +28,12 @@ int HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handle
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
+    // Blocked when we started, a signal would never reach the loop.
+    sigset_t unblock;
+    sigemptyset(&unblock);
     for (int signal : signals) {
         if (signal <= 0 || signal >= NSIG) continue;
+        sigaddset(&unblock, signal);
         // An ignored signal was asked to be (nohup, a shell's background
         // job): it stays ignored.
         struct sigaction was = {};
@@ -36,5 +41,6 @@ int HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handle
         g_pipeOf[signal] = ends[1];
         sigaction(signal, &sa, nullptr);
     }
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
     return ends[0];
 }

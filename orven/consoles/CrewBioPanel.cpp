@@ -183,11 +183,14 @@ CrewBioPanel::CrewBioPanel(int x, int y, int w, int h, const char* label)
         g->align(FL_ALIGN_INSIDE);
         g->end();
     }
-    // The traces keep their pixel size on every screen.
-    traces_[0] = new EcgTraceWindow(163, 5, 390, 90);
-    traces_[0]->end();
-    traces_[1] = new EcgTraceWindow(163, 205, 390, 90);
-    traces_[1]->end();
+    // The traces are laid out in screen pixels for the 1280x1024 screen; on
+    // a smaller one the panel shrinks around them, so they shrink with it
+    // instead of covering its read-outs.
+    for (int crew = 0; crew < 2; ++crew) {
+        const int d = crew * kCrewStep;
+        traces_[crew] = new EcgTraceWindow(b.X(163), b.Y(5 + d), b.X(kEcgTraceW), b.Y(kEcgTraceH));
+        traces_[crew]->end();
+    }
     b.Picture(128, 4, 34, 98, pictures_[2]);
     b.Picture(128, 204, 34, 98, pictures_[2]);
     end();

@@ -83,7 +83,7 @@ void EcgTraceWindow::draw() {
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-w(), w(), -h(), h(), -1, 1);
+    glOrtho(-kEcgTraceW, kEcgTraceW, -kEcgTraceH, kEcgTraceH, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glColor3f(1.0f, 1.0f, 1.0f);

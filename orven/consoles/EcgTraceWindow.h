@@ -16,6 +16,11 @@
 #include <atomic>
 #include <cstdint>
 
+// A trace's design size in pixels: at this size one pixel is two drawing
+// units; a window of another size draws the same picture scaled to it.
+constexpr int kEcgTraceW = 390;
+constexpr int kEcgTraceH = 90;
+
 class EcgTraceWindow : public Fl_Gl_Window {
   public:
     EcgTraceWindow(int x, int y, int w, int h, const char* label = nullptr);

@@ -216,9 +216,11 @@ void MasterConsole::BuildEngineTab(int engine) {
 }
 
 void MasterConsole::FitEngineTexts() {
-    // The values of the three tabs take one size: a value within its
-    // failure limits is no wider than the wider of theirs. The units of a
-    // column take one size.
+    // The values of the three tabs take one size, at which every value from
+    // ten times a measurement's failure low limit to ten times its high one
+    // shows whole: a failing value is the one a trainee most needs. The
+    // units of a column take one size on the three tabs and end inside the
+    // column's box (the same rectangle on each tab).
     int size = ScaledX(13);
     std::vector<Fl_Output*> values;
     std::vector<Fl_Widget*> units[3];
@@ -227,7 +229,7 @@ void MasterConsole::FitEngineTexts() {
         const ModelVariableRecord& r = db_->records[v];
         if (r.subsystem < 1 || r.subsystem > 3) continue;
         Fl_Output* o = outputs_[v];
-        const std::string low = EngineText(r.failLow), high = EngineText(r.failHigh);
+        const std::string low = EngineText(10 * r.failLow), high = EngineText(10 * r.failHigh);
         FitText(*o, {low.c_str(), high.c_str()});
         size = std::min<int>(size, o->textsize());
         values.push_back(o);
@@ -237,7 +239,7 @@ void MasterConsole::FitEngineTexts() {
         }
     }
     for (Fl_Output* o : values) o->textsize(size);
-    for (const std::vector<Fl_Widget*>& column : units) FitLabels(column);
+    for (int k = 0; k < 3; ++k) FitLabelsInside(units[k], *engineBackground_[k]);
 }
 
 Fl_Output* MasterConsole::Output(int v) const {

@@ -80,6 +80,13 @@ int ScreenScale::Y(int design) { return ScaleBy(ScaleY(), design); }
 void ScreenScale::KeepOnScreen(int& x, int& y, int w, int h) {
     int sw, sh;
     ScreenSize(sw, sh);
-    x = std::max(0, std::min(x, sw - w));
-    y = std::max(0, std::min(y, sh - h));
+    x = std::max(kToolkitEdge, std::min(x, sw - kToolkitEdge - w));
+    y = std::max(kTitleBarRoom, std::min(y, sh - kToolkitEdge - h));
+}
+
+void ScreenScale::FitOnScreen(int& w, int& h) {
+    int sw, sh;
+    ScreenSize(sw, sh);
+    w = std::min(w, sw - 2 * kToolkitEdge);
+    h = std::min(h, sh - kTitleBarRoom - kToolkitEdge);
 }

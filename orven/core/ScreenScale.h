@@ -22,9 +22,13 @@ class ScreenScale {
     int X(int design);
     int Y(int design);
 
-    // A window of w x h wanted at (x, y) of the screen, moved left and up
-    // only as far as it needs to lie on the screen.
+    // A window of w x h wanted at (x, y) of the screen, moved only as far
+    // as it needs to lie on the screen with kTitleBarRoom above it (and a
+    // pixel clear of its other edges, as the toolkit keeps a window).
     void KeepOnScreen(int& x, int& y, int w, int h);
+    // A window's size lowered, where the screen is smaller, to what the
+    // screen holds below kTitleBarRoom.
+    void FitOnScreen(int& w, int& h);
 
     // The rules themselves, for a given screen size.
     static int ModeOf(int width, int height);  // -1 when unsupported
@@ -40,6 +44,13 @@ class ScreenScale {
     ScreenScale() = default;
     static void ScreenSize(int& width, int& height);
 };
+
+// The rows kept free above a window the program opens, for a window
+// manager's title bar.
+inline constexpr int kTitleBarRoom = 30;
+// The toolkit keeps a window with a border this far inside the screen's
+// left, right and bottom edges, moving it itself otherwise.
+inline constexpr int kToolkitEdge = 1;
 
 // The largest coordinate or size a window can have on the screen (the
 // window system's coordinates are 16-bit).

@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -89,6 +88,12 @@ std::string Upper(const char* name) {
     return s;
 }
 
+// What a signal is called, upper case in brackets; empty for one unknown.
+std::string SignalName(int signal) {
+    const char* what = sigdescr_np(signal);
+    return what ? " (" + Upper(what) + ")" : std::string();
+}
+
 }  // namespace
 
 bool StartChildProgram(const char* name, int slot) {
@@ -122,12 +127,16 @@ bool CollectEndedChild(int slot, std::vector<std::string>& how) {
     Child& c = g_children[slot];
     if (!c.ended) {
         c.ended = true;
+        const int signal = process::EndSignal(c.pid);
         const int status = process::Stop(c.pid, 0);  // ended: only collected
         c.pid = 0;
         // Its last bytes may still be in the pipe.
         std::unique_lock<std::mutex> lock(c.m);
         c.outputEnded.wait_for(lock, std::chrono::milliseconds(500), [&] { return c.eof; });
-        std::string first = " " + c.name + " ENDED WITH EXIT STATUS " + std::to_string(status);
+        const std::string first =
+            " " + c.name +
+            (signal ? " ENDED BY SIGNAL " + std::to_string(signal) + SignalName(signal)
+                    : " ENDED WITH EXIT STATUS " + std::to_string(status));
         c.how.push_back(first + (c.last.empty() ? ", WRITING NOTHING" : ", ITS LAST LINES:"));
         for (const std::string& l : c.last) c.how.push_back("    " + l);
     }
@@ -142,7 +151,7 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         // one would take its relays for left-over ones and its state files
         // for stale ones: it goes without touching a file.
         Line(status, std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
-                         std::strerror(hold.error) + ")... ABORTING ORVEN STARTUP!");
+                         hold.why + ")... ABORTING ORVEN STARTUP!");
         Line(status, " ");
         return false;
     }

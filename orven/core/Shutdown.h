@@ -17,8 +17,9 @@ bool StartChildProgram(const char* name, int slot);
 bool ChildEnded(int slot);
 
 // When the child of that slot has ended: collects it (no zombie stays) and
-// gives the lines that say how it ended, its exit status and its last
-// lines of output; true. False while it runs, or when none was started.
+// gives the lines that say how it ended, its exit status or the signal
+// that ended it, and its last lines of output; true. False while it runs,
+// or when none was started.
 bool CollectEndedChild(int slot, std::vector<std::string>& how);
 
 // Takes the working directory for this console through its lock file:

@@ -2,8 +2,27 @@
 
 #include "SystemFacts.h"
 
+#include <string>
+
+void StartupSequence::AddLine(const char* text) {
+    ++lines_;
+    host_.AddLine(text);
+}
+
 void StartupSequence::Lines(std::initializer_list<const char*> lines) {
-    for (const char* l : lines) host_.AddLine(l);
+    for (const char* l : lines) AddLine(l);
+}
+
+void StartupSequence::Abort(AbortWay way, size_t reasonFrom) {
+    aborted_ = true;
+    host_.Abort(way, lines_ - reasonFrom);
+}
+
+void StartupSequence::PauseForReading(size_t reasonFrom) {
+    const std::string notice = " ORVEN ENDS BY ITSELF IN " + std::to_string(kAbortPauseSeconds) +
+                               " SECONDS... CLOSING THIS WINDOW ENDS IT NOW";
+    Lines({notice.c_str(), " "});
+    Abort(AbortWay::Pause, reasonFrom);
 }
 
 bool StartupSequence::StartRelay(const Start& start) {
@@ -11,9 +30,9 @@ bool StartupSequence::StartRelay(const Start& start) {
     // A state file of an earlier run must not pass for this one's.
     host_.RemoveFile(start.stateFile);
     if (host_.StartChild(start.program, start.slot)) return true;
+    const size_t reasonFrom = lines_;
     Lines(start.failure);
-    aborted_ = true;
-    host_.Abort(start.abort);
+    Abort(start.abort, reasonFrom);
     return false;
 }
 
@@ -27,12 +46,12 @@ bool StartupSequence::PollStateFile(const Poll& poll) {
         return true;
     }
     if (pollCount_ == kMaxMisses) {
+        const size_t reasonFrom = lines_;
         Lines({poll.failure, " "});
-        aborted_ = true;
-        host_.Abort(AbortWay::Now);
+        Abort(AbortWay::Now, reasonFrom);
         return false;
     }
-    host_.AddLine(poll.waiting);
+    AddLine(poll.waiting);
     --state_;
     ++pollCount_;
     return true;
@@ -44,11 +63,11 @@ bool StartupSequence::RelaysLive() {
         // A relay is watched from the tick after its start.
         if (state_ <= (slot == 0 ? kNoxelStart : kPilvarStart)) continue;
         if (!host_.RelayEnded(slot, how)) continue;
-        for (const std::string& line : how) host_.AddLine(line.c_str());
+        const size_t reasonFrom = lines_;
+        for (const std::string& line : how) AddLine(line.c_str());
         Lines({" ABORTING ORVEN STARTUP!", " "});
-        aborted_ = true;
         // The lines say why: they stay up as for a relay that cannot start.
-        host_.Abort(AbortWay::Pause);
+        PauseForReading(reasonFrom);
         return false;
     }
     return true;
@@ -60,9 +79,9 @@ bool StartupSequence::Tick() {
     switch (state_) {
         case kGreeting:
             Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "});
-            if (!host_.ClaimDirectory()) {
-                aborted_ = true;
-                host_.Abort(AbortWay::Now);
+            // A refusal, too, stays up to be read.
+            if (const size_t reasonFrom = lines_; !host_.ClaimDirectory(*this)) {
+                PauseForReading(reasonFrom);
                 return false;
             }
             break;

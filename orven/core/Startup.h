@@ -4,6 +4,9 @@
 // sequence runs the same against the real program and against a test.
 #pragma once
 
+#include "StatusSink.h"
+
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -12,8 +15,11 @@
 // polls no state file (one second when unset); the polls keep their second.
 constexpr const char* STARTUP_STEP_PAUSE_ENV = "ORVEN_STARTUP_STEP_MS";
 
+// How long the operator has to read the lines of a paused abort.
+constexpr int kAbortPauseSeconds = 50;
+
 enum class AbortWay {
-    Pause,  // the operator gets 50 s to read the lines
+    Pause,  // the operator gets kAbortPauseSeconds to read the lines
     ReadChar,  // one character is read from standard input first
     Now,
 };
@@ -22,9 +28,9 @@ class StartupHost {
   public:
     virtual ~StartupHost() = default;
     virtual void AddLine(const char* text) = 0;
-    // Takes the working directory before any relay starts; false (after
-    // its lines) when start-up cannot go on there.
-    virtual bool ClaimDirectory() { return true; }
+    // Takes the working directory before any relay starts, its lines into
+    // `status`; false (after them) when start-up cannot go on there.
+    virtual bool ClaimDirectory(StatusSink& status) = 0;
     virtual bool StartChild(const char* name, int slot) = 0;
     // True once the relay started into that slot has ended; `how` then
     // holds the lines that say how.
@@ -37,10 +43,11 @@ class StartupHost {
     // The sequence is over: its timeout goes, the main loop takes over.
     virtual void Finish() = 0;
     // Ends the program with status 0, stopping the relays already started.
-    virtual void Abort(AbortWay way) = 0;
+    // The last `reasonLines` lines added say why.
+    virtual void Abort(AbortWay way, size_t reasonLines) = 0;
 };
 
-class StartupSequence {
+class StartupSequence : private StatusSink {
   public:
     explicit StartupSequence(StartupHost& host) : host_(host) {}
 
@@ -84,9 +91,16 @@ class StartupSequence {
     bool PollStateFile(const Poll& poll);
     // A relay that ended during start-up ends it, its lines left up.
     bool RelaysLive();
+    // Every line of the sequence is added here, and counted.
+    void AddLine(const char* text) override;
     void Lines(std::initializer_list<const char*> lines);
+    // Ends start-up; its lines from its line `reasonFrom` on say why.
+    void Abort(AbortWay way, size_t reasonFrom);
+    // The same after a line saying how the pause that follows ends.
+    void PauseForReading(size_t reasonFrom);
 
     StartupHost& host_;
+    size_t lines_ = 0;
     int state_ = kGreeting;
     int pollCount_ = 0;
     bool done_ = false;

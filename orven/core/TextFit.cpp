@@ -1,6 +1,7 @@
 #include "TextFit.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Tabs.H>
@@ -41,8 +42,11 @@ int FittingInside(Fl_Font font, int size, const Fl_Widget& box, const Texts& tex
 }
 
 // The room of a widget's label, as the toolkit's group lays out a label
-// outside at the left or right; any other label is inside the box.
-void LabelRoom(const Fl_Widget& w, int& roomW, int& roomH) {
+// outside at the left or right; any other label is inside the box. A label
+// outside at the right starts 3 pixels right of its widget and, given an
+// `area`, ends a pixel clear of that area's frame instead of at the edge of
+// its group.
+void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH) {
     const Fl_Align a = w.align();
     const Fl_Group* g = w.parent();
     const bool outside = !(a & FL_ALIGN_INSIDE) && (a & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) &&
@@ -53,8 +57,26 @@ void LabelRoom(const Fl_Widget& w, int& roomW, int& roomH) {
         return;
     }
     const int gx = const_cast<Fl_Group*>(g)->as_window() ? 0 : g->x();
-    roomW = (a & FL_ALIGN_LEFT) ? w.x() - gx - 3 : gx + g->w() - (w.x() + w.w() + 3);
+    const int right =
+        area && (a & FL_ALIGN_RIGHT)
+            ? area->x() + area->w() - (Fl::box_dw(area->box()) - Fl::box_dx(area->box())) - kMargin
+            : gx + g->w();
+    roomW = (a & FL_ALIGN_LEFT) ? w.x() - gx - 3 : right - (w.x() + w.w() + 3);
     roomH = w.h();
+}
+
+// One size for the widgets' labels, each in its room.
+void FitLabelsIn(const std::vector<Fl_Widget*>& widgets, const Fl_Widget* area) {
+    if (widgets.size() == 0) return;
+    int size = (*widgets.begin())->labelsize();
+    for (Fl_Widget* w : widgets) size = std::min<int>(size, w->labelsize());
+    for (Fl_Widget* w : widgets) {
+        int roomW = 0, roomH = 0;
+        LabelRoom(*w, area, roomW, roomH);
+        const char* texts[] = {w->label()};
+        size = Fitting(w->labelfont(), size, roomW, roomH, texts);
+    }
+    for (Fl_Widget* w : widgets) w->labelsize(size);
 }
 
 }  // namespace
@@ -69,21 +91,26 @@ int LargestFittingSize(Fl_Font font, int size, const std::function<bool()>& fits
 
 void FitLabel(Fl_Widget& widget) { FitLabels({&widget}); }
 
-void FitLabels(const std::vector<Fl_Widget*>& widgets) {
-    if (widgets.size() == 0) return;
-    int size = (*widgets.begin())->labelsize();
-    for (Fl_Widget* w : widgets) size = std::min<int>(size, w->labelsize());
-    for (Fl_Widget* w : widgets) {
-        int roomW = 0, roomH = 0;
-        LabelRoom(*w, roomW, roomH);
-        const char* texts[] = {w->label()};
-        size = Fitting(w->labelfont(), size, roomW, roomH, texts);
-    }
-    for (Fl_Widget* w : widgets) w->labelsize(size);
+void FitLabels(const std::vector<Fl_Widget*>& widgets) { FitLabelsIn(widgets, nullptr); }
+
+void FitLabelsInside(const std::vector<Fl_Widget*>& widgets, const Fl_Widget& area) {
+    FitLabelsIn(widgets, &area);
 }
 
 void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest) {
     readout.textsize(FittingInside(readout.textfont(), readout.textsize(), readout, widest));
+}
+
+void FitListLines(Fl_Browser& list, const std::vector<std::string>& lines) {
+    // The toolkit scrolls a list sideways once a line's width and 6 pixels
+    // of margin pass the room inside its frame and its scroll bar down.
+    const int bar = list.scrollbar_size() ? list.scrollbar_size() : Fl::scrollbar_size();
+    const int room = list.w() - Fl::box_dw(list.box()) - bar;
+    list.textsize(LargestFittingSize(list.textfont(), list.textsize(), [&] {
+        return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return static_cast<int>(fl_width(line.c_str())) + 6 <= room;
+        });
+    }));
 }
 
 void FitTabLabels(Fl_Tabs& tabs) {

@@ -3,6 +3,7 @@
 #include "ConsoleWindow.h"
 #include "ModelVariablesDataBase.h"
 #include "ProgramWindows.h"
+#include "ScreenScale.h"
 
 #include <FL/Fl_Menu_.H>
 #include <FL/Fl_Text_Buffer.H>
@@ -135,8 +136,14 @@ void RegisterAlertFrequencyItem(Fl_Menu_* bar, ConsoleWindow* console) {
 Fl_Window* OpenDescriptionWindow(int slot) {
     Description d;
     if (!DescriptionOf(slot, d)) return nullptr;
-    auto* window = new Fl_Window(d.w, d.h, d.title);
-    auto* display = new DescriptionText(0, 0, d.w, d.h);
+    // The description's own size where the screen holds it, at the
+    // screen's top left with room for a title bar.
+    int x = 0, y = 0, w = d.w, h = d.h;
+    ScreenScale* screen = ScreenScale::Instance();
+    screen->FitOnScreen(w, h);
+    screen->KeepOnScreen(x, y, w, h);
+    auto* window = new Fl_Window(x, y, w, h, d.title);
+    auto* display = new DescriptionText(0, 0, w, h);
     auto* buffer = new Fl_Text_Buffer(static_cast<int>(d.text.size()) + 1);
     display->buffer(buffer);
     display->insert(d.text.c_str());

@@ -3,6 +3,7 @@
 #include "ConsoleWindow.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
+#include "ScreenScale.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -267,7 +268,10 @@ Fl_Window* OpenCommandDialog(ConsoleWindow* console) {
     }
     Fl_Group* current = Fl_Group::current();
     Fl_Group::current(nullptr);
-    auto* dialog = new Fl_Window(250, 105, "Enter a Command");
+    // At the screen's top left, with room for a title bar.
+    int x = 0, y = 0;
+    ScreenScale::Instance()->KeepOnScreen(x, y, 250, 105);
+    auto* dialog = new Fl_Window(x, y, 250, 105, "Enter a Command");
     auto* input = new Fl_Input(80, 10, 150, 25, "Command:");
     input->callback(CmdDlg_cb, &d);
     input->when(FL_WHEN_ENTER_KEY_ALWAYS);

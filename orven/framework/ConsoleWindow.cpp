@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,12 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
     traceBrowser_->labelfont(FL_HELVETICA_BOLD);
     traceBrowser_->labelcolor(96);
     traceBrowser_->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
+    if (layoutMode == kWeatherLayout) {
+        // Its lines are the hint statements, read before any console opens.
+        std::vector<std::string> statements;
+        for (int i = 0; i < kHintStatements; ++i) statements.push_back(db_->HintStatement(i));
+        FitListLines(*traceBrowser_, statements);
+    }
 
     if (layoutMode != kMasterLayout) {
         frameBox_ = new Fl_Box(X(15), Y(50), X(225), Y(125));

@@ -12,6 +12,7 @@
 #include <FL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -67,9 +68,17 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX) {
         widest.size() <= kLongestBoxedText
             ? OverlayBoxWidth(widest.size())
             : OverlayBoxWidth(shortest) * static_cast<float>(widest.size()) / shortest;
-    at->second = FittingGlSize(FL_HELVETICA_BOLD, size,
-                               {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
+    const int fitted =
+        FittingGlSize(FL_HELVETICA_BOLD, size,
+                      {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
+    at->second = std::max(fitted, static_cast<int>(std::lround(size * kOverlayTextFloor)));
     return at->second;
+}
+
+float OverlayBoxReach(const std::string& text, float boxWidth, int paneHeight) {
+    const double needed = GlTextWidth(OverlayWidestForm(text)) / OverlayUnitPixels(paneHeight);
+    // A hair beyond: rounded to a float, the reach could end short of it.
+    return std::max(boxWidth, std::nextafter(static_cast<float>(needed), HUGE_VALF));
 }
 
 namespace {
@@ -98,6 +107,23 @@ void PixelsPerUnit(float x, float y, double& px, double& py) {
     px = std::fabs(right[0] - at[0]);
     py = std::fabs(up[1] - at[1]);
 }
+
+// The labelling file's captions and lines stand over the finished picture,
+// as the measurements do: no face of the model hides them, and they are
+// neither lit nor textured. The switches the scene was drawn under come
+// back afterwards, so the next draw finds what it set.
+class OverThePicture {
+  public:
+    OverThePicture() {
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+    }
+    ~OverThePicture() { glPopAttrib(); }
+    OverThePicture(const OverThePicture&) = delete;
+    OverThePicture& operator=(const OverThePicture&) = delete;
+};
 
 }  // namespace
 
@@ -314,7 +340,7 @@ void ModelGlWindow::DrawMeasurement(int line) {
     in.blinkFlag = db->BlinkFlag(v);
     OverlayLook look = EvaluateMeasurement(in);
     db->SetBlinkFlag(v, look.blinkFlag);
-    if (look.violation) boxWidth_ = look.boxWidth;
+    if (look.violation) boxWidth_ = OverlayBoxReach(look.text, look.boxWidth, h());
     if (look.box) {
         const float u = OverlayUnit();
         SetColour(look.boxColour);
@@ -407,8 +433,7 @@ void ModelGlWindow::DrawLabels() {
     ReadLabellingFileOnce();
     FitLabelSizes();
     const float sx = ScreenScale::Instance()->ScaleX();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    const OverThePicture over;
     for (const LabelDraw& l : labels_) {
         if (l.style) {
             auto fitted = labelSizes_.find(l.style);
@@ -424,7 +449,7 @@ void ModelGlWindow::DrawLabels() {
 void ModelGlWindow::DrawOutline() {
     if (!OutlineFileOf(modelType_.load())) return;
     ReadLabellingFileOnce();
-    glDisable(GL_LIGHTING);
+    const OverThePicture over;
     glColor3f(5.0f, 5.0f, 5.0f);
     glBegin(GL_LINES);
     for (const OutlinePoint& p : outline_.LineVertices()) glVertex3f(p.x, p.y, p.z);

@@ -175,5 +175,9 @@ double OverlayUnitPixels(int paneHeight);
 // The size of a measurement's text of this format on a pane of this height,
 // at the screen's horizontal factor: 13 scaled, lowered where this font is
 // wider than the design's as far as the format's widest text needs to fit
-// its violation box.
+// its violation box, and no further than the readable floor.
 int OverlayTextSize(const std::string& format, int paneHeight, float scaleX);
+// How far right of its label position the violation box of this text
+// reaches on a pane of this height, in scene units: its length's width, or
+// as far as the widest text of its length needs in the current font.
+float OverlayBoxReach(const std::string& text, float boxWidth, int paneHeight);

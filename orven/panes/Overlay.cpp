@@ -43,7 +43,7 @@ std::string OverlayFormat(float format) {
 float OverlayBoxWidth(size_t length) {
     switch (length) {
         case 5: return 1.3f;
-        // Between five's and seven's: the table's 1.0 cut six characters.
+        // Halfway between five's and seven's: 0.3 a character, as theirs.
         case 6: return 1.6f;
         case 7: return 1.9f;
         case 8: return 2.1f;
@@ -58,7 +58,10 @@ float OverlayBoxWidth(size_t length) {
 }
 
 std::string OverlayWidestText(const std::string& format) {
-    std::string text = Printed(format, 0.0).substr(0, kOutputChars);
+    return OverlayWidestForm(Printed(format, 0.0).substr(0, kOutputChars));
+}
+
+std::string OverlayWidestForm(std::string text) {
     for (char& c : text)
         if (c == ' ') c = '0';
     return text;

@@ -30,6 +30,7 @@ bool CopyProgram(const std::string& from, const std::string& to) {
 OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector<std::string> extra,
                    ScratchDir::Reach reach)
     : work("orven", ScratchDir::kStay, reach),
+      dir(work.path()),
       x(screenW, screenH),
       binDir(bin),
       env(std::move(extra)) {
@@ -51,10 +52,11 @@ OrvenRun::~OrvenRun() {
 Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
     Launch p({binDir + "/ORVEN"});
     p.user = user;
-    p.cwd = work.path();
+    p.cwd = dir;
     p.output = output;
     p.append = true;
     p.ignoredSignals = ignoredSignals;
+    p.blockedSignals = blockedSignals;
     p.env = {"DISPLAY=" + x.display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
              "LSAN_OPTIONS=suppressions=" + work.file("lsan.supp"), kShortStartupSteps};
     p.env.insert(p.env.end(), env.begin(), env.end());
@@ -124,6 +126,22 @@ bool OrvenRun::CloseBox(const WindowGeometry& g) const {
 
 bool OrvenRun::Screenshot(const std::string& name) const {
     return ScreenShot(x.display(), work.file(name + ".png"));
+}
+
+bool OrvenRun::WaitForConnected(const WindowGeometry& main, float sx, float sy, int rowY,
+                                int seconds) const {
+    auto scaled = [](float f, int v) { return static_cast<int>(f * static_cast<float>(v)); };
+    ScreenReader screen(x.display());
+    return WaitFor(
+        [&] {
+            const std::vector<unsigned char> rgb =
+                screen.Region(main.x + scaled(sx, 110), main.y + scaled(sy, rowY), scaled(sx, 65),
+                              scaled(sy, 20));
+            for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+                if (rgb[i] < 80 && rgb[i + 1] > 200 && rgb[i + 2] < 80) return true;
+            return false;
+        },
+        seconds * 1000, 50);
 }
 
 int OrvenRun::WaitExit(int seconds) {

@@ -18,6 +18,9 @@ constexpr const char* kStatusTitle = "System Status Console";
 constexpr int kStatusListFrame = 2;
 constexpr int kStatusListScrollBar = 16;
 
+// The design y of TORQ 1's row of the main window.
+constexpr int kTorq1RowY = 525;
+
 struct WindowGeometry {
     int w = 0, h = 0, x = 0, y = 0;
 };
@@ -62,15 +65,26 @@ class OrvenRun {
     bool CloseBox(const WindowGeometry& g) const;
     // Saves the screen to file; the copy stays when ORVEN_SCREENSHOT_DIR is set.
     bool Screenshot(const std::string& name) const;
+    // Model Connect runs in its button's callback: once it has connected,
+    // the row's Display label is drawn green (a failed connect leaves it
+    // grey). `rowY` is the row's design y, scaled by sx and sy as the main
+    // window is.
+    bool WaitForConnected(const WindowGeometry& main, float sx, float sy, int rowY,
+                          int seconds) const;
     int WaitExit(int seconds);
     pid_t RelayPid(const std::string& name) const;
 
     orven::testing::ScratchDir work;
+    // Where the program starts: work, unless a test points it at another
+    // run's directory.
+    std::string dir;
     orven::testing::XServer x;
     std::string binDir;
     std::vector<std::string> env;
     // Signals the program starts with ignored.
     std::vector<int> ignoredSignals;
+    // ... and blocked.
+    std::vector<int> blockedSignals;
     orven::testing::ChildProcess program;
     std::string outputFile;
 

@@ -1,4 +1,5 @@
-// The status lines of a start-up that meets no problem, in their order.
+// The status lines of a start-up that meets no problem, in their order, and
+// the line under a start-up abort that pauses for its lines to be read.
 #pragma once
 
 #include <string>
@@ -24,3 +25,6 @@ inline const std::vector<std::string> kStartupLines = {
     " PILVAR STARTUP COMPLETE... SELECT A MODEL CONNECT BUTTON",
     " ",
 };
+
+inline const std::string kPauseNotice =
+    " ORVEN ENDS BY ITSELF IN 50 SECONDS... CLOSING THIS WINDOW ENDS IT NOW";

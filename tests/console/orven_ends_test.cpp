@@ -7,6 +7,7 @@
 #include "ModelHostProcess.h"
 #include "OrvenRun.h"
 #include "ScreenPixels.h"
+#include "StartupLines.h"
 
 #include <gtest/gtest.h>
 
@@ -67,20 +68,7 @@ struct Trainer {
         ASSERT_TRUE(run.FindWindow("", main));
         ModelConnectTorq1(main);
         ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address, 30, from)) << run.Output();
-        // Model Connect runs in the button's callback: its row's Display
-        // label is drawn green once it has connected (a failed connect
-        // leaves it grey).
-        orven::testing::ScreenReader screen(run.x.display());
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const std::vector<unsigned char> rgb =
-                    screen.Region(main.x + X(110), main.y + Y(525), X(65), Y(20));
-                for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-                    if (rgb[i] < 80 && rgb[i + 1] > 200 && rgb[i + 2] < 80) return true;
-                return false;
-            },
-            60000, 50))
-            << run.Output();
+        ASSERT_TRUE(run.WaitForConnected(main, sx, sy, kTorq1RowY, 60)) << run.Output();
         EXPECT_EQ(run.Output().find("UNABLE TO CONNECT", from), std::string::npos) << run.Output();
     }
 
@@ -188,7 +176,10 @@ TEST(OrvenInOneDirectory, ASecondProgramSaysWhyItEndsAndLeavesTheFirstAlone) {
     const std::string secondOutput = t.run.work.file("second.out");
     ChildProcess second = t.run.StartAnother(secondOutput);
     ASSERT_GT(second.pid(), 0);
-    EXPECT_EQ(second.wait(60000), 0) << ReadFile(secondOutput);
+    // Its refusal stays up until a stop signal ends it.
+    ASSERT_TRUE(second.waitForText(kPauseNotice, 60000)) << ReadFile(secondOutput);
+    ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
+    EXPECT_EQ(second.wait(20000), 0) << ReadFile(secondOutput);
     const std::string line = " ANOTHER ORVEN (PID " + std::to_string(t.run.program.pid()) +
                              ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
     EXPECT_NE(ReadFile(secondOutput).find(line), std::string::npos) << ReadFile(secondOutput);

@@ -12,7 +12,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -53,8 +52,8 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     run.Click(main.x + 30, main.y + 535);  // Model Connect TORQ 1
     ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + std::string(kAddress), 20))
         << run.Output();
-    // The attach waits for the server's ready flag; give it time to end.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The attach waits for the server's ready flag.
+    ASSERT_TRUE(run.WaitForConnected(main, 1.0f, 1.0f, kTorq1RowY, 60)) << run.Output();
     EXPECT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
     EXPECT_EQ(run.Output().find("NOT READY"), std::string::npos) << run.Output();
     EXPECT_TRUE(run.Screenshot("model_connected_with_relays"));

@@ -2,18 +2,29 @@
 // stand-in relays: the start-up lines in order, the main window and its
 // buttons, a Model Connect without a model server, closing the main window;
 // the abort paths stop the relays they started; the directory's lock keeps
-// a second console out, whichever user runs it, and one without the lock
-// ends before it touches a file.
+// a second console out, whichever user runs it, also where the file system
+// locks as NFS does; a console without the lock, or with anything but a
+// regular file of its own at the lock file's name, refuses at once and
+// touches no file.
+#include "FsRules.h"
 #include "OrvenRun.h"
 #include "StartupLines.h"
+#include "StatusRows.h"
 #include "SystemFacts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -21,8 +32,11 @@ namespace {
 using orven::testing::Alive;
 using orven::testing::ChildProcess;
 using orven::testing::Exists;
+using orven::testing::FsRulesEnv;
+using orven::testing::FsRulesLoadedIn;
 using orven::testing::ReadFile;
 using orven::testing::ScratchDir;
+using orven::testing::ScreenReader;
 using orven::testing::WaitFor;
 
 struct Screen {
@@ -167,33 +181,69 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
 
 constexpr int kOtherUser = 65534;
 
-// The directory's files, each as its name, size, modification time and
-// text, as root sees them: one made, removed or written shows.
+// What a name is, as the test sees it without following a link: its type and
+// mode, owner, size, modification and change times, and a regular file's
+// text or a link's target (a FIFO is never opened). One made, removed,
+// written, moved or changed in mode shows.
+std::string Look(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return "absent";
+    std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " +
+                       std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                       std::to_string(st.st_mtim.tv_nsec) + " " +
+                       std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+    if (S_ISREG(st.st_mode)) what += " " + ReadFile(path);
+    std::error_code ec;
+    if (S_ISLNK(st.st_mode)) what += " -> " + std::filesystem::read_symlink(path, ec).string();
+    return what;
+}
+
+// The directory's names, each with what it is.
 std::vector<std::string> Files(const std::string& dir) {
     std::vector<std::string> all;
-    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir)) {
-        struct stat st {};
-        const std::string path = e.path().string();
-        if (stat(path.c_str(), &st) != 0) st.st_size = -1;
-        all.push_back(e.path().filename().string() + " " + std::to_string(st.st_size) + " " +
-                      std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
-                      " " + ReadFile(path));
-    }
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir))
+        all.push_back(e.path().filename().string() + " " + Look(e.path().string()));
     std::sort(all.begin(), all.end());
     return all;
 }
 
-// A console of root's in a directory of root's with the given mode, its
-// programs runnable by every user and its output kept elsewhere, so that
-// what lies in the directory is the programs' own.
-struct RootsDirectory {
-    RootsDirectory(mode_t mode, std::vector<std::string> env)
+// The lock file's lock is taken: another process cannot have it now.
+bool LockTaken(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) close(fd);
+    return taken;
+}
+
+// A console that refuses to start says so, with a blank line after the
+// line, within the bound, and pauses with the refusal in view; then a stop
+// signal ends it at once, status 0.
+void ExpectRefusalEndedByAStop(ChildProcess& program, const std::string& line) {
+    EXPECT_TRUE(program.waitForText("### STARTING UP ORVEN ###\n", 20000)) << program.output();
+    EXPECT_TRUE(program.waitForText(line + "\n \n", 20000)) << line << "\n" << program.output();
+    EXPECT_TRUE(program.waitForText(kPauseNotice, 20000)) << program.output();
+    if (program.pid() > 0) { EXPECT_EQ(kill(program.pid(), SIGTERM), 0); }
+    EXPECT_EQ(program.wait(10000), 0) << program.output();
+}
+
+std::string CannotBeLocked(const std::string& why) {
+    return std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " + why +
+           ")... ABORTING ORVEN STARTUP!";
+}
+
+// A console in a directory of ours with the given mode, its programs
+// runnable by every user and its output kept elsewhere, so that what lies
+// in the directory is the programs' own.
+struct WatchedDirectory {
+    WatchedDirectory(mode_t mode, std::vector<std::string> env)
         : run(1280, 1024, StandInBin(bin), std::move(env), ScratchDir::kEveryUser) {
         run.outputFile = outputs.file("first.out");
         chmod(run.work.path().c_str(), mode);
     }
     // Readable again before it is removed, however the test ends.
-    ~RootsDirectory() { chmod(run.work.path().c_str(), 0700); }
+    ~WatchedDirectory() { chmod(run.work.path().c_str(), 0700); }
+
+    std::string lockFile() const { return run.work.file(CONSOLE_LOCK_FILE); }
 
     ScratchDir bin{"orven", ScratchDir::kStay, ScratchDir::kEveryUser};
     ScratchDir outputs;
@@ -203,63 +253,114 @@ struct RootsDirectory {
 // Root's console starts in a directory that another user may enter and
 // write but not read (mode 0733), whose processes that user cannot see. A
 // console of that user, started while the first is still starting, is
-// refused by the first's lock, and changes no file: the first starts as if
-// alone.
+// refused, and changes no file: the first starts as if alone. Where the
+// file system locks as NFS does, the second, which may only read the lock
+// file, can take no lock through it and says so.
 TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can run the second console as another user";
-    RootsDirectory d(0733, {"STAND_IN_MODE=gated"});
-    OrvenRun& first = d.run;
-    ASSERT_TRUE(first.work.write("Noxel.go", ""));
-    ASSERT_TRUE(first.Start());
-    ASSERT_TRUE(first.WaitForOutput(" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", 60))
-        << first.Output();
-    ASSERT_TRUE(WaitFor([&] { return Alive(first.RelayPid("Pilvar")); }, 20000, 50));
-    const pid_t noxel = first.RelayPid("Noxel");
-    const pid_t pilvar = first.RelayPid("Pilvar");
-    ASSERT_TRUE(Alive(noxel));
-    // Stopped in its wait for Pilvar, the first stays in start-up however
-    // long the second takes; Pilvar's state file comes meanwhile, so that
-    // every file of a starting console is there.
-    ASSERT_EQ(kill(first.program.pid(), SIGSTOP), 0);
-    ASSERT_TRUE(first.work.write("Pilvar.go", ""));
-    ASSERT_TRUE(
-        WaitFor([&] { return ReadFile(first.work.file(PILVAR_STATE_FILE)) == PILVAR_STATE_TOKEN; },
-                20000, 50));
-    const std::vector<std::string> before = Files(first.work.path());
-    for (const char* f : {NOXEL_STATE_FILE, PILVAR_STATE_FILE})
-        ASSERT_TRUE(Exists(first.work.file(f))) << f;
+    struct Case {
+        const char* rules;  // "" for this machine's
+        std::string refusal;
+    };
+    // It cannot see the first's processes, so it names none. On this
+    // machine only the rules in force give the second refusal.
+    for (const Case& c :
+         {Case{"", " ANOTHER ORVEN IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!"},
+          Case{"nfs", CannotBeLocked("Bad file descriptor")}}) {
+        SCOPED_TRACE(*c.rules ? c.rules : "this machine's file system");
+        std::vector<std::string> env = {"STAND_IN_MODE=gated"};
+        if (*c.rules) {
+            const std::vector<std::string> rules = FsRulesEnv(c.rules);
+            env.insert(env.end(), rules.begin(), rules.end());
+        }
+        WatchedDirectory d(0733, env);
+        OrvenRun& first = d.run;
+        ASSERT_TRUE(first.work.write("Noxel.go", ""));
+        ASSERT_TRUE(first.Start());
+        ASSERT_TRUE(first.WaitForOutput(" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", 60))
+            << first.Output();
+        ASSERT_TRUE(WaitFor([&] { return Alive(first.RelayPid("Pilvar")); }, 20000, 50));
+        const pid_t noxel = first.RelayPid("Noxel");
+        const pid_t pilvar = first.RelayPid("Pilvar");
+        ASSERT_TRUE(Alive(noxel));
+        // Stopped in its wait for Pilvar, the first stays in start-up however
+        // long the second takes; Pilvar's state file comes meanwhile, so that
+        // every file of a starting console is there.
+        ASSERT_EQ(kill(first.program.pid(), SIGSTOP), 0);
+        ASSERT_TRUE(first.work.write("Pilvar.go", ""));
+        ASSERT_TRUE(WaitFor(
+            [&] { return ReadFile(first.work.file(PILVAR_STATE_FILE)) == PILVAR_STATE_TOKEN; },
+            20000, 50));
+        const std::vector<std::string> before = Files(first.work.path());
+        for (const char* f : {NOXEL_STATE_FILE, PILVAR_STATE_FILE})
+            ASSERT_TRUE(Exists(first.work.file(f))) << f;
+        EXPECT_TRUE(LockTaken(d.lockFile())) << "the first holds no lock";
 
-    ChildProcess second = first.StartAnother(d.outputs.file("second.out"), kOtherUser);
-    ASSERT_GT(second.pid(), 0);
-    EXPECT_EQ(second.wait(60000), 0) << second.output();
-    // The first held the lock all along.
-    EXPECT_TRUE(Alive(first.program.pid())) << first.Output();
-    const std::string out = second.output();
-    std::string missing;
-    // It cannot see the first's processes, so it names none.
-    EXPECT_TRUE(
-        InOrder(out,
-                {"### STARTING UP ORVEN ###",
-                 " ANOTHER ORVEN IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!", " "},
-                &missing))
-        << missing << "\n"
-        << out;
-    EXPECT_EQ(out.find("STARTING NOXEL"), std::string::npos) << out;
-    EXPECT_EQ(Files(first.work.path()), before);
+        ChildProcess second = first.StartAnother(d.outputs.file("second.out"), kOtherUser);
+        ASSERT_GT(second.pid(), 0);
+        ExpectRefusalEndedByAStop(second, c.refusal);
+        EXPECT_EQ(second.output().find("STARTING NOXEL"), std::string::npos) << second.output();
+        EXPECT_EQ(Files(first.work.path()), before);
+        // The second ended nothing of the first, whose lock still stands.
+        EXPECT_TRUE(Alive(first.program.pid())) << first.Output();
+        EXPECT_TRUE(LockTaken(d.lockFile())) << "the first's lock is gone";
 
-    ASSERT_EQ(kill(first.program.pid(), SIGCONT), 0);
-    ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
-    EXPECT_EQ(first.Output().find("LEFT RUNNING"), std::string::npos) << first.Output();
-    EXPECT_TRUE(Alive(noxel));
-    EXPECT_TRUE(Alive(pilvar));
-    ASSERT_EQ(kill(first.program.pid(), SIGTERM), 0);
-    EXPECT_EQ(first.WaitExit(30), 0) << first.Output();
-    EXPECT_FALSE(Alive(noxel));
-    EXPECT_FALSE(Alive(pilvar));
+        ASSERT_EQ(kill(first.program.pid(), SIGCONT), 0);
+        ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
+        EXPECT_EQ(first.Output().find("LEFT RUNNING"), std::string::npos) << first.Output();
+        EXPECT_TRUE(Alive(noxel));
+        EXPECT_TRUE(Alive(pilvar));
+        ASSERT_EQ(kill(first.program.pid(), SIGTERM), 0);
+        EXPECT_EQ(first.WaitExit(30), 0) << first.Output();
+        EXPECT_FALSE(Alive(noxel));
+        EXPECT_FALSE(Alive(pilvar));
+    }
 }
 
-// Where a console cannot have the lock, it says why and ends before it
-// touches a file: the state files an earlier run left stay.
+// A refusal stays up to be read, the status console live: the wheel
+// scrolls it back to the greeting. Its close box, or a stop signal, ends
+// the program with status 0, well before the pause would have. A shot of
+// the screen is taken when named (into the working directory).
+void ExpectLiveUntilEnded(OrvenRun& run, bool byCloseBox, const std::string& shot = "") {
+    ASSERT_TRUE(run.WaitForOutput(kPauseNotice, 60)) << run.Output();
+    const auto paused = std::chrono::steady_clock::now();
+    WindowGeometry list;
+    ScreenReader screen(run.x.display());
+    std::vector<Row> shown;
+    ASSERT_TRUE(StillStatusRows(run, screen, list, shown));
+    if (!shot.empty()) run.Screenshot(shot);
+    EXPECT_TRUE(ScrollDrawn(run, screen, list, shown, -10)) << "the scroll was not drawn:" << shown;
+    if (byCloseBox)
+        ASSERT_TRUE(run.Close(kStatusTitle));
+    else
+        ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+    EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
+}
+
+// A second console in the directory of a first is refused, and stays up
+// until a stop signal ends it; the first runs on with its relays.
+TEST(OrvenRefused, StaysUpUntilAStopSignalWhileTheFirstRunsOn) {
+    ScratchDir bin;
+    const std::string binDir = StandInBin(bin);
+    OrvenRun first(1280, 1024, binDir);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
+    const pid_t noxel = first.RelayPid("Noxel"), pilvar = first.RelayPid("Pilvar");
+
+    OrvenRun second(1280, 1024, binDir);
+    second.dir = first.work.path();
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(second.WaitForOutput("IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!", 60))
+        << second.Output();
+    ExpectLiveUntilEnded(second, false, "refused_by_another");
+    EXPECT_TRUE(first.program.running()) << first.Output();
+    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(Alive(pilvar));
+}
+
+// Where a console cannot have the lock, it says why and starts nothing,
+// touching no file: the state files an earlier run left stay.
 TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can run the console as another user";
     struct Case {
@@ -270,29 +371,145 @@ TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
     for (const Case& c : {Case{"no lock file, and none can be made", 0755, -1},
                           Case{"a lock file the user may not read", 0733, 0600}}) {
         SCOPED_TRACE(c.name);
-        RootsDirectory d(c.dir, {});
+        WatchedDirectory d(c.dir, {});
         ASSERT_TRUE(d.run.work.write(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN));
         ASSERT_TRUE(d.run.work.write(PILVAR_STATE_FILE, PILVAR_STATE_TOKEN));
         if (c.lockFile >= 0) {
             ASSERT_TRUE(d.run.work.write(CONSOLE_LOCK_FILE, ""));
-            ASSERT_EQ(chmod(d.run.work.file(CONSOLE_LOCK_FILE).c_str(), c.lockFile), 0);
+            ASSERT_EQ(chmod(d.lockFile().c_str(), c.lockFile), 0);
         }
         const std::vector<std::string> before = Files(d.run.work.path());
 
         ASSERT_TRUE(d.run.Start(kOtherUser));
-        EXPECT_EQ(d.run.WaitExit(60), 0) << d.run.Output();
+        ExpectLiveUntilEnded(d.run, true);
         std::string missing;
         EXPECT_TRUE(InOrder(d.run.Output(),
-                            {"### STARTING UP ORVEN ###",
-                             std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE +
-                                 ": Permission denied)... ABORTING ORVEN STARTUP!",
-                             " "},
+                            {"### STARTING UP ORVEN ###", CannotBeLocked("Permission denied"), " "},
                             &missing))
             << missing << "\n"
             << d.run.Output();
         EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
         EXPECT_EQ(Files(d.run.work.path()), before);
     }
+}
+
+// Whatever stands at the lock file's name in place of a regular file of
+// its own, the console neither waits on it nor locks through it: it says
+// so at once, a stop signal ends it, and nothing in the directory or
+// outside it changes (a link's target stays as it was, or absent).
+TEST(OrvenLockFile, AnythingButARegularFileOfItsOwnIsRefused) {
+    struct Case {
+        const char* name;
+        const char* why;
+        // Puts it at `lock`, with what it needs in `elsewhere`, a folder
+        // outside the directory; false when this user cannot make it.
+        std::function<bool(const std::string& lock, const std::string& elsewhere)> make;
+        const char* outside = "";  // a further name outside to watch
+    };
+    const std::string theirs = "their file\n";
+    const Case cases[] = {
+        {"a FIFO", "not a regular file",
+         [](const std::string& lock, const std::string&) {
+             return mkfifo(lock.c_str(), 0666) == 0;
+         }},
+        {"a link to a FIFO elsewhere", "not a regular file",
+         [](const std::string& lock, const std::string& elsewhere) {
+             const std::string fifo = elsewhere + "/fifo";
+             return mkfifo(fifo.c_str(), 0666) == 0 && symlink(fifo.c_str(), lock.c_str()) == 0;
+         }},
+        {"a link to a file elsewhere", "not a regular file",
+         [&](const std::string& lock, const std::string& elsewhere) {
+             const std::string file = elsewhere + "/file";
+             return orven::testing::WriteFile(file, theirs) &&
+                    symlink(file.c_str(), lock.c_str()) == 0;
+         }},
+        {"a link to nothing", "not a regular file",
+         [](const std::string& lock, const std::string& elsewhere) {
+             return symlink((elsewhere + "/none").c_str(), lock.c_str()) == 0;
+         }},
+        {"a second name of a file elsewhere", "a file with more than one name",
+         [&](const std::string& lock, const std::string& elsewhere) {
+             const std::string file = elsewhere + "/file";
+             return orven::testing::WriteFile(file, theirs) &&
+                    link(file.c_str(), lock.c_str()) == 0;
+         }},
+        {"a folder", "not a regular file",
+         [](const std::string& lock, const std::string&) {
+             return mkdir(lock.c_str(), 0777) == 0;
+         }},
+        {"a link to a device", "not a regular file",
+         [](const std::string& lock, const std::string&) {
+             return symlink("/dev/null", lock.c_str()) == 0;
+         },
+         "/dev/null"},
+        {"a device", "not a regular file",
+         [](const std::string& lock, const std::string&) {
+             return mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedDirectory d(0700, {});
+        const ScratchDir elsewhere;
+        if (!c.make(d.lockFile(), elsewhere.path())) {
+            ASSERT_EQ(errno, EPERM) << std::strerror(errno);
+            continue;  // a device only root may make
+        }
+        const std::vector<std::string> here = Files(d.run.work.path());
+        const std::vector<std::string> there = Files(elsewhere.path());
+        const std::string further = *c.outside ? Look(c.outside) : "";
+
+        ASSERT_TRUE(d.run.Start());
+        ExpectRefusalEndedByAStop(d.run.program, CannotBeLocked(c.why));
+        EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
+        EXPECT_EQ(Files(d.run.work.path()), here);
+        EXPECT_EQ(Files(elsewhere.path()), there);
+        if (*c.outside) { EXPECT_EQ(Look(c.outside), further); }
+    }
+}
+
+// Where the file system locks as NFS does, a console takes the lock in a
+// directory of its user's, who may write the lock file, and a second
+// console there is refused as on this machine's.
+TEST(OrvenOnNfs, StartsInItsUsersDirectoryAndKeepsASecondOut) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin), FsRulesEnv("nfs"));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    EXPECT_TRUE(FsRulesLoadedIn(run.program.pid())) << "no rules in force";
+    EXPECT_TRUE(LockTaken(run.work.file(CONSOLE_LOCK_FILE)));
+
+    const ScratchDir outputs;
+    ChildProcess second = run.StartAnother(outputs.file("second.out"));
+    ASSERT_GT(second.pid(), 0);
+    ExpectRefusalEndedByAStop(second,
+                              " ANOTHER ORVEN (PID " + std::to_string(run.program.pid()) +
+                                  ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!");
+    EXPECT_EQ(second.output().find("STARTING NOXEL"), std::string::npos) << second.output();
+    ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+}
+
+// A run of another user left its lock file, which this user may not write,
+// in a sticky directory that every user may write, where regular files are
+// protected: an open with O_CREAT is refused on it. The console takes its
+// lock through the file as it is, and starts, changing nothing of it.
+TEST(OrvenAfterAnotherUsersRun, StartsThroughTheLockFileLeftInASharedDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
+    constexpr int kEarlierUser = 65533;
+    WatchedDirectory d(01777, FsRulesEnv("protected"));
+    ASSERT_TRUE(d.run.work.write(CONSOLE_LOCK_FILE, ""));
+    ASSERT_EQ(chown(d.lockFile().c_str(), kEarlierUser, kEarlierUser), 0);
+    ASSERT_EQ(chmod(d.lockFile().c_str(), 0644), 0);
+    const std::string before = Look(d.lockFile());
+
+    ASSERT_TRUE(d.run.Start(kOtherUser));
+    ASSERT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << d.run.Output();
+    EXPECT_TRUE(FsRulesLoadedIn(d.run.program.pid())) << "no rules in force";
+    EXPECT_TRUE(LockTaken(d.lockFile()));
+    EXPECT_EQ(Look(d.lockFile()), before);
+    ASSERT_EQ(kill(d.run.program.pid(), SIGTERM), 0);
+    EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
 }
 
 }  // namespace

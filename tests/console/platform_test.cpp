@@ -4,8 +4,14 @@
 #include "Process.h"
 #include "Speech.h"
 #include "ScratchDir.h"
+#include "XServer.h"
 
 #include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -172,20 +179,31 @@ TEST(Process, ProgramsOfADirectoryAreFoundAndStoppedThoughNotOurChildren) {
 }
 
 TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
+    using process::DirectoryHold;
     ScratchDir dir;
     dir.enter();
     // Another program cannot take the lock file's lock once this one holds it.
     const std::string take = "exec flock -n -E 3 held.lock true";
+    // A call that cannot lock keeps nothing: the next one tries afresh.
+    ASSERT_EQ(mkfifo("fifo.lock", 0600), 0);
+    const DirectoryHold fifo = process::HoldWorkingDirectory("fifo.lock");
+    EXPECT_EQ(fifo.result, DirectoryHold::kCannotLock);
+    EXPECT_EQ(fifo.why, "not a regular file");
     // Made here, readable by every user whatever the umask.
     const mode_t mask = umask(077);
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, process::DirectoryHold::kHeld);
+    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeld);
     umask(mask);
     struct stat st {};
     ASSERT_EQ(stat("held.lock", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     // asking again keeps it
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, process::DirectoryHold::kHeld);
+    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeld);
     EXPECT_EQ(WEXITSTATUS(std::system(("sh -c '" + take + "'").c_str())), 3);
+    // One directory a process: another lock file is neither made nor held.
+    const DirectoryHold other = process::HoldWorkingDirectory("other.lock");
+    EXPECT_EQ(other.result, DirectoryHold::kCannotLock);
+    EXPECT_EQ(other.why, "this process holds another directory");
+    EXPECT_NE(access("other.lock", F_OK), 0);
 }
 std::vector<std::string> g_shown;
 void Record(const char* caption, const char* text) {
@@ -198,6 +216,78 @@ TEST(MessageBox, ReplacedHandlerSeesCaptionAndText) {
     EXPECT_EQ(msgbox::SetHandler(before), Record);
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(g_shown[0], "Invalid Command - Please Try Again|The command is too long");
+}
+
+// What the toolkit's box showed, read from its widgets while it is open.
+struct OpenBox {
+    bool escape = false;  // answer with Escape instead of the button
+    bool seen = false;
+    bool stayed = false;  // the answer left the box open
+    std::string caption;
+    std::vector<std::string> buttons;
+    std::vector<std::string> texts;  // the other labels (icon, message)
+};
+
+// Reads the box once it shows, then presses its first button, or Escape,
+// as the operator would.
+void ReadAndAnswer(void* data) {
+    auto* box = static_cast<OpenBox*>(data);
+    Fl_Window* form = fl_message_icon()->window();
+    if (!form || !form->shown() || !form->visible()) {
+        Fl::repeat_timeout(0.01, ReadAndAnswer, data);
+        return;
+    }
+    box->seen = true;
+    box->caption = form->label() ? form->label() : "";
+    Fl_Button* first = nullptr;
+    for (int i = 0; i < form->children(); ++i) {
+        Fl_Widget* w = form->child(i);
+        if (!w->visible()) continue;
+        const std::string label = w->label() ? w->label() : "";
+        if (auto* b = dynamic_cast<Fl_Button*>(w)) {
+            box->buttons.push_back(label);
+            if (!first) first = b;
+        } else if (!label.empty()) {
+            box->texts.push_back(label);
+        }
+    }
+    if (box->escape) {
+        static char escape[] = "\033";
+        Fl::e_keysym = FL_Escape;
+        Fl::e_text = escape;
+        Fl::e_length = 1;
+        Fl::handle(FL_KEYBOARD, form);
+    } else if (first) {
+        first->do_callback();
+    }
+    // Whatever is left open is closed, so that the test ends.
+    if (form->shown()) {
+        box->stayed = true;
+        form->hide();
+    }
+}
+
+TEST(MessageBox, TheToolkitBoxHasOneOkButtonItsCaptionAndText) {
+    orven::testing::XServer x(1280, 1024);
+    ASSERT_TRUE(x.ok());
+    setenv("DISPLAY", x.display().c_str(), 1);
+    OpenBox box;
+    Fl::add_timeout(0.0, ReadAndAnswer, &box);
+    msgbox::Show("ORVEN WARNING", "The ET console may not run properly");
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.caption, "ORVEN WARNING");
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(box.texts, (std::vector<std::string>{"The ET console may not run properly", "i"}));
+    EXPECT_FALSE(box.stayed);
+    // A second box is the same box, Escape closes it, and the toolkit's
+    // other boxes keep their own icon.
+    OpenBox again;
+    again.escape = true;
+    Fl::add_timeout(0.0, ReadAndAnswer, &again);
+    msgbox::Show("Bitmap Load Error", "Cannot load x.bmp");
+    EXPECT_EQ(again.buttons, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(again.stayed);
+    EXPECT_EQ(fl_message_icon()->label(), nullptr);
 }
 
 }  // namespace

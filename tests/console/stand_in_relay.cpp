@@ -9,6 +9,9 @@
 //   read-stdin   ends with status 7 when standard input is at its end
 //   gated        writes the state file once "<name>.go" is there
 //   say-and-end  writes six short lines and ends with status 3
+//   say-and-be-killed  writes them and is killed by SIGKILL
+//   end-on-cue   once "<name>.end" is there, writes the six lines and ends
+//                with status 5
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -35,8 +38,13 @@ int main(int, char** argv) {
         std::fprintf(f, "%d", static_cast<int>(getpid()));
         std::fclose(f);
     }
-    if (mode == "say-and-end") {
+    auto say = [] {
         for (int n = 1; n <= 6; ++n) std::printf("line %d\n", n);
+        std::fflush(stdout);
+    };
+    if (mode == "say-and-end" || mode == "say-and-be-killed") {
+        say();
+        if (mode == "say-and-be-killed") raise(SIGKILL);
         return 3;
     }
     const char* delay = std::getenv("STAND_IN_DELAY_MS");
@@ -50,6 +58,12 @@ int main(int, char** argv) {
             std::fputs(pilvar ? PILVAR_STATE_TOKEN : NOXEL_STATE_TOKEN, f);
             std::fclose(f);
         }
+    }
+    if (mode == "end-on-cue") {
+        while (access((name + ".end").c_str(), F_OK) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        say();
+        return 5;
     }
     for (;;) pause();
 }

@@ -30,6 +30,7 @@ class RecordingHost : public StartupHost {
     int endsAt[2] = {-1, -1};
     AbortWay abortWay = AbortWay::Now;
     bool aborted = false;
+    size_t reasonLines = 0;
 
     void AddLine(const char* text) override {
         lines.emplace_back(text);
@@ -44,9 +45,12 @@ class RecordingHost : public StartupHost {
         how = {" RELAY " + std::to_string(slot) + " ENDED", "    its last line"};
         return true;
     }
-    bool ClaimDirectory() override {
+    bool ClaimDirectory(StatusSink& status) override {
         events.push_back({tick, "claim"});
-        return directoryFree;
+        if (directoryFree) return true;
+        status.AddLine(" DIRECTORY TAKEN");
+        status.AddLine(" ");
+        return false;
     }
     void RemoveFile(const char* path) override {
         events.push_back({tick, std::string("remove:") + path});
@@ -57,10 +61,17 @@ class RecordingHost : public StartupHost {
     }
     void BuildMainWindow() override { events.push_back({tick, "build"}); }
     void Finish() override { events.push_back({tick, "finish"}); }
-    void Abort(AbortWay way) override {
+    void Abort(AbortWay way, size_t reason) override {
         abortWay = way;
+        reasonLines = reason;
         aborted = true;
         events.push_back({tick, "abort"});
+    }
+
+    // The first of the lines that say why start-up was aborted.
+    std::string Reason() const {
+        return reasonLines > 0 && reasonLines <= lines.size() ? lines[lines.size() - reasonLines]
+                                                              : "<none>";
     }
 
     int TickOf(const std::string& what) const {
@@ -232,6 +243,7 @@ TEST(StartupSequence, SixteenthMissAborts) {
                   noxel ? " UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!"
                         : " UNABLE TO VERIFY PILVAR STARTUP COMPLETION... ABORTING ORVEN STARTUP!");
         EXPECT_EQ(host.lines.back(), " ");
+        EXPECT_EQ(host.Reason(), host.lines[host.lines.size() - 2]);
         EXPECT_EQ(host.Count("build"), 0);
         // Nothing runs after an abort.
         EXPECT_FALSE(seq.Tick());
@@ -247,6 +259,7 @@ TEST(StartupSequence, LaunchFailureAborts) {
         EXPECT_TRUE(host.aborted);
         EXPECT_EQ(host.abortWay, AbortWay::Pause);
         EXPECT_EQ(host.lines.back(), " UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!");
+        EXPECT_EQ(host.Reason(), host.lines.back());
         EXPECT_EQ(host.Count("start:Pilvar:1"), 0);
     }
     {
@@ -261,13 +274,15 @@ TEST(StartupSequence, LaunchFailureAborts) {
         EXPECT_EQ(host.lines[host.lines.size() - 2],
                   " UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!");
         EXPECT_EQ(host.lines.back(), " ");
+        EXPECT_EQ(host.Reason(), host.lines[host.lines.size() - 2]);
         EXPECT_EQ(host.Count("poll:PilvarState.dat"), 0);
     }
 }
 
 // The working directory is taken on the first tick, before any relay or
-// state file is touched; when it cannot be taken start-up ends there.
-TEST(StartupSequence, TakesTheDirectoryFirstAndEndsAtOnceWhenItCannot) {
+// state file is touched; when it cannot be taken start-up ends there, its
+// lines left up to be read as for a relay that ends.
+TEST(StartupSequence, TakesTheDirectoryFirstAndEndsThereWhenItCannot) {
     RecordingHost host;
     host.probe = BothPresent();
     StartupSequence seq(host);
@@ -282,7 +297,11 @@ TEST(StartupSequence, TakesTheDirectoryFirstAndEndsAtOnceWhenItCannot) {
     StartupSequence refused(taken);
     EXPECT_EQ(RunTicks(refused, taken), 1);
     EXPECT_TRUE(taken.aborted);
-    EXPECT_EQ(taken.abortWay, AbortWay::Now);
+    EXPECT_EQ(taken.abortWay, AbortWay::Pause);
+    EXPECT_EQ(taken.Reason(), " DIRECTORY TAKEN");
+    const std::vector<std::string> tail = {" DIRECTORY TAKEN", " ", kPauseNotice, " "};
+    ASSERT_GE(taken.lines.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(taken.lines.end() - 4, taken.lines.end()), tail);
     ASSERT_FALSE(taken.events.empty());
     EXPECT_EQ(taken.events.back().what, "abort");
     for (const Event& e : taken.events)
@@ -320,10 +339,14 @@ TEST(StartupSequence, ARelayThatEndsEndsStartUpAtTheNextTickWithItsLines) {
         const std::string ended = "line: RELAY " + std::to_string(c.slot) + " ENDED";
         EXPECT_EQ(host.TickOf(ended), c.endsAt);
         const std::vector<std::string> tail = {" RELAY " + std::to_string(c.slot) + " ENDED",
-                                               "    its last line", " ABORTING ORVEN STARTUP!",
+                                               "    its last line",
+                                               " ABORTING ORVEN STARTUP!",
+                                               " ",
+                                               kPauseNotice,
                                                " "};
         ASSERT_GE(host.lines.size(), tail.size());
-        EXPECT_EQ(std::vector<std::string>(host.lines.end() - 4, host.lines.end()), tail);
+        EXPECT_EQ(std::vector<std::string>(host.lines.end() - tail.size(), host.lines.end()), tail);
+        EXPECT_EQ(host.Reason(), tail.front());
         EXPECT_EQ(host.events.back().what, "abort");
         for (const Event& e : host.events) {
             if (e.tick == c.endsAt) {

@@ -4,21 +4,27 @@
 // measurement table stands at its scaled places inside the pane, each value
 // and caption in its own column with room between them, the main window's
 // labels keep to their columns, the weather title lies inside the part of
-// its box that shows, the INTEGRATION console's tab labels and each engine
-// tab's values and units show whole, every console's written description
-// keeps its lines inside its window, an open menu's title has room for its
-// text, and every window the program opens (the value form and the
-// descriptions too) lies on the screen. Each console is shot as it opens,
-// with each engine tab and each description, and the open menu.
+// its box that shows, a hint statement shows whole in the Weather
+// Statements without a scroll bar across, the INTEGRATION console's tab
+// labels show whole, each engine tab's values set to ten times their
+// failure limits show whole at one size on the three tabs and each unit
+// ends inside its column, every console's written description keeps its
+// lines inside its window, an open menu's title has room for its text, and
+// every window the program opens (the value form and the descriptions too)
+// lies on the screen with room above it for a title bar. Each console is
+// shot as it opens, with each engine tab and each description, and the
+// open menu.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +63,23 @@ Ink InkOf(const std::vector<unsigned char>& rgb, int w, int h,
     return ink;
 }
 
+// Runs of columns of a region with a pixel that passes a test: one a
+// character of a text whose characters stand apart (a text cut between
+// two characters has fewer).
+int InkRuns(const std::vector<unsigned char>& rgb, int w, int h,
+            const std::function<bool(const unsigned char*)>& is) {
+    if (rgb.size() != size_t(w) * h * 3) return 0;
+    int runs = 0;
+    bool inked = false;
+    for (int x = 0; x < w; ++x) {
+        bool any = false;
+        for (int y = 0; y < h && !any; ++y) any = is(&rgb[(size_t(y) * w + x) * 3]);
+        runs += any && !inked;
+        inked = any;
+    }
+    return runs;
+}
+
 // A clock read-out (design rectangle at (65, y, 115, 25) of the console):
 // its dark text on the green field, inside the box's 2-pixel frame, leaves
 // a column or row of field at each side (a text cut at the field's edge has
@@ -77,15 +100,8 @@ void ExpectClockFits(ConsoleRun& r, const std::string& shot, const WindowGeometr
     // All thirteen characters of "000:00:00.000" show: a text cut between
     // two characters has ink clear of the edge but fewer runs of inked
     // columns.
-    int runs = 0;
-    bool inked = false;
-    for (int x = 0; x < fw; ++x) {
-        bool any = false;
-        for (int y = 0; y < fh && !any; ++y) any = field[(size_t(y) * fw + x) * 3 + 1] < 100;
-        runs += any && !inked;
-        inked = any;
-    }
-    EXPECT_EQ(runs, 13) << what << " " << ink;
+    EXPECT_EQ(InkRuns(field, fw, fh, [](const unsigned char* p) { return p[1] < 100; }), 13)
+        << what << " " << ink;
 }
 
 // The tank pane's table: captions at x 250 and 410, values at 342 and 502
@@ -139,11 +155,13 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
     }
 }
 
-// Every window on the screen lies on it whole.
+// Every window on the screen lies on it whole, with room above it for a
+// window manager's title bar.
+constexpr int kTitleBar = 30;
 void ExpectOnScreen(ConsoleRun& r, int w, int h, const std::string& when) {
     for (const ScreenReader::Window& win : r.ShownWindows()) {
         EXPECT_GE(win.x, 0) << when << " window " << win.id;
-        EXPECT_GE(win.y, 0) << when << " window " << win.id;
+        EXPECT_GE(win.y, kTitleBar) << when << " window " << win.id << " " << win.w << "x" << win.h;
         EXPECT_LE(win.x + win.w, w)
             << when << " window " << win.id << " at " << win.x << " " << win.w << " wide";
         EXPECT_LE(win.y + win.h, h)
@@ -171,11 +189,13 @@ void ExpectMainColumns(ConsoleRun& r, const std::string& shot, const std::string
 }
 
 // An engine tab's measurement, as the console's data base file gives it:
-// its read-out's design box and the unit shown right of it.
+// its read-out's design box, the unit shown right of it and its failure
+// limits.
 struct Measure {
     std::string name;
     int x, y, w, h;
     std::string unit;
+    double failLow, failHigh;
 };
 std::vector<Measure> EngineMeasures(int engine) {
     std::ifstream in(std::string(ORVEN_SAMPLE_DIR) +
@@ -185,17 +205,43 @@ std::vector<Measure> EngineMeasures(int engine) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream f(line);
         int index = 0, subsystem = 0, alt = 0, cx = 0, cy = 0;
+        double skip = 0, low = 0, high = 0;
         Measure m;
         f >> index >> subsystem >> alt >> m.name >> m.x >> m.y >> m.w >> m.h >> cx >> cy >> m.unit;
+        // Label, hit and format places of both views, then the limits.
+        for (int k = 0; k < 10; ++k) f >> skip;
+        f >> m.failLow >> low >> high >> m.failHigh;
         if (f && subsystem == engine && m.name.find("LCC") == std::string::npos) out.push_back(m);
     }
     return out;
 }
 
-// Where the room of a unit ends (design x): inside its column's box frame
-// for the first two columns, the tab's edge for the last (the window's
-// edge lies just beyond).
-int UnitRoomRight(int x) { return x < 290 ? 287 : x < 571 ? 568 : 830; }
+// The text a read-out shows for a value.
+std::string EngineText(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+// A failing value a measurement is set to: ten times its failure high
+// limit. (A minus sign at the smallest sizes is too faint to tell from
+// the field, so the values checked are the positive ones; the widest text
+// of every tab, "385000.00", is among them.)
+double FailingValue(const Measure& m) { return 10 * m.failHigh; }
+// A measurement of one engine's tab and its like on the others: its name
+// with the engine's digit left out ("T#_HEX_T", "MAL_T#_HYD").
+std::string AcrossTabs(std::string name) {
+    const size_t t = name.find("T1_") != std::string::npos   ? name.find("T1_")
+                     : name.find("T2_") != std::string::npos ? name.find("T2_")
+                                                             : name.find("T3_");
+    if (t != std::string::npos) name[t + 1] = '#';
+    return name;
+}
+
+// The engine columns' boxes (design x and width), left to right: a unit
+// ends inside its column's box, whose frame is 2 pixels wide.
+constexpr int kColumns[3][2] = {{9, 280}, {290, 280}, {571, 256}};
+constexpr int kColumnFrame = 2;
+int ColumnOf(int x) { return x < 290 ? 0 : x < 571 ? 1 : 2; }
 
 // The Master's tabs, left to right, each the part of the tab row inside
 // its frame: the selected one in the tab set's colour, the others in their
@@ -270,46 +316,92 @@ Field FieldOf(ConsoleRun& r, const WindowGeometry& g, const Measure& m) {
 }
 // The text of a read-out: what differs from the field's colour at its left
 // (the value stands right, after blanks).
+std::function<bool(const unsigned char*)> OffField(const std::vector<unsigned char>& field,
+                                                   const Field& f) {
+    const unsigned char* bg = &field[(size_t(f.h / 2) * f.w) * 3];
+    return [bg](const unsigned char* p) {
+        return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 150;
+    };
+}
 Ink ValueInk(const std::string& shot, const Field& f) {
     const std::vector<unsigned char> field = RegionRgb(shot, f.x, f.y, f.w, f.h);
     if (field.size() != size_t(f.w) * f.h * 3) return {};
-    const unsigned char* bg = &field[(size_t(f.h / 2) * f.w) * 3];
-    return InkOf(field, f.w, f.h, [&](const unsigned char* p) {
-        return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 150;
-    });
+    return InkOf(field, f.w, f.h, OffField(field, f));
+}
+// The characters of a read-out's text that show.
+int ValueRuns(const std::string& shot, const Field& f) {
+    const std::vector<unsigned char> field = RegionRgb(shot, f.x, f.y, f.w, f.h);
+    if (field.size() != size_t(f.w) * f.h * 3) return 0;
+    return InkRuns(field, f.w, f.h, OffField(field, f));
 }
 
-// An engine tab is shown, and every read-out on it has its value.
+// An engine tab is shown, and every read-out on it shows as many
+// characters as the text of the failing value it was set to.
 bool EngineTabDrawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
                     const Span& tab, int engine) {
     if (Pixel(shot, tab.left, (tab.top + tab.bottom) / 2) != kSelectedTab) return false;
     for (const Measure& m : EngineMeasures(engine))
-        if (!ValueInk(shot, FieldOf(r, g, m)).any()) return false;
+        if (ValueRuns(shot, FieldOf(r, g, m)) != int(EngineText(FailingValue(m)).size()))
+            return false;
     return true;
 }
 
-// An engine tab's read-outs: each value whole inside its field (a text too
-// wide is cut at the field's right), and each unit whole right of its
-// read-out.
+// The ink of a value on a tab, by its measurement across the tabs.
+struct ValueShown {
+    std::string text;
+    Ink ink;
+};
+using TabValues = std::map<std::string, ValueShown>;
+
+// An engine tab's read-outs, each set to its failing value: each value
+// whole inside its field (a text too wide is cut at the field's right), and
+// each unit right of its read-out ending inside its column's box, clear of
+// the box's frame (and the tab's border beyond the last column).
 void ExpectEngineTab(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, int engine,
-                     const std::string& size) {
+                     const std::string& size, TabValues& shown) {
     const std::vector<Measure> measures = EngineMeasures(engine);
     ASSERT_FALSE(measures.empty());
     for (const Measure& m : measures) {
         const std::string at = size + " TORQ " + std::to_string(engine) + " " + m.name;
         const Field f = FieldOf(r, g, m);
         const Ink value = ValueInk(shot, f);
+        const std::string text = EngineText(FailingValue(m));
         ASSERT_TRUE(value.any()) << at;
         EXPECT_GT(value.left, 0) << at << " value " << value;
         EXPECT_LT(value.right, f.w - 1) << at << " value " << value << " of " << f.w;
+        EXPECT_EQ(ValueRuns(shot, f), int(text.size())) << at << " \"" << text << "\" " << value;
+        shown[AcrossTabs(m.name)] = {text, value};
         if (m.unit == "*") continue;
+        const int column = ColumnOf(m.x);
+        const int end = g.x + r.X(kColumns[column][0]) + r.X(kColumns[column][1]) - kColumnFrame;
+        // Looked for up to the next column's frame, or the window's edge.
         const int ux = g.x + r.X(m.x + m.w), uy = g.y + r.Y(m.y);
-        const int uw = g.x + r.X(UnitRoomRight(m.x)) - ux, uh = r.Y(m.h);
+        const int lookEnd =
+            column < 2 ? g.x + r.X(kColumns[column + 1][0]) + kColumnFrame : g.x + g.w;
+        const int uw = lookEnd - ux, uh = r.Y(m.h);
         const Ink unit = InkOf(RegionRgb(shot, ux, uy, uw, uh), uw, uh,
                                [](const unsigned char* p) { return p[0] > 160 && p[2] < 90; });
         ASSERT_TRUE(unit.any()) << at;
-        EXPECT_LT(unit.right, uw - 1) << at << " unit " << unit << " of " << uw;
+        EXPECT_LT(ux + unit.right, end)
+            << at << " unit " << unit << " from x " << ux << ", its column's frame from x " << end;
     }
+}
+
+// The three tabs' values take one size: a text shown on two tabs has the
+// same ink.
+void ExpectOneValueSize(const TabValues (&tabs)[3], const std::string& size) {
+    for (int a = 1; a < 3; ++a)
+        for (const auto& [name, v] : tabs[a]) {
+            const auto first = tabs[0].find(name);
+            if (first == tabs[0].end() || first->second.text != v.text) continue;
+            const Ink& i = first->second.ink;
+            EXPECT_EQ(v.ink.right - v.ink.left, i.right - i.left)
+                << size << " " << name << " \"" << v.text << "\" on TORQ " << a + 1 << " " << v.ink
+                << ", on TORQ 1 " << i;
+            EXPECT_EQ(v.ink.bottom - v.ink.top, i.bottom - i.top)
+                << size << " " << name << " \"" << v.text << "\" on TORQ " << a + 1 << " " << v.ink
+                << ", on TORQ 1 " << i;
+        }
 }
 
 // The weather panel's title (design place (15, 190) of the console, the
@@ -360,6 +452,32 @@ void ExpectDescriptionFits(const std::string& shot, const WindowGeometry& d,
     // The toolkit cuts a line at its text area, its right margin (3
     // columns) inside the field: a line that ends there may be cut.
     EXPECT_LT(ink.right, w - 1 - 3) << what << " text " << ink << " in a field " << w << " wide";
+}
+
+// The Weather Statements list (design place (15, 500, 805, 160) of the
+// console, a 2-pixel frame) with a statement in it: the statement's white
+// text, and no scroll bar across (the toolkit's grey along the list's
+// bottom, where the blue list and its white text have none).
+constexpr int kListFrame = 2;
+Field StatementList(ConsoleRun& r, const WindowGeometry& g) {
+    return {g.x + r.X(15) + kListFrame, g.y + r.Y(500) + kListFrame, r.X(805) - 2 * kListFrame,
+            r.Y(160) - 2 * kListFrame};
+}
+Ink StatementInk(const std::string& shot, const Field& l) {
+    return InkOf(RegionRgb(shot, l.x, l.y, l.w, l.h), l.w, l.h, [](const unsigned char* p) {
+        return std::min({p[0], p[1], p[2]}) > 200;
+    });
+}
+void ExpectStatementsWhole(const std::string& shot, const Field& l, const std::string& size) {
+    const int bar = 16;
+    const std::vector<unsigned char> bottom = RegionRgb(shot, l.x, l.y + l.h - bar, l.w, bar);
+    const Ink grey = InkOf(bottom, l.w, bar, [](const unsigned char* p) {
+        return p[0] == p[1] && p[1] == p[2] && p[0] > 100 && p[0] < 240;
+    });
+    EXPECT_FALSE(grey.any()) << size << " Weather Statements: a scroll bar across, " << grey;
+    const Ink text = StatementInk(shot, l);
+    ASSERT_TRUE(text.any()) << size;
+    EXPECT_LT(text.right, l.w - bar) << size << " Weather Statements " << text << " of " << l.w;
 }
 
 class ScreenFit : public ::testing::TestWithParam<Screen> {};
@@ -438,6 +556,12 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
             const std::vector<Span> tabs = TabSpans(r, shot, g);
             ASSERT_EQ(tabs.size(), 4u) << size;
             ExpectTabLabels(shot, tabs, size);
+            // Every engine measurement failing, at ten times a limit.
+            for (int engine = 1; engine <= 3; ++engine)
+                for (const Measure& m : EngineMeasures(engine))
+                    ASSERT_EQ(r.Control("set " + m.name + " " + EngineText(FailingValue(m))), "OK")
+                        << m.name;
+            TabValues values[3];
             for (int engine = 1; engine <= 3; ++engine) {
                 r.run.Click((tabs[engine].left + tabs[engine].right) / 2, tabs[engine].bottom - 2);
                 const std::string name = size + "_master_torq" + std::to_string(engine);
@@ -448,8 +572,9 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
                     },
                     30s))
                     << name;
-                ExpectEngineTab(r, shot, g, engine, size);
+                ExpectEngineTab(r, shot, g, engine, size, values[engine - 1]);
             }
+            ExpectOneValueSize(values, size);
             r.run.Click((tabs[0].left + tabs[0].right) / 2, tabs[0].bottom - 2);
             ASSERT_TRUE(WaitForS(
                 [&] {
@@ -459,7 +584,22 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
                 30s));
         }
         ExpectOnScreen(r, s.w, s.h, size + " with " + c.title + " open");
-        if (c.row == kWeather) ExpectWeatherTitle(r, shot, g, size);
+        if (c.row == kWeather) {
+            ExpectWeatherTitle(r, shot, g, size);
+            // Lightning plays a hint, whose statement the list shows.
+            ASSERT_EQ(r.Control("set WX_LIGHTNING 1"), "OK");
+            const Field list = StatementList(r, g);
+            std::string listed;
+            EXPECT_TRUE(WaitForS(
+                [&] {
+                    listed = r.Shot(size + "_weather_statements");
+                    return StatementInk(listed, list).any();
+                },
+                60s))
+                << size << " a hint statement in the Weather Statements";
+            ExpectStatementsWhole(listed, list, size);
+            ASSERT_EQ(r.Control("set WX_LIGHTNING 0"), "OK");
+        }
         // Its written description, shot and closed.
         r.Focus(g);
         std::vector<std::string> keys(c.downs, "Down");

@@ -16,10 +16,12 @@
 #include "VideoConsole.h"
 #include "WeatherPanel.h"
 #include "CrewBioPanel.h"
+#include "EcgTraceWindow.h"
 #include "XServer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <gtest/gtest.h>
@@ -119,6 +121,15 @@ class VideoConsoleTest : public ::testing::Test {
                                    "Data/Weather/MultiScreen560x400Cinepak.avi",
                                    "Weather Statements", "LAUNCH HOLD", nullptr, 5, "WEATHER");
         c->SetSubsystem(5);
+        return c;
+    }
+    // The BioSys console at the screen size ScreenScale gives.
+    SchematicConsole* BioSys() {
+        ScreenScale* scale = ScreenScale::Instance();
+        auto* c = new SchematicConsole(scale->X(395), scale->Y(235), scale->X(835), scale->Y(670),
+                                       kBioSysLayout, 3, "Model Output", "LAUNCH HOLD", 6,
+                                       "OP BIOINSTRUMENTATION SYSTEM");
+        c->SetSubsystem(6);
         return c;
     }
     static bool Active(VideoConsole* c, const char* path) {
@@ -413,17 +424,90 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
         tank(121, {gox.failLow, gox.failHigh});
         delete t;
 
-        auto* bio = new SchematicConsole(ScaleBy(sx, 395), ScreenScale::Instance()->Y(235),
-                                         ScaleBy(sx, 835), ScreenScale::Instance()->Y(670),
-                                         kBioSysLayout, 3, "Model Output", "LAUNCH HOLD", 6,
-                                         "OP BIOINSTRUMENTATION SYSTEM");
-        bio->SetSubsystem(6);
+        SchematicConsole* bio = BioSys();
         label(bio->HoldButton(), 11);
         for (int v = 157; v <= 178; ++v) {
             Fl_Output* o = bio->BioPanel()->Readout(v);
             if (!o) continue;
             const ModelVariableRecord& r = db->records[v];
             texts(o, 30, {CrewBioPanel::Format(v, r.failLow), CrewBioPanel::Format(v, r.failHigh)});
+        }
+        delete bio;
+    }
+    ScreenScale::SetSizeSource(nullptr);
+}
+
+struct Rect {
+    int x, y, w, h;
+    bool operator==(const Rect&) const = default;
+    bool Overlaps(const Rect& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+    return os << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
+}
+Rect RectOf(const Fl_Widget& w) { return {w.x(), w.y(), w.w(), w.h()}; }
+
+// What the panel shows a trainee besides its traces: every read-out, every
+// widget with a text or a picture (a label drawn above its box included),
+// with a name to tell it by. Frames and unlabelled groups show nothing.
+void Shown(Fl_Group& g, std::vector<std::pair<std::string, Rect>>& out) {
+    for (int i = 0; i < g.children(); ++i) {
+        Fl_Widget& w = *g.child(i);
+        if (dynamic_cast<const EcgTraceWindow*>(&w)) continue;
+        Rect r = RectOf(w);
+        std::string name;
+        if (dynamic_cast<const Fl_Output*>(&w)) {
+            name = "read-out";
+        } else if (w.label() && *w.label()) {
+            name = std::string("\"") + w.label() + "\"";
+            if ((w.align() & FL_ALIGN_TOP) && !(w.align() & FL_ALIGN_INSIDE)) {
+                int lw = 0, lh = 0;
+                w.measure_label(lw, lh);
+                r = {r.x, r.y - lh, r.w, r.h + lh};
+            }
+        } else if (w.image()) {
+            name = "picture";
+        }
+        if (!name.empty()) out.push_back({name, r});
+        if (Fl_Group* child = w.as_group()) Shown(*child, out);
+    }
+}
+
+// The heart traces lie inside the panel over none of its read-outs, texts
+// or pictures at every screen size, and at 1280x1024 keep their design
+// pixels.
+TEST_F(VideoConsoleTest, HeartTracesCoverNothingOfTheBioPanelAtEveryScreenSize) {
+    ScreenScale::SetSizeSource(FakeScreen);
+    for (auto [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{800, 600}}) {
+        g_screenW = w;
+        g_screenH = h;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SchematicConsole* bio = BioSys();
+        CrewBioPanel& panel = *bio->BioPanel();
+        std::vector<std::pair<std::string, Rect>> shown;
+        Shown(panel, shown);
+        // The walk reaches into the groups: the twelve read-outs and both
+        // captions are there.
+        auto has = [&](const std::string& name) {
+            return std::count_if(shown.begin(), shown.end(),
+                                 [&](const auto& s) { return s.first == name; });
+        };
+        ASSERT_EQ(has("read-out"), 12);
+        ASSERT_EQ(has("\"Astronaut 1 OBS Data\""), 1);
+        ASSERT_EQ(has("\"Astronaut 2 OBS Data\""), 1);
+        for (int crew = 0; crew < 2; ++crew) {
+            const Rect trace = RectOf(*panel.Trace(crew));
+            SCOPED_TRACE(::testing::Message() << "trace " << crew + 1 << " at " << trace);
+            if (w == 1280) {
+                EXPECT_EQ(trace, (Rect{163, 5 + 200 * crew, kEcgTraceW, kEcgTraceH}));
+            }
+            EXPECT_GE(trace.x, 0);
+            EXPECT_GE(trace.y, 0);
+            EXPECT_LE(trace.x + trace.w, panel.w());
+            EXPECT_LE(trace.y + trace.h, panel.h());
+            for (const auto& [name, r] : shown) EXPECT_FALSE(trace.Overlaps(r)) << name << " " << r;
         }
         delete bio;
     }

@@ -1,6 +1,7 @@
 // A failing value of six characters on TORQ 1, in the real program against
-// the emulated model host: the red box of a blink-on frame spans the text
-// that the blink-off frame shows in red, its last digit too.
+// the emulated model host, at each screen size: the red box of a blink-on
+// frame spans the text that the blink-off frame shows in red, its last
+// digit too, and the text stands at a size a trainee reads.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,18 @@ RedSpan NewRed(const std::vector<unsigned char>& now, const std::vector<unsigned
     return s;
 }
 
-TEST(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
-    ConsoleRun r("127.0.0.122", 1280, 1024);
+struct BoxCase {
+    const char* name;
+    const char* address;
+    int w, h;
+    const char* value;  // T1_MCC_PC, shown with the format %6.0f
+};
+
+class ViolationBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
+    const BoxCase& c = GetParam();
+    ConsoleRun r(c.address, c.w, c.h);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", r.console)) << r.run.Output();
     ASSERT_TRUE(r.WaitDrawn(r.console, 60s));
@@ -51,8 +62,8 @@ TEST(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
     const int x = r.ConsoleX(255), y = r.ConsoleY(50), w = r.X(560), h = r.Y(440);
     const std::vector<unsigned char> before = screen.Region(x, y, w, h);
     ASSERT_FALSE(before.empty());
-    // Beyond the fail low of 2600, with the format %6.0f: "  2500".
-    ASSERT_EQ(r.Control("set T1_MCC_PC 2500"), "OK");
+    // Beyond the fail limits of 2600 and 3300.
+    ASSERT_EQ(r.Control(std::string("set T1_MCC_PC ") + c.value), "OK");
     // Blink-on: a red box with black text, the most red; blink-off: red
     // text, the least.
     RedSpan box, text;
@@ -68,13 +79,28 @@ TEST(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
         },
         30s))
         << "box " << box.count << " text " << text.count;
-    r.Shot("six_character_failure");
+    r.Shot(std::string("six_character_failure_") + c.name);
     EXPECT_LT(box.first, text.first);
     EXPECT_GE(box.last, text.last)
         << "the box ends at column " << box.last << ", the text at column " << text.last;
     EXPECT_LE(box.top, text.top);
     EXPECT_GE(box.bottom, text.bottom);
+    // The text is lowered, where the pane's font is wider than the design's,
+    // to no less than three quarters of its design size, 13 scaled: the
+    // digits of the pane's font stand 0.73 of its size.
+    const int readable = static_cast<int>(0.75 * 0.73 * 13 * c.w / 1280.0);
+    EXPECT_GE(text.bottom - text.top + 1, readable)
+        << "the digits stand " << text.bottom - text.top + 1 << " pixels";
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
+
+// The sample's failing chamber pressure, and the widest six digits.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ViolationBox,
+    ::testing::Values(BoxCase{"2500_1280x1024", "127.0.0.122", 1280, 1024, "2500"},
+                      BoxCase{"888888_1280x1024", "127.0.0.123", 1280, 1024, "888888"},
+                      BoxCase{"888888_1024x768", "127.0.0.124", 1024, 768, "888888"},
+                      BoxCase{"888888_800x600", "127.0.0.125", 800, 600, "888888"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace consoletest;
 
-constexpr int kRadarW = 560, kRadarH = 400, kRadarScale = 3;
+constexpr int kRadarW = 560, kRadarH = 400, kRadarScale = 1;
 // The last frames of the overview and of the radar sequences.
 constexpr int kOverviewEnd = 128, kRadarEnd = 384;
 

@@ -121,11 +121,13 @@ const std::vector<Breakage>& Breakages() {
              });
          },
          "command \"SET T1_CONTROLLER_B_FAULT_X OFF;\" is longer than 31 characters"},
+        // renamed on every line, so that what follows it still finds it
         {"OverlongApplyCommand",
          [](const fs::path& d) {
-             return EditLine(d / kModel, "var 0 ", [](std::string l) {
-                 return ReplaceWord(l, "T1_MCC_PC", "T1_MCC_PRESSURE");
-             });
+             auto lines = Lines(ReadFile(d / kModel));
+             for (auto& l : lines) l = ReplaceWord(l, "T1_MCC_PC", "T1_MCC_PRESSURE");
+             WriteFile(d / kModel, Join(lines));
+             return true;
          },
          "command \"APPLY <8 characters> TO T1_MCC_PRESSURE;\" is longer than 31 characters"},
         {"ModelDisagrees",
@@ -239,6 +241,13 @@ const std::vector<Breakage>& Breakages() {
              });
          },
          "malfunction T1_PC_DROOP moves no measurement out of its normal band"},
+        // a malfunction's measurement whose normal band cannot be read
+        {"UpsetMeasurementLimitNotANumber",
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "0 ",
+                             [](std::string l) { return ReplaceWord(l, " 2800 ", " abc "); });
+         },
+         "field 23 (low) is not a plain decimal number: 'abc'"},
         // What changes on its own is what a running vehicle changes.
         {"SineCrossesFailureLimit",
          [](const fs::path& d) {
@@ -327,7 +336,7 @@ const std::vector<Breakage>& Breakages() {
                  return ReplaceWord(l, "follow T1_MCC_PC", "follow T1_MCC_PX");
              });
          },
-         "LCC_T1_PC names T1_MCC_PX, which the model does not have"},
+         ": no variable T1_MCC_PX"},
         {"FollowsItself",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 0 ", [](std::string l) {

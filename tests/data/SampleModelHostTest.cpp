@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "Model.h"
 #include "Peer.h"
 #include "WeatherPanel.h"
 
@@ -304,8 +305,15 @@ TEST_F(SampleModelHost, ConsoleCommandNamesReachTheirVariables) {
 namespace {
 
 // However its measurement changes, an LCC shows it at once, and the LCC
-// read-out reads it against the LCC's own limits as the measurement's.
+// read-out reads it against the LCC's own limits as the measurement's. The
+// host's own model, which no tick moves, shows it at once too: the host
+// recomputes after every change, so its values alone cannot tell whether a
+// set moved the LCC or the tick after it.
 TEST_F(SampleModelHost, AnLccFollowsItsMeasurementAtOnce) {
+    modelhost::ModelDef def;
+    std::string error;
+    ASSERT_TRUE(modelhost::ParseModelFile(kSample + "/SkyraneModel.def", def, error)) << error;
+    modelhost::Model model(def, 1, 0);
     int fd = ConnectTo(kAddress, host_->terminalPort());
     ASSERT_GE(fd, 0);
     int data = ConnectTo(kAddress, host_->terminalPort());
@@ -329,10 +337,15 @@ TEST_F(SampleModelHost, AnLccFollowsItsMeasurementAtOnce) {
     for (const auto& c : cases) lccs.push_back(rec(c.lcc).index);
     ASSERT_TRUE(Register(data, 1, lccs));
     for (const auto& c : cases) {
-        if (c.how.rfind("set ", 0) == 0)
+        bool changed = false;
+        if (c.how.rfind("set ", 0) == 0) {
             ASSERT_EQ(host_->control(c.how), "OK") << c.how;
-        else
+            ASSERT_TRUE(model.set(c.measurement, c.value)) << c.how;
+        } else {
             ASSERT_EQ(command(fd, c.how), "OK") << c.how;
+            ASSERT_EQ(model.command(c.how, changed), "OK") << c.how;
+        }
+        EXPECT_EQ(model.value(rec(c.lcc).index), c.value) << c.how << ", the model alone";
         EXPECT_EQ(Value(*host_, c.lcc), c.value) << c.how;
         EXPECT_EQ(ReadingOf(rec(c.lcc), c.value), c.shown) << c.how;
         // and a data link, as the console gets it, within a tick

@@ -356,8 +356,8 @@ TEST_F(ConsoleTest, ValueFormOnTheSmallScreen) {
     EXPECT_EQ(console.LastValueForm()->w(), 259);
     EXPECT_EQ(console.LastValueForm()->h(), 35);
     // Its place (600, 150) would leave 59 pixels off the screen: it keeps
-    // to the screen's right edge.
-    EXPECT_EQ(console.LastValueForm()->x(), 800 - 259);
+    // to the screen's right edge, as far inside as the toolkit keeps it.
+    EXPECT_EQ(console.LastValueForm()->x(), 800 - kToolkitEdge - 259);
     EXPECT_EQ(console.LastValueForm()->y(), 150);
 }
 

@@ -229,11 +229,13 @@ int BlockNumber(const uint8_t* bgr, int width, int height, int scale) {
 
 int BlockNumberBy(const std::function<bool(int x, int y)>& pixelLit, int width, int height,
                   int scale) {
-    // Where the generator puts the number: three digits of 6 blocks, one
-    // block margin, blocks of 4 x 4 pixels.
+    // Where the generator puts the number: three digits of 6 blocks and a
+    // margin block, blocks of 4 x 4 pixels, one block in from the right
+    // edge; at the bottom of a video under 200 pixels high, else one block
+    // below halfway down.
     const int bw = width / 4, bh = height / 4;
-    const int bx = (bw - (3 * 6 * scale + scale)) / 2;
-    const int by = height < 200 ? bh - 9 * scale - 2 : bh - 9 * scale - (bh - 9 * scale) / 2;
+    const int bx = bw - (3 * 6 * scale + scale) - 1;
+    const int by = height < 200 ? bh - 9 * scale - 1 : bh / 2 + 1;
     auto lit = [&](int blockX, int blockY) { return pixelLit(4 * blockX + 1, 4 * blockY + 1); };
     int number = 0;
     bool any = false;

@@ -26,9 +26,11 @@
 #include <FL/x.H>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -356,6 +358,111 @@ TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
     win.hide();
 }
 
+// A labelling-file caption stands over the model: one placed on the
+// engine's nozzle shows as the same caption on the black beside the engine
+// does, its coverage (read from the caption over black) blended over the
+// picture the nozzle showed without captions.
+TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
+    constexpr int kW = 560, kH = 400;
+    const std::string labels = "Data/TORQ/TorqModelLabelingData.dat";
+    const std::string original = orven::testing::ReadFile(labels);
+    ASSERT_FALSE(original.empty());
+    // The file goes back for the tests after this one however this ends.
+    struct Restore {
+        const std::string& path;
+        const std::string& text;
+        ~Restore() { orven::testing::WriteFile(path, text); }
+    } restore{labels, original};
+    Fl_Double_Window win(10, 10, 600, 450);
+    ModelPane pane(20, 25, kW, kH);
+    win.end();
+    pane.SetModelType(1);
+    // Scene units from the pane's centre; a caption's region reaches from
+    // its place right and up by more than the text.
+    const double unit = OverlayUnitPixels(kH);
+    struct Place {
+        float x, y;
+    };
+    const Place beside{-11.0f, -7.5f}, onNozzle{-1.5f, -3.6f};
+    constexpr int kRegionW = 60, kRegionH = 24;
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    // (Where the pane stands on the screen as the server placed it.)
+    auto region = [&](const Place& p) {
+        const int x = pane.x_root() + static_cast<int>(kW / 2 + p.x * unit) - 3;
+        const int y = pane.y_root() + static_cast<int>(kH / 2 - p.y * unit) - kRegionH + 5;
+        return screen.Region(x, y, kRegionW, kRegionH);
+    };
+    auto lit = [](const std::vector<unsigned char>& rgb) {
+        return static_cast<int>(
+            std::count_if(rgb.begin(), rgb.end(), [](unsigned char b) { return b > 20; }));
+    };
+    auto await = [&](const std::function<bool()>& shown) {
+        return orven::testing::WaitFor(
+            [&] {
+                pane.redraw();
+                Fl::wait(0.05);
+                return shown();
+            },
+            10000, 50);
+    };
+    // Without captions: the nozzle fills its caption's region and the other
+    // region is black.
+    ASSERT_TRUE(orven::testing::WriteFile(labels, "# none\n"));
+    win.show();
+    std::vector<unsigned char> nozzle, black;
+    ASSERT_TRUE(await([&] {
+        nozzle = region(onNozzle);
+        black = region(beside);
+        return lit(nozzle) > kRegionW * kRegionH * 3 / 2 && lit(black) == 0;
+    })) << lit(nozzle)
+        << " lit channels on the nozzle, " << lit(black) << " beside the engine";
+    Shot("caption_no_labels");
+    // "U" captions are drawn in full yellow.
+    std::string file;
+    for (const Place& p : {beside, onNozzle})
+        file += "U \"HHHH\" " + std::to_string(p.x) + " " + std::to_string(p.y) + " \n";
+    ASSERT_TRUE(orven::testing::WriteFile(labels, file));
+    // The largest difference from the caption over black blended over the
+    // nozzle, at the best of the placements a pixel's rounding apart.
+    auto offBy = [&](const std::vector<unsigned char>& overBlack,
+                     const std::vector<unsigned char>& overNozzle) {
+        int best = 256;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int worst = 0;
+                for (int y = 0; y < kRegionH; ++y)
+                    for (int x = 0; x < kRegionW; ++x) {
+                        const int bx = x - dx, by = y - dy;
+                        const bool in = bx >= 0 && by >= 0 && bx < kRegionW && by < kRegionH;
+                        const double a = in ? overBlack[(by * kRegionW + bx) * 3] / 255.0 : 0;
+                        const unsigned char want[3] = {255, 255, 0};
+                        for (int c = 0; c < 3; ++c) {
+                            const size_t at = (y * kRegionW + x) * 3 + c;
+                            const double blended = a * want[c] + (1 - a) * nozzle[at];
+                            worst = std::max(
+                                worst,
+                                static_cast<int>(std::lround(std::fabs(blended - overNozzle[at]))));
+                        }
+                    }
+                best = std::min(best, worst);
+            }
+        return best;
+    };
+    std::vector<unsigned char> overBlack, overNozzle;
+    int off = 256;
+    EXPECT_TRUE(await([&] {
+        overBlack = region(beside);
+        overNozzle = region(onNozzle);
+        if (overBlack.size() != nozzle.size() || overNozzle.size() != nozzle.size()) return false;
+        off = offBy(overBlack, overNozzle);
+        return lit(overBlack) > 0 && off <= 2;
+    })) << "the caption over the nozzle is off by up to "
+        << off << " of 255 from the one beside";
+    Shot("caption_over_the_model");
+    win.hide();
+}
+
 // The engine scene is compiled once per context: a return to the fixed view
 // (which invalidates the view) or a turn replays it; a new window compiles
 // it anew.
@@ -471,13 +578,17 @@ TEST_F(PaneWindow, BlanksInPaneTextAdvanceByTheirWidth) {
 }
 
 // The violation box holds a measurement's text at every length it has a
-// box for: the widest text of that length, in the overlay's font at the
-// size it draws in, on the panes of the three screens.
+// box for, on the panes of the three screens: the widest text of that
+// length at the size it draws in, which is not below three quarters of
+// its design size (the least a trainee reads on the smallest screen), is
+// no wider than the box reaches from the label position.
 TEST_F(PaneWindow, ViolationBoxHoldsItsTextAtEveryLength) {
     fl_open_display();
     const struct { int w, h; } screens[] = {{1280, 1024}, {1024, 768}, {800, 600}};
     for (const auto [screenW, screenH] : screens) {
         const float sx = ScreenScale::FactorX(screenW), sy = ScreenScale::FactorY(screenH);
+        const int design = static_cast<int>(13 * sx);
+        const int readable = static_cast<int>(std::lround(design * 0.75));
         for (int paneH : {ScaleBy(sy, 440), ScaleBy(sy, 400)}) {
             for (size_t n = 1; n <= kLongestBoxedText; ++n) {
                 SCOPED_TRACE(std::to_string(screenW) + " pane " + std::to_string(paneH) +
@@ -485,8 +596,13 @@ TEST_F(PaneWindow, ViolationBoxHoldsItsTextAtEveryLength) {
                 const std::string format = "%" + std::to_string(n) + ".0f";
                 const std::string widest = OverlayWidestText(format);
                 ASSERT_EQ(widest.size(), n);
-                fl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, paneH, sx));
-                EXPECT_LE(GlTextWidth(widest), OverlayBoxWidth(n) * OverlayUnitPixels(paneH));
+                const int size = OverlayTextSize(format, paneH, sx);
+                EXPECT_GE(size, readable);
+                EXPECT_LE(size, design);
+                fl_font(FL_HELVETICA_BOLD, size);
+                const float reach = OverlayBoxReach(widest, OverlayBoxWidth(n), paneH);
+                EXPECT_GE(reach, OverlayBoxWidth(n));
+                EXPECT_LE(GlTextWidth(widest), reach * OverlayUnitPixels(paneH));
             }
         }
     }

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sample, SampleVideos,
     ::testing::Values(
         SampleVideo{"Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi", 200, 144, 600, 1},
-        SampleVideo{"Data/Weather/MultiScreen560x400Cinepak.avi", 560, 400, 643, 3},
+        SampleVideo{"Data/Weather/MultiScreen560x400Cinepak.avi", 560, 400, 643, 1},
         // The tank video draws "FRAME n" as text: ffmpeg's frame n is that
         // frame, so equality shows the number.
         SampleVideo{"Data/ExternalTank/ET_DRAINING_1040x749_composite.avi", 1040, 749, 101, 0}),

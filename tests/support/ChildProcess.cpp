@@ -75,6 +75,9 @@ ChildProcess::ChildProcess(const Launch& launch) {
     // The signal comes when the launching thread ends: from any thread but
     // the main one, that could be long before the test's end.
     const int deathSignal = gettid() == parent ? launch.parentDeathSignal : 0;
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : launch.blockedSignals) sigaddset(&blocked, signal);
     start_ms_ = NowMs();
     pid_ = fork();
     if (pid_ == 0) {
@@ -87,6 +90,7 @@ ChildProcess::ChildProcess(const Launch& launch) {
         if (cwd && chdir(cwd) != 0) fail();
         for (int signal : launch.ignoredSignals)
             if (::signal(signal, SIG_IGN) == SIG_ERR) fail();
+        if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) fail();
         if (launch.pipes) {
             if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0) fail();
         } else {
@@ -244,6 +248,17 @@ bool Alive(pid_t pid) {
     std::getline(stat, s);
     const size_t close = s.rfind(')');
     return close == std::string::npos || close + 2 >= s.size() || s[close + 2] != 'Z';
+}
+
+ProcSignals::ProcSignals(pid_t pid, const std::string& field) {
+    const std::string id = std::to_string(pid);
+    std::ifstream status("/proc/" + id + "/task/" + id + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) {
+            bits = std::strtoull(line.c_str() + field.size() + 1, nullptr, 16);
+            read = true;
+        }
 }
 
 std::string BinDir() {

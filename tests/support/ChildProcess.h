@@ -32,6 +32,8 @@ struct Launch {
     // Signals the program starts with ignored, as nohup or a shell's
     // background job leaves them.
     std::vector<int> ignoredSignals;
+    // Signals the program starts with blocked.
+    std::vector<int> blockedSignals;
     // A uid to run the program as (root only), with the group of the same
     // number and no other groups; -1 keeps ours.
     int user = -1;
@@ -99,6 +101,16 @@ bool WaitFor(const std::function<bool()>& done, int ms, int step_ms = 10);
 
 // A process that exists and has not ended (a zombie has ended).
 bool Alive(pid_t pid);
+
+// A signal set of a process as /proc shows it, "SigIgn" or "SigBlk" (the
+// blocked set is its main thread's); `has` tells whether a signal is in it.
+// Empty, with `read` false, when the process cannot be read.
+struct ProcSignals {
+    ProcSignals(pid_t pid, const std::string& field);
+    bool has(int signal) const { return signal > 0 && signal <= 64 && (bits >> (signal - 1)) & 1; }
+    unsigned long long bits = 0;
+    bool read = false;
+};
 
 // Where the build puts its programs: ORVEN_BIN_DIR from the environment,
 // else the build's own bin folder.

@@ -1,5 +1,7 @@
 #include "ModelHostProcess.h"
 
+#include "Process.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -151,19 +153,6 @@ std::string AddressLock::QueuePath(const std::string& address) {
 
 namespace {
 
-// The file may be another user's, from their run: a lock needs only a
-// read-only descriptor, and an existing file is opened without O_CREAT,
-// which a sticky folder refuses on another's file where regular files are
-// protected.
-int OpenLockFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    return fd;
-}
-
 bool Lock(int fd, int ms) {
     return fd >= 0 && WaitFor([&] { return flock(fd, LOCK_EX | LOCK_NB) == 0; }, ms, 50);
 }
@@ -176,17 +165,21 @@ AddressLock::AddressLock(const std::string& address, int wait_ms) {
     // A run waits for the address's lock holding the queue's, which the
     // holder must have to take the address's again: a run whose tests
     // follow each other at once cannot keep it from the one that waits.
-    const int queue = OpenLockFile(queuePath);
-    fd_ = OpenLockFile(path);
-    const bool queued = queue < 0 || Lock(queue, wait_ms);
+    // The files may be another user's, from their run: the platform's lock
+    // file is one any user may open.
+    const process::LockFile queue = process::OpenLockFile(queuePath.c_str());
+    const process::LockFile file = process::OpenLockFile(path.c_str());
+    fd_ = file.fd;
+    const bool queued = queue.fd < 0 || Lock(queue.fd, wait_ms);
     if (!queued || !Lock(fd_, wait_ms - Elapsed(start))) {
         // Without the lock the tests at this address may meet another run's.
+        const std::string why = fd_ < 0 ? file.why : std::strerror(errno);
         std::fprintf(stderr, "no lock on %s: %s\n", (queued ? path : queuePath).c_str(),
-                     std::strerror(errno));
+                     why.c_str());
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
     }
-    if (queue >= 0) close(queue);
+    if (queue.fd >= 0) close(queue.fd);
 }
 
 AddressLock::~AddressLock() {

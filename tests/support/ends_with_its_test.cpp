@@ -31,7 +31,8 @@ struct Made {
 
 // Runs `make` in a test process of its own, which is then killed with no
 // clean-up at all: what it made (its process id) ends too, and its folder,
-// made below one of this process, goes with that one.
+// made below one of this process and left there by the killed test, goes
+// with that one.
 void EndsWithItsTest(const char* what, const std::function<Made()>& make) {
     std::string folder;
     {
@@ -62,6 +63,11 @@ void EndsWithItsTest(const char* what, const std::function<Made()>& make) {
         const bool ended = WaitFor([&] { return !Alive(made); }, 10000);
         EXPECT_TRUE(ended) << "the " << what << " outlived its test";
         if (!ended) kill(made, SIGKILL);
+        if (!folder.empty()) {
+            EXPECT_EQ(folder.rfind(tmp.path() + "/", 0), 0u)
+                << "the " << what << "'s folder " << folder << " is not below " << tmp.path();
+            EXPECT_TRUE(Exists(folder)) << "the " << what << " made no folder " << folder;
+        }
     }
     if (!folder.empty()) { EXPECT_FALSE(Exists(folder)) << "the " << what << " left " << folder; }
 }

@@ -1,4 +1,4 @@
-"""A small Cinepak encoder for the sample videos: one strip, key frames only, a frame number drawn large.
+"""A small Cinepak encoder for the sample videos: one strip, key frames only, a frame number in block digits.
 
 Each frame is one picture (a background rendered once) with a frame number laid over it in a block
 font, so a frame costs only the blocks the number covers. Every frame carries its own codebooks, so

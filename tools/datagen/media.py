@@ -29,7 +29,7 @@ WEATHER_SEQUENCES = [(0, 129, 'all'), (129, 128, 'wind'), (257, 128, 'radar'), (
                      (513, 130, 'lightning')]
 WEATHER_SIZE = (560, 400)
 WEATHER_FPS = 15
-WEATHER_SCALE = 3     # font block size of the frame number
+WEATHER_SCALE = 1     # font block size of the frame number
 HINT_SCALE = 1
 HINT_SIZE = (200, 144)
 HINT_FPS = 30
@@ -237,7 +237,7 @@ def weather_background_cmd(view):
             x0, y0 = qx * w // 2, qy * h // 2
             draw += _weather_view(kind, x0, y0, w // 2, h // 2)
             corner = ('North' if qy == 0 else 'South') + ('West' if qx == 0 else 'East')
-            draw += _text(6, 4, 13, '#cfd8dc', WEATHER_TITLES[kind], corner)  # clear of the frame number
+            draw += _text(6, 4, 13, '#cfd8dc', WEATHER_TITLES[kind], corner)
     else:
         draw = _weather_view(view, 0, 0, w, h) + _text(8, 6, 18, '#cfd8dc', WEATHER_TITLES[view] + '  (ZOOM)')
     return _im(WEATHER_SIZE, 'xc:#071018', '+antialias', *draw)
@@ -282,7 +282,7 @@ def tank_commands(tmp):
                 '-alpha', 'off', '-compose', 'CopyOpacity', '-composite', 'PNG32:' + tank)
     base = ['convert', '-size', '%dx%d' % TANK_SIZE, 'xc:black', black]
     fc = ';'.join(["[0:v][1:v]overlay=x=100:y='28+6.1*n':eval=frame[a]", '[a][2:v]overlay=0:0[b]',
-                   '[b]' + _drawtext('FRAME %{eif\\:n\\:d}', 72, '60', '660') + ',format=rgb24[v]'])
+                   '[b]' + _drawtext('FRAME %{eif\\:n\\:d}', 18, '14', 'h-th-14') + ',format=rgb24[v]'])
     return base, frame, fc, black, tank
 
 
@@ -311,11 +311,22 @@ def _place_movi(path):
 
 
 def number_box(w, h, scale):
-    """Block position of the frame number: centred on the weather video, low on the small hint video."""
+    """Block position of the frame number, one block in from the right edge, where no view shows anything:
+    just below the middle of the weather video (its corners hold the views' titles, its middle the views and
+    the overview's dividing line), in the bottom corner of the small hint video (its caption above)."""
     bw, bh = w // 4, h // 4
-    bx = (bw - (3 * 6 * scale + scale)) // 2
-    by = bh - 9 * scale - 2 if h < 200 else bh - 9 * scale - (bh - 9 * scale) // 2
+    bx = bw - (3 * 6 * scale + scale) - 1
+    by = bh - 9 * scale - 1 if h < 200 else bh // 2 + 1
     return bx, by
+
+
+def check_number_clear(rgb, w, h, scale, what):
+    """The frame number covers only the plain background of the picture it is laid over."""
+    bx, by = number_box(w, h, scale)
+    x0, y0, x1, y1 = 4 * bx, 4 * by, 4 * (bx + 3 * 6 * scale + scale), 4 * (by + 9 * scale)
+    under = {bytes(rgb[3 * (y * w + x):3 * (y * w + x) + 3]) for y in range(y0, y1) for x in range(x0, x1)}
+    if len(under) != 1:
+        raise MediaError('the frame number of %s would cover its picture at %d,%d-%d,%d' % (what, x0, y0, x1, y1))
 
 
 def _number_frames(picture, first, count, scale):
@@ -330,7 +341,9 @@ def weather_video(cache):
     def producer(tmp):
         frames = []
         for first, count, view in WEATHER_SEQUENCES:
-            pic = cinepak.Picture(_rgb(weather_background_cmd(view)), *WEATHER_SIZE)
+            rgb = _rgb(weather_background_cmd(view))
+            check_number_clear(rgb, *WEATHER_SIZE, WEATHER_SCALE, 'the %s weather view' % view)
+            pic = cinepak.Picture(rgb, *WEATHER_SIZE)
             frames += _number_frames(pic, first, count, WEATHER_SCALE)
         out = os.path.join(tmp, 'weather.avi')
         avi.write(out, frames, WEATHER_SIZE[0], WEATHER_SIZE[1], WEATHER_FPS)
@@ -357,7 +370,9 @@ def hint_video(cache, passages):
     def producer(tmp):
         frames = []
         for n, (first, count, caption) in enumerate(spans):
-            pic = cinepak.Picture(_rgb(hint_background_cmd(caption, n)), *HINT_SIZE)
+            rgb = _rgb(hint_background_cmd(caption, n))
+            check_number_clear(rgb, *HINT_SIZE, HINT_SCALE, 'hint picture %d' % n)
+            pic = cinepak.Picture(rgb, *HINT_SIZE)
             frames += _number_frames(pic, first, count, HINT_SCALE)
         out = os.path.join(tmp, 'hint.avi')
         avi.write(out, frames, HINT_SIZE[0], HINT_SIZE[1], HINT_FPS,

@@ -112,9 +112,9 @@ def check_database(root, err):
             if len(f) > sd.DB_FIELD_MAX:
                 err(where, 'field %d is %d characters, more than %d' % (k, len(f), sd.DB_FIELD_MAX))
             if k in INT_FIELDS and not INT.match(f):
-                err(where, 'field %d (%s) is not an integer: %r' % (k, sd.DB_COLUMNS[k - 1], f))
+                err(where, 'field %d (%s) is not an integer: \'%s\'' % (k, sd.DB_COLUMNS[k - 1], quote(f)))
             if k in FLOAT_FIELDS and not readers.NUMBER.match(f):
-                err(where, 'field %d (%s) is not a plain decimal number: %r' % (k, sd.DB_COLUMNS[k - 1], f))
+                err(where, 'field %d (%s) is not a plain decimal number: \'%s\'' % (k, sd.DB_COLUMNS[k - 1], quote(f)))
         rec = dict(zip(sd.DB_COLUMNS, fields))
         rec['line'] = n
         if not INT.match(rec['index']):
@@ -134,7 +134,7 @@ def check_database(root, err):
     names = {}
     for v, r in sorted(records.items()):
         if r['name'] in names:
-            err('%s:%d' % (rel, r['line']), 'name %s again (value index %d has it)' % (r['name'], names[r['name']]))
+            err('%s:%d' % (rel, r['line']), 'name %s again (value index %d has it)' % (quote(r['name']), names[r['name']]))
         names[r['name']] = v
     for v, name in FIXED.items():
         if v in records and records[v]['name'] != name:
@@ -145,23 +145,23 @@ def check_database(root, err):
 def check_record(where, r, err):
     name = r['name']
     if not NAME.match(name) or len(name) > sd.NAME_MAX:
-        err(where, 'name %r is not upper-case letters, digits and _ of at most %d characters' % (name, sd.NAME_MAX))
+        err(where, 'name \'%s\' is not upper-case letters, digits and _ of at most %d characters' % (quote(name), sd.NAME_MAX))
     if len('SET %s OFF;' % name) > sd.COMMAND_MAX:
-        err(where, 'command "SET %s OFF;" is longer than %d characters' % (name, sd.COMMAND_MAX))
+        err(where, 'command "SET %s OFF;" is longer than %d characters' % (quote(name), sd.COMMAND_MAX))
     if r['subsystem'] not in ('1', '2', '3', '4', '5', '6', '7', '9'):
         err(where, 'subsystem %s is not 1-7 or 9' % r['subsystem'])
     if r['alt_view'] not in ('0', '4'):
         err(where, 'alternate view %s is not 0 or 4' % r['alt_view'])
     if len(r['unit']) > sd.UNIT_MAX:
-        err(where, 'unit %r longer than %d characters' % (r['unit'], sd.UNIT_MAX))
+        err(where, 'unit \'%s\' longer than %d characters' % (quote(r['unit']), sd.UNIT_MAX))
     for k in ('format', 'alt_format'):
         if not FORMAT.match(r[k]):
-            err(where, '%s %r is not width.precision' % (k, r[k]))
+            err(where, '%s \'%s\' is not width.precision' % (k, quote(r[k])))
     lim = [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
     if None not in lim and any(lim) and not lim[0] <= lim[1] < lim[2] <= lim[3]:
         err(where, 'limits %s are not fail low <= low < high <= fail high' % lim)
     if '#' in r['spoken'] or ' ' in r['spoken']:
-        err(where, 'spoken name %r holds a blank or #' % r['spoken'])
+        err(where, 'spoken name \'%s\' holds a blank or #' % quote(r['spoken']))
 
 
 # ---- names, commands, blocks, model ---------------------------------------------------------------
@@ -181,46 +181,286 @@ def check_blocks(records, err):
             err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark' % (label, n, room))
 
 
+# ---- the model definition as the emulated host reads it ------------------------------------------
+
+# the host's limits (tools/emulator/Model.h, Model.cpp)
+MODEL_MAX_CLOCK = 1e12          # longest model time
+MODEL_MAX_COMMAND = 1e100       # largest size of a value a command gives
+MODEL_MAX_VALUE = 1e300         # largest size of a number in the file and of every value computed from them
+MODEL_MAX_INDEXES = 1 << 20
+MODEL_NUMBER = re.compile(r'[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?')
+MODEL_INT = re.compile(r'[+-]?\d+')
+MODEL_VAR_NAME = re.compile(r'[A-Z0-9_:]{1,64}')
+BLANKS = re.compile(r'[ \t\n\v\f\r]+')     # what the host's stream reads as blanks
+MOTION_ARGS = dict(sd.MOTIONS, follow=None, **dict.fromkeys(sd.GATED))
+# what a gated motion's words must be when they are not
+GATED_SHAPE = {'timer': 'timer takes a rate and at least one hold',
+               'tank': 'tank takes a rate, a minimum, a maximum, a drain and a fill valve'}
+
+
+def quote(text, shown=40):
+    """A piece of file text short enough for a message, every character printable."""
+    out = ''.join(c if '!' <= c <= '~' else '\\x%02x' % ord(c) for c in text[:shown])
+    return out + ('... (%d characters)' % len(text) if len(text) > shown else '')
+
+
+def name_key(name):
+    """A variable name as the host compares it: upper case, ':' read as '_'."""
+    return name.upper().replace(':', '_')
+
+
+class ModelRefused(Exception):
+    def __init__(self, line, reason):
+        super().__init__(reason)
+        self.line, self.reason = line, reason
+
+
+def _model_number(s):
+    if not MODEL_NUMBER.fullmatch(s):
+        return None
+    v = float(s)
+    return v if math.isfinite(v) and abs(v) <= MODEL_MAX_VALUE else None
+
+
+def _model_int(s, lo, hi):
+    return int(s) if MODEL_INT.fullmatch(s) and lo <= int(s) <= hi else None
+
+
+def _motion_fault(motion, args):
+    """Arguments that give a value no double holds, or a model time the motion cannot compute with."""
+    clock = ' is too short for model times up to %g s' % MODEL_MAX_CLOCK
+
+    def rate():     # a motion moving args[0] units a second must stay within range by MODEL_MAX_CLOCK
+        if not abs(args[0]) * MODEL_MAX_CLOCK <= MODEL_MAX_VALUE:
+            return 'rate %g passes %g before model time %g s' % (args[0], MODEL_MAX_VALUE, MODEL_MAX_CLOCK)
+        return None
+    if motion == 'sine':
+        if not args[1] > 0:
+            return 'period must be above 0'
+        if not math.isfinite(2 * math.pi * MODEL_MAX_CLOCK / args[1]):
+            return 'period %g%s' % (args[1], clock)
+    elif motion == 'toggle':
+        if not args[0] > 0:
+            return 'period must be above 0'
+        if not MODEL_MAX_CLOCK / args[0] <= 2.0 ** 62:
+            return 'period %g%s' % (args[0], clock)
+    elif motion == 'ramp':
+        if not args[1] < args[2]:
+            return 'ramp needs MIN < MAX'
+        return rate()
+    elif motion == 'timer':
+        return rate()
+    elif motion == 'tank':
+        if not (args[0] > 0 and args[1] < args[2]):
+            return 'tank needs a rate above 0 and MIN < MAX'
+        return rate()
+    elif motion == 'noise' and not args[0] >= 0:
+        return 'noise amplitude must be 0 or above'
+    return None
+
+
+def _model_var(n, t):
+    """One var line's words as the host reads them; raises ModelRefused."""
+    def fail(reason):
+        raise ModelRefused(n, reason)
+    number_form = ' (a decimal number up to %g in size)' % MODEL_MAX_VALUE
+    if len(t) < 6:
+        fail('var INDEX NAME KIND INITIAL MOTION [ARGS...]')
+    index = _model_int(t[1], 0, MODEL_MAX_INDEXES - 1)
+    if index is None:
+        fail('bad index ' + quote(t[1]))
+    if not MODEL_VAR_NAME.fullmatch(t[2]):
+        fail('bad name ' + quote(t[2]))
+    if _model_int(t[3], -1000000, 1000000) is None:
+        fail('bad kind ' + quote(t[3]))
+    initial = _model_number(t[4])
+    if initial is None:
+        fail('bad initial value ' + quote(t[4]) + number_form)
+    motion = t[5]
+    if motion not in MOTION_ARGS:
+        fail('unknown motion ' + quote(motion))
+    end = t.index('upset', 6) if 'upset' in t[6:] else len(t)
+    source, first, count, gates = None, 6, MOTION_ARGS[motion], []
+    if motion == 'follow':
+        if end not in (7, 9):
+            fail('follow takes a name, or a name, scale and offset')
+        source, first, count = t[6], 7, end - 7
+    elif motion in sd.GATED:
+        count, names = sd.GATED[motion]
+        if end < 6 + count + 1 if names is None else end != 6 + count + names:
+            fail(GATED_SHAPE[motion])
+        gates = t[6 + count:end]
+    elif end != 6 + count:
+        fail('%s takes %d arguments' % (motion, count))
+    args = [_model_number(w) for w in t[first:first + count]]
+    for w, a in zip(t[first:first + count], args):
+        if a is None:
+            fail('bad argument ' + quote(w) + number_form)
+    if motion == 'follow' and not args:
+        args = [1.0, 0.0]
+    upset = None
+    if end < len(t):
+        rate, target = (_model_number(w) for w in (t[end + 2:end + 4] + ['', ''])[:2])
+        if len(t) != end + 4 or rate is None or target is None or rate <= 0:
+            fail('upset takes a trigger name, a rate above 0 and a target')
+        upset = (t[end + 1], rate, target)
+    fault = _motion_fault(motion, args)
+    if fault:
+        fail(fault)
+    return {'line': n, 'index': index, 'name': t[2], 'initial': initial, 'motion': motion, 'args': args,
+            'source': source, 'upset': upset, 'gates': gates, 'words': t}
+
+
+def _model_order(vs):
+    """Positions in vs, each after those it follows, is upset by or is gated by (the host's order); raises
+    ModelRefused."""
+    pos = {name_key(v['name']): i for i, v in enumerate(vs)}
+    deps = []
+    for v in vs:
+        d = []
+        for name in (v['source'], v['upset'] and v['upset'][0], *v['gates']):
+            if name is None:
+                d.append(-1)
+            elif name_key(name) in pos:
+                d.append(pos[name_key(name)])
+            else:
+                raise ModelRefused(v['line'], 'no variable ' + quote(name))
+        deps.append(d)
+    order, state = [], [0] * len(vs)       # 0 unseen, 1 on the path, 2 placed
+    for start in range(len(vs)):
+        if state[start] == 2:
+            continue
+        state[start] = 1
+        path = [[start, 0]]
+        while path:
+            i, k = path[-1]
+            path[-1][1] += 1
+            if k == len(deps[i]):
+                state[i] = 2
+                order.append(i)
+                path.pop()
+                continue
+            d = deps[i][k]
+            if d < 0 or state[d] == 2:
+                continue
+            if state[d] == 1:
+                raise ModelRefused(vs[d]['line'], '%s depends on itself' % vs[d]['name'])
+            state[d] = 1
+            path.append([d, 0])
+    return order
+
+
+def _check_reach(vs, order):
+    """Refuses a variable that can pass MODEL_MAX_VALUE at a model time up to MODEL_MAX_CLOCK, whatever commands
+    within MODEL_MAX_COMMAND set."""
+    pos = {name_key(v['name']): i for i, v in enumerate(vs)}
+    reach = {}
+    for i in order:
+        v = vs[i]
+        init, m, a = v['initial'], v['motion'], v['args']
+        if m in ('sine', 'noise'):
+            lo, hi = init - abs(a[0]), init + abs(a[0])
+        elif m in ('ramp', 'tank'):
+            lo, hi = a[1], a[2]
+        elif m == 'timer':      # it runs at most from model time 0 to MODEL_MAX_CLOCK
+            run = a[0] * MODEL_MAX_CLOCK
+            lo, hi = init + min(run, 0.0), init + max(run, 0.0)
+        elif m == 'toggle':
+            lo, hi = 0.0, 1.0
+        elif m == 'clock':
+            lo, hi = 0.0, MODEL_MAX_CLOCK
+        elif m == 'countdown':
+            lo, hi = a[0] - MODEL_MAX_CLOCK, a[0]
+        elif m == 'follow':
+            slo, shi = reach[pos[name_key(v['source'])]]
+            x, y = a[0] * slo, a[0] * shi
+            lo, hi = a[1] + min(x, y), a[1] + max(x, y)
+        elif m == 'const':
+            lo = hi = init
+        else:
+            raise ModelRefused(v['line'], 'the validator knows no reach of motion %s' % m)
+        if v['upset']:
+            lo, hi = min(lo, v['upset'][2]), max(hi, v['upset'][2])
+        if not (lo >= -MODEL_MAX_VALUE and hi <= MODEL_MAX_VALUE):
+            raise ModelRefused(v['line'], '%s can reach %g, beyond %g'
+                               % (v['name'], hi if hi > MODEL_MAX_VALUE else lo, MODEL_MAX_VALUE))
+        reach[i] = (min(lo, -MODEL_MAX_COMMAND), max(hi, MODEL_MAX_COMMAND))
+
+
+def host_model(text):
+    """The model definition as the emulated host reads it: (model name or None, index count, var lines in file
+    order as dicts, positions in the order the host computes them); raises ModelRefused where the host refuses
+    the file, with its reason and line (0: the file as a whole)."""
+    name, declared, vs = None, None, []
+    seen_index, seen_name = set(), set()
+    for n, line in enumerate(text.split('\n'), 1):
+        t = [w for w in BLANKS.split(line) if w]
+        if not t or t[0].startswith('#'):
+            continue
+        if t[0] == 'model':
+            if len(t) != 2 or len(t[1]) > 63:
+                raise ModelRefused(n, 'model takes one name of at most 63 characters')
+            name = t[1]
+        elif t[0] == 'indexes':
+            declared = _model_int(t[1], 1, MODEL_MAX_INDEXES) if len(t) == 2 else None
+            if declared is None:
+                raise ModelRefused(n, 'indexes takes a count from 1 to %d' % MODEL_MAX_INDEXES)
+        elif t[0] == 'var':
+            v = _model_var(n, t)
+            if v['index'] in seen_index:
+                raise ModelRefused(n, 'index %s defined twice' % t[1])
+            if name_key(v['name']) in seen_name:
+                raise ModelRefused(n, 'name %s defined twice' % v['name'])
+            seen_index.add(v['index'])
+            seen_name.add(name_key(v['name']))
+            vs.append(v)
+        else:
+            raise ModelRefused(n, 'unknown statement ' + quote(t[0]))
+    highest = max((v['index'] for v in vs), default=-1)
+    count = declared if declared is not None else highest + 1
+    if count <= 0:
+        raise ModelRefused(0, 'the model defines no value index')
+    if highest >= count:
+        raise ModelRefused(0, 'index %d is not below the declared count' % highest)
+    order = _model_order(vs)
+    _check_reach(vs, order)
+    return name, count, vs, order
+
+
 def check_model(root, records, err):
-    """The emulated host's model definition: same names at the same indexes; returns {index: var fields}."""
+    """The emulated host's model definition: the host reads it, and it holds the data base's names at the same
+    indexes. Returns ({index: var line's words}, indexes in the order the host computes them), or None when the
+    host refuses the file or it is no model of this data base (one line says why)."""
     rel = sd.MODEL_DEF
     text = read_text(root, rel, err)
     if text is None:
-        return {}
-    kinds = {}
-    model, count = None, None
-    for n, line in enumerate(text.split('\n'), 1):
-        where = '%s:%d' % (rel, n)
-        w = line.split()
-        if not w or w[0].startswith('#'):
-            continue
-        if w[0] == 'model' and len(w) == 2 and len(w[1]) <= 63:
-            model = w[1]
-        elif w[0] == 'indexes' and len(w) == 2 and INT.match(w[1]):
-            count = int(w[1])
-        elif w[0] == 'var' and len(w) >= 6:
-            if not INT.match(w[1]) or not 0 <= int(w[1]) < sd.NUM_INDEXES or int(w[1]) in kinds:
-                err(where, 'index %s outside 0-%d or given twice' % (w[1], sd.NUM_INDEXES - 1))
-                continue
-            v = int(w[1])
-            if sd.parse_motion(w[5:]) is None or w[3] not in ('0', '1') or _num(w[4]) is None:
-                err(where, 'not a valid var line: %s' % line)
-                continue
-            kinds[v] = w
-            if v in records and records[v]['name'] != w[2]:
-                err(where, 'index %d is %s in the model but %s in the data base' % (v, w[2], records[v]['name']))
-        else:
-            err(where, 'not a model statement: %s' % line)
+        return None
+    try:
+        model, count, vs, order = host_model(text)
+    except ModelRefused as e:
+        err('%s:%d' % (rel, e.line) if e.line else rel, e.reason)
+        return None
     if model is None or count != sd.NUM_INDEXES:
         err(rel, 'needs "model NAME" and "indexes %d"' % sd.NUM_INDEXES)
+        return None
+    kinds = {}
+    for v in vs:
+        where = '%s:%d' % (rel, v['line'])
+        w = v['words']
+        if w[3] not in ('0', '1'):
+            err(where, 'kind %s is not 0 or 1' % quote(w[3]))
+        kinds[v['index']] = w
+        if v['index'] in records and records[v['index']]['name'] != w[2]:
+            err(where, 'index %d is %s in the model but %s in the data base' % (v['index'], w[2],
+                                                                                 quote(records[v['index']]['name'])))
     for v in records:
         if v not in kinds:
-            err(rel, 'value index %d (%s) has no var line' % (v, records[v]['name']))
+            err(rel, 'value index %d (%s) has no var line' % (v, quote(records[v]['name'])))
     for v, w in kinds.items():
         if w[3] == '1' and len('APPLY %s TO %s;' % ('9' * sd.APPLY_VALUE_MAX, w[2])) > sd.COMMAND_MAX:
             err('%s' % rel, 'command "APPLY <%d characters> TO %s;" is longer than %d characters'
                 % (sd.APPLY_VALUE_MAX, w[2], sd.COMMAND_MAX))
-    return kinds
+    return kinds, [vs[i]['index'] for i in order]
 
 
 def check_names_file(root, records, err):
@@ -242,7 +482,7 @@ def check_names_file(root, records, err):
     if names != want:
         missing = sorted(set(want) - set(names))
         err(rel, 'registers %d names, the data base holds %d%s' % (len(names), len(want),
-                                                                    ' (missing %s)' % ', '.join(missing[:5]) if missing else ''))
+                                                                    ' (missing %s)' % ', '.join(quote(m) for m in missing[:5]) if missing else ''))
 
 
 def check_server(root, err):
@@ -275,7 +515,7 @@ def check_hints(root, records, hint_frames, err):
                 err(where, '%d fields, expected a name, a number and %d triples' % (len(f), sd.HINT_STEPS))
                 continue
             if len(f[0]) > sd.HINT_NAME_MAX or f[0] not in byname:
-                err(where, 'trigger %s is not a model variable name' % f[0])
+                err(where, 'trigger %s is not a model variable name' % quote(f[0]))
                 continue
             v = byname[f[0]]
             seen.add(v)
@@ -351,11 +591,11 @@ def check_labels(root, rel, outline_allowed, err):
     if drawn != intended:
         for d in drawn:
             if d not in intended:
-                err('%s:%d' % (rel, d[0]), 'the label reader draws %r at (%g, %g), which the file does not mean'
-                    % (d[2], d[3], d[4]))
+                err('%s:%d' % (rel, d[0]), 'the label reader draws \'%s\' at (%g, %g), which the file does not mean'
+                    % (quote(d[2]), d[3], d[4]))
         for i in intended:
             if i not in drawn:
-                err('%s:%d' % (rel, i[0]), 'the label reader does not draw %r as written' % i[2])
+                err('%s:%d' % (rel, i[0]), 'the label reader does not draw \'%s\' as written' % quote(i[2]))
     if outline_allowed:
         pts, segs = readers.outline_reader(text)
         if len(pts) > sd.OUTLINE_POINTS or len(segs) > sd.OUTLINE_SEGMENTS:
@@ -416,41 +656,6 @@ def motion_value(init, motion, args, t):
     return init
 
 
-def model_order(kinds, err):
-    """The variables in the order the host computes them (each after what it follows or is upset by);
-    None when a name is unknown or a variable depends on itself."""
-    by_name = {w[2]: v for v, w in kinds.items()}
-    deps = {}
-    for v, w in kinds.items():
-        motion, _, source, upset = sd.parse_motion(w[5:])
-        deps[v] = [n for n in (source, upset and upset[0]) if n] + sd.gates_of(w[5:])
-        for n in deps[v]:
-            if n not in by_name:
-                err(sd.MODEL_DEF, '%s names %s, which the model does not have' % (w[2], n))
-                return None
-        deps[v] = [by_name[n] for n in deps[v]]
-    order, state = [], {}
-    for start in sorted(kinds):
-        stack = [(start, iter(deps[start]))]
-        if state.get(start):
-            continue
-        state[start] = 1
-        while stack:
-            v, it = stack[-1]
-            d = next(it, None)
-            if d is None:
-                stack.pop()
-                state[v] = 2
-                order.append(v)
-            elif state.get(d) == 1:
-                err(sd.MODEL_DEF, '%s depends on itself' % kinds[d][2])
-                return None
-            elif not state.get(d):
-                state[d] = 1
-                stack.append((d, iter(deps[d])))
-    return order
-
-
 def gated_value(motion, args, last, gates, dt):
     """A timer or a tank moved on by dt seconds from its last value, as its gates' values say."""
     if motion == 'timer':
@@ -465,18 +670,18 @@ def model_series(kinds, order, times, held=None, only=None):
     command sets to its value at a time (None: not commanded then), else no command is given. With
     `only`, just those variables and what they depend on."""
     parsed = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
-    by_name = {w[2]: v for v, w in kinds.items()}
+    by_name = {name_key(w[2]): v for v, w in kinds.items()}
+    gates = {v: [by_name[name_key(n)] for n in sd.gates_of(w[5:])] for v, w in kinds.items()}
     if only is not None:
         need, todo = set(only), list(only)
         while todo:
-            w = kinds[todo.pop()]
-            m = parsed[by_name[w[2]]]
-            for n in [m[2], m[3] and m[3][0]] + sd.gates_of(w[5:]):
-                if n and by_name[n] not in need:
-                    need.add(by_name[n])
-                    todo.append(by_name[n])
+            v = todo.pop()
+            m = parsed[v]
+            for d in [by_name[name_key(n)] for n in (m[2], m[3] and m[3][0]) if n] + gates[v]:
+                if d not in need:
+                    need.add(d)
+                    todo.append(d)
         order = [v for v in order if v in need]
-    gates = {v: [by_name[n] for n in sd.gates_of(w[5:])] for v, w in kinds.items()}
     held = held or {}
     base = {v: float(w[4]) for v, w in kinds.items()}
     out = {v: [] for v in order}
@@ -494,12 +699,12 @@ def model_series(kinds, order, times, held=None, only=None):
             if motion in sd.GATED:
                 x = base[v] = gated_value(motion, args, base[v], [out[g][-1] for g in gates[v]], dt)
             elif motion == 'follow':
-                x = args[1] + args[0] * out[by_name[source]][-1]
+                x = args[1] + args[0] * out[by_name[name_key(source)]][-1]
             else:
                 x = motion_value(float(kinds[v][4]), motion, args, t)
             if upset:
                 trigger, rate, target = upset
-                if out[by_name[trigger]][-1] != 0:
+                if out[by_name[name_key(trigger)]][-1] != 0:
                     reach = rate * (t - since.setdefault(v, t))
                     x += max(-reach, min(reach, target - x))
                 else:
@@ -545,7 +750,7 @@ def check_fixed_motions(kinds, series, err):
 def check_model_rules(records, kinds, err):
     """The model behaves as the consoles show it: an LCC shows the measurement it watches, a read-out of a
     command shows that command, a command keeps what it was given, a malfunction moves a measurement."""
-    by_name = {w[2]: v for v, w in kinds.items()}
+    by_name = {name_key(w[2]): v for v, w in kinds.items()}
     motion = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
 
     def limits(v):
@@ -554,14 +759,15 @@ def check_model_rules(records, kinds, err):
         if v not in kinds or 'LCC' not in r['name']:
             continue
         m, args, source, upset = motion[v]
-        watched = by_name.get(source)
-        if m != 'follow' or args != [1.0, 0.0] or upset or watched is None or 'LCC' in source:
+        watched = by_name.get(name_key(source or ''))
+        if m != 'follow' or args != [1.0, 0.0] or upset or watched is None or 'LCC' in name_key(source):
             err(sd.MODEL_DEF, '%s must show the measurement it watches: "follow NAME"' % r['name'])
         elif limits(watched) != limits(v) or kinds[watched][3] != kinds[v][3]:
             err(sd.MODEL_DEF, '%s watches %s but has other limits or another kind' % (r['name'], source))
     for v, (cmd, scale, offset) in SHOWS_COMMAND.items():
         want = (kinds.get(cmd) or [None] * 3)[2]
-        if v in motion and motion[v][:3] != ('follow', [float(scale), float(offset)], want):
+        if v in motion and (motion[v][:2] != ('follow', [float(scale), float(offset)]) or
+                            name_key(motion[v][2]) != name_key(want or '')):
             err(sd.MODEL_DEF, 'value index %d must follow its command %s (%s %s)' % (v, want, scale, offset))
     for v in FIXED:
         if v in motion and (motion[v][0] != 'const' or motion[v][3]):
@@ -572,8 +778,8 @@ def check_model_rules(records, kinds, err):
             err(sd.MODEL_DEF, '%s toggles by itself, but is no malfunction a hint announces' % w[2])
     for t in sorted(triggers):
         name = (kinds.get(t) or [None] * 3)[2]
-        moved = [v for v, m in motion.items() if m[3] and m[3][0] == name and limits(v) and
-                 not limits(v)[1] < m[3][2] < limits(v)[2]]
+        moved = [v for v, m in motion.items() if m[3] and name and name_key(m[3][0]) == name_key(name) and
+                 limits(v) and None not in limits(v) and not limits(v)[1] < m[3][2] < limits(v)[2]]
         if name and not moved:
             err(sd.MODEL_DEF, 'malfunction %s moves no measurement out of its normal band' % name)
 
@@ -630,9 +836,9 @@ def check_values(records, kinds, series, off, on, err):
 
 def upset_triggers(kinds):
     """The value indexes of the variables that upset another: malfunctions and commands."""
-    by_name = {w[2]: v for v, w in kinds.items()}
-    return sorted({by_name[m[3][0]] for m in (sd.parse_motion(w[5:]) for w in kinds.values())
-                   if m[3] and m[3][0] in by_name})
+    by_name = {name_key(w[2]): v for v, w in kinds.items()}
+    return sorted({by_name[name_key(m[3][0])] for m in (sd.parse_motion(w[5:]) for w in kinds.values())
+                   if m[3] and name_key(m[3][0]) in by_name})
 
 
 def check_causes(records, kinds, off, err):
@@ -730,13 +936,13 @@ def check_malfunctions_shown(records, kinds, err):
     followers = {}
     for v, m in motion.items():
         if m[0] == 'follow':
-            followers.setdefault(m[2], []).append(v)
+            followers.setdefault(name_key(m[2]), []).append(v)
     for t in sorted(v for pair in HINT_TRIGGERS.values() for v in pair):
         name = (kinds.get(t) or [None] * 3)[2]
-        moved = sorted(v for v, m in motion.items() if m[3] and m[3][0] == name)
+        moved = sorted(v for v, m in motion.items() if m[3] and name and name_key(m[3][0]) == name_key(name))
         reach, todo = set(moved), list(moved)
         while todo:
-            for f in followers.get(kinds[todo.pop()][2], []):
+            for f in followers.get(name_key(kinds[todo.pop()][2]), []):
                 if f not in reach:
                     reach.add(f)
                     todo.append(f)
@@ -900,7 +1106,7 @@ def validate(root, decode=True):
     err = Report()
     records = check_database(root, err)
     check_blocks(records, err)
-    kinds = check_model(root, records, err)
+    model = check_model(root, records, err)
     check_names_file(root, records, err)
     check_server(root, err)
     try:
@@ -913,8 +1119,8 @@ def validate(root, decode=True):
     check_labels(root, sd.TANK_LABELS, True, err)
     check_labels(root, sd.ECLSS_LABELS, False, err)
     check_placement(records, err)
-    order = model_order(kinds, err)
-    if order is not None:
+    if model is not None:
+        kinds, order = model
         check_model_behaviour(records, kinds, order, err)
     check_pictures(root, err)
     check_videos(root, hint_frames, err, decode)

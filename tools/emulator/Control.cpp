@@ -207,7 +207,7 @@ std::string Host::control(const std::string& line) {
     if (cmd == "set") {
         char* end = nullptr;
         const double v = std::strtod(b.c_str(), &end);
-        if (b.empty() || *end != '\0') return "ERR bad value " + b;
+        if (b.empty() || *end != '\0' || !CommandValue(v)) return "ERR bad value " + b;
         if (!model_.set(a, v)) return "ERR no such name " + a;
         kicked_ = true;
         cv_.notify_all();

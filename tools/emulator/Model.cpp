@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -24,13 +25,66 @@ bool ParseNumber(const std::string& s, double& v) {
     return end && *end == '\0' && std::isfinite(v);
 }
 
+// Digits from `at` on; gives where they end.
+std::size_t Digits(const std::string& s, std::size_t at) {
+    while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]))) ++at;
+    return at;
+}
+
+// A number of a model file: decimal, [+-]D[.D][e[+-]D] or [+-].D[e[+-]D], finite and
+// within kMaxModelValue.
+bool ParseFileNumber(const std::string& s, double& v) {
+    std::size_t at = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
+    const std::size_t whole = Digits(s, at);
+    std::size_t end = whole;
+    if (end < s.size() && s[end] == '.') end = Digits(s, end + 1);
+    if (whole == at && end <= whole + 1) return false;  // no digit before or after the point
+    if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
+        at = end + 1 < s.size() && (s[end + 1] == '+' || s[end + 1] == '-') ? end + 2 : end + 1;
+        end = Digits(s, at);
+        if (end == at) return false;
+    }
+    return end == s.size() && ParseNumber(s, v) && std::fabs(v) <= kMaxModelValue;
+}
+
+// An integer of a model file: [+-]D, from lo to hi.
 bool ParseInt(const std::string& s, long lo, long hi, int& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long n = std::strtol(s.c_str(), &end, 10);
-    if (!end || *end != '\0' || n < lo || n > hi) return false;
+    const std::size_t at = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
+    if (at == s.size() || Digits(s, at) != s.size()) return false;
+    errno = 0;
+    const long n = std::strtol(s.c_str(), nullptr, 10);
+    if (errno == ERANGE || n < lo || n > hi) return false;
     v = static_cast<int>(n);
     return true;
+}
+
+// A piece of file text short enough for a message, every byte printable.
+std::string Quote(const std::string& s) {
+    constexpr std::size_t kShown = 40;
+    std::string out;
+    for (std::size_t i = 0; i < s.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c > ' ' && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (s.size() > kShown) out += "... (" + std::to_string(s.size()) + " characters)";
+    return out;
+}
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// What a number of a model file must be, for a message.
+std::string NumberForm() {
+    return " (a decimal number up to " + Number(kMaxModelValue) + " in size)";
 }
 
 std::string Upper(std::string s) {
@@ -60,29 +114,19 @@ bool MotionFrom(const std::string& word, Motion& m, std::size_t& args) {
     return true;
 }
 
-// The words t[6..end) of a gated motion: "timer RATE HOLD [HOLD...]" or
-// "tank RATE MIN MAX DRAIN FILL".
-bool ParseGated(const std::vector<std::string>& t, std::size_t end, VarDef& v, std::string& what) {
+// The words t[6..end) of a gated motion, "timer RATE HOLD [HOLD...]" or
+// "tank RATE MIN MAX DRAIN FILL": takes its gates' names and gives how many
+// numbers come first; "" when the words have that shape.
+std::string GatedWords(const std::vector<std::string>& t, std::size_t end, VarDef& v,
+                       std::size_t& numbers) {
     const bool tank = v.motion == Motion::Tank;
-    const std::size_t numbers = tank ? 3 : 1;
-    if (tank ? end != 6 + numbers + 2 : end < 6 + numbers + 1) {
-        what = tank ? "tank takes a rate, a minimum, a maximum, a drain and a fill valve"
+    numbers = tank ? 3 : 1;
+    if (tank ? end != 6 + numbers + 2 : end < 6 + numbers + 1)
+        return tank ? "tank takes a rate, a minimum, a maximum, a drain and a fill valve"
                     : "timer takes a rate and at least one hold";
-        return false;
-    }
-    double* dst[3] = {&v.a, &v.b, &v.c};
-    for (std::size_t i = 0; i < numbers; ++i)
-        if (!ParseNumber(t[6 + i], *dst[i])) {
-            what = "bad argument " + t[6 + i];
-            return false;
-        }
-    if (tank && !(v.a > 0 && v.b < v.c)) {
-        what = "tank needs a rate above 0 and MIN < MAX";
-        return false;
-    }
     v.gates.assign(t.begin() + static_cast<std::ptrdiff_t>(6 + numbers),
                    t.begin() + static_cast<std::ptrdiff_t>(end));
-    return true;
+    return "";
 }
 
 }  // namespace
@@ -95,7 +139,19 @@ std::string NameKey(const std::string& name) {
 
 namespace {
 
-// Names the followed and triggering variables by position and orders the
+// How many variables `v` may depend on: what it follows, what upsets it and
+// its gates.
+int Links(const VarDef& v) { return 2 + static_cast<int>(v.gate_vars.size()); }
+
+// The variable `v` depends on through its k-th link (0 what it follows, 1
+// what upsets it, from 2 on its gates), or -1.
+int Dependency(const VarDef& v, int k) {
+    if (k == 0) return v.source_var;
+    if (k == 1) return v.upset ? v.upset->trigger_var : -1;
+    return v.gate_vars[static_cast<std::size_t>(k - 2)];
+}
+
+// Names the followed, triggering and gate variables by position and orders the
 // variables so that each comes after those it depends on.
 bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
     std::map<std::string, int> pos;
@@ -104,7 +160,7 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
     auto lookup = [&](std::size_t i, const std::string& name, int& out) {
         auto it = pos.find(NameKey(name));
         if (it == pos.end()) {
-            error = "line " + std::to_string(lines[i]) + ": no variable " + name;
+            error = "line " + std::to_string(lines[i]) + ": no variable " + Quote(name);
             return false;
         }
         out = it->second;
@@ -118,32 +174,122 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
         for (std::size_t g = 0; g < v.gates.size(); ++g)
             if (!lookup(i, v.gates[g], v.gate_vars[g])) return false;
     }
-    // Depth-first: 0 unseen, 1 on the path, 2 placed.
+    // Depth-first on a path of its own, not the call stack, which a long
+    // chain of follows would overflow: 0 unseen, 1 on the path, 2 placed.
     std::vector<char> state(def.vars.size(), 0);
+    std::vector<std::pair<int, int>> path;  // a variable and the links of it taken
     def.order.clear();
-    std::function<bool(int)> place = [&](int i) {
-        if (state[i] == 2) return true;
-        if (state[i] == 1) {
-            error =
-                "line " + std::to_string(lines[i]) + ": " + def.vars[i].name + " depends on itself";
+    for (std::size_t start = 0; start < def.vars.size(); ++start) {
+        if (state[start] == 2) continue;
+        state[start] = 1;
+        path.emplace_back(static_cast<int>(start), 0);
+        while (!path.empty()) {
+            const int i = path.back().first;
+            const int k = path.back().second++;
+            if (k == Links(def.vars[i])) {
+                state[i] = 2;
+                def.order.push_back(i);
+                path.pop_back();
+                continue;
+            }
+            const int d = Dependency(def.vars[i], k);
+            if (d < 0 || state[d] == 2) continue;
+            if (state[d] == 1) {
+                error = "line " + std::to_string(lines[d]) + ": " + def.vars[d].name +
+                        " depends on itself";
+                return false;
+            }
+            state[d] = 1;
+            path.emplace_back(d, 0);
+        }
+    }
+    return true;
+}
+
+// Refuses arguments of a motion that give a value no double holds, or a
+// model time the motion cannot compute with, at some model time up to
+// kMaxClock; "" when there are none.
+std::string MotionFault(const VarDef& v) {
+    const std::string clock = " is too short for model times up to " + Number(kMaxClock) + " s";
+    // a motion that moves at v.a units a second must stay within range by kMaxClock
+    const auto rate = [&]() -> std::string {
+        if (std::fabs(v.a) * kMaxClock <= kMaxModelValue) return "";
+        return "rate " + Number(v.a) + " passes " + Number(kMaxModelValue) + " before model time " +
+               Number(kMaxClock) + " s";
+    };
+    switch (v.motion) {
+        case Motion::Sine:
+            if (!(v.b > 0)) return "period must be above 0";
+            if (!std::isfinite(2 * M_PI * kMaxClock / v.b)) return "period " + Number(v.b) + clock;
+            break;
+        case Motion::Toggle:
+            // the count of periods gone must fit the integer it is counted in
+            if (!(v.a > 0)) return "period must be above 0";
+            if (!(kMaxClock / v.a <= 0x1p62)) return "period " + Number(v.a) + clock;
+            break;
+        case Motion::Ramp:
+            if (!(v.b < v.c)) return "ramp needs MIN < MAX";
+            return rate();
+        case Motion::Timer: return rate();
+        case Motion::Tank:
+            if (!(v.a > 0 && v.b < v.c)) return "tank needs a rate above 0 and MIN < MAX";
+            return rate();
+        case Motion::Noise:
+            if (!(v.a >= 0)) return "noise amplitude must be 0 or above";
+            break;
+        default: break;
+    }
+    return "";
+}
+
+// The values a variable can take, low and high.
+using Reach = std::pair<double, double>;
+
+// Refuses a variable that can take a value beyond kMaxModelValue at some
+// model time up to kMaxClock, whatever commands within kMaxCommandValue set.
+bool CheckReach(const ModelDef& def, const std::vector<int>& lines, std::string& error) {
+    std::vector<Reach> reach(def.vars.size());
+    for (int i : def.order) {
+        const VarDef& v = def.vars[i];
+        Reach r{v.initial, v.initial};
+        switch (v.motion) {
+            case Motion::Const: break;
+            case Motion::Sine:
+            case Motion::Noise: r = {v.initial - std::fabs(v.a), v.initial + std::fabs(v.a)}; break;
+            case Motion::Ramp:
+            case Motion::Tank: r = {v.b, v.c}; break;
+            case Motion::Timer: {
+                // it runs at most from model time 0 to kMaxClock
+                const double run = v.a * kMaxClock;
+                r = {v.initial + std::min(run, 0.0), v.initial + std::max(run, 0.0)};
+                break;
+            }
+            case Motion::Toggle: r = {0, 1}; break;
+            case Motion::Clock: r = {0, kMaxClock}; break;
+            case Motion::Countdown: r = {v.a - kMaxClock, v.a}; break;
+            case Motion::Follow: {
+                const Reach& s = reach[v.source_var];
+                const double x = v.a * s.first, y = v.a * s.second;
+                r = {v.b + std::min(x, y), v.b + std::max(x, y)};
+                break;
+            }
+        }
+        if (v.upset) r = {std::min(r.first, v.upset->target), std::max(r.second, v.upset->target)};
+        if (!(r.first >= -kMaxModelValue && r.second <= kMaxModelValue)) {
+            error = "line " + std::to_string(lines[i]) + ": " + v.name + " can reach " +
+                    Number(r.second > kMaxModelValue ? r.second : r.first) + ", beyond " +
+                    Number(kMaxModelValue);
             return false;
         }
-        state[i] = 1;
-        const VarDef& v = def.vars[i];
-        if (v.source_var >= 0 && !place(v.source_var)) return false;
-        if (v.upset && !place(v.upset->trigger_var)) return false;
-        for (int g : v.gate_vars)
-            if (!place(g)) return false;
-        state[i] = 2;
-        def.order.push_back(i);
-        return true;
-    };
-    for (std::size_t i = 0; i < def.vars.size(); ++i)
-        if (!place(static_cast<int>(i))) return false;
+        // a command may set the variable, and so what follows it
+        reach[i] = {std::min(r.first, -kMaxCommandValue), std::max(r.second, kMaxCommandValue)};
+    }
     return true;
 }
 
 }  // namespace
+
+bool CommandValue(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCommandValue; }
 
 bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
     def = ModelDef{};
@@ -174,12 +320,14 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             VarDef v;
             std::size_t args = 0;
             if (t.size() < 6) return fail("var INDEX NAME KIND INITIAL MOTION [ARGS...]");
-            if (!ParseInt(t[1], 0, kMaxIndexes - 1, v.index)) return fail("bad index " + t[1]);
+            if (!ParseInt(t[1], 0, kMaxIndexes - 1, v.index))
+                return fail("bad index " + Quote(t[1]));
             v.name = t[2];
-            if (!ValidName(v.name)) return fail("bad name " + v.name);
-            if (!ParseInt(t[3], -1000000, 1000000, v.kind)) return fail("bad kind " + t[3]);
-            if (!ParseNumber(t[4], v.initial)) return fail("bad initial value " + t[4]);
-            if (!MotionFrom(t[5], v.motion, args)) return fail("unknown motion " + t[5]);
+            if (!ValidName(v.name)) return fail("bad name " + Quote(v.name));
+            if (!ParseInt(t[3], -1000000, 1000000, v.kind)) return fail("bad kind " + Quote(t[3]));
+            if (!ParseFileNumber(t[4], v.initial))
+                return fail("bad initial value " + Quote(t[4]) + NumberForm());
+            if (!MotionFrom(t[5], v.motion, args)) return fail("unknown motion " + Quote(t[5]));
             // The motion's arguments run up to an upset clause or the line's end.
             std::size_t end = 6;
             while (end < t.size() && t[end] != "upset") ++end;
@@ -192,35 +340,32 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
                 first = 7;
                 args = end - 7;
             } else if (v.motion == Motion::Timer || v.motion == Motion::Tank) {
-                std::string what;
-                if (!ParseGated(t, end, v, what)) return fail(what);
-                args = 0;
+                const std::string shape = GatedWords(t, end, v, args);
+                if (!shape.empty()) return fail(shape);
             } else if (end != 6 + args) {
                 return fail(t[5] + " takes " + std::to_string(args) + " arguments");
             }
             double* dst[3] = {&v.a, &v.b, &v.c};
             for (std::size_t i = 0; i < args; ++i)
-                if (!ParseNumber(t[first + i], *dst[i]))
-                    return fail("bad argument " + t[first + i]);
+                if (!ParseFileNumber(t[first + i], *dst[i]))
+                    return fail("bad argument " + Quote(t[first + i]) + NumberForm());
             if (end < t.size()) {
                 Upset u;
-                if (t.size() != end + 4 || !ParseNumber(t[end + 2], u.rate) ||
-                    !ParseNumber(t[end + 3], u.target) || u.rate <= 0)
+                if (t.size() != end + 4 || !ParseFileNumber(t[end + 2], u.rate) ||
+                    !ParseFileNumber(t[end + 3], u.target) || u.rate <= 0)
                     return fail("upset takes a trigger name, a rate above 0 and a target");
                 u.trigger = t[end + 1];
                 v.upset = u;
             }
-            if ((v.motion == Motion::Sine || v.motion == Motion::Toggle) &&
-                (v.motion == Motion::Sine ? v.b : v.a) <= 0)
-                return fail("period must be above 0");
-            if (v.motion == Motion::Ramp && !(v.b < v.c)) return fail("ramp needs MIN < MAX");
+            const std::string fault = MotionFault(v);
+            if (!fault.empty()) return fail(fault);
             if (seen_index[v.index]) return fail("index " + t[1] + " defined twice");
             if (seen_name[NameKey(v.name)]) return fail("name " + v.name + " defined twice");
             seen_index[v.index] = seen_name[NameKey(v.name)] = true;
             def.vars.push_back(v);
             lines.push_back(lineno);
         } else {
-            return fail("unknown statement " + t[0]);
+            return fail("unknown statement " + Quote(t[0]));
         }
     }
     int highest = -1;
@@ -234,7 +379,7 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
         error = "index " + std::to_string(highest) + " is not below the declared count";
         return false;
     }
-    return Resolve(def, lines, error);
+    return Resolve(def, lines, error) && CheckReach(def, lines, error);
 }
 
 bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error) {
@@ -341,7 +486,7 @@ double Model::gatedValue(const VarDef& v, double last, double dt) const {
 }
 
 void Model::advance(double dt) {
-    if (dt > 0 && clock_ < break_at_) clock_ = std::min(clock_ + dt, break_at_);
+    if (dt > 0 && clock_ < break_at_) clock_ = std::min({clock_ + dt, break_at_, kMaxClock});
     update(true);
 }
 
@@ -406,6 +551,7 @@ std::string Model::command(const std::string& raw, bool& changed) {
     }
     const std::string verb = Upper(t[0]);
     auto set_value = [&](const std::string& name, double v) -> std::string {
+        if (!CommandValue(v)) return "BAD VALUE";
         int i = find(name);
         if (i < 0) return "NO SUCH NAME";
         changed = values_[i] != v;
@@ -447,7 +593,7 @@ std::string Model::command(const std::string& raw, bool& changed) {
         return set_value(t[2], v);
     }
     if (verb == "F" && t.size() == 3) {
-        if (!on_off(t[2], v) && !lib_value(t[2], v)) return "BAD VALUE";
+        if (!on_off(t[2], v) && !(lib_value(t[2], v) && CommandValue(v))) return "BAD VALUE";
         int i = find(t[1]);
         if (i < 0) return "NO SUCH NAME";
         changed = !failed_[i] || values_[i] != v;

@@ -14,6 +14,19 @@
 
 namespace modelhost {
 
+// The longest model time the host reaches: its clock starts at 0 or later
+// and stands here at the latest.
+constexpr double kMaxClock = 1e12;
+// The largest size a value given by a command may have.
+constexpr double kMaxCommandValue = 1e100;
+// The largest size of a number in a model file and of every value the model
+// can compute from those numbers at any model time up to kMaxClock, commands
+// within kMaxCommandValue included; so a value the host serves is finite.
+constexpr double kMaxModelValue = 1e300;
+
+// A value a command may give: finite and within kMaxCommandValue.
+bool CommandValue(double v);
+
 enum class Motion { Const, Sine, Ramp, Noise, Toggle, Clock, Countdown, Follow, Timer, Tank };
 
 // While the trigger variable is not 0 the value leaves its motion, moving

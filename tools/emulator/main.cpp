@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -27,7 +28,7 @@ const char* kUsage =
     "  --models N           running models (default 1)\n"
     "  --shmid N            id of the first model (default 1)\n"
     "  --period MS          change block cadence (default 250)\n"
-    "  --clock-start S      model clock at start (default 0)\n"
+    "  --clock-start S      model clock at start, 0 to 1e12 (default 0)\n"
     "  --time-scale X       model seconds per wall second (default 1)\n"
     "  --seed N             seed of the noise motion (default 1)\n"
     "  --user NAME[:PASS]   known user (repeatable; none: every user is known)\n"
@@ -134,7 +135,16 @@ int main(int argc, char** argv) {
             case kPeriod:
                 if (!ToInt(v, 10, 60000, period)) Die("--period takes 10 to 60000 ms");
                 break;
-            case kClock: clock_start = std::atof(v); break;
+            case kClock: {
+                char* end = nullptr;
+                clock_start = std::strtod(v, &end);
+                if (!*v || *end != '\0' || !(clock_start >= 0 && clock_start <= kMaxClock)) {
+                    std::ostringstream top;
+                    top << kMaxClock;
+                    Die("--clock-start takes a number from 0 to " + top.str());
+                }
+                break;
+            }
             case kTimeScale: {
                 char* end = nullptr;
                 time_scale = std::strtod(v, &end);

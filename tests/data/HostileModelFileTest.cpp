@@ -1,0 +1,224 @@
+// Model definition files made to break their readers: the emulated host and
+// the validator each answer every one with one short line, never a crash or
+// a traceback, and they agree on what they accept and what they refuse.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "Peer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace orven::testing;
+
+const char* kAddress = "127.0.0.86";
+#define NUMBER_FORM " (a decimal number up to 1e+300 in size)"
+#define TOO_SHORT " is too short for model times up to 1e+12 s"
+const std::string kSample = ORVEN_SAMPLE_DIR;
+
+// What a message line may be at most: a hostile line is quoted, not copied.
+constexpr std::size_t kShortLine = 200;
+constexpr int kRunMs = 120000;
+
+// A reversed chain: each variable depends on the next through `link`
+// ("follow", or a timer's "timer 1" held by it), the last stands at 7; with
+// `loop` the last depends on the first instead.
+std::string Chain(int n, bool loop = false, const std::string& link = "follow") {
+    std::ostringstream out;
+    for (int i = 0; i + 1 < n; ++i)
+        out << "var " << i << " V" << i << " 1 0 " << link << " V" << i + 1 << "\n";
+    out << "var " << n - 1 << " V" << n - 1;
+    if (loop)
+        out << " 1 0 " << link << " V0\n";
+    else
+        out << " 1 7 const\n";
+    return out.str();
+}
+
+struct Case {
+    const char* name;
+    std::function<std::string()> text;
+    // Refused: the line named (0: none) and the reason both give; accepted
+    // (reason nullptr): the names the host serves and one of them, with its value.
+    int line;
+    const char* reason;
+    int names = 0;
+    const char* probe = nullptr;
+    double value = 0;
+};
+
+std::function<std::string()> Text(const char* t) {
+    return [t] { return std::string(t); };
+}
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> table = {
+        {"TogglePeriodZero", Text("var 0 A 1 0 toggle 0\n"), 1, "period must be above 0"},
+        {"SinePeriodZero", Text("var 0 A 1 0 sine 1 0\n"), 1, "period must be above 0"},
+        {"TogglePeriodNan", Text("var 0 A 1 0 toggle nan\n"), 1, "bad argument nan" NUMBER_FORM},
+        {"TogglePeriodSubnormal", Text("var 0 A 1 0 toggle 1e-320\n"), 1,
+         "period 9.99989e-321" TOO_SHORT},
+        {"SinePeriodSmallest", Text("var 0 A 1 0 sine 1 5e-324\n"), 1,
+         "period 4.94066e-324" TOO_SHORT},
+        // the count of periods gone no longer fits its integer by 1e12 s
+        {"TogglePeriodJustTooShort", Text("var 0 A 1 0 toggle 2.1e-7\n"), 1,
+         "period 2.1e-07" TOO_SHORT},
+        {"TogglePeriodLongEnough", Text("var 0 A 1 0 toggle 2.2e-7\n"), 0, nullptr, 1},
+        {"InitialInfinite", Text("var 0 A 1 inf const\n"), 1, "bad initial value inf" NUMBER_FORM},
+        {"InitialHexadecimal", Text("var 0 A 1 0x10 const\n"), 1,
+         "bad initial value 0x10" NUMBER_FORM},
+        {"ScaleTooLarge", Text("var 0 A 1 5 const\nvar 1 B 1 0 follow A 1e308 0\n"), 2,
+         "bad argument 1e308" NUMBER_FORM},
+        // 5e250 by its motion, but a command may set A to 1e100
+        {"FollowOfACommandOverflows", Text("var 0 A 1 5 const\nvar 1 B 1 0 follow A 1e250 0\n"), 2,
+         "B can reach inf, beyond 1e+300"},
+        {"ChainOfScalesOverflows",
+         Text("var 0 A 1 5 const\nvar 1 B 1 0 follow A 1e150 0\nvar 2 C 1 0 follow B 1e150 0\n"), 3,
+         "C can reach inf, beyond 1e+300"},
+        {"RampTooFast", Text("var 0 A 1 0 ramp 1e289 0 1\n"), 1,
+         "rate 1e+289 passes 1e+300 before model time 1e+12 s"},
+        {"NoiseNegative", Text("var 0 A 1 0 noise -1\n"), 1, "noise amplitude must be 0 or above"},
+        {"UpsetTargetAtTheLimit",
+         Text("var 0 T 0 0 const\nvar 1 A 1 1e300 const upset T 1 -1e300\n"), 0, nullptr, 2, "A",
+         1e300},
+        {"NameOf10MB", [] { return "var 0 " + std::string(10000000, 'A') + " 1 0 const\n"; }, 1,
+         "bad name AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA... (10000000 characters)"},
+        {"StatementOf100MB", [] { return "model M\n" + std::string(100000000, 'x') + "\n"; }, 2,
+         "unknown statement xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (100000000 characters)"},
+        {"ControlCharacters", Text("frob\x1b[2J\x07\n"), 1, "unknown statement frob\\x1b[2J\\x07"},
+        // names compared upper case with ':' read as '_'
+        {"FollowNamedOtherwise", Text("var 0 A_B 1 3 const\nvar 1 C 1 0 follow a:b\n"), 0, nullptr,
+         2, "C", 3},
+        {"UpsetNamedOtherwise", Text("var 0 T:X 0 1 const\nvar 1 A 1 0 const upset t_x 1 5\n"), 0,
+         nullptr, 2, "T_X", 1},
+        {"NameTwiceOtherwise", Text("var 0 A:B 1 0 const\nvar 1 A_B 1 0 const\n"), 2,
+         "name A_B defined twice"},
+        {"ReversedChainOf30000", [] { return Chain(30000); }, 0, nullptr, 30000, "V0", 7},
+        {"ReversedChainOf60000", [] { return Chain(60000); }, 0, nullptr, 60000, "V0", 7},
+        {"ChainOf60000InALoop", [] { return Chain(60000, true); }, 1, "V0 depends on itself"},
+        // the gated motions: their numbers read as every number is, their
+        // gates ordered before them as what they follow is
+        {"TimerRateHexadecimal", Text("var 0 H 0 0 const\nvar 1 A 1 0 timer 0x10 H\n"), 2,
+         "bad argument 0x10" NUMBER_FORM},
+        {"TankMaximumInfinite", Text("var 0 A 1 0 tank 1 0 inf D F\n"), 1,
+         "bad argument inf" NUMBER_FORM},
+        {"TimerWithoutHold", Text("var 0 A 1 0 timer 1\n"), 1,
+         "timer takes a rate and at least one hold"},
+        {"TankWithOneValve", Text("var 0 D 0 0 const\nvar 1 A 1 0 tank 1 0 1 D\n"), 2,
+         "tank takes a rate, a minimum, a maximum, a drain and a fill valve"},
+        {"TankRateZero", Text("var 0 A 1 0 tank 0 0 1 D F\n"), 1,
+         "tank needs a rate above 0 and MIN < MAX"},
+        {"TankRangeEmpty", Text("var 0 A 1 5 tank 1 5 5 D F\n"), 1,
+         "tank needs a rate above 0 and MIN < MAX"},
+        {"TimerTooFast", Text("var 0 H 0 0 const\nvar 1 A 1 0 timer -1e289 H\n"), 2,
+         "rate -1e+289 passes 1e+300 before model time 1e+12 s"},
+        {"TankTooFast", Text("var 0 A 1 0 tank 1e289 0 1 D F\n"), 1,
+         "rate 1e+289 passes 1e+300 before model time 1e+12 s"},
+        // a timer runs for up to 1e12 s from its initial value, one way
+        {"TimerRunsPastTheLimit", Text("var 0 H 0 0 const\nvar 1 A 1 1e300 timer 1e287 H\n"), 2,
+         "A can reach 1.1e+300, beyond 1e+300"},
+        {"TimerRunsDownFromTheLimit", Text("var 0 H 0 1 const\nvar 1 A 1 1e300 timer -1e287 H\n"),
+         0, nullptr, 2, "A", 1e300},
+        {"TankValveUnknown", Text("var 0 D 0 0 const\nvar 1 A 1 0 tank 1 0 1 D F\n"), 2,
+         "no variable F"},
+        {"TimerHoldNamedOtherwise", Text("var 0 H:X 0 1 const\nvar 1 A 1 4 timer 1 h_x\n"), 0,
+         nullptr, 2, "A", 4},
+        {"TankStartsAboveItsRange",
+         Text("var 0 D 0 0 const\nvar 1 F 0 0 const\nvar 2 L 1 50 tank 1 0 10 D F\n"), 0, nullptr,
+         3, "L", 10},
+        {"GateOfWhatFollowsIt",
+         Text("var 0 A 1 0 follow B\nvar 1 B 1 0 timer 1 C A\n"
+              "var 2 C 0 0 const\n"),
+         1, "A depends on itself"},
+        {"ReversedGateChainOf60000", [] { return Chain(60000, false, "timer 1"); }, 0, nullptr,
+         60000, "V59998", 0},
+        {"GateChainOf60000InALoop", [] { return Chain(60000, true, "timer 1"); }, 1,
+         "V0 depends on itself"},
+    };
+    return table;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// The reason as the host gives it, after the file's name.
+std::string HostReason(const Case& c) {
+    return (c.line > 0 ? "line " + std::to_string(c.line) + ": " : std::string()) + c.reason;
+}
+
+TEST(HostileModelFile, TheHostRefusesOrServesEachWithOneShortLine) {
+    const AddressLock lock(kAddress);
+    const ScratchDir dir("hostile-model");
+    ASSERT_TRUE(dir.ok());
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file(std::string(c.name) + ".def");
+        ASSERT_TRUE(dir.write(std::string(c.name) + ".def", c.text()));
+        ModelHostProcess host(kAddress, {}, file, kAnyPort);
+        std::vector<std::string> lines;
+        if (c.reason) {
+            if (host.ok()) {
+                ADD_FAILURE() << "the host serves it";
+                continue;
+            }
+            lines = Lines(host.output());
+            ASSERT_EQ(lines.size(), 1u) << host.output().substr(0, 4 * kShortLine);
+            EXPECT_EQ(lines[0], "orven-modelhost: " + file + ": " + HostReason(c));
+        } else {
+            ASSERT_TRUE(host.ok()) << host.error().substr(0, kShortLine);
+            // the summary line follows the ready file
+            EXPECT_TRUE(
+                WaitFor([&] { return host.output().find('\n') != std::string::npos; }, 10000));
+            lines = Lines(host.output());
+            ASSERT_EQ(lines.size(), 1u) << host.output().substr(0, 4 * kShortLine);
+            EXPECT_NE(lines[0].find(", " + std::to_string(c.names) + " names, "), std::string::npos)
+                << lines[0];
+            if (c.probe) { EXPECT_EQ(Value(host, c.probe), c.value); }
+            EXPECT_EQ(host.stop(), 0);
+        }
+        EXPECT_LE(lines[0].size(), kShortLine);
+    }
+}
+
+TEST(HostileModelFile, TheValidatorNamesEachInOneShortLine) {
+    const ScratchDir dir("hostile-model");
+    ASSERT_TRUE(dir.ok());
+    fs::copy(kSample, dir.path(), fs::copy_options::recursive);
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dir.write("SkyraneModel.def", c.text()));
+        RunResult r =
+            RunToEnd(Launch({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py",
+                             dir.path(), "--no-decode"}),
+                     kRunMs);
+        EXPECT_EQ(r.status, 1);
+        // the breach, and the count on standard error, in either order
+        std::vector<std::string> lines = Lines(r.output);
+        ASSERT_EQ(lines.size(), 2u) << r.output.substr(0, 4 * kShortLine);
+        const std::string count = "validate.py: 1 breaches in " + dir.path();
+        ASSERT_TRUE(lines[0] == count || lines[1] == count) << r.output;
+        const std::string& breach = lines[0] == count ? lines[1] : lines[0];
+        // a file the host reads is still no model of the sample data base
+        const std::string want =
+            c.reason
+                ? "SkyraneModel.def" + (c.line > 0 ? ":" + std::to_string(c.line) : std::string()) +
+                      ": " + c.reason
+                : "SkyraneModel.def: needs \"model NAME\" and \"indexes 419\"";
+        EXPECT_EQ(breach, want);
+        EXPECT_LE(breach.size(), kShortLine);
+    }
+}
+
+}  // namespace

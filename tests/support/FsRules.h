@@ -1,0 +1,26 @@
+// Rules of file systems that this machine's may not have (NFS's locks,
+// protected regular files in sticky folders), emulated by a library of the
+// tests: see fs_rules.c for what each rule does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace orven::testing {
+
+// The variable whose comma-separated words put rules in force: "nfs",
+// "protected".
+inline constexpr const char* kFsRulesVariable = "ORVEN_TEST_FS_RULES";
+
+// Launch environment entries that put `rules` in force in a program: the
+// rules' library preloaded (after the sanitizer runtime this process runs
+// with, which must come first) and the variable set.
+std::vector<std::string> FsRulesEnv(const std::string& rules);
+
+// The rules' library is loaded in that process, which still runs, so that a
+// test of a rule cannot pass for want of it.
+bool FsRulesLoadedIn(pid_t pid);
+
+}  // namespace orven::testing

@@ -1,0 +1,128 @@
+/* Rules of file systems that this machine's may not have, for a program a
+ * test starts (preloaded) or for a test program itself (linked), in force
+ * as the words of ORVEN_TEST_FS_RULES name them at each call:
+ *   nfs        flock is a byte-range lock beneath: an exclusive lock needs
+ *              a descriptor open for writing, a shared one a descriptor
+ *              open for reading, else EBADF.
+ *   protected  an open with O_CREAT of an existing regular file in a
+ *              sticky folder that every user may write is refused with
+ *              EACCES when the file is neither the caller's nor the
+ *              folder owner's, as fs.protected_regular = 1 has it.
+ * Everything else goes to the C library unchanged. */
+#define _GNU_SOURCE
+#undef _FORTIFY_SOURCE
+#undef _FILE_OFFSET_BITS
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static int RuleOn(const char* rule) {
+    const char* rules = getenv("ORVEN_TEST_FS_RULES");
+    const size_t n = strlen(rule);
+    for (const char* at = rules; at && (at = strstr(at, rule)); at += n) {
+        const int starts = at == rules || at[-1] == ',';
+        if (starts && (at[n] == '\0' || at[n] == ',')) return 1;
+    }
+    return 0;
+}
+
+static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
+
+int flock(int fd, int op) {
+    static int (*real)(int, int);
+    if (!real) real = (int (*)(int, int))Next("flock");
+    if (RuleOn("nfs") && (op & (LOCK_EX | LOCK_SH))) {
+        const int flags = fcntl(fd, F_GETFL);
+        const int mode = flags & O_ACCMODE;
+        const int refused = (op & LOCK_EX) ? mode == O_RDONLY : mode == O_WRONLY;
+        if (flags >= 0 && refused) {
+            errno = EBADF;
+            return -1;
+        }
+    }
+    return real(fd, op);
+}
+
+/* Whether the protected rule refuses this open. */
+static int Refused(int dirfd, const char* path, int flags) {
+    if (!(flags & O_CREAT) || (flags & O_EXCL) || !RuleOn("protected")) return 0;
+    struct stat file, folder;
+    if (fstatat(dirfd, path, &file, 0) != 0 || !S_ISREG(file.st_mode)) return 0;
+    const char* slash = strrchr(path, '/');
+    char parent[4096] = ".";
+    if (slash) {
+        const size_t n = slash == path ? 1 : (size_t)(slash - path);
+        if (n >= sizeof parent) return 0;
+        memcpy(parent, path, n);
+        parent[n] = '\0';
+    }
+    if (fstatat(dirfd, parent, &folder, 0) != 0) return 0;
+    return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) &&
+           file.st_uid != folder.st_uid && file.st_uid != geteuid();
+}
+
+static mode_t ModeOf(int flags, va_list args) {
+    const int made = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+    return made ? (mode_t)va_arg(args, int) : 0;
+}
+
+#define REFUSE_OR(dirfd, path, flags, call) \
+    do {                                    \
+        if (Refused(dirfd, path, flags)) {  \
+            errno = EACCES;                 \
+            return -1;                      \
+        }                                   \
+        return call;                        \
+    } while (0)
+
+#define OPEN_AT(name)                                                       \
+    int name(int dirfd, const char* path, int flags, ...) {                 \
+        static int (*real)(int, const char*, int, ...);                     \
+        if (!real) real = (int (*)(int, const char*, int, ...))Next(#name); \
+        va_list args;                                                       \
+        va_start(args, flags);                                              \
+        const mode_t mode = ModeOf(flags, args);                            \
+        va_end(args);                                                       \
+        REFUSE_OR(dirfd, path, flags, real(dirfd, path, flags, mode));      \
+    }
+
+#define OPEN(name)                                                     \
+    int name(const char* path, int flags, ...) {                       \
+        static int (*real)(const char*, int, ...);                     \
+        if (!real) real = (int (*)(const char*, int, ...))Next(#name); \
+        va_list args;                                                  \
+        va_start(args, flags);                                         \
+        const mode_t mode = ModeOf(flags, args);                       \
+        va_end(args);                                                  \
+        REFUSE_OR(AT_FDCWD, path, flags, real(path, flags, mode));     \
+    }
+
+/* The checked forms that fortified callers use take no mode. */
+#define OPEN_AT_2(name)                                                \
+    int name(int dirfd, const char* path, int flags) {                 \
+        static int (*real)(int, const char*, int);                     \
+        if (!real) real = (int (*)(int, const char*, int))Next(#name); \
+        REFUSE_OR(dirfd, path, flags, real(dirfd, path, flags));       \
+    }
+
+#define OPEN_2(name)                                              \
+    int name(const char* path, int flags) {                       \
+        static int (*real)(const char*, int);                     \
+        if (!real) real = (int (*)(const char*, int))Next(#name); \
+        REFUSE_OR(AT_FDCWD, path, flags, real(path, flags));      \
+    }
+
+OPEN(open)
+OPEN(open64)
+OPEN_AT(openat)
+OPEN_AT(openat64)
+OPEN_2(__open_2)
+OPEN_2(__open64_2)
+OPEN_AT_2(__openat_2)
+OPEN_AT_2(__openat64_2)
