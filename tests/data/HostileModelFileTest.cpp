@@ -28,13 +28,18 @@ const std::string kSample = ORVEN_SAMPLE_DIR;
 constexpr std::size_t kShortLine = 200;
 constexpr int kRunMs = 120000;
 
-// A reversed chain: each variable follows the next, the last stands at 7;
-// with `loop` the last follows the first instead.
-std::string Chain(int n, bool loop = false) {
+// A reversed chain: each variable depends on the next through `link`
+// ("follow", or a timer's "timer 1" held by it), the last stands at 7; with
+// `loop` the last depends on the first instead.
+std::string Chain(int n, bool loop = false, const std::string& link = "follow") {
     std::ostringstream out;
     for (int i = 0; i + 1 < n; ++i)
-        out << "var " << i << " V" << i << " 1 0 follow V" << i + 1 << "\n";
-    out << "var " << n - 1 << " V" << n - 1 << (loop ? " 1 0 follow V0\n" : " 1 7 const\n");
+        out << "var " << i << " V" << i << " 1 0 " << link << " V" << i + 1 << "\n";
+    out << "var " << n - 1 << " V" << n - 1;
+    if (loop)
+        out << " 1 0 " << link << " V0\n";
+    else
+        out << " 1 7 const\n";
     return out.str();
 }
 
@@ -99,6 +104,44 @@ const std::vector<Case>& Cases() {
         {"ReversedChainOf30000", [] { return Chain(30000); }, 0, nullptr, 30000, "V0", 7},
         {"ReversedChainOf60000", [] { return Chain(60000); }, 0, nullptr, 60000, "V0", 7},
         {"ChainOf60000InALoop", [] { return Chain(60000, true); }, 1, "V0 depends on itself"},
+        // the gated motions: their numbers read as every number is, their
+        // gates ordered before them as what they follow is
+        {"TimerRateHexadecimal", Text("var 0 H 0 0 const\nvar 1 A 1 0 timer 0x10 H\n"), 2,
+         "bad argument 0x10" NUMBER_FORM},
+        {"TankMaximumInfinite", Text("var 0 A 1 0 tank 1 0 inf D F\n"), 1,
+         "bad argument inf" NUMBER_FORM},
+        {"TimerWithoutHold", Text("var 0 A 1 0 timer 1\n"), 1,
+         "timer takes a rate and at least one hold"},
+        {"TankWithOneValve", Text("var 0 D 0 0 const\nvar 1 A 1 0 tank 1 0 1 D\n"), 2,
+         "tank takes a rate, a minimum, a maximum, a drain and a fill valve"},
+        {"TankRateZero", Text("var 0 A 1 0 tank 0 0 1 D F\n"), 1,
+         "tank needs a rate above 0 and MIN < MAX"},
+        {"TankRangeEmpty", Text("var 0 A 1 5 tank 1 5 5 D F\n"), 1,
+         "tank needs a rate above 0 and MIN < MAX"},
+        {"TimerTooFast", Text("var 0 H 0 0 const\nvar 1 A 1 0 timer -1e289 H\n"), 2,
+         "rate -1e+289 passes 1e+300 before model time 1e+12 s"},
+        {"TankTooFast", Text("var 0 A 1 0 tank 1e289 0 1 D F\n"), 1,
+         "rate 1e+289 passes 1e+300 before model time 1e+12 s"},
+        // a timer runs for up to 1e12 s from its initial value, one way
+        {"TimerRunsPastTheLimit", Text("var 0 H 0 0 const\nvar 1 A 1 1e300 timer 1e287 H\n"), 2,
+         "A can reach 1.1e+300, beyond 1e+300"},
+        {"TimerRunsDownFromTheLimit", Text("var 0 H 0 1 const\nvar 1 A 1 1e300 timer -1e287 H\n"),
+         0, nullptr, 2, "A", 1e300},
+        {"TankValveUnknown", Text("var 0 D 0 0 const\nvar 1 A 1 0 tank 1 0 1 D F\n"), 2,
+         "no variable F"},
+        {"TimerHoldNamedOtherwise", Text("var 0 H:X 0 1 const\nvar 1 A 1 4 timer 1 h_x\n"), 0,
+         nullptr, 2, "A", 4},
+        {"TankStartsAboveItsRange",
+         Text("var 0 D 0 0 const\nvar 1 F 0 0 const\nvar 2 L 1 50 tank 1 0 10 D F\n"), 0, nullptr,
+         3, "L", 10},
+        {"GateOfWhatFollowsIt",
+         Text("var 0 A 1 0 follow B\nvar 1 B 1 0 timer 1 C A\n"
+              "var 2 C 0 0 const\n"),
+         1, "A depends on itself"},
+        {"ReversedGateChainOf60000", [] { return Chain(60000, false, "timer 1"); }, 0, nullptr,
+         60000, "V59998", 0},
+        {"GateChainOf60000InALoop", [] { return Chain(60000, true, "timer 1"); }, 1,
+         "V0 depends on itself"},
     };
     return table;
 }

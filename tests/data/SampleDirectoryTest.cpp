@@ -248,6 +248,88 @@ const std::vector<Breakage>& Breakages() {
                              [](std::string l) { return ReplaceWord(l, " 2800 ", " abc "); });
          },
          "field 23 (low) is not a plain decimal number: 'abc'"},
+        // What changes on its own is what a running vehicle changes.
+        {"SineCrossesFailureLimit",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 80 ", [](std::string l) {
+                 return ReplaceWord(l, "sine 330 160", "sine 420 160");
+             });
+         },
+         "T3_HYD_P reaches 3440 with no malfunction on and nothing commanded, beyond its failure "
+         "limits 2400 and 3400"},
+        {"UpsetWithoutCause",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 80 ", [](std::string l) {
+                 return ReplaceWord(l, "upset MAL_T3_HYD", "upset T3_MCC_PC");
+             });
+         },
+         "T3_MCC_PC upsets a measurement but is neither a malfunction a hint announces nor a "
+         "command"},
+        {"ConsoleWithoutDrift",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 80 ", [](std::string l) {
+                 return ReplaceWord(l, "sine 330 160", "sine 100 160");
+             });
+         },
+         "no measurement of the TORQ 3 console drifts into a warning with no malfunction on"},
+        {"ConsoleWithoutFailure",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 80 ", [](std::string l) {
+                 return ReplaceWord(l, " upset MAL_T3_HYD 40 2100", "");
+             });
+         },
+         "no malfunction or command fails a measurement of the TORQ 3 console"},
+        {"CountdownRunsThroughHolds",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 181 ", [](std::string l) {
+                 return ReplaceWord(l, "timer 1 HOLDWEATHERCMD HOLDCOUNTBIO CNTDN_HOLD",
+                                    "ramp 1 -600 3000");
+             });
+         },
+         "CNTDN_CLOCK moves from -101 to 399 while HOLDWEATHERCMD holds the countdown"},
+        {"CountdownMissesAHold",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 181 ",
+                             [](std::string l) { return ReplaceWord(l, " CNTDN_HOLD", ""); });
+         },
+         "CNTDN_CLOCK moves from -101 to 399 while CNTDN_HOLD holds the countdown"},
+        {"TankMovesWithValvesClosed",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 104 ", [](std::string l) {
+                 return ReplaceWord(l, "tank 900 0 226236 ET_LH2_FDV ET_LH2_REPL",
+                                    "ramp -900 0 226236");
+             });
+         },
+         "ET_LH2_MASS moves 226128 with its valves closed"},
+        {"TankLevelJumps",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 106 ", [](std::string l) {
+                 return ReplaceWord(l, "follow ET_LH2_MASS 0.000442016302 0",
+                                    "follow ET_LH2_FDV -100 100");
+             });
+         },
+         "ET_LH2_LVL jumps by -100 in a second"},
+        {"TankIgnoresItsFillValve",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 105 ", [](std::string l) {
+                 return ReplaceWord(l, "ET_LO2_REPL", "ET_LO2_VENT");
+             });
+         },
+         "ET_LO2_MASS does not rise steadily with its fill valve ET_LO2_REPL open"},
+        {"SkyApartFromWeather",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 409 ", [](std::string l) {
+                 return ReplaceWord(l, "follow WX_WEATHER -0.125 2.25", "sine 0.9 240");
+             });
+         },
+         "the weather panel shows Sky Condition: Clear beside Weather: Thunderstorms"},
+        {"MalfunctionMovesNothingShown",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 410 ", [](std::string l) {
+                 return ReplaceWord(l, " upset WX_LIGHTNING 8 10", "");
+             });
+         },
+         "malfunction WX_LIGHTNING moves WX_LTNG_DIST, which no console shows"},
         {"FollowsUnknownName",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 183 ", [](std::string l) {

@@ -4,15 +4,20 @@
 // their normal band, and obeys the console's commands by those names; it
 // behaves as a model would: an LCC follows its measurement, a hold criterion
 // its hold command, the vent arm its retract command, a commanded variable
-// keeps its command, a hint's malfunction moves its measurement.
+// keeps its command, a hint's malfunction moves its measurement; what
+// changes by itself is what a running vehicle changes.
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
 #include "Model.h"
 #include "Peer.h"
+#include "WeatherPanel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -32,7 +37,9 @@ constexpr int kPeriodMs = 100;
 struct DbRecord {
     int index = -1;
     std::string name;
+    char subsystem = '0', alt_view = '0';
     double limits[4] = {0, 0, 0, 0};  // fail low, low, high, fail high
+    bool limited() const { return limits[0] || limits[1] || limits[2] || limits[3]; }
 };
 
 // How an LCC read-out or a console's colour reads a value: GOOD inside the
@@ -66,8 +73,24 @@ std::map<int, DbRecord> ReadDataBase() {
         DbRecord r;
         r.index = std::stoi(f[0]);
         r.name = f[3];
+        r.subsystem = f[1][0];
+        r.alt_view = f[2][0];
         for (int k = 0; k < 4; ++k) r.limits[k] = std::stod(f[21 + k]);
         out[r.index] = r;
+    }
+    return out;
+}
+
+// The model definition's var lines by name: the words after "var".
+std::map<std::string, std::vector<std::string>> ReadModelLines() {
+    std::map<std::string, std::vector<std::string>> out;
+    std::ifstream in(kSample + "/SkyraneModel.def");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ss(line);
+        std::vector<std::string> w;
+        for (std::string x; ss >> x;) w.push_back(x);
+        if (w.size() >= 5 && w[0] == "var") out[w[2]] = {w.begin() + 1, w.end()};
     }
     return out;
 }
@@ -75,15 +98,42 @@ std::map<int, DbRecord> ReadDataBase() {
 // Kind (the name table's Continuous) of each index in the model definition.
 std::map<int, int> ReadModelKinds() {
     std::map<int, int> out;
-    std::ifstream in(kSample + "/SkyraneModel.def");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        std::string word, name;
-        int index, kind;
-        if (ss >> word && word == "var" && ss >> index >> name >> kind) out[index] = kind;
-    }
+    for (const auto& [name, w] : ReadModelLines()) out[std::stoi(w[0])] = std::stoi(w[2]);
     return out;
+}
+
+// The variable whose being on can move a variable beyond its limits: its own
+// upset's trigger, or that of the variable it follows; "" for none.
+std::string CauseOf(const std::map<std::string, std::vector<std::string>>& model,
+                    const std::string& name) {
+    for (std::string at = name; model.count(at);) {
+        const auto& w = model.at(at);  // INDEX NAME KIND INITIAL MOTION ...
+        const auto upset = std::find(w.begin(), w.end(), "upset");
+        if (upset != w.end() && upset + 1 != w.end()) return *(upset + 1);
+        if (w.size() < 6 || w[4] != "follow") break;
+        at = w[5];
+    }
+    return "";
+}
+
+// The consoles that colour measurements by their limits, and what each shows.
+const std::vector<std::pair<std::string, bool (*)(const DbRecord&)>>& Consoles() {
+    static const std::vector<std::pair<std::string, bool (*)(const DbRecord&)>> consoles = {
+        {"TORQ 1", [](const DbRecord& r) { return r.subsystem == '1'; }},
+        {"TORQ 2", [](const DbRecord& r) { return r.subsystem == '2'; }},
+        {"TORQ 3", [](const DbRecord& r) { return r.subsystem == '3'; }},
+        {"External Tank", [](const DbRecord& r) { return r.alt_view == '4'; }},
+        {"ECLSS", [](const DbRecord& r) { return r.subsystem == '7'; }},
+        {"Master LCC", [](const DbRecord& r) { return r.name.find("LCC") != std::string::npos; }},
+    };
+    return consoles;
+}
+
+// A weather panel word without the blanks that align it.
+std::string Word(const char* text) {
+    std::string w = text ? text : "";
+    w.erase(0, w.find_first_not_of(' '));
+    return w;
 }
 
 class SampleModelHost : public ::testing::Test {
@@ -91,6 +141,7 @@ class SampleModelHost : public ::testing::Test {
     void SetUp() override {
         db_ = ReadDataBase();
         kinds_ = ReadModelKinds();
+        model_ = ReadModelLines();
         ASSERT_EQ(db_.size(), 419u);
         for (const auto& [index, rec] : db_) by_name_[rec.name] = &rec;
         std::vector<std::string> args = {"--period", std::to_string(kPeriodMs)};
@@ -145,6 +196,7 @@ class SampleModelHost : public ::testing::Test {
     std::map<int, DbRecord> db_;
     std::map<std::string, const DbRecord*> by_name_;
     std::map<int, int> kinds_;
+    std::map<std::string, std::vector<std::string>> model_;
     std::unique_ptr<ModelHostProcess> host_;
 };
 
@@ -153,6 +205,21 @@ class FastSampleModelHost : public SampleModelHost {
   protected:
     static constexpr double kScale = 100;
     std::vector<std::string> extraArgs() const override { return {"--time-scale", "100"}; }
+
+    // Wall milliseconds to allow for `model_s` model seconds.
+    static int Bound(double model_s) { return static_cast<int>(4 * model_s * 1000 / kScale); }
+
+    // A data link registered for the named variables, its first block read.
+    int Watch(const std::vector<std::string>& names, LinkValues& v) {
+        int fd = ConnectTo(kAddress, host_->terminalPort());
+        std::vector<int32_t> idx;
+        for (const auto& n : names) idx.push_back(rec(n).index);
+        if (fd >= 0 && !(Register(fd, 1, idx) && v.next(fd))) {
+            CloseFd(fd);
+            return -1;
+        }
+        return fd;
+    }
 };
 
 TEST_F(SampleModelHost, NameTableHoldsTheDataBaseNamesAtTheirIndexes) {
@@ -363,14 +430,16 @@ TEST_F(FastSampleModelHost, CommandedStatesKeepFor250ModelSeconds) {
     CloseFd(fd);
 }
 
-// A malfunction a hint announces moves the measurement it names out of its
-// normal band, and the LCC watching that measurement with it; ended, the
-// measurement is back in its band.
-TEST_F(FastSampleModelHost, HintMalfunctionsMoveTheirMeasurements) {
+// A malfunction a hint announces, or one a command turns on, moves the
+// measurement it names out of its normal band, and the LCC watching that
+// measurement with it; ended, the measurement is back in its band.
+TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
     struct Case {
         std::string trigger, measurement, lcc;  // lcc "": none watches it
         Reading shown;
     };
+    // The last three are malfunctions no hint announces, which only a
+    // command turns on.
     const Case cases[] = {
         {"T1_TURB_HOT", "T1_HPFT_DT", "LCC_T1_HPFT", Reading::Fail},
         {"T1_PC_DROOP", "T1_MCC_PC", "LCC_T1_PC", Reading::Fail},
@@ -378,6 +447,10 @@ TEST_F(FastSampleModelHost, HintMalfunctionsMoveTheirMeasurements) {
         {"T2_LH2_LEAK", "T2_LH2_INP", "LCC_T2_LH2IN", Reading::Fail},
         {"WX_LIGHTNING", "WX_LTNG_DIST", "", Reading::Warning},
         {"WX_HIGH_WIND", "WX_PEAK_WIND", "", Reading::Fail},
+        {"WX_HIGH_WIND", "WX_WIND_SPD", "", Reading::Fail},
+        {"MAL_T3_HYD", "T3_HYD_P", "LCC_T3_HYD", Reading::Fail},
+        {"MAL_ET_GOX", "ET_GOX_PRESS", "LCC_ET_GOX", Reading::Fail},
+        {"MAL_FRN_LEAK", "CAB_TEMP", "LCC_CABIN_T", Reading::Fail},
     };
     // The malfunctions come and go by themselves: held off, then each on alone.
     for (const auto& c : cases) ASSERT_EQ(host_->control("set " + c.trigger + " 0"), "OK");
@@ -409,6 +482,155 @@ TEST_F(FastSampleModelHost, HintMalfunctionsMoveTheirMeasurements) {
         EXPECT_TRUE(WaitFor([&] { return reading(c.measurement) == Reading::Good; }, bound))
             << c.measurement << " stays out of its normal band after " << c.trigger;
     }
+}
+
+// Over 900 model seconds with nothing commanded, the malfunctions coming and
+// going by themselves: a measurement fails only while the malfunction that
+// moves it is on, each console's measurements drift into a warning somewhere,
+// the tanks stand with their valves closed, and the weather panel never shows
+// a clear sky beside stormy weather, while the lightning brings thunderstorms.
+TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement) {
+    std::vector<std::string> names;
+    for (const auto& [index, r] : db_) names.push_back(r.name);
+    LinkValues v;
+    int fd = Watch(names, v);
+    ASSERT_GE(fd, 0);
+    const double start = v.clock;
+    std::set<std::string> reported, drifted;
+    const int sky = rec("WX_SKY_COND").index, wx = rec("WX_WEATHER").index;
+    std::string sky_word, wx_word;
+    bool storm = false;
+    const std::vector<std::string> tanks = {"ET_LH2_LVL", "ET_LO2_LVL", "ET_LH2_MASS",
+                                            "ET_LO2_MASS"};
+    std::map<std::string, std::pair<double, double>> spread;  // lowest, highest
+    const bool ran = WatchUntil(
+        fd, v, start + 900,
+        [&](const LinkValues& x) {
+            const double t = x.clock - start;
+            for (const auto& [index, r] : db_) {
+                if (kinds_[index] != 1 || !r.limited()) continue;
+                const Reading got = ReadingOf(r, x.value.at(index));
+                const std::string cause = CauseOf(model_, r.name);
+                const bool caused = !cause.empty() && x.value.at(rec(cause).index) != 0;
+                if (got == Reading::Fail && !caused && reported.insert(r.name).second)
+                    ADD_FAILURE() << r.name << " reads FAIL at " << x.value.at(index) << " at " << t
+                                  << " s, "
+                                  << (cause.empty() ? "moved by nothing" : cause + " off");
+                if (got == Reading::Warning && !caused)
+                    for (const auto& [console, shows] : Consoles())
+                        if (shows(r)) drifted.insert(console);
+            }
+            for (const auto& n : tanks) {
+                const double y = x.value.at(rec(n).index);
+                auto [it, fresh] = spread.try_emplace(n, y, y);
+                it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+            }
+            // a code without a word leaves the panel's word as it was
+            const std::string sky_now = Word(weather::SkyWord(x.value.at(sky))),
+                              wx_now = Word(weather::WeatherWord(x.value.at(wx)));
+            if (!sky_now.empty()) sky_word = sky_now;
+            if (!wx_now.empty()) wx_word = wx_now;
+            storm = storm || wx_word == "Thunderstorms";
+            if (sky_word == "Clear" && (wx_word == "Thunderstorms" || wx_word == "Rain") &&
+                reported.insert("weather").second)
+                ADD_FAILURE() << "Sky Condition: Clear beside Weather: " << wx_word << " at " << t
+                              << " s";
+        },
+        Bound(900));
+    EXPECT_TRUE(ran) << "the model clock did not run 900 s: it ran " << v.clock - start << " s";
+    for (const auto& [console, shows] : Consoles())
+        EXPECT_TRUE(drifted.count(console))
+            << "no measurement of the " << console << " console drifted into a warning";
+    // Levels in percent: less than 1 in all; masses: less than a hundredth of full.
+    for (const auto& n : tanks) {
+        const auto [lo, hi] = spread[n];
+        const double room = n.find("LVL") != std::string::npos ? 1 : hi / 100;
+        EXPECT_LT(hi - lo, room) << n << " moved from " << lo << " to " << hi
+                                 << " with its valves closed";
+    }
+    EXPECT_TRUE(storm) << "the lightning never brought Weather: Thunderstorms";
+    CloseFd(fd);
+}
+
+// Each hold stands the countdown clock for as long as it is on; released,
+// the clock runs on a second a model second.
+TEST_F(FastSampleModelHost, EachHoldStandsTheCountdown) {
+    int fd = ConnectTo(kAddress, host_->terminalPort());
+    ASSERT_GE(fd, 0);
+    LinkValues v;
+    int data = Watch({"CNTDN_CLOCK"}, v);
+    ASSERT_GE(data, 0);
+    const int clock = rec("CNTDN_CLOCK").index;
+    for (const std::string hold : {"HOLDWEATHERCMD", "HOLDCOUNTBIO", "CNTDN_HOLD"}) {
+        for (const bool on : {true, false}) {
+            const std::string c = "SET " + hold + (on ? " ON;" : " OFF;");
+            ASSERT_EQ(command(fd, c), "OK") << c;
+            ASSERT_TRUE(CatchUp(*host_, data, v)) << c;
+            const double t0 = v.clock, c0 = v.value.at(clock);
+            const bool ran = WatchUntil(
+                data, v, t0 + 60,
+                [&](const LinkValues& x) {
+                    EXPECT_NEAR(x.value.at(clock), c0 + (on ? 0 : x.clock - t0), 1e-6)
+                        << c << ": CNTDN_CLOCK at " << x.clock - t0 << " s";
+                },
+                Bound(60));
+            ASSERT_TRUE(ran) << c << ": the model clock did not run 60 s";
+        }
+    }
+    CloseFd(data);
+    CloseFd(fd);
+}
+
+// The hydrogen tank's mass falls at its drain rate while its fill/drain
+// valve is open, stands when it closes and rises while its replenish valve is
+// open; its level and flow show it.
+TEST_F(FastSampleModelHost, TheTankMovesAsItsValvesSay) {
+    // "INDEX NAME KIND INITIAL tank RATE MIN MAX DRAIN FILL"
+    const auto& w = model_.at("ET_LH2_MASS");
+    ASSERT_TRUE(w.size() >= 10 && w[4] == "tank") << "ET_LH2_MASS is no tank";
+    const double rate = std::stod(w[5]), full = std::stod(w[7]);
+    int fd = ConnectTo(kAddress, host_->terminalPort());
+    ASSERT_GE(fd, 0);
+    LinkValues v;
+    int data = Watch({"ET_LH2_MASS", "ET_LH2_LVL", "ET_LH2_FLOW"}, v);
+    ASSERT_GE(data, 0);
+    const int mass = rec("ET_LH2_MASS").index, level = rec("ET_LH2_LVL").index,
+              flow = rec("ET_LH2_FLOW").index;
+    struct Phase {
+        std::vector<std::string> commands;
+        double sign;  // of the mass's motion
+        bool flowing;
+    };
+    const Phase phases[] = {
+        {{"SET ET_LH2_FDV ON;"}, -1, true},
+        {{"SET ET_LH2_FDV OFF;"}, 0, false},
+        {{"SET ET_LH2_REPL ON;"}, 1, false},
+        {{"SET ET_LH2_REPL OFF;"}, 0, false},
+    };
+    for (const auto& p : phases) {
+        std::string what;
+        for (const auto& c : p.commands) {
+            ASSERT_EQ(command(fd, c), "OK") << c;
+            what += c;
+        }
+        ASSERT_TRUE(CatchUp(*host_, data, v)) << what;
+        const double t0 = v.clock, m0 = v.value.at(mass);
+        const bool ran = WatchUntil(
+            data, v, t0 + 60,
+            [&](const LinkValues& x) {
+                const double dt = x.clock - t0;
+                EXPECT_NEAR(x.value.at(mass), std::clamp(m0 + p.sign * rate * dt, 0.0, full), 1e-6)
+                    << what << " ET_LH2_MASS at " << dt << " s";
+                EXPECT_NEAR(x.value.at(level), 100 * x.value.at(mass) / full, 1e-3)
+                    << what << " ET_LH2_LVL at " << dt << " s";
+                EXPECT_EQ(x.value.at(flow) > 0, p.flowing)
+                    << what << " ET_LH2_FLOW " << x.value.at(flow) << " at " << dt << " s";
+            },
+            Bound(60));
+        ASSERT_TRUE(ran) << what << ": the model clock did not run 60 s";
+    }
+    CloseFd(data);
+    CloseFd(fd);
 }
 
 }  // namespace

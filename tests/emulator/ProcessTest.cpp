@@ -1,7 +1,9 @@
 // The emulated model host as a process: side by side with another on the
-// same port, model definition files, refusals at start, and its end.
+// same port, model definition files and their motions, refusals at start,
+// and its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -116,6 +118,70 @@ TEST(ModelHostProcess, ModelFileStartAndStop) {
     EXPECT_TRUE(host.waitForLog("STOP", 100));
 }
 
+// A timer runs while none of its holds is on and stands while one is; a
+// tank's content moves at its rate toward empty with its drain valve open,
+// toward full with its fill valve open, and stands with both closed or both
+// open, never past its range; what follows it moves with it.
+TEST(ModelHostProcess, GatedMotionsMoveAsTheirGatesSay) {
+    const ScratchDir scratch("gated");
+    ASSERT_TRUE(scratch.ok());
+    const std::string file = scratch.path() + "/model.def";
+    std::ofstream(file) << "var 0 COUNT 1 -600 timer 1 HOLD_A HOLD_B\n"
+                           "var 1 HOLD_A 0 0 const\n"
+                           "var 2 HOLD_B 0 0 const\n"
+                           "var 3 CONTENT 1 100 tank 2 0 100 DRAIN FILL\n"
+                           "var 4 DRAIN 0 0 const\n"
+                           "var 5 FILL 0 0 const\n"
+                           "var 6 LEVEL 1 50 follow CONTENT 0.5 0\n";
+    constexpr double kScale = 100, kPhase = 70;  // model seconds a phase is watched
+    ModelHostProcess host("127.0.0.34", {"--time-scale", "100", "--period", "100"}, file, kAnyPort);
+    ASSERT_TRUE(host.ok()) << host.error() << host.output();
+    int fd = ConnectTo(host.address(), host.terminalPort());
+    int data = ConnectTo(host.address(), host.terminalPort());
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(data, 0);
+    ASSERT_TRUE(Register(data, 1, {0, 3, 6}));
+    struct Phase {
+        std::vector<std::string> commands;
+        double count_rate, content_rate;  // units a model second
+    };
+    const Phase phases[] = {
+        {{}, 1, 0},
+        {{"SET HOLD_A ON;"}, 0, 0},
+        {{"SET HOLD_A OFF;", "SET HOLD_B ON;"}, 0, 0},
+        {{"SET HOLD_B OFF;"}, 1, 0},
+        {{"SET DRAIN ON;"}, 1, -2},  // empties in 50 s and stays empty
+        {{"SET DRAIN OFF;", "SET FILL ON;"}, 1, 2},  // fills in 50 s and stays full
+        {{"SET DRAIN ON;"}, 1, 0},
+    };
+    LinkValues v;
+    for (const auto& p : phases) {
+        std::string what;
+        for (const auto& c : p.commands) {
+            std::string reply;
+            ASSERT_TRUE(SendCommand(fd, c) && RecvString(fd, reply)) << c;
+            ASSERT_EQ(reply, "OK") << c;
+            what += c;
+        }
+        ASSERT_TRUE(CatchUp(host, data, v)) << what;
+        const double t0 = v.clock, count0 = v.value[0], content0 = v.value[3];
+        const bool ran = WatchUntil(
+            data, v, t0 + kPhase,
+            [&](const LinkValues& x) {
+                const double dt = x.clock - t0;
+                const double content = std::clamp(content0 + p.content_rate * dt, 0.0, 100.0);
+                EXPECT_NEAR(x.value.at(0), count0 + p.count_rate * dt, 1e-6)
+                    << what << " COUNT at " << dt << " s";
+                EXPECT_NEAR(x.value.at(3), content, 1e-6) << what << " CONTENT at " << dt << " s";
+                EXPECT_EQ(x.value.at(6), x.value.at(3) * 0.5) << what << " LEVEL";
+            },
+            static_cast<int>(4 * kPhase * 1000 / kScale));
+        ASSERT_TRUE(ran) << what << ": the model clock did not run " << kPhase << " s";
+    }
+    CloseFd(data);
+    CloseFd(fd);
+}
+
 TEST(ModelHostProcess, RefusesBadModelFiles) {
     const ScratchDir scratch("badmodel");
     ASSERT_TRUE(scratch.ok());
@@ -144,6 +210,13 @@ TEST(ModelHostProcess, RefusesBadModelFiles) {
         {"frob\n", "line 1: unknown statement frob"},
         {"var 0 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA 1 0 const\n",
          "bad name"},
+        {"var 0 A 1 0 timer 1\n", "line 1: timer takes a rate and at least one hold"},
+        {"var 0 A 1 0 timer x B\n", "line 1: bad argument x"},
+        {"var 0 A 1 0 timer 1 B\n", "line 1: no variable B"},
+        {"var 0 A 1 0 tank 1 0 100 B\n", "line 1: tank takes a rate, a minimum, a maximum"},
+        {"var 0 A 1 0 tank 0 0 100 A A\n", "line 1: tank needs a rate above 0 and MIN < MAX"},
+        {"var 0 A 1 0 tank 1 100 0 A A\n", "line 1: tank needs a rate above 0 and MIN < MAX"},
+        {"var 0 A 1 0 timer 1 B\nvar 1 B 1 0 follow A\n", "depends on itself"},
     };
     int n = 0;
     for (auto& c : cases) {

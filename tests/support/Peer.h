@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,49 @@ bool BlockWhere(int fd, Block& b, P pred, int ms = 3000) {
         if (RecvBlock(fd, b, std::max(left, 1)) && pred(b)) return true;
     }
     return false;
+}
+
+// What a data link has shown: each change block moves the values it
+// carries; the clock is the last block's.
+struct LinkValues {
+    std::map<int, double> value;
+    double clock = -1;
+
+    bool next(int fd, int ms = 3000) {
+        Block b;
+        if (!RecvBlock(fd, b, ms)) return false;
+        if (!b.text.empty()) return true;
+        clock = b.head.clock;
+        for (const auto& c : b.recs) value[c.index] = c.value;
+        return true;
+    }
+};
+
+// Reads a data link up to its first block at or after the model time of
+// now, so that every later block shows what the commands given before did.
+inline bool CatchUp(const ModelHostProcess& host, int fd, LinkValues& v, int ms = 3000) {
+    const std::string r = host.control("clock");
+    if (r.rfind("OK ", 0) != 0) return false;
+    const double now = std::strtod(r.c_str() + 3, nullptr);
+    while (v.clock < now)
+        if (!v.next(fd, ms)) return false;
+    return true;
+}
+
+// Reads a data link's blocks until the model clock reaches `until`, calling
+// `each` after every block with what the link has shown; false when the link
+// fails or `ms` of wall time pass first.
+template <class F>
+bool WatchUntil(int fd, LinkValues& v, double until, F each, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (v.clock < until) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || !v.next(fd, static_cast<int>(left))) return false;
+        each(v);
+    }
+    return true;
 }
 
 }  // namespace orven::testing

@@ -35,6 +35,18 @@ HINT_TRIGGERS = {1: (191, 192), 2: (202, 203), 5: (370, 371)}
 # read-outs that show a command: index -> (command's index, scale, offset)
 SHOWS_COMMAND = {215: (179, 1, 0), 216: (177, 1, 0), 123: (119, -1, 1), 124: (119, 1, 0)}
 HEART_REAL, HEART_IMAG = range(235, 299), range(299, 363)
+# what a console shows besides its panes' values, the tank's and the LCCs: the weather panel's fields,
+# the tank console's arm, cap and vent read-outs, the crew panels of the bio-med console
+WEATHER_PANEL, TANK_READOUTS, CREW_PANELS = range(404, 411), (118, 121, 123, 124, 125), range(157, 179)
+# the weather panel's words for its sky and weather codes (the code cut toward zero; a code without a
+# word leaves the word shown before)
+SKY, WEATHER = 409, 410
+SKY_WORDS, WEATHER_WORDS = {1: 'Scattered Clouds', 2: 'Clear'}, {2: 'Clear', 10: 'Thunderstorms', 11: 'Rain'}
+STORMY = ('Thunderstorms', 'Rain')
+# the countdown clock and the holds that stop it
+COUNTDOWN, HOLDS = 181, (179, 177, 180)
+# tanks: level -> (mass, drain valve, fill valve)
+TANKS = {106: (104, 88, 234), 107: (105, 87, 233)}
 
 # visible label area of each pane (scene units or pixels) and its model types
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
@@ -180,7 +192,10 @@ MODEL_NUMBER = re.compile(r'[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?')
 MODEL_INT = re.compile(r'[+-]?\d+')
 MODEL_VAR_NAME = re.compile(r'[A-Z0-9_:]{1,64}')
 BLANKS = re.compile(r'[ \t\n\v\f\r]+')     # what the host's stream reads as blanks
-MOTION_ARGS = dict(sd.MOTIONS, follow=None)
+MOTION_ARGS = dict(sd.MOTIONS, follow=None, **dict.fromkeys(sd.GATED))
+# what a gated motion's words must be when they are not
+GATED_SHAPE = {'timer': 'timer takes a rate and at least one hold',
+               'tank': 'tank takes a rate, a minimum, a maximum, a drain and a fill valve'}
 
 
 def quote(text, shown=40):
@@ -214,6 +229,11 @@ def _model_int(s, lo, hi):
 def _motion_fault(motion, args):
     """Arguments that give a value no double holds, or a model time the motion cannot compute with."""
     clock = ' is too short for model times up to %g s' % MODEL_MAX_CLOCK
+
+    def rate():     # a motion moving args[0] units a second must stay within range by MODEL_MAX_CLOCK
+        if not abs(args[0]) * MODEL_MAX_CLOCK <= MODEL_MAX_VALUE:
+            return 'rate %g passes %g before model time %g s' % (args[0], MODEL_MAX_VALUE, MODEL_MAX_CLOCK)
+        return None
     if motion == 'sine':
         if not args[1] > 0:
             return 'period must be above 0'
@@ -227,8 +247,13 @@ def _motion_fault(motion, args):
     elif motion == 'ramp':
         if not args[1] < args[2]:
             return 'ramp needs MIN < MAX'
-        if not abs(args[0]) * MODEL_MAX_CLOCK <= MODEL_MAX_VALUE:
-            return 'rate %g passes %g before model time %g s' % (args[0], MODEL_MAX_VALUE, MODEL_MAX_CLOCK)
+        return rate()
+    elif motion == 'timer':
+        return rate()
+    elif motion == 'tank':
+        if not (args[0] > 0 and args[1] < args[2]):
+            return 'tank needs a rate above 0 and MIN < MAX'
+        return rate()
     elif motion == 'noise' and not args[0] >= 0:
         return 'noise amplitude must be 0 or above'
     return None
@@ -255,11 +280,16 @@ def _model_var(n, t):
     if motion not in MOTION_ARGS:
         fail('unknown motion ' + quote(motion))
     end = t.index('upset', 6) if 'upset' in t[6:] else len(t)
-    source, first, count = None, 6, MOTION_ARGS[motion]
+    source, first, count, gates = None, 6, MOTION_ARGS[motion], []
     if motion == 'follow':
         if end not in (7, 9):
             fail('follow takes a name, or a name, scale and offset')
         source, first, count = t[6], 7, end - 7
+    elif motion in sd.GATED:
+        count, names = sd.GATED[motion]
+        if end < 6 + count + 1 if names is None else end != 6 + count + names:
+            fail(GATED_SHAPE[motion])
+        gates = t[6 + count:end]
     elif end != 6 + count:
         fail('%s takes %d arguments' % (motion, count))
     args = [_model_number(w) for w in t[first:first + count]]
@@ -278,16 +308,17 @@ def _model_var(n, t):
     if fault:
         fail(fault)
     return {'line': n, 'index': index, 'name': t[2], 'initial': initial, 'motion': motion, 'args': args,
-            'source': source, 'upset': upset, 'words': t}
+            'source': source, 'upset': upset, 'gates': gates, 'words': t}
 
 
 def _model_order(vs):
-    """Positions in vs, each after those it follows or is upset by (the host's order); raises ModelRefused."""
+    """Positions in vs, each after those it follows, is upset by or is gated by (the host's order); raises
+    ModelRefused."""
     pos = {name_key(v['name']): i for i, v in enumerate(vs)}
     deps = []
     for v in vs:
         d = []
-        for name in (v['source'], v['upset'] and v['upset'][0]):
+        for name in (v['source'], v['upset'] and v['upset'][0], *v['gates']):
             if name is None:
                 d.append(-1)
             elif name_key(name) in pos:
@@ -304,7 +335,7 @@ def _model_order(vs):
         while path:
             i, k = path[-1]
             path[-1][1] += 1
-            if k == 2:
+            if k == len(deps[i]):
                 state[i] = 2
                 order.append(i)
                 path.pop()
@@ -329,8 +360,11 @@ def _check_reach(vs, order):
         init, m, a = v['initial'], v['motion'], v['args']
         if m in ('sine', 'noise'):
             lo, hi = init - abs(a[0]), init + abs(a[0])
-        elif m == 'ramp':
+        elif m in ('ramp', 'tank'):
             lo, hi = a[1], a[2]
+        elif m == 'timer':      # it runs at most from model time 0 to MODEL_MAX_CLOCK
+            run = a[0] * MODEL_MAX_CLOCK
+            lo, hi = init + min(run, 0.0), init + max(run, 0.0)
         elif m == 'toggle':
             lo, hi = 0.0, 1.0
         elif m == 'clock':
@@ -622,16 +656,49 @@ def motion_value(init, motion, args, t):
     return init
 
 
-def model_series(kinds, order, times):
-    """Each variable's values at `times` (rising) as the host computes them, no command given."""
+def gated_value(motion, args, last, gates, dt):
+    """A timer or a tank moved on by dt seconds from its last value, as its gates' values say."""
+    if motion == 'timer':
+        return last if any(gates) else last + args[0] * dt
+    rate, lo, hi = args
+    net = (gates[1] != 0) - (gates[0] != 0)      # fill minus drain
+    return max(lo, min(hi, last + net * rate * dt))
+
+
+def model_series(kinds, order, times, held=None, only=None):
+    """Each variable's values at `times` (rising) as the host computes them; `held` maps a variable a
+    command sets to its value at a time (None: not commanded then), else no command is given. With
+    `only`, just those variables and what they depend on."""
     parsed = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    out = {v: [] for v in kinds}
+    gates = {v: [by_name[name_key(n)] for n in sd.gates_of(w[5:])] for v, w in kinds.items()}
+    if only is not None:
+        need, todo = set(only), list(only)
+        while todo:
+            v = todo.pop()
+            m = parsed[v]
+            for d in [by_name[name_key(n)] for n in (m[2], m[3] and m[3][0]) if n] + gates[v]:
+                if d not in need:
+                    need.add(d)
+                    todo.append(d)
+        order = [v for v in order if v in need]
+    held = held or {}
+    base = {v: float(w[4]) for v, w in kinds.items()}
+    out = {v: [] for v in order}
     since = {}
+    last_t = None
     for t in times:
+        dt = 0.0 if last_t is None else t - last_t
+        last_t = t
         for v in order:
+            commanded = held[v](t) if v in held else None
+            if commanded is not None:
+                out[v].append(commanded)
+                continue
             motion, args, source, upset = parsed[v]
-            if motion == 'follow':
+            if motion in sd.GATED:
+                x = base[v] = gated_value(motion, args, base[v], [out[g][-1] for g in gates[v]], dt)
+            elif motion == 'follow':
                 x = args[1] + args[0] * out[by_name[name_key(source)]][-1]
             else:
                 x = motion_value(float(kinds[v][4]), motion, args, t)
@@ -717,16 +784,26 @@ def check_model_rules(records, kinds, err):
             err(sd.MODEL_DEF, 'malfunction %s moves no measurement out of its normal band' % name)
 
 
-def check_values(records, kinds, series, err):
-    consoles = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
-                'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
-                'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}
-    full = {c: False for c in consoles}
+def limits_of(r):
+    return [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+
+
+# the consoles that colour measurements by their limits, and which measurements each shows
+CONSOLES = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
+            'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
+            'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}
+
+
+def check_values(records, kinds, series, off, on, err):
+    """Analog values are mostly normal; each console shows its three limit colours: normal and a warning
+    by drift with nothing on (`off`), a failure through a malfunction or a command (`on`)."""
+    drift = {c: False for c in CONSOLES}
+    fails = {c: False for c in CONSOLES}
     for v, r in sorted(records.items()):
         if v not in series:
             continue
         w = kinds[v]
-        lim = [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+        lim = limits_of(r)
         if None in lim:
             continue
         vals = series[v]
@@ -735,13 +812,17 @@ def check_values(records, kinds, series, err):
         where = '%s:%d' % (sd.DB_FILE, r['line'])
         if w[3] == '1' and normal < 0.5:
             err(where, '%s is normal only %d%% of the time' % (r['name'], 100 * normal))
-        if {'normal', 'warning', 'fail'} <= set(seen):
-            for c, pick in consoles.items():
-                if pick(r):
-                    full[c] = True
-    for c, ok in full.items():
-        if not ok:
-            err(sd.DB_FILE, 'no variable of the %s console shows all three limit colours over time' % c)
+        calm = {colour(x, lim) for x in off.get(v, [])}
+        failed = 'fail' in {colour(x, lim) for x in on.get(v, [])}
+        for c, pick in CONSOLES.items():
+            if pick(r):
+                drift[c] = drift[c] or {'normal', 'warning'} <= calm
+                fails[c] = fails[c] or failed
+    for c in CONSOLES:
+        if not drift[c]:
+            err(sd.DB_FILE, 'no measurement of the %s console drifts into a warning with no malfunction on' % c)
+        if not fails[c]:
+            err(sd.DB_FILE, 'no malfunction or command fails a measurement of the %s console' % c)
     # heart beat: the unscaled inverse transform of the 64 bins must stay inside the trace window
     re_, im_ = [_num(kinds[v][4]) if v in kinds else 0.0 for v in HEART_REAL], \
         [_num(kinds[v][4]) if v in kinds else 0.0 for v in HEART_IMAG]
@@ -751,6 +832,141 @@ def check_values(records, kinds, series, err):
         if not 140 <= y <= 320:
             err(sd.MODEL_DEF, 'heart beat sample %d draws at %.0f, outside the trace (140-320)' % (n, y))
             break
+
+
+def upset_triggers(kinds):
+    """The value indexes of the variables that upset another: malfunctions and commands."""
+    by_name = {name_key(w[2]): v for v, w in kinds.items()}
+    return sorted({by_name[name_key(m[3][0])] for m in (sd.parse_motion(w[5:]) for w in kinds.values())
+                   if m[3] and name_key(m[3][0]) in by_name})
+
+
+def check_causes(records, kinds, off, err):
+    """A measurement crosses a failure limit only through a malfunction a hint announces or a command:
+    with none on and nothing commanded (`off`) none does, and only those upset a measurement."""
+    hint = {v for t in HINT_TRIGGERS.values() for v in t}
+    for v, r in sorted(records.items()):
+        lim = limits_of(r)
+        if v not in off or kinds[v][3] != '1' or None in lim or not any(lim):
+            continue
+        motion, args, _, _ = sd.parse_motion(kinds[v][5:])
+        lo, hi = min(off[v]), max(off[v])
+        if motion in ('sine', 'noise'):
+            init = float(kinds[v][4])
+            lo, hi = min(lo, init - abs(args[0])), max(hi, init + abs(args[0]))
+        if lo < lim[0] or hi > lim[3]:
+            err('%s:%d' % (sd.DB_FILE, r['line']),
+                '%s reaches %g with no malfunction on and nothing commanded, beyond its failure limits %g and %g'
+                % (r['name'], lo if lo < lim[0] else hi, lim[0], lim[3]))
+    for t in upset_triggers(kinds):
+        w = kinds[t]
+        if t not in hint and not (w[3] == '0' and sd.parse_motion(w[5:])[0] == 'const'):
+            err(sd.MODEL_DEF, '%s upsets a measurement but is neither a malfunction a hint announces nor a command'
+                % w[2])
+
+
+def check_countdown(kinds, order, err):
+    """Each hold stops the countdown clock until it is released; with none on the clock runs."""
+    if COUNTDOWN not in kinds:
+        return
+    name = kinds[COUNTDOWN][2]
+    times = [float(t) for t in range(1500)]
+    for h in HOLDS:
+        if h not in kinds:
+            continue
+        x = model_series(kinds, order, times, {h: lambda t: 1.0 if 500 <= t < 1000 else None},
+                         [COUNTDOWN])[COUNTDOWN]
+        held = x[499:1000]     # the step into 500 s is taken with the hold on
+        if max(held) != min(held):
+            err(sd.MODEL_DEF, '%s moves from %g to %g while %s holds the countdown'
+                % (name, held[0], held[-1], kinds[h][2]))
+        elif x[499] == x[0] or x[-1] == x[999]:
+            err(sd.MODEL_DEF, '%s does not run while no hold is on (%s released)' % (name, kinds[h][2]))
+
+
+def check_tanks(kinds, order, off, err):
+    """A tank's level and mass stand with its valves closed, fall with its drain valve open, rise with
+    its fill valve open, and never jump."""
+    times = [float(t) for t in range(1500)]
+    for level, (mass, drain, fill) in TANKS.items():
+        if any(v not in kinds for v in (level, mass, drain, fill)):
+            continue
+        x = model_series(kinds, order, times, {drain: lambda t: 1.0 if 200 <= t < 800 else 0.0,
+                                               fill: lambda t: 1.0 if t >= 800 else 0.0}, [level, mass])
+        for v in (level, mass):
+            name, ys = kinds[v][2], x[v]
+            full = max(abs(y) for y in ys + off.get(v, [])) or 1.0
+            steps = [b - a for a, b in zip(ys, ys[1:])]     # steps[k]: into k + 1 s
+            if off.get(v) and max(off[v]) - min(off[v]) >= full / 100:
+                err(sd.MODEL_DEF, '%s moves %g with its valves closed' % (name, max(off[v]) - min(off[v])))
+            if max(abs(d) for d in steps) > full / 20:
+                err(sd.MODEL_DEF, '%s jumps by %g in a second' % (name, max(steps, key=abs)))
+            if max(steps[199:799]) > 0 or ys[799] >= ys[199]:
+                err(sd.MODEL_DEF, '%s does not fall steadily with its drain valve %s open' % (name, kinds[drain][2]))
+            if min(steps[799:]) < 0 or ys[-1] <= ys[799]:
+                err(sd.MODEL_DEF, '%s does not rise steadily with its fill valve %s open' % (name, kinds[fill][2]))
+
+
+def check_weather(kinds, scenarios, err):
+    """The weather panel's sky never reads Clear beside stormy weather."""
+    for label, x in scenarios:
+        if SKY not in x or WEATHER not in x:
+            return
+        sky = weather = None
+        for t, (a, b) in enumerate(zip(x[SKY], x[WEATHER])):
+            sky, weather = SKY_WORDS.get(int(a), sky), WEATHER_WORDS.get(int(b), weather)
+            if sky == 'Clear' and weather in STORMY:
+                err(sd.MODEL_DEF, 'the weather panel shows Sky Condition: Clear beside Weather: %s at %d s%s'
+                    % (weather, t, label))
+                break
+
+
+def check_malfunctions_shown(records, kinds, err):
+    """Each malfunction a hint announces moves something a console shows, itself or through what follows it."""
+    def at(r, k):
+        x = _num(r[k])
+        return -99 if x is None else x
+
+    def shown(v):
+        r = records.get(v)
+        return bool(r) and (at(r, 'label_x') > -99 or r['alt_view'] == '4' and at(r, 'alt_label_x') > -99 or
+                            'LCC' in r['name'] or r['subsystem'] in ('1', '2', '3') and at(r, 'master_w') > 0 or
+                            v in WEATHER_PANEL or v in TANK_READOUTS or v in CREW_PANELS)
+    motion = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    followers = {}
+    for v, m in motion.items():
+        if m[0] == 'follow':
+            followers.setdefault(name_key(m[2]), []).append(v)
+    for t in sorted(v for pair in HINT_TRIGGERS.values() for v in pair):
+        name = (kinds.get(t) or [None] * 3)[2]
+        moved = sorted(v for v, m in motion.items() if m[3] and name and name_key(m[3][0]) == name_key(name))
+        reach, todo = set(moved), list(moved)
+        while todo:
+            for f in followers.get(name_key(kinds[todo.pop()][2]), []):
+                if f not in reach:
+                    reach.add(f)
+                    todo.append(f)
+        if moved and not any(shown(v) for v in reach):
+            err(sd.MODEL_DEF, 'malfunction %s moves %s, which no console shows'
+                % (name, ', '.join(kinds[v][2] for v in moved)))
+
+
+def check_model_behaviour(records, kinds, order, err):
+    """The model as a running vehicle: the natural run (malfunctions come and go), the run with nothing on
+    and the run with every malfunction and command that upsets a measurement on."""
+    times = [float(t) for t in range(2000)]
+    causes = upset_triggers(kinds)
+    series = model_series(kinds, order, times)
+    off = model_series(kinds, order, times, {v: lambda t: 0.0 for v in causes})
+    on = model_series(kinds, order, times, {v: lambda t: 1.0 for v in causes})
+    check_model_rules(records, kinds, err)
+    check_causes(records, kinds, off, err)
+    check_values(records, kinds, series, off, on, err)
+    check_fixed_motions(kinds, series, err)
+    check_countdown(kinds, order, err)
+    check_tanks(kinds, order, off, err)
+    check_weather(kinds, [('', series), (' with nothing on', off), (' with every malfunction on', on)], err)
+    check_malfunctions_shown(records, kinds, err)
 
 
 # ---- pictures and videos -------------------------------------------------------------------------
@@ -905,10 +1121,7 @@ def validate(root, decode=True):
     check_placement(records, err)
     if model is not None:
         kinds, order = model
-        series = model_series(kinds, order, [float(t) for t in range(2000)])
-        check_model_rules(records, kinds, err)
-        check_values(records, kinds, series, err)
-        check_fixed_motions(kinds, series, err)
+        check_model_behaviour(records, kinds, order, err)
     check_pictures(root, err)
     check_videos(root, hint_frames, err, decode)
     return err.errors

@@ -105,12 +105,28 @@ bool MotionFrom(const std::string& word, Motion& m, std::size_t& args) {
         {"const", {Motion::Const, 0}},         {"sine", {Motion::Sine, 2}},
         {"ramp", {Motion::Ramp, 3}},           {"noise", {Motion::Noise, 1}},
         {"toggle", {Motion::Toggle, 1}},       {"clock", {Motion::Clock, 0}},
-        {"countdown", {Motion::Countdown, 1}}, {"follow", {Motion::Follow, 0}}};
+        {"countdown", {Motion::Countdown, 1}}, {"follow", {Motion::Follow, 0}},
+        {"timer", {Motion::Timer, 0}},         {"tank", {Motion::Tank, 0}}};
     auto it = table.find(word);
     if (it == table.end()) return false;
     m = it->second.first;
     args = it->second.second;
     return true;
+}
+
+// The words t[6..end) of a gated motion, "timer RATE HOLD [HOLD...]" or
+// "tank RATE MIN MAX DRAIN FILL": takes its gates' names and gives how many
+// numbers come first; "" when the words have that shape.
+std::string GatedWords(const std::vector<std::string>& t, std::size_t end, VarDef& v,
+                       std::size_t& numbers) {
+    const bool tank = v.motion == Motion::Tank;
+    numbers = tank ? 3 : 1;
+    if (tank ? end != 6 + numbers + 2 : end < 6 + numbers + 1)
+        return tank ? "tank takes a rate, a minimum, a maximum, a drain and a fill valve"
+                    : "timer takes a rate and at least one hold";
+    v.gates.assign(t.begin() + static_cast<std::ptrdiff_t>(6 + numbers),
+                   t.begin() + static_cast<std::ptrdiff_t>(end));
+    return "";
 }
 
 }  // namespace
@@ -123,14 +139,19 @@ std::string NameKey(const std::string& name) {
 
 namespace {
 
+// How many variables `v` may depend on: what it follows, what upsets it and
+// its gates.
+int Links(const VarDef& v) { return 2 + static_cast<int>(v.gate_vars.size()); }
+
 // The variable `v` depends on through its k-th link (0 what it follows, 1
-// what upsets it), or -1.
+// what upsets it, from 2 on its gates), or -1.
 int Dependency(const VarDef& v, int k) {
     if (k == 0) return v.source_var;
-    return v.upset ? v.upset->trigger_var : -1;
+    if (k == 1) return v.upset ? v.upset->trigger_var : -1;
+    return v.gate_vars[static_cast<std::size_t>(k - 2)];
 }
 
-// Names the followed and triggering variables by position and orders the
+// Names the followed, triggering and gate variables by position and orders the
 // variables so that each comes after those it depends on.
 bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
     std::map<std::string, int> pos;
@@ -149,6 +170,9 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
         VarDef& v = def.vars[i];
         if (v.motion == Motion::Follow && !lookup(i, v.source, v.source_var)) return false;
         if (v.upset && !lookup(i, v.upset->trigger, v.upset->trigger_var)) return false;
+        v.gate_vars.assign(v.gates.size(), -1);
+        for (std::size_t g = 0; g < v.gates.size(); ++g)
+            if (!lookup(i, v.gates[g], v.gate_vars[g])) return false;
     }
     // Depth-first on a path of its own, not the call stack, which a long
     // chain of follows would overflow: 0 unseen, 1 on the path, 2 placed.
@@ -162,7 +186,7 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
         while (!path.empty()) {
             const int i = path.back().first;
             const int k = path.back().second++;
-            if (k == 2) {
+            if (k == Links(def.vars[i])) {
                 state[i] = 2;
                 def.order.push_back(i);
                 path.pop_back();
@@ -187,6 +211,12 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
 // kMaxClock; "" when there are none.
 std::string MotionFault(const VarDef& v) {
     const std::string clock = " is too short for model times up to " + Number(kMaxClock) + " s";
+    // a motion that moves at v.a units a second must stay within range by kMaxClock
+    const auto rate = [&]() -> std::string {
+        if (std::fabs(v.a) * kMaxClock <= kMaxModelValue) return "";
+        return "rate " + Number(v.a) + " passes " + Number(kMaxModelValue) + " before model time " +
+               Number(kMaxClock) + " s";
+    };
     switch (v.motion) {
         case Motion::Sine:
             if (!(v.b > 0)) return "period must be above 0";
@@ -199,10 +229,11 @@ std::string MotionFault(const VarDef& v) {
             break;
         case Motion::Ramp:
             if (!(v.b < v.c)) return "ramp needs MIN < MAX";
-            if (!(std::fabs(v.a) * kMaxClock <= kMaxModelValue))
-                return "rate " + Number(v.a) + " passes " + Number(kMaxModelValue) +
-                       " before model time " + Number(kMaxClock) + " s";
-            break;
+            return rate();
+        case Motion::Timer: return rate();
+        case Motion::Tank:
+            if (!(v.a > 0 && v.b < v.c)) return "tank needs a rate above 0 and MIN < MAX";
+            return rate();
         case Motion::Noise:
             if (!(v.a >= 0)) return "noise amplitude must be 0 or above";
             break;
@@ -225,7 +256,14 @@ bool CheckReach(const ModelDef& def, const std::vector<int>& lines, std::string&
             case Motion::Const: break;
             case Motion::Sine:
             case Motion::Noise: r = {v.initial - std::fabs(v.a), v.initial + std::fabs(v.a)}; break;
-            case Motion::Ramp: r = {v.b, v.c}; break;
+            case Motion::Ramp:
+            case Motion::Tank: r = {v.b, v.c}; break;
+            case Motion::Timer: {
+                // it runs at most from model time 0 to kMaxClock
+                const double run = v.a * kMaxClock;
+                r = {v.initial + std::min(run, 0.0), v.initial + std::max(run, 0.0)};
+                break;
+            }
             case Motion::Toggle: r = {0, 1}; break;
             case Motion::Clock: r = {0, kMaxClock}; break;
             case Motion::Countdown: r = {v.a - kMaxClock, v.a}; break;
@@ -301,6 +339,9 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
                 v.a = 1;
                 first = 7;
                 args = end - 7;
+            } else if (v.motion == Motion::Timer || v.motion == Motion::Tank) {
+                const std::string shape = GatedWords(t, end, v, args);
+                if (!shape.empty()) return fail(shape);
             } else if (end != 6 + args) {
                 return fail(t[5] + " takes " + std::to_string(args) + " arguments");
             }
@@ -380,6 +421,7 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
       held_(def_.vars.size(), 0),
       base_(def_.vars.size(), 0.0),
       upset_since_(def_.vars.size(), std::numeric_limits<double>::quiet_NaN()),
+      moved_at_(clock_start),
       rng_(seed),
       clock_(clock_start),
       break_at_(std::numeric_limits<double>::infinity()),
@@ -391,6 +433,8 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
         e.Continuous = v.kind;
         names_.push_back(e);
     }
+    // The gated motions move on from their initial value.
+    for (std::size_t i = 0; i < def_.vars.size(); ++i) base_[i] = def_.vars[i].initial;
     std::sort(names_.begin(), names_.end(), [](const WireNameEntry& a, const WireNameEntry& b) {
         std::string ka(a.ModelName), kb(b.ModelName);
         std::replace(ka.begin(), ka.end(), ':', '_');
@@ -424,8 +468,21 @@ double Model::motionValue(const VarDef& v) {
         case Motion::Clock: return t;
         case Motion::Countdown: return v.a - t;
         case Motion::Follow: return v.b + v.a * values_[def_.vars[v.source_var].index];
+        case Motion::Timer:
+        case Motion::Tank: break;
     }
     return v.initial;
+}
+
+double Model::gatedValue(const VarDef& v, double last, double dt) const {
+    auto open = [&](std::size_t g) { return values_[def_.vars[v.gate_vars[g]].index] != 0; };
+    if (v.motion == Motion::Timer) {
+        for (std::size_t g = 0; g < v.gate_vars.size(); ++g)
+            if (open(g)) return last;
+        return last + v.a * dt;
+    }
+    const int net = (open(1) ? 1 : 0) - (open(0) ? 1 : 0);  // fill minus drain
+    return std::clamp(last + net * v.a * dt, v.b, v.c);
 }
 
 void Model::advance(double dt) {
@@ -434,10 +491,15 @@ void Model::advance(double dt) {
 }
 
 void Model::update(bool move) {
+    const double dt = move ? clock_ - moved_at_ : 0;
+    if (move) moved_at_ = clock_;
     for (int i : def_.order) {
         const VarDef& v = def_.vars[i];
         if (held_[i]) continue;
-        if (move || v.motion == Motion::Follow) base_[i] = motionValue(v);
+        if (v.motion == Motion::Timer || v.motion == Motion::Tank)
+            base_[i] = gatedValue(v, base_[i], dt);
+        else if (move || v.motion == Motion::Follow)
+            base_[i] = motionValue(v);
         double value = base_[i];
         if (v.upset) {
             if (values_[def_.vars[v.upset->trigger_var].index] == 0) {

@@ -27,7 +27,7 @@ constexpr double kMaxModelValue = 1e300;
 // A value a command may give: finite and within kMaxCommandValue.
 bool CommandValue(double v);
 
-enum class Motion { Const, Sine, Ramp, Noise, Toggle, Clock, Countdown, Follow };
+enum class Motion { Const, Sine, Ramp, Noise, Toggle, Clock, Countdown, Follow, Timer, Tank };
 
 // While the trigger variable is not 0 the value leaves its motion, moving
 // `rate` units a second toward `target`: a malfunction the measurement shows.
@@ -47,6 +47,9 @@ struct VarDef {
     std::string source;  // follow: the variable whose value this one shows
     int source_var = -1;  // position in ModelDef::vars
     std::optional<Upset> upset;
+    // timer: the holds that stop it; tank: its drain and its fill valve.
+    std::vector<std::string> gates;
+    std::vector<int> gate_vars;  // positions in ModelDef::vars
 };
 
 struct ModelDef {
@@ -92,6 +95,8 @@ class Model {
 
   private:
     double motionValue(const VarDef& v);
+    // The motions that move from their last value by what their gates say.
+    double gatedValue(const VarDef& v, double last, double dt) const;
     // Recomputes every variable no command holds, in dependency order; with
     // `move` the motions too, else only what follows or is upset.
     void update(bool move);
@@ -104,6 +109,7 @@ class Model {
     std::vector<char> held_;  // per var: a command fixed its value
     std::vector<double> base_;  // per var: its motion's last value
     std::vector<double> upset_since_;  // per var: model time its upset began, NaN when none
+    double moved_at_;  // model time of the motions' last move
     std::mt19937 rng_;
     double clock_ = 0;
     double break_at_;  // model time where the model stops
