@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
+#include <filesystem>
 #include <link.h>
 
 namespace orven::testing {
@@ -24,11 +25,31 @@ std::string SanitizerRuntime() {
 
 constexpr const char* kLibrary = "liborven_test_fs_rules.so";
 
+// A copy of the library that a program run as another user can load: the
+// build's folder may be one that only its owner can enter, and the loader
+// then leaves the preload out with no more than a line.
+const std::string& EveryUserLibrary() {
+    static const ScratchDir dir("orven-fs-rules", ScratchDir::kStay, ScratchDir::kEveryUser);
+    static const std::string path = [] {
+        namespace fs = std::filesystem;
+        const std::string to = dir.file(kLibrary);
+        std::error_code ec;
+        fs::copy_file(BinDir() + "/../lib/" + kLibrary, to, fs::copy_options::overwrite_existing,
+                      ec);
+        fs::permissions(to,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec,
+                        ec);
+        return to;
+    }();
+    return path;
+}
+
 }  // namespace
 
 std::vector<std::string> FsRulesEnv(const std::string& rules) {
     const std::string runtime = SanitizerRuntime();
-    const std::string library = BinDir() + "/../lib/" + kLibrary;
+    const std::string& library = EveryUserLibrary();
     return {"LD_PRELOAD=" + (runtime.empty() ? library : runtime + ":" + library),
             std::string(kFsRulesVariable) + "=" + rules};
 }
