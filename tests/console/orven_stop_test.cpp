@@ -31,6 +31,25 @@ void ExpectHeadingOnTop(const std::vector<Row>& start) {
             << "the top row is not the heading, or row " << r << " not Pilvar's:" << start;
 }
 
+// Start-up has paused on a relay's end: its lines stand in the output in
+// the order given, Noxel still runs, and the status console has come to
+// rest with the heading that names Pilvar as its top row.
+struct Paused {
+    pid_t noxel = -1;
+    WindowGeometry list;
+    std::vector<Row> start;
+};
+
+void ExpectPausedOnTheReason(const OrvenRun& run, ScreenReader& screen,
+                             const std::vector<std::string>& lines, Paused& p) {
+    std::string missing;
+    ASSERT_TRUE(InOrder(run.Output(), lines, &missing)) << missing << "\n" << run.Output();
+    p.noxel = run.RelayPid("Noxel");
+    ASSERT_TRUE(Alive(p.noxel));
+    ASSERT_TRUE(StillStatusRows(run, screen, p.list, p.start));
+    ExpectHeadingOnTop(p.start);
+}
+
 struct EndCase {
     const char* name;
     const char* mode;  // Pilvar's
@@ -56,31 +75,23 @@ TEST_P(OrvenStartUpPause, ShowsTheHeadingScrollsAndEndsByTheCloseBox) {
     ASSERT_TRUE(run.WaitForOutput(c.heading, 60)) << run.Output();
     ASSERT_TRUE(run.WaitForOutput(kPauseNotice, 30)) << run.Output();
     const auto paused = std::chrono::steady_clock::now();
-    std::string missing;
-    ASSERT_TRUE(InOrder(
-        run.Output(),
-        {c.heading, "    line 1", "    line 6", " ABORTING ORVEN STARTUP!", " ", kPauseNotice, " "},
-        &missing))
-        << missing << "\n"
-        << run.Output();
-    const pid_t noxel = run.RelayPid("Noxel");
-    ASSERT_TRUE(Alive(noxel));
-
-    WindowGeometry list;
     ScreenReader screen(run.x.display());
-    std::vector<Row> start;
-    ASSERT_TRUE(StillStatusRows(run, screen, list, start));
+    Paused p;
+    ASSERT_NO_FATAL_FAILURE(ExpectPausedOnTheReason(
+        run, screen,
+        {c.heading, "    line 1", "    line 6", " ABORTING ORVEN STARTUP!", " ", kPauseNotice, " "},
+        p));
     run.Screenshot(std::string("pause_start_") + c.name);
-    ExpectHeadingOnTop(start);
 
-    EXPECT_TRUE(ScrollDrawn(run, screen, list, start, 10)) << "the scroll was not drawn:" << start;
+    EXPECT_TRUE(ScrollDrawn(run, screen, p.list, p.start, 10))
+        << "the scroll was not drawn:" << p.start;
     run.Screenshot(std::string("pause_scrolled_") + c.name);
 
     ASSERT_TRUE(run.Close(kStatusTitle));
     EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
     // The fault ended it at the end of the 50 s pause.
     EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
-    EXPECT_FALSE(Alive(noxel));
+    EXPECT_FALSE(Alive(p.noxel));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,23 +118,15 @@ TEST(OrvenStartUpPause, EndsWhenTheMainWindowIsClosed) {
     ASSERT_EQ(run.Output().find("SELECT A MODEL CONNECT BUTTON"), std::string::npos)
         << "start-up was done before Pilvar ended:\n"
         << run.Output();
-    std::string missing;
-    ASSERT_TRUE(InOrder(run.Output(),
-                        {" STARTING ORVEN MAIN INTERFACE...",
-                         " PILVAR ENDED WITH EXIT STATUS 5, ITS LAST LINES:", "    line 6",
-                         " ABORTING ORVEN STARTUP!"},
-                        &missing))
-        << missing << "\n"
-        << run.Output();
-    const pid_t noxel = run.RelayPid("Noxel");
-    ASSERT_TRUE(Alive(noxel));
-
     // Lines the main window added as it was built stand above the heading.
-    WindowGeometry list;
     ScreenReader screen(run.x.display());
-    std::vector<Row> start;
-    ASSERT_TRUE(StillStatusRows(run, screen, list, start));
-    ExpectHeadingOnTop(start);
+    Paused p;
+    ASSERT_NO_FATAL_FAILURE(ExpectPausedOnTheReason(run, screen,
+                                                    {" STARTING ORVEN MAIN INTERFACE...",
+                                                     " PILVAR ENDED WITH EXIT STATUS 5, ITS LAST "
+                                                     "LINES:",
+                                                     "    line 6", " ABORTING ORVEN STARTUP!"},
+                                                    p));
 
     WindowGeometry main;
     ASSERT_TRUE(WaitFor([&] { return run.FindWindow("", main); }, 20000, 50));
@@ -132,7 +135,7 @@ TEST(OrvenStartUpPause, EndsWhenTheMainWindowIsClosed) {
     // The fault kept the pause to its end, 50 s.
     EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
     EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
-    EXPECT_FALSE(Alive(noxel));
+    EXPECT_FALSE(Alive(p.noxel));
 }
 
 struct SignalCase {
