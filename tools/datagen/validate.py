@@ -1106,7 +1106,7 @@ def check_tank_frames(root, records, err):
     """The tank video darkens, as a level falls, only the tank under that level's caption ("LH2 TANK"
     for ET_LH2_LVL), and empties it: the pane follows the mass at value index 104 alone, so the other
     tank must stay as it is in every frame."""
-    rel, (w, h) = sd.TANK_VIDEO, (1040, 749)
+    rel, (w, h), followed = sd.TANK_VIDEO, (1040, 749), 104
     text = read_text(root, sd.TANK_LABELS, err)
     frames = {n: decoded_frame(os.path.join(root, rel), n, w, h, b'MPNG') for n in (0, 50, 100)}
     if text is None or None in frames.values():
@@ -1147,9 +1147,9 @@ def check_tank_frames(root, records, err):
             continue
         for n in (50, 100):
             dark = {(x, y) for x, y in mine if lum(full, x, y) - lum(frames[n], x, y) > 150}
-            if mass != 104 and dark:
+            if mass != followed and dark:
                 err(rel, 'frame %d darkens the tank captioned %s, whose level the frames do not follow' % (n, caption))
-            elif mass == 104 and len(dark) < len(mine) * n / 100 * 0.8:
+            elif mass == followed and len(dark) < len(mine) * n / 100 * 0.8:
                 err(rel, 'frame %d (%s at %d%%) darkens %d of the %d pixels of the tank captioned %s'
                     % (n, records[level]['name'], 100 - n, len(dark), len(mine), caption))
 
