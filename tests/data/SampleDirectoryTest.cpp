@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -75,6 +76,7 @@ const char* kNames = "ModelVariablesDataBase.dat";
 const char* kTorqLabels = "Data/TORQ/TorqModelLabelingData.dat";
 const char* kHintTable = "Data/ModelVariablesAll/Hint_Table.dat";
 const char* kWeather = "Data/Weather/MultiScreen560x400Cinepak.avi";
+const char* kTankLabels = "Data/ExternalTank/ExternalTankModelLabelingData.dat";
 
 std::string ReplaceWord(std::string line, const std::string& from, const std::string& to) {
     auto at = line.find(from);
@@ -184,6 +186,25 @@ const std::vector<Breakage>& Breakages() {
              return true;
          },
          "frame 5 does not show the number 5"},
+        // The captions trade tanks: the hydrogen's frames now drain the one captioned LO2.
+        {"TankFramesUnderOtherCaption",
+         [](const fs::path& d) {
+             auto lines = Lines(ReadFile(d / kTankLabels));
+             int swapped = 0;
+             for (auto& l : lines) {
+                 for (const auto& [from, to] : {std::pair{"\"LO2 TANK\"", "\"LH2 TANK\""},
+                                                std::pair{"\"LH2 TANK\"", "\"LO2 TANK\""}}) {
+                     if (l.find(from) != std::string::npos) {
+                         l = ReplaceWord(l, from, to);
+                         ++swapped;
+                         break;
+                     }
+                 }
+             }
+             WriteFile(d / kTankLabels, Join(lines));
+             return swapped == 2;
+         },
+         "frame 50 darkens the tank captioned LO2 TANK, whose level the frames do not follow"},
         {"HintGateOff",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 373 ",
@@ -356,7 +377,8 @@ TEST_P(BrokenCopy, ValidatorNamesTheBreach) {
     ASSERT_TRUE(tmp.ok());
     fs::copy(kSample, tmp.path(), fs::copy_options::recursive);
     ASSERT_TRUE(b.apply(tmp.path())) << b.name << ": the copy could not be broken";
-    RunResult r = Validate(tmp.path(), std::string(b.name) == "WeatherFramesSwapped");
+    // Only the rows about video frames need the frames decoded.
+    RunResult r = Validate(tmp.path(), std::string(b.name).find("Frames") != std::string::npos);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(b.expect), std::string::npos) << b.name << " printed:\n" << r.output;
 }

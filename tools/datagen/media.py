@@ -36,6 +36,9 @@ HINT_FPS = 30
 HINT_RATE = 44100
 TANK_SIZE = (1040, 749)
 TANK_FRAMES = 101
+# the inside of the oxygen (upper) and hydrogen (lower) tanks: x0, y0, x1, y1, frame pixels y down
+TANK_INSIDE = ((104, 34, 356, 316), (104, 384, 356, 636))
+TANK_FUEL = '#ff8c1a'
 
 LAUNCHER = {'1280x1024': (198, 765), '1024x768': (154, 568), '800x600': (116, 439)}
 BIOMED = {'1280x1024': ((40, 40), (34, 98)), '1024x768': ((32, 32), (27, 73)), '800x600': ((25, 23), (21, 57))}
@@ -278,25 +281,33 @@ def tank_commands(tmp):
                 '-draw', 'roundrectangle 100,30 360,320 70,70', '-draw', 'roundrectangle 100,380 360,640 40,40',
                 *_text(130, 8, 18, grey, 'ET PROPELLANT'),
                 '(', '-size', '%dx%d' % TANK_SIZE, 'xc:white', '-fill', 'black', '-stroke', 'none',
-                '-draw', 'roundrectangle 104,34 356,316 66,66', '-draw', 'roundrectangle 104,384 356,636 36,36', ')',
+                '-draw', 'roundrectangle %d,%d %d,%d 66,66' % TANK_INSIDE[0],
+                '-draw', 'roundrectangle %d,%d %d,%d 36,36' % TANK_INSIDE[1], ')',
                 '-alpha', 'off', '-compose', 'CopyOpacity', '-composite', 'PNG32:' + tank)
-    base = ['convert', '-size', '%dx%d' % TANK_SIZE, 'xc:black', black]
-    fc = ';'.join(["[0:v][1:v]overlay=x=100:y='28+6.1*n':eval=frame[a]", '[a][2:v]overlay=0:0[b]',
+    # The frame follows the hydrogen's mass alone (frame n: 100 - n percent left), so the lower tank,
+    # which the labelling file captions LH2, drains from its top and the oxygen tank above stays full.
+    lo2, lh2 = TANK_INSIDE
+    base = ['convert', '-size', '%dx%d' % TANK_SIZE, 'xc:black', '-fill', TANK_FUEL, '-draw',
+            'rectangle %d,%d %d,%d' % lo2, black]
+    lh2w, lh2h = lh2[2] - lh2[0] + 1, lh2[3] - lh2[1] + 1
+    fuel = 'color=c=0x%s:s=%dx%d:r=10' % (TANK_FUEL[1:], lh2w, lh2h)
+    drain = "[0:v][1:v]overlay=x=%d:y='%d+%g*n':eval=frame[a]" % (lh2[0], lh2[1], lh2h / 100.0)
+    fc = ';'.join([drain, '[a][2:v]overlay=0:0[b]',
                    '[b]' + _drawtext('FRAME %{eif\\:n\\:d}', 18, '14', 'h-th-14') + ',format=rgb24[v]'])
-    return base, frame, fc, black, tank
+    return base, frame, fc, fuel, black, tank
 
 
 def tank_video(cache):
     recipe = tank_commands('TMP')
-    recipe = [recipe[0], recipe[1], recipe[2], TANK_FRAMES]
+    recipe = [recipe[0], recipe[1], recipe[2], recipe[3], TANK_FRAMES]
 
     def producer(tmp):
-        base, frame, fc, black, tank = tank_commands(tmp)
+        base, frame, fc, fuel, black, tank = tank_commands(tmp)
         run(base)
         run(frame)
         out = os.path.join(tmp, 'tank.avi')
         run(FFMPEG + ['-loop', '1', '-framerate', '10', '-i', black, '-f', 'lavfi', '-i',
-                      'color=c=0xff8c1a:s=260x620:r=10', '-loop', '1', '-framerate', '10', '-i', tank,
+                      fuel, '-loop', '1', '-framerate', '10', '-i', tank,
                       '-filter_complex', fc, '-map', '[v]', '-frames:v', str(TANK_FRAMES), '-c:v', 'png', out])
         _place_movi(out)
         return out

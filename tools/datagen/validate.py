@@ -1102,6 +1102,58 @@ def check_videos(root, hint_frames, err, decode):
         check_frame_numbers(root, sd.HINT_VIDEO, (200, 144), HINT_SCALE, (0, 105, max(0, hint_frames - 1)), err)
 
 
+def check_tank_frames(root, records, err):
+    """The tank video darkens, as a level falls, only the tank under that level's caption ("LH2 TANK"
+    for ET_LH2_LVL), and empties it: the pane follows the mass at value index 104 alone, so the other
+    tank must stay as it is in every frame."""
+    rel, (w, h), followed = sd.TANK_VIDEO, (1040, 749), 104
+    text = read_text(root, sd.TANK_LABELS, err)
+    frames = {n: decoded_frame(os.path.join(root, rel), n, w, h, b'MPNG') for n in (0, 50, 100)}
+    if text is None or None in frames.values():
+        err(rel, 'frames 0, 50 and 100 do not decode')
+        return
+    (_, pw), (_, ph) = PANES['External Tank']
+    zoom = min(pw / w, ph / h)      # the pane fits the frame, centred, y up
+    dx, dy = (pw - w * zoom) / 2, (ph - h * zoom) / 2
+    full = frames[0]
+
+    def pixel(rgb, x, y):
+        return rgb[3 * (y * w + x):3 * (y * w + x) + 3]
+
+    def lum(rgb, x, y):
+        return sum(pixel(rgb, x, y))
+
+    def region(x, y):
+        """The pixels of frame 0 joined to (x, y) through pixels of its colour: the tank it lies on."""
+        want, seen, todo = pixel(full, x, y), set(), [(x, y)]
+        while todo:
+            x, y = todo.pop()
+            if (x, y) in seen or not (0 <= x < w and 0 <= y < h) or pixel(full, x, y) != want:
+                continue
+            seen.add((x, y))
+            todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+        return seen
+
+    tanks = {}
+    for _, _, txt, x, y in readers.label_reader(text):
+        if txt.endswith(' TANK'):
+            fx, fy = int((x - dx) / zoom), int(h - 1 - (y - dy) / zoom)
+            tanks[txt] = region(fx, fy) if 0 <= fx < w and 0 <= fy < h and lum(full, fx, fy) > 150 else set()
+    for level, (mass, _, _) in sorted(TANKS.items()):
+        caption = '%s TANK' % records.get(level, {}).get('name', '_?').split('_')[1]
+        mine = tanks.get(caption)
+        if not mine:
+            err(sd.TANK_LABELS, 'no caption "%s" on a full tank of frame 0' % caption)
+            continue
+        for n in (50, 100):
+            dark = {(x, y) for x, y in mine if lum(full, x, y) - lum(frames[n], x, y) > 150}
+            if mass != followed and dark:
+                err(rel, 'frame %d darkens the tank captioned %s, whose level the frames do not follow' % (n, caption))
+            elif mass == followed and len(dark) < len(mine) * n / 100 * 0.8:
+                err(rel, 'frame %d (%s at %d%%) darkens %d of the %d pixels of the tank captioned %s'
+                    % (n, records[level]['name'], 100 - n, len(dark), len(mine), caption))
+
+
 def validate(root, decode=True):
     err = Report()
     records = check_database(root, err)
@@ -1124,6 +1176,8 @@ def validate(root, decode=True):
         check_model_behaviour(records, kinds, order, err)
     check_pictures(root, err)
     check_videos(root, hint_frames, err, decode)
+    if decode and records:
+        check_tank_frames(root, records, err)
     return err.errors
 
 
