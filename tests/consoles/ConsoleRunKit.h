@@ -41,9 +41,6 @@ using orven::testing::ScreenReader;
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
-// Whether a process maps that file (a full path).
-bool Maps(pid_t pid, const std::string& file);
-
 // Threads of a process.
 int Threads(pid_t pid);
 
