@@ -98,7 +98,15 @@ ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::strin
 }
 
 void ConsoleRun::Start(MainRow row) {
-    const Doing doing("Start: the program, its relays and Model Connect");
+    ASSERT_NO_FATAL_FAILURE(StartUp());
+    const Doing doing("Start: Model Connect");
+    ModelConnect(row);
+    ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run.Output();
+    ASSERT_TRUE(WaitAttached());
+}
+
+void ConsoleRun::StartUp() {
+    const Doing doing("StartUp: the program and its relays");
     ASSERT_TRUE(host.ok()) << host.error();
     ASSERT_TRUE(shown_.ok() && screen_.ok()) << run.x.display();
     std::filesystem::copy(ORVEN_SAMPLE_DIR, run.work.path(),
@@ -113,9 +121,6 @@ void ConsoleRun::Start(MainRow row) {
         run.work.write(std::string(relay) + ".pid", std::to_string(pid));
     }
     ASSERT_TRUE(run.FindWindow("", main));
-    ModelConnect(row);
-    ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run.Output();
-    ASSERT_TRUE(WaitAttached());
 }
 
 Outcome ConsoleRun::WaitAttached() {

@@ -69,6 +69,9 @@ class ConsoleRun {
     // Starts the program and the relays and presses the row's Model
     // Connect, which connects the data base (WaitAttached).
     void Start(MainRow row);
+    // The same up to the end of start-up: the program with its relays, the
+    // main window in `main`.
+    void StartUp();
     // Waits until the first Model Connect has attached the model server's
     // segments; fails at once when the program says it could not.
     Outcome WaitAttached();
