@@ -32,6 +32,7 @@ inline constexpr bool kSlowBuild = false;
 #endif
 
 using orven::testing::DrawnPicture;
+using orven::testing::HoldsMark;
 using orven::testing::Pixel;
 using orven::testing::RegionColours;
 using orven::testing::RegionHas;
@@ -83,10 +84,11 @@ class ConsoleRun {
     void Display(MainRow row) { ClickMain(187, RowY(row) + 10); }
     Outcome WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     // The same once the window is on the screen, has held its place for
-    // a moment and has drawn its picture (DrawnPicture of its own pixels):
-    // a window is listed from its making, a key sent before it shows goes
-    // to the one under it, the toolkit can move a window after it shows,
-    // and a window shows before it has drawn.
+    // a moment and has drawn its picture (DrawnPicture of its own pixels,
+    // marked first with MarkUndrawn): a window is listed from its making, a
+    // key sent before it shows goes to the one under it, the toolkit can
+    // move a window after it shows, and a window shows before it has
+    // drawn, over the picture of the one it opened over.
     Outcome WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
     // Return at the centre of a box that shows (WaitShown), again every
