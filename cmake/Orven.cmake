@@ -81,6 +81,10 @@ endfunction()
 set(ORVEN_ADDRESS_WAIT_S 240)
 set(ORVEN_TEST_LIMIT_S 300)
 math(EXPR ORVEN_CTEST_TIMEOUT "${ORVEN_ADDRESS_WAIT_S} + ${ORVEN_TEST_LIMIT_S} + 60")
+# A test that takes no address waits for no other run: its bound is its own
+# run time, under a second for most and at most 25 s (start-ups paced by the
+# clock) in either build, with room to spare on two busy cores.
+set(ORVEN_CTEST_SHORT_TIMEOUT 180)
 
 # orven_add_gtest(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [RUN_SERIAL])
 # A GoogleTest binary whose tests CTest discovers when it runs, not at build
@@ -101,11 +105,30 @@ function(orven_add_gtest name)
   orven_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main Threads::Threads)
   orven_program_paths(${name})
+  # A test takes an address when its sources name a loopback address
+  # (127.0.x.y) or the address lock; read again when they change.
+  set(timeout ${ORVEN_CTEST_SHORT_TIMEOUT})
+  foreach(source ${T_SOURCES})
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(STRINGS ${source} addresses REGEX "127\\.0\\.[0-9]|AddressLock")
+    if(addresses)
+      set(timeout ${ORVEN_CTEST_TIMEOUT})
+    endif()
+  endforeach()
   # Test names as the program lists them, without a dump of each
   # parameter's bytes.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${ORVEN_CTEST_TIMEOUT}
-                       RUN_SERIAL ${serial})
+                       PROPERTIES TIMEOUT ${timeout} RUN_SERIAL ${serial})
+  # The discovery hands its properties on as one flat list, where a second
+  # label would take the place of TIMEOUT's name: the labels are set on the
+  # tests it found, once it has run.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_file}
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 # orven_add_benchmark(name SOURCES a.cpp ... LIBS lib ...)

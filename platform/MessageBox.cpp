@@ -1,6 +1,5 @@
 #include "MessageBox.h"
 
-#include <FL/Fl_Widget.H>
 #include <FL/fl_ask.H>
 
 #include <atomic>
@@ -8,16 +7,15 @@
 namespace msgbox {
 namespace {
 
-// The toolkit's message box labels its one button "Close"; these boxes have
-// one OK button. Its choice box with only the middle button is the same box,
-// given the message box's "i" icon for the length of the box.
+// The toolkit's message box, with its "i" icon, labels its one button
+// fl_close ("Close"); these boxes have one OK button, so it reads fl_ok for
+// the length of the box.
 void ToolkitBox(const char* caption, const char* text) {
-    Fl_Widget* icon = fl_message_icon();
-    const char* const icon_before = icon->label();
-    icon->label("i");
+    const char* const close_before = fl_close;
+    fl_close = fl_ok;
     fl_message_title(caption ? caption : "");
-    fl_choice("%s", nullptr, fl_ok, nullptr, text ? text : "");
-    icon->label(icon_before);
+    fl_message("%s", text ? text : "");
+    fl_close = close_before;
 }
 
 std::atomic<Handler> g_handler{nullptr};

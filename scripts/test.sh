@@ -49,10 +49,10 @@ rc=0
 step "formatting"
 bash scripts/format.sh --check || rc=1
 step "tests, sanitizer build"
-ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 2>&1 |
+ctest --test-dir build/asan --output-on-failure -j"$jobs" 2>&1 |
   tee build/asan/ctest.out || rc=1
 step "tests, optimised build"
-ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600 2>&1 |
+ctest --test-dir build/release --output-on-failure -j"$jobs" 2>&1 |
   tee build/release/ctest.out || rc=1
 step "fuzzing, about 60 s a target"
 bash scripts/fuzz.sh 60 2>&1 | tee build/fuzz/run.out || rc=1

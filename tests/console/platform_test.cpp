@@ -280,14 +280,19 @@ TEST(MessageBox, TheToolkitBoxHasOneOkButtonItsCaptionAndText) {
     EXPECT_EQ(box.texts, (std::vector<std::string>{"The ET console may not run properly", "i"}));
     EXPECT_FALSE(box.stayed);
     // A second box is the same box, Escape closes it, and the toolkit's
-    // other boxes keep their own icon.
+    // other boxes keep their own icon and labels.
     OpenBox again;
     again.escape = true;
     Fl::add_timeout(0.0, ReadAndAnswer, &again);
     msgbox::Show("Bitmap Load Error", "Cannot load x.bmp");
     EXPECT_EQ(again.buttons, std::vector<std::string>{"OK"});
     EXPECT_FALSE(again.stayed);
-    EXPECT_EQ(fl_message_icon()->label(), nullptr);
+    EXPECT_STREQ(fl_close, "Close");
+    OpenBox other;
+    Fl::add_timeout(0.0, ReadAndAnswer, &other);
+    fl_choice("%s", fl_no, fl_yes, nullptr, "Go on?");
+    EXPECT_EQ(other.buttons, (std::vector<std::string>{fl_yes, fl_no}));
+    EXPECT_EQ(other.texts, (std::vector<std::string>{"Go on?", "?"}));
 }
 
 }  // namespace

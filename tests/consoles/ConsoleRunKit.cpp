@@ -98,7 +98,15 @@ ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::strin
 }
 
 void ConsoleRun::Start(MainRow row) {
-    const Doing doing("Start: the program, its relays and Model Connect");
+    ASSERT_NO_FATAL_FAILURE(StartUp());
+    const Doing doing("Start: Model Connect");
+    ModelConnect(row);
+    ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run.Output();
+    ASSERT_TRUE(WaitAttached());
+}
+
+void ConsoleRun::StartUp() {
+    const Doing doing("StartUp: the program and its relays");
     ASSERT_TRUE(host.ok()) << host.error();
     ASSERT_TRUE(shown_.ok() && screen_.ok()) << run.x.display();
     std::filesystem::copy(ORVEN_SAMPLE_DIR, run.work.path(),
@@ -113,9 +121,6 @@ void ConsoleRun::Start(MainRow row) {
         run.work.write(std::string(relay) + ".pid", std::to_string(pid));
     }
     ASSERT_TRUE(run.FindWindow("", main));
-    ModelConnect(row);
-    ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address_, 30)) << run.Output();
-    ASSERT_TRUE(WaitAttached());
 }
 
 Outcome ConsoleRun::WaitAttached() {
@@ -232,11 +237,18 @@ Outcome ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
 
 bool ConsoleRun::ShownStill(const std::string& title, WindowGeometry& g,
                             std::chrono::seconds limit) {
+    unsigned long marked = 0;
     return WaitForS(
         [&] {
             WindowGeometry was;
-            if (!Shown(title) || !run.FindWindow(title, was) || Picture(was) != kDrawn)
-                return false;
+            if (!Shown(title) || !run.FindWindow(title, was)) return false;
+            // A window not drawn yet shows what was behind it, maybe a
+            // drawn window: marked, it shows its own drawing or the mark.
+            const std::vector<ScreenReader::Window> shown = ShownWindows();
+            const int at = StackedAt(shown, was);
+            if (at < 0) return false;
+            if (shown[at].id != marked && screen_.MarkUndrawn(shown[at].id)) marked = shown[at].id;
+            if (marked != shown[at].id || Picture(was) != kDrawn) return false;
             return run.FindWindow(title, g) && g.x == was.x && g.y == was.y && g.w == was.w &&
                    g.h == was.h;
         },
@@ -250,7 +262,9 @@ std::string ConsoleRun::Picture(const WindowGeometry& g) {
     const std::vector<unsigned char> before = screen_.OwnPixels(shown[at].id);
     std::this_thread::sleep_for(200ms);
     const std::vector<unsigned char> now = screen_.OwnPixels(shown[at].id);
-    return DrawnPicture(before, now) ? kDrawn : before != now ? "changing" : "of one colour";
+    if (DrawnPicture(before, now)) return kDrawn;
+    if (HoldsMark(now)) return "not drawn over the kit's mark";
+    return before != now ? "changing" : "of one colour";
 }
 
 void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {

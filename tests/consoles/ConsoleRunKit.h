@@ -32,6 +32,7 @@ inline constexpr bool kSlowBuild = false;
 #endif
 
 using orven::testing::DrawnPicture;
+using orven::testing::HoldsMark;
 using orven::testing::Pixel;
 using orven::testing::RegionColours;
 using orven::testing::RegionHas;
@@ -40,9 +41,6 @@ using orven::testing::Rgb;
 using orven::testing::ScreenReader;
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
-
-// Whether a process maps that file (a full path).
-bool Maps(pid_t pid, const std::string& file);
 
 // Threads of a process.
 int Threads(pid_t pid);
@@ -72,6 +70,9 @@ class ConsoleRun {
     // Starts the program and the relays and presses the row's Model
     // Connect, which connects the data base (WaitAttached).
     void Start(MainRow row);
+    // The same up to the end of start-up: the program with its relays, the
+    // main window in `main`.
+    void StartUp();
     // Waits until the first Model Connect has attached the model server's
     // segments; fails at once when the program says it could not.
     Outcome WaitAttached();
@@ -83,10 +84,11 @@ class ConsoleRun {
     void Display(MainRow row) { ClickMain(187, RowY(row) + 10); }
     Outcome WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     // The same once the window is on the screen, has held its place for
-    // a moment and has drawn its picture (DrawnPicture of its own pixels):
-    // a window is listed from its making, a key sent before it shows goes
-    // to the one under it, the toolkit can move a window after it shows,
-    // and a window shows before it has drawn.
+    // a moment and has drawn its picture (DrawnPicture of its own pixels,
+    // marked first with MarkUndrawn): a window is listed from its making, a
+    // key sent before it shows goes to the one under it, the toolkit can
+    // move a window after it shows, and a window shows before it has
+    // drawn, over the picture of the one it opened over.
     Outcome WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
     // Return at the centre of a box that shows (WaitShown), again every

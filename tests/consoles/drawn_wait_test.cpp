@@ -1,7 +1,8 @@
 // The console kit's WaitShown returns only once the window has drawn its
 // picture, not once it is mapped and still: a program that maps its window
 // and draws it seconds later has its picture on the screen when the wait
-// returns, with and without a background colour for the X server to paint.
+// returns, with and without a background colour for the X server to paint,
+// and when it opens over a window already drawn.
 #include "ConsoleRunKit.h"
 
 #include "ChildProcess.h"
@@ -19,28 +20,59 @@ struct LateWindow {
 };
 void PrintTo(const LateWindow& c, std::ostream* o) { *o << c.kind << " at " << c.address; }
 
+const Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kYellow{255, 255, 0};
+
+orven::testing::ChildProcess StartLate(ConsoleRun& r, const std::vector<std::string>& args) {
+    orven::testing::Launch launch({orven::testing::BinPath("late_picture_window")},
+                                  {"DISPLAY=" + r.run.x.display()});
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.output = r.run.work.file("late.out");
+    launch.append = true;
+    return orven::testing::ChildProcess(launch);
+}
+
+// The picture is `fill` inside a black frame 20 pixels in.
+void ExpectPicture(ConsoleRun& r, const WindowGeometry& g, const Rgb& fill) {
+    EXPECT_EQ(r.ScreenPixel(g.x + 10, g.y + 10), fill) << r.Scene("not_drawn");
+    EXPECT_EQ(r.ScreenPixel(g.x + 20, g.y + g.h / 2), kBlack);
+    EXPECT_EQ(r.ScreenPixel(g.x + g.w / 2, g.y + g.h / 2), fill);
+}
+
 class DrawnWait : public ::testing::TestWithParam<LateWindow> {};
 
 TEST_P(DrawnWait, ReturnsOnceTheWindowHasDrawn) {
     const LateWindow& c = GetParam();
     ConsoleRun r(c.address, 1280, 1024);
     const std::string title = std::string("Late ") + c.kind;
-    orven::testing::Launch launch(
-        {orven::testing::BinPath("late_picture_window"), title, "3000", c.kind},
-        {"DISPLAY=" + r.run.x.display()});
-    launch.output = r.run.work.file("late.out");
-    orven::testing::ChildProcess program(launch);
+    orven::testing::ChildProcess program = StartLate(r, {title, "3000", c.kind});
     ASSERT_GT(program.pid(), 0);
 
     WindowGeometry g;
     ASSERT_TRUE(r.WaitShown(title, g, 30s));
-    // The picture is white inside a black frame 20 pixels in.
-    const Rgb white{255, 255, 255}, black{0, 0, 0};
-    EXPECT_EQ(r.ScreenPixel(g.x + 10, g.y + 10), white) << r.Scene("not_drawn");
-    EXPECT_EQ(r.ScreenPixel(g.x + 20, g.y + g.h / 2), black);
-    EXPECT_EQ(r.ScreenPixel(g.x + g.w / 2, g.y + g.h / 2), white);
+    ExpectPicture(r, g, kWhite);
     r.Shot(std::string("late_") + c.kind);
     program.stop(1000);
+}
+
+// A double-buffered window cascaded over a drawn one shows that one's
+// picture until it draws its own.
+TEST(DrawnWaitOver, ReturnsOnceTheWindowOverADrawnOneHasDrawn) {
+    ConsoleRun r("127.0.11.5", 1280, 1024);
+    orven::testing::ChildProcess below = StartLate(r, {"Below", "0", "double"});
+    ASSERT_GT(below.pid(), 0);
+    WindowGeometry under;
+    ASSERT_TRUE(r.WaitShown("Below", under, 30s));
+    ExpectPicture(r, under, kWhite);
+
+    orven::testing::ChildProcess over = StartLate(r, {"Over", "3000", "double", "cascaded"});
+    ASSERT_GT(over.pid(), 0);
+    WindowGeometry g;
+    ASSERT_TRUE(r.WaitShown("Over", g, 30s));
+    EXPECT_EQ(g.x, under.x + 30);
+    ExpectPicture(r, g, kYellow);
+    r.Shot("late_over_drawn");
+    over.stop(1000);
+    below.stop(1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DrawnWait,

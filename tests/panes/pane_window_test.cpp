@@ -520,12 +520,30 @@ TEST_F(PaneWindow, CockpitTextureLoadsOncePerContext) {
     EXPECT_EQ(ModelPane::CockpitTextures(), 0);
 }
 
-// A GL window that draws texts as the panes draw theirs and keeps how far
-// each moved the raster position, in pixels.
+// The pixels a text lit, in GL window coordinates (rows from the bottom);
+// -1 where it lit none.
+struct Ink {
+    int left = -1, right = -1, bottom = -1, top = -1;
+};
+
+// A GL window that draws texts as the panes draw theirs, each alone at
+// (10, 10) in its size, and keeps how far each moved the raster position and
+// the pixels each lit, in pixels; `blank` is a blank's width at the first
+// text's size.
 class TextProbe : public Fl_Gl_Window {
   public:
-    TextProbe(int size, std::vector<std::string> texts)
-        : Fl_Gl_Window(0, 0, 400, 100), size_(size), texts_(std::move(texts)) {}
+    struct Text {
+        std::string text;
+        int size;
+    };
+    TextProbe(int size, const std::vector<std::string>& texts)
+        : TextProbe([&] {
+              std::vector<Text> sized;
+              for (const std::string& t : texts) sized.push_back({t, size});
+              return sized;
+          }()) {}
+    explicit TextProbe(std::vector<Text> texts)
+        : Fl_Gl_Window(0, 0, 400, 100), texts_(std::move(texts)) {}
     void draw() override {
         glViewport(0, 0, w(), h());
         glMatrixMode(GL_PROJECTION);
@@ -533,23 +551,43 @@ class TextProbe : public Fl_Gl_Window {
         glOrtho(0, w(), 0, h(), -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glClear(GL_COLOR_BUFFER_BIT);
-        gl_font(FL_HELVETICA_BOLD, size_);
-        blank = GlTextWidth(" ");
         advances.clear();
-        for (const std::string& t : texts_) {
-            DrawGlText(t, 10, 10);
+        inks.clear();
+        for (const Text& t : texts_) {
+            gl_font(FL_HELVETICA_BOLD, t.size);
+            if (advances.empty()) blank = GlTextWidth(" ");
+            glClear(GL_COLOR_BUFFER_BIT);
+            DrawGlText(t.text, 10, 10);
             float at[4];
             glGetFloatv(GL_CURRENT_RASTER_POSITION, at);
             advances.push_back(at[0] - 10);
+            inks.push_back(Lit());
         }
     }
     float blank = 0;
     std::vector<float> advances;
+    std::vector<Ink> inks;
 
   private:
-    int size_;
-    std::vector<std::string> texts_;
+    std::vector<Text> texts_;
+
+    Ink Lit() const {
+        std::vector<unsigned char> rgb(size_t(w()) * h() * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, w(), h(), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        Ink ink;
+        for (int y = 0; y < h(); ++y)
+            for (int x = 0; x < w(); ++x) {
+                const unsigned char* p = &rgb[(size_t(y) * w() + x) * 3];
+                if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+                if (ink.left < 0 || x < ink.left) ink.left = x;
+                if (x > ink.right) ink.right = x;
+                if (ink.bottom < 0) ink.bottom = y;
+                ink.top = y;
+            }
+        return ink;
+    }
 };
 
 // A blank in a pane's text advances by its width like any character: an
@@ -579,33 +617,56 @@ TEST_F(PaneWindow, BlanksInPaneTextAdvanceByTheirWidth) {
 
 // The violation box holds a measurement's text at every length it has a
 // box for, on the panes of the three screens: the widest text of that
-// length at the size it draws in, which is not below three quarters of
-// its design size (the least a trainee reads on the smallest screen), is
-// no wider than the box reaches from the label position.
+// length, drawn at the size it draws in, lights no pixel outside the box
+// that frames it (from a tenth of a unit left of the label position to its
+// reach), and its digits stand at least three quarters of their design
+// height (the least a trainee reads on the smallest screen; the digits of
+// the pane's font stand 0.73 of its size).
 TEST_F(PaneWindow, ViolationBoxHoldsItsTextAtEveryLength) {
-    fl_open_display();
+    struct Case {
+        std::string where;
+        int paneH, design;
+        std::string widest;
+    };
+    std::vector<Case> cases;
+    std::vector<TextProbe::Text> texts;
     const struct { int w, h; } screens[] = {{1280, 1024}, {1024, 768}, {800, 600}};
     for (const auto [screenW, screenH] : screens) {
         const float sx = ScreenScale::FactorX(screenW), sy = ScreenScale::FactorY(screenH);
-        const int design = static_cast<int>(13 * sx);
-        const int readable = static_cast<int>(std::lround(design * 0.75));
         for (int paneH : {ScaleBy(sy, 440), ScaleBy(sy, 400)}) {
             for (size_t n = 1; n <= kLongestBoxedText; ++n) {
-                SCOPED_TRACE(std::to_string(screenW) + " pane " + std::to_string(paneH) +
-                             " length " + std::to_string(n));
                 const std::string format = "%" + std::to_string(n) + ".0f";
                 const std::string widest = OverlayWidestText(format);
                 ASSERT_EQ(widest.size(), n);
-                const int size = OverlayTextSize(format, paneH, sx);
-                EXPECT_GE(size, readable);
-                EXPECT_LE(size, design);
-                fl_font(FL_HELVETICA_BOLD, size);
-                const float reach = OverlayBoxReach(widest, OverlayBoxWidth(n), paneH);
-                EXPECT_GE(reach, OverlayBoxWidth(n));
-                EXPECT_LE(GlTextWidth(widest), reach * OverlayUnitPixels(paneH));
+                cases.push_back({std::to_string(screenW) + " pane " + std::to_string(paneH) +
+                                     " length " + std::to_string(n),
+                                 paneH, static_cast<int>(13 * sx), widest});
+                texts.push_back({widest, OverlayTextSize(format, paneH, sx)});
             }
         }
     }
+    TextProbe probe(texts);
+    probe.show();
+    for (int i = 0; i < 50 && probe.inks.empty(); ++i) Run(0.1);
+    ASSERT_EQ(probe.inks.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.where);
+        const Ink& ink = probe.inks[i];
+        ASSERT_GE(ink.left, 0);
+        probe.make_current();
+        gl_font(FL_HELVETICA_BOLD, texts[i].size);
+        const double px = OverlayUnitPixels(c.paneH);
+        const float reach = OverlayBoxReach(c.widest, OverlayBoxWidth(c.widest.size()), c.paneH);
+        // The box fills the pixels whose centres lie inside it.
+        EXPECT_GT(ink.left + 0.5, 10 - 0.1 * px);
+        EXPECT_LT(ink.right + 0.5, 10 + reach * px)
+            << "the text ends at column " << ink.right << ", the box at " << 10 + reach * px;
+        EXPECT_GE(ink.top - ink.bottom + 1, static_cast<int>(0.75 * 0.73 * c.design))
+            << "the digits stand " << ink.top - ink.bottom + 1 << " pixels at size "
+            << texts[i].size;
+    }
+    probe.hide();
 }
 
 // A pane that notes whether a box was asked for while it drew.

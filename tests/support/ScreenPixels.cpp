@@ -102,8 +102,16 @@ std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w
     return {bytes.begin(), bytes.end()};
 }
 
+bool HoldsMark(const std::vector<unsigned char>& rgb) {
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        if (rgb[i] == kUndrawnMark.r && rgb[i + 1] == kUndrawnMark.g &&
+            rgb[i + 2] == kUndrawnMark.b)
+            return true;
+    return false;
+}
+
 bool DrawnPicture(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now) {
-    if (now.size() < 6 || now != before) return false;
+    if (now.size() < 6 || now != before || HoldsMark(now)) return false;
     for (size_t i = 3; i + 2 < now.size(); i += 3)
         if (!std::equal(now.begin() + i, now.begin() + i + 3, now.begin())) return true;
     return false;
@@ -222,6 +230,34 @@ std::vector<unsigned char> ScreenReader::OwnPixels(unsigned long window) {
             own.insert(own.end(), p, p + 3);
         }
     return own;
+}
+
+bool ScreenReader::MarkUndrawn(unsigned long window) {
+    auto* d = static_cast<Display*>(display_);
+    if (!d) return false;
+    XWindowAttributes a;
+    TakeXError(d);
+    if (!XGetWindowAttributes(d, window, &a) || TakeXError(d)) return false;
+    const Visual* v = a.visual;
+    const auto channel = [](int value, unsigned long mask) {
+        return (static_cast<unsigned long>(value) << MaskShift(mask)) & mask;
+    };
+    // The GC clips by children: subwindows keep their pixels.
+    GC gc = XCreateGC(d, window, 0, nullptr);
+    XSetForeground(d, gc,
+                   channel(kUndrawnMark.r, v->red_mask) | channel(kUndrawnMark.g, v->green_mask) |
+                       channel(kUndrawnMark.b, v->blue_mask));
+    XFillRectangle(d, window, gc, 0, 0, static_cast<unsigned>(a.width),
+                   static_cast<unsigned>(a.height));
+    XFreeGC(d, gc);
+    XEvent e{};
+    e.xexpose.type = Expose;
+    e.xexpose.window = window;
+    e.xexpose.width = a.width;
+    e.xexpose.height = a.height;
+    const Status sent = XSendEvent(d, window, False, ExposureMask, &e);
+    XSync(d, False);
+    return sent != 0 && !TakeXError(d);
 }
 
 bool ScreenReader::PressCloseBox(unsigned long window) {

@@ -31,10 +31,18 @@ bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::st
 // The region as top-down RGB rows (w x 3 bytes each); empty on failure.
 std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h);
 
+// The colour ScreenReader::MarkUndrawn paints a window with; no picture of
+// the system's holds it.
+inline constexpr Rgb kUndrawnMark{1, 254, 127};
+// Whether RGB pixels hold kUndrawnMark.
+bool HoldsMark(const std::vector<unsigned char>& rgb);
+
 // Whether two reads of a window's own pixels (OwnPixels), one a moment
-// after the other, show its drawn picture: they agree and hold more than
-// one colour. A window mapped but not drawn yet shows its background
-// colour, or without one the black of the screen behind it.
+// after the other, show its drawn picture: they agree, hold more than one
+// colour and no kUndrawnMark. A window mapped but not drawn yet shows its
+// background colour, or without one whatever the screen showed there: the
+// black of the root, or the picture of a window it opened over, which
+// reads as drawn. MarkUndrawn first tells the two apart.
 bool DrawnPicture(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now);
 
 // Regions of a display's screen read by this process straight from the X
@@ -60,6 +68,12 @@ class ScreenReader {
     // some of them all the time) and those off the screen are left out.
     // Empty when it does not show.
     std::vector<unsigned char> OwnPixels(unsigned long window);
+    // Paints a top-level window's own pixels kUndrawnMark and sends it an
+    // Expose of its whole area, so that from then on its pixels show the
+    // mark until its program draws it (the toolkit draws on any Expose; a
+    // double-buffered window copies its picture back). False when the
+    // window is gone.
+    bool MarkUndrawn(unsigned long window);
     // Asks a top-level window to close as a window manager does for its
     // close box (WM_DELETE_WINDOW); false when the request was not sent.
     bool PressCloseBox(unsigned long window);
