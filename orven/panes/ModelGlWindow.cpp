@@ -127,15 +127,9 @@ class OverThePicture {
 
 }  // namespace
 
-std::string ReadLabellingFile(const char* path) {
+std::optional<std::string> ReadLabellingFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int error = errno;
-        if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
-            db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(error) +
-                       ")... ABORTING ORVEN");
-        AbortOrven(1);
-    }
+    if (!in) return std::nullopt;
     std::string text(static_cast<size_t>(kMaxLabelFileBytes) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
@@ -373,8 +367,23 @@ void ModelGlWindow::ReadLabellingFileOnce() {
     }
     // Stamped before it is read: a change during the read shows next time.
     const FileStamp stamp = StampOf(path);
-    if (path == labelPath_ && stamp == labelStamp_) return;
-    const std::string text = ReadLabellingFile(path);
+    const bool again = path == labelPath_;
+    if (again && stamp == labelTried_) return;
+    labelTried_ = stamp;
+    const std::optional<std::string> read = ReadLabellingFile(path);
+    if (!read && !again) {
+        const int error = errno;
+        if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
+            db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(error) +
+                       ")... ABORTING ORVEN");
+        AbortOrven(1);
+    }
+    // Gone or shorter than stamped (renamed away, being written) for a
+    // moment: the labels read before stay until the file changes again.
+    if (again && (!read || static_cast<long long>(read->size()) <
+                               std::min<long long>(stamp.size, kMaxLabelFileBytes)))
+        return;
+    const std::string& text = *read;
     int leftOut = 0;
     labels_ = ParseLabels(text, &leftOut);
     if (leftOut > 0)

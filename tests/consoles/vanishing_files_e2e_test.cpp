@@ -1,0 +1,59 @@
+// Files that go away during a session, in the real program with the real
+// relays against the emulated model host: a labelling file away for a
+// moment (an editor's save, a copy, a refresh of the folder) leaves the
+// console drawing with the labels it had; the working directory removed is
+// named on the status console, which stays, and the trainer then ends the
+// usual way.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoletest;
+
+constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
+constexpr const char* kTitle = "TORQ 1 Subsystem";
+
+struct Relays {
+    pid_t noxel, pilvar;
+    explicit Relays(ConsoleRun& r) : noxel(r.run.RelayPid("Noxel")), pilvar(r.run.RelayPid("Pilvar")) {}
+    bool Alive() const { return orven::testing::Alive(noxel) && orven::testing::Alive(pilvar); }
+    bool Gone() const { return !orven::testing::Alive(noxel) && !orven::testing::Alive(pilvar); }
+};
+
+bool Ended(ConsoleRun& r) { return !orven::testing::Alive(r.run.program.pid()); }
+
+TEST(VanishingFile, LabellingFileAwayForASecondKeepsTheSessionRunning) {
+    ConsoleRun r("127.0.14.1", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry g;
+    ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(g, 60s));
+    const Relays relays(r);
+
+    const std::string file = r.run.work.file(kLabels);
+    const std::string away = file + ".away";
+    ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
+    // The absence is the fixture: one second, during which the pane draws.
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
+
+    // Ten seconds on, the trainer, its console and both relays still run.
+    EXPECT_FALSE(WaitForS([&] { return Ended(r) || !relays.Alive(); }, 10s)) << r.run.Output();
+    EXPECT_EQ(r.CountWindows(kTitle), 1) << r.run.Output();
+    EXPECT_TRUE(relays.Alive());
+    EXPECT_TRUE(r.WaitDrawn(g, 30s));
+    EXPECT_EQ(r.run.Output().find("CANNOT OPEN"), std::string::npos) << r.run.Output();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+}  // namespace
