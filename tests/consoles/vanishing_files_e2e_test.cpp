@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,9 +24,11 @@ using namespace consoletest;
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
 
+// The relays, known by their PIDs while the working directory holds them.
 struct Relays {
     pid_t noxel, pilvar;
-    explicit Relays(ConsoleRun& r) : noxel(r.run.RelayPid("Noxel")), pilvar(r.run.RelayPid("Pilvar")) {}
+    explicit Relays(ConsoleRun& r)
+        : noxel(r.run.RelayPid("Noxel")), pilvar(r.run.RelayPid("Pilvar")) {}
     bool Alive() const { return orven::testing::Alive(noxel) && orven::testing::Alive(pilvar); }
     bool Gone() const { return !orven::testing::Alive(noxel) && !orven::testing::Alive(pilvar); }
 };
@@ -54,6 +57,40 @@ TEST(VanishingFile, LabellingFileAwayForASecondKeepsTheSessionRunning) {
     EXPECT_TRUE(r.WaitDrawn(g, 30s));
     EXPECT_EQ(r.run.Output().find("CANNOT OPEN"), std::string::npos) << r.run.Output();
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+TEST(VanishingFile, WorkingDirectoryRemovedIsNamedAndTheTrainerEndsAsUsual) {
+    ConsoleRun r("127.0.14.2", 1280, 1024);
+    // The program's output outlives its working directory.
+    const orven::testing::ScratchDir kept("orven-out");
+    r.run.outputFile = kept.file("orven.out");
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry g;
+    ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(g, 60s));
+    const Relays relays(r);
+
+    std::error_code ec;
+    std::filesystem::remove_all(r.run.dir, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string line = " THE WORKING DIRECTORY " + r.run.dir + " HAS BEEN REMOVED";
+    ASSERT_TRUE(r.run.WaitForOutput(line, 60)) << r.run.Output();
+    // The status console comes over the console, and stays while the
+    // trainer runs on.
+    WindowGeometry status;
+    ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
+    auto inFront = [&] {
+        const std::vector<ScreenReader::Window> shown = r.ShownWindows();
+        const int torq = StackedAt(shown, g), list = StackedAt(shown, status);
+        return torq >= 0 && torq < list;
+    };
+    EXPECT_TRUE(WaitForS(inFront, 10s)) << "the status console is not over TORQ 1";
+    EXPECT_FALSE(WaitForS([&] { return Ended(r) || !inFront(); }, 5s)) << r.run.Output();
+    orven::testing::ScreenShot(r.run.x.display(), kept.file("working_directory_removed.png"));
+
+    ASSERT_EQ(kill(r.run.program.pid(), SIGTERM), 0);
+    EXPECT_EQ(r.run.WaitExit(30), 0) << r.run.Output();
+    EXPECT_TRUE(WaitForS([&] { return relays.Gone(); }, 30s));
 }
 
 }  // namespace
