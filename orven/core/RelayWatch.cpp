@@ -84,8 +84,7 @@ bool g_directoryGone = false;
 // trainer could start where this one seems to run. The values and commands
 // already mapped stay live, so the trainee is told, and ends the session.
 void NoteDirectory() {
-    struct stat st;
-    if (g_directoryGone || stat(".", &st) != 0 || st.st_nlink > 0) return;
+    if (g_directoryGone || !WorkingDirectoryGone()) return;
     g_directoryGone = true;
     Add(" THE WORKING DIRECTORY " + g_directory +
         " HAS BEEN REMOVED... ITS FILES ARE GONE: RESTART ORVEN");
@@ -110,5 +109,11 @@ const char* Check() {
 }
 
 void SetStatusSink(StatusSink* sink) { g_sink = sink; }
+
+bool WorkingDirectoryGone() {
+    // A removed directory has no links left, though it is still current.
+    struct stat st;
+    return stat(".", &st) == 0 && st.st_nlink == 0;
+}
 
 }  // namespace relaywatch

@@ -18,4 +18,7 @@ const char* Check();
 // Where the lines go (the status console in the program).
 void SetStatusSink(StatusSink* sink);
 
+// The working directory has been removed while the program runs in it.
+bool WorkingDirectoryGone();
+
 }  // namespace relaywatch

@@ -2,6 +2,7 @@
 
 #include "GlText.h"
 #include "ModelVariablesDataBase.h"
+#include "RelayWatch.h"
 #include "Overlay.h"
 #include "ScreenScale.h"
 #include "Shutdown.h"
@@ -371,16 +372,24 @@ void ModelGlWindow::ReadLabellingFileOnce() {
     if (again && stamp == labelTried_) return;
     labelTried_ = stamp;
     const std::optional<std::string> read = ReadLabellingFile(path);
+    const int error = errno;
     if (!read && !again) {
-        const int error = errno;
-        if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
-            db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(error) +
-                       ")... ABORTING ORVEN");
-        AbortOrven(1);
+        // With the working directory removed its files went with it: the
+        // status console has named that, and a console opened then goes
+        // without labels.
+        if (!relaywatch::WorkingDirectoryGone()) {
+            if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
+                db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(error) +
+                           ")... ABORTING ORVEN");
+            AbortOrven(1);
+        }
+        labels_.clear();
+        outline_ = {};
+        return;
     }
     // Gone or shorter than stamped (renamed away, being written) for a
     // moment: the labels read before stay until the file changes again.
-    if (again && (!read || static_cast<long long>(read->size()) <
+    if (!read || (again && static_cast<long long>(read->size()) <
                                std::min<long long>(stamp.size, kMaxLabelFileBytes)))
         return;
     const std::string& text = *read;

@@ -123,8 +123,9 @@ class ModelGlWindow : public Fl_Gl_Window {
     void FreePicture();
     // Reads the model type's labelling file when it is not the one read
     // last or has changed since: its labels, and its outline if it has one.
-    // A file that cannot be opened ends the program at its first read; read
-    // again, it keeps what it gave before.
+    // A file that cannot be opened ends the program at its first read
+    // (unless the working directory is gone); read again, it keeps what it
+    // gave before.
     void ReadLabellingFileOnce();
     // The size of each label style, fitted to the room its labels have
     // on the pane; made again when the labels, the pane or the screen

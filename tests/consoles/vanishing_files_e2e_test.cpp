@@ -88,6 +88,11 @@ TEST(VanishingFile, WorkingDirectoryRemovedIsNamedAndTheTrainerEndsAsUsual) {
     EXPECT_FALSE(WaitForS([&] { return Ended(r) || !inFront(); }, 5s)) << r.run.Output();
     orven::testing::ScreenShot(r.run.x.display(), kept.file("working_directory_removed.png"));
 
+    // A console opened now finds no file: it opens without labels.
+    WindowGeometry t2;
+    EXPECT_TRUE(r.Open(kTorq2, "TORQ 2 Subsystem", t2)) << r.run.Output();
+    EXPECT_TRUE(r.WaitDrawn(t2, 60s));
+
     ASSERT_EQ(kill(r.run.program.pid(), SIGTERM), 0);
     EXPECT_EQ(r.run.WaitExit(30), 0) << r.run.Output();
     EXPECT_TRUE(WaitForS([&] { return relays.Gone(); }, 30s));
