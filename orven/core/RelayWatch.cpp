@@ -79,10 +79,9 @@ const std::string g_directory = [] {
 }();
 bool g_directoryGone = false;
 
-// The working directory removed takes the data files, the segment files and
-// the lock with it: nothing read from then on can be had, and a second
-// trainer could start where this one seems to run. The values and commands
-// already mapped stay live, so the trainee is told, and ends the session.
+// The working directory removed takes the data, segment and lock files
+// with it: no file can be read again, though what is mapped stays live.
+// The trainee is told, and ends the session.
 void NoteDirectory() {
     if (g_directoryGone || !WorkingDirectoryGone()) return;
     g_directoryGone = true;

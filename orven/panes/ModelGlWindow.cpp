@@ -2,8 +2,8 @@
 
 #include "GlText.h"
 #include "ModelVariablesDataBase.h"
-#include "RelayWatch.h"
 #include "Overlay.h"
+#include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "Shutdown.h"
 #include "Speech.h"
