@@ -10,7 +10,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include <climits>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace relaywatch {
@@ -42,6 +45,16 @@ void Add(const std::string& line) {
 
 std::string LossLine(const Watched& w) { return std::string(" ") + w.what + w.tail; }
 
+// The trainee sees a loss at once, over the consoles.
+void ToTheFront() {
+    if (InfoWindow* status = SystemStatusConsole::Instance()->Window(); status->shown())
+        status->show();
+    if (MainInterface* main = MainInterface::Current(); main && main->shown()) main->show();
+    // A box waiting for the operator stays over them: under them it would
+    // hold the program unseen.
+    if (Fl_Window* box = Fl::modal(); box && box->shown()) box->show();
+}
+
 void Note(Watched& w, bool gone) {
     if (!gone || w.gone) return;
     w.gone = true;
@@ -56,13 +69,25 @@ void Note(Watched& w, bool gone) {
         g_first = &w;
     else
         Add(LossLine(*g_first));
-    // The trainee sees it at once, over the consoles.
-    if (InfoWindow* status = SystemStatusConsole::Instance()->Window(); status->shown())
-        status->show();
-    if (MainInterface* main = MainInterface::Current(); main && main->shown()) main->show();
-    // A box waiting for the operator stays over them: under them it would
-    // hold the program unseen.
-    if (Fl_Window* box = Fl::modal(); box && box->shown()) box->show();
+    ToTheFront();
+}
+
+// Where the program was started, to name it once it is gone.
+const std::string g_directory = [] {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+}();
+bool g_directoryGone = false;
+
+// The working directory removed takes the data, segment and lock files
+// with it: no file can be read again, though what is mapped stays live.
+// The trainee is told, and ends the session.
+void NoteDirectory() {
+    if (g_directoryGone || !WorkingDirectoryGone()) return;
+    g_directoryGone = true;
+    Add(" THE WORKING DIRECTORY " + g_directory +
+        " HAS BEEN REMOVED... ITS FILES ARE GONE: RESTART ORVEN");
+    ToTheFront();
 }
 
 }  // namespace
@@ -78,9 +103,16 @@ const char* Check() {
     }
     Note(g_noxel, ChildEnded(0));
     Note(g_pilvar, ChildEnded(1));
+    NoteDirectory();
     return g_first ? g_first->what : nullptr;
 }
 
 void SetStatusSink(StatusSink* sink) { g_sink = sink; }
+
+bool WorkingDirectoryGone() {
+    // A removed directory has no links left, though it is still current.
+    struct stat st;
+    return stat(".", &st) == 0 && st.st_nlink == 0;
+}
 
 }  // namespace relaywatch

@@ -3,7 +3,8 @@
 // reconnect; the operator restarts it, so each thing found gone is named
 // once on the status console and from then on stays gone. The line of the
 // first loss (the cause) stays the last row, and the status console and the
-// main window come to the front.
+// main window come to the front. The working directory removed is named
+// the same way; what is mapped from it stays live, so it counts as no loss.
 #pragma once
 
 class StatusSink;
@@ -16,5 +17,8 @@ const char* Check();
 
 // Where the lines go (the status console in the program).
 void SetStatusSink(StatusSink* sink);
+
+// The working directory has been removed while the program runs in it.
+bool WorkingDirectoryGone();
 
 }  // namespace relaywatch

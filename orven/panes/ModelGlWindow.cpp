@@ -3,6 +3,7 @@
 #include "GlText.h"
 #include "ModelVariablesDataBase.h"
 #include "Overlay.h"
+#include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "Shutdown.h"
 #include "Speech.h"
@@ -127,15 +128,9 @@ class OverThePicture {
 
 }  // namespace
 
-std::string ReadLabellingFile(const char* path) {
+std::optional<std::string> ReadLabellingFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int error = errno;
-        if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
-            db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(error) +
-                       ")... ABORTING ORVEN");
-        AbortOrven(1);
-    }
+    if (!in) return std::nullopt;
     std::string text(static_cast<size_t>(kMaxLabelFileBytes) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
@@ -373,8 +368,31 @@ void ModelGlWindow::ReadLabellingFileOnce() {
     }
     // Stamped before it is read: a change during the read shows next time.
     const FileStamp stamp = StampOf(path);
-    if (path == labelPath_ && stamp == labelStamp_) return;
-    const std::string text = ReadLabellingFile(path);
+    const bool again = path == labelPath_;
+    if (again && stamp == labelTried_) return;
+    labelTried_ = stamp;
+    const std::optional<std::string> read = ReadLabellingFile(path);
+    const int error = errno;
+    if (!read && !again) {
+        // With the working directory removed its files went with it: the
+        // status console has named that, and a console opened then goes
+        // without labels.
+        if (!relaywatch::WorkingDirectoryGone()) {
+            if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
+                db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(error) +
+                           ")... ABORTING ORVEN");
+            AbortOrven(1);
+        }
+        labels_.clear();
+        outline_ = {};
+        return;
+    }
+    // Gone or shorter than stamped (renamed away, being written) for a
+    // moment: the labels read before stay until the file changes again.
+    if (!read || (again && static_cast<long long>(read->size()) <
+                               std::min<long long>(stamp.size, kMaxLabelFileBytes)))
+        return;
+    const std::string& text = *read;
     int leftOut = 0;
     labels_ = ParseLabels(text, &leftOut);
     if (leftOut > 0)

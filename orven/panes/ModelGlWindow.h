@@ -24,6 +24,8 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 class ModelVariablesDataBase;
@@ -121,6 +123,9 @@ class ModelGlWindow : public Fl_Gl_Window {
     void FreePicture();
     // Reads the model type's labelling file when it is not the one read
     // last or has changed since: its labels, and its outline if it has one.
+    // A file that cannot be opened ends the program at its first read
+    // (unless the working directory is gone); read again, it keeps what it
+    // gave before.
     void ReadLabellingFileOnce();
     // The size of each label style, fitted to the room its labels have
     // on the pane; made again when the labels, the pane or the screen
@@ -135,6 +140,8 @@ class ModelGlWindow : public Fl_Gl_Window {
     // The labelling file read last (null: none), and what it gave.
     const char* labelPath_ = nullptr;
     FileStamp labelStamp_;
+    // The file as it stood at the last read, whether that read failed or not.
+    FileStamp labelTried_;
     std::vector<LabelDraw> labels_;
     struct LabelSizesKey {
         FileStamp labels;
@@ -165,9 +172,8 @@ class ModelGlWindow : public Fl_Gl_Window {
 };
 
 // The text of a labelling file up to kMaxLabelFileBytes, with a status line
-// when the file is longer; a missing file ends the program through its
-// abort path with status 1.
-std::string ReadLabellingFile(const char* path);
+// when the file is longer; none, errno saying why, when it cannot be opened.
+std::optional<std::string> ReadLabellingFile(const char* path);
 
 // Pixels of a scene unit on a pane of this height: the same in every pane,
 // the model pane's 2-degree view at 500 units.

@@ -222,6 +222,24 @@ class PanePicture : public PaneWindow, public ::testing::WithParamInterface<Pict
         return orven::testing::RegionRgb(Shot(name), 30, 35, w, h);
     }
 
+    // A TORQ 1 pane shown in a window of its own, and its overlay update.
+    static constexpr const char* kTorqLabels = "Data/TORQ/TorqModelLabelingData.dat";
+    static constexpr int kTorqW = 560, kTorqH = 400;
+    struct TorqPane {
+        Fl_Double_Window win{10, 10, 600, 450};
+        ModelPane pane{20, 25, kTorqW, kTorqH};
+        TorqPane() {
+            win.end();
+            pane.SetModelType(1);
+            win.show();
+        }
+        void Update() {
+            const int before = pane.Updates();
+            pane.redraw_overlay();
+            AwaitUpdate(pane, before);
+        }
+    };
+
     void Turn() {
         const int px = 30, py = 35;
         for (std::vector<std::string> step :
@@ -311,21 +329,14 @@ INSTANTIATE_TEST_SUITE_P(
 // picture again until the file changes, and then the next update shows the
 // changed labels or outline.
 TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
-    constexpr int kW = 560, kH = 400;
-    const std::string labels = "Data/TORQ/TorqModelLabelingData.dat";
+    constexpr int kW = kTorqW, kH = kTorqH;
+    const std::string labels = kTorqLabels;
     const std::string original = orven::testing::ReadFile(labels);
     ASSERT_FALSE(original.empty());
     SetValues(1);
-    Fl_Double_Window win(10, 10, 600, 450);
-    ModelPane pane(20, 25, kW, kH);
-    win.end();
-    pane.SetModelType(1);
-    win.show();
-    auto update = [&] {
-        const int before = pane.Updates();
-        pane.redraw_overlay();
-        AwaitUpdate(pane, before);
-    };
+    TorqPane t;
+    ModelPane& pane = t.pane;
+    auto update = [&] { t.Update(); };
     update();
     update();
     const std::vector<unsigned char> plain = PaneShot("labels_plain", kW, kH);
@@ -355,7 +366,46 @@ TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
         EXPECT_EQ(pane.PictureDraws(), pictures + 2);
         EXPECT_TRUE(PaneShot(std::string(e.what) + "_back", kW, kH) == plain);
     }
-    win.hide();
+    t.win.hide();
+}
+
+// A labelling file read again that cannot be read whole (gone for a moment,
+// or a folder in its place that opens but reads nothing) leaves the labels
+// and outline as they were, and the file back is read again.
+TEST_F(PanePicture, LabellingFileGoneForAMomentKeepsItsLabels) {
+    const std::string original = orven::testing::ReadFile(kTorqLabels);
+    std::string changed = original;
+    const size_t at = changed.find("\"POWERHEAD\"");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 11, "\"ENGINE HEAD\"");
+    SetValues(1);
+    TorqPane t;
+    t.Update();
+    t.Update();
+    auto shot = [&](const std::string& name) { return PaneShot(name, kTorqW, kTorqH); };
+    const std::vector<unsigned char> plain = shot("labels_kept_plain");
+    struct Gone {
+        const char* what;
+        bool folder;
+    };
+    for (const Gone& g : {Gone{"removed", false}, Gone{"folder", true}}) {
+        SCOPED_TRACE(g.what);
+        ASSERT_TRUE(std::filesystem::remove(kTorqLabels));
+        if (g.folder) { ASSERT_TRUE(std::filesystem::create_directory(kTorqLabels)); }
+        const int pictures = t.pane.PictureDraws();
+        t.Update();
+        EXPECT_EQ(t.pane.PictureDraws(), pictures + 1);
+        EXPECT_TRUE(shot(std::string("labels_kept_") + g.what) == plain);
+        // Back with a changed caption: the next update reads it.
+        std::filesystem::remove(kTorqLabels);
+        ASSERT_TRUE(orven::testing::WriteFile(kTorqLabels, changed));
+        t.Update();
+        EXPECT_FALSE(shot(std::string("labels_back_") + g.what) == plain);
+        ASSERT_TRUE(orven::testing::WriteFile(kTorqLabels, original));
+        t.Update();
+        EXPECT_TRUE(shot(std::string("labels_again_") + g.what) == plain);
+    }
+    t.win.hide();
 }
 
 // A labelling-file caption stands over the model: one placed on the
