@@ -38,6 +38,7 @@ struct Upset {
 };
 
 struct VarDef {
+    int line = 0;  // of the model file
     int index = 0;
     std::string name;
     int kind = 1;  // 1 continuous, 0 discrete
@@ -54,6 +55,7 @@ struct VarDef {
 
 struct ModelDef {
     std::string name = "SKYRANE";
+    bool named = false;  // the file gives the name
     int count = 0;  // value indexes
     std::vector<VarDef> vars;
     // Positions in vars, each after the variables it follows or is upset by.
