@@ -363,8 +363,7 @@ std::string VarWords(const std::vector<std::string>& t, VarDef& v) {
     v.name = t[2];
     if (!ValidName(v.name)) return "bad name " + Quote(v.name);
     if (!ParseInt(t[3], -1000000, 1000000, v.kind)) return "bad kind " + Quote(t[3]);
-    if (!ParseFileNumber(t[4], v.initial))
-        return "bad initial value " + Quote(t[4]) + NumberForm();
+    if (!ParseFileNumber(t[4], v.initial)) return "bad initial value " + Quote(t[4]) + NumberForm();
     if (!MotionFrom(t[5], v.motion, args)) return "unknown motion " + Quote(t[5]);
     const std::string shape = MotionWords(t, v, args);
     return shape.empty() ? MotionFault(v) : shape;
@@ -419,8 +418,7 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             VarDef v;
             const std::string fault = VarWords(t, v);
             if (!fault.empty()) return fail(fault);
-            if (!seen_index.insert(v.index).second)
-                return fail("index " + t[1] + " defined twice");
+            if (!seen_index.insert(v.index).second) return fail("index " + t[1] + " defined twice");
             if (!seen_name.insert(NameKey(v.name)).second)
                 return fail("name " + v.name + " defined twice");
             v.line = lineno;
