@@ -144,6 +144,28 @@ const std::vector<Case>& Cases() {
          1, "A depends on itself"},
         {"ReversedGateChainOf60000", [] { return Chain(60000, false, "timer 1"); }, 0, nullptr,
          60000, "V59998", 0},
+        // a timer held by every other variable, each hold on
+        {"TimerOf100000Holds",
+         [] {
+             std::ostringstream out;
+             out << "var 0 T 1 0 timer 1";
+             for (int i = 1; i <= 100000; ++i) out << " H" << i;
+             out << "\n";
+             for (int i = 1; i <= 100000; ++i) out << "var " << i << " H" << i << " 0 1 const\n";
+             return out.str();
+         },
+         0, nullptr, 100001, "T", 0},
+        // both readers read a comment as bytes, whatever its text
+        {"CommentInUtf8", Text("# Mod\xc3\xa9l\nvar 0 A 1 3 const\n"), 0, nullptr, 1, "A", 3},
+        // a limit and a value beyond it print apart, and say which is which
+        {"RateOfTheLargestValue", Text("var 0 A 1 0 ramp 1e300 0 1\n"), 1, "rate 1e+300" TOO_FAST},
+        {"ReachJustBeyondTheLimit", Text("var 0 H 0 0 const\nvar 1 A 1 1e300 timer 1e276 H\n"), 2,
+         "A can reach 1.000000000001e+300" BEYOND},
+        {"UpsetTargetBeyondTheLimit",
+         Text("var 0 T 0 0 const\nvar 1 A 1 0 const upset T 1 1e301\n"), 2,
+         "bad upset target 1e301" NUMBER_FORM},
+        {"UpsetRateZero", Text("var 0 T 0 0 const\nvar 1 A 1 0 const upset T 0 1\n"), 2,
+         "upset rate must be above 0"},
         {"GateChainOf60000InALoop", [] { return Chain(60000, true, "timer 1"); }, 1,
          "V0 depends on itself"},
     };
