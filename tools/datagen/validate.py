@@ -215,9 +215,27 @@ def name_key(name):
     return name.upper().replace(':', '_')
 
 
+class VarLine(list):
+    """A var line's words, with its motion as the host reads it: (motion, numbers, followed name,
+    (trigger, rate, target) or None), and the names of its gates."""
+    def __init__(self, words, motion, gates):
+        super().__init__(words)
+        self.motion, self.gates = motion, gates
+
+
+def _host_var(text):
+    """One variable of the host's verdict: its line and its motion and gates, as VarLine takes them."""
+    head, source, upset, gates = text.split(' ; ')
+    words = head.split(' ')
+    upset = upset.split(' ')
+    return int(words[0]), ((words[1], [float(x) for x in words[2:]], None if source == '-' else source,
+                            None if upset == ['-'] else (upset[0], float(upset[1]), float(upset[2]))),
+                           gates.split())
+
+
 def host_verdict(host, path):
-    """The emulated host's own verdict on a model file: (value index count, model name or None, the line
-    numbers of its var lines in the order the host computes them), or (line, reason) where the host
+    """The emulated host's own verdict on a model file: (value index count, model name or None, its
+    variables in the order the host computes them, each read by _host_var), or (line, reason) where the host
     refuses it (line 0: the file as a whole)."""
     r = subprocess.run([host, '--check', path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out = r.stdout.decode('ascii', 'replace').split('\n')
@@ -228,7 +246,7 @@ def host_verdict(host, path):
         return 0, 'the model host %s gives no verdict (status %d): %s' % (
             host, r.returncode, quote(r.stderr.decode('ascii', 'replace').strip()))
     name = out[1][len('model '):] if out[1].startswith('model ') else None
-    return int(out[0].split()[1]), name, [int(n) for n in out[2 if name is not None else 1:] if n]
+    return int(out[0].split()[1]), name, out[2 if name is not None else 1:-1]
 
 
 def check_model(root, records, host, err):
@@ -241,17 +259,18 @@ def check_model(root, records, host, err):
         line, reason = verdict
         err('%s:%d' % (rel, line) if line else rel, reason)
         return None
-    count, model, order = verdict
+    count, model, computed = verdict
     if model is None or count != sd.NUM_INDEXES:
         err(rel, 'needs "model NAME" and "indexes %d"' % sd.NUM_INDEXES)
         return None
+    computed = [_host_var(v) for v in computed]
     data = read_file(root, rel, err)
     if data is None:
         return None
     lines = data.split(b'\n')
     kinds, at_line = {}, {}
-    for n in sorted(order):
-        w = [x.decode('ascii') for x in BLANKS.split(lines[n - 1]) if x]
+    for n, (motion, gates) in sorted(computed):
+        w = VarLine([x.decode('ascii') for x in BLANKS.split(lines[n - 1]) if x], motion, gates)
         where = '%s:%d' % (rel, n)
         if w[3] not in ('0', '1'):
             err(where, 'kind %s is not 0 or 1' % quote(w[3]))
@@ -267,7 +286,7 @@ def check_model(root, records, host, err):
         if w[3] == '1' and len('APPLY %s TO %s;' % ('9' * sd.APPLY_VALUE_MAX, w[2])) > sd.COMMAND_MAX:
             err('%s' % rel, 'command "APPLY <%d characters> TO %s;" is longer than %d characters'
                 % (sd.APPLY_VALUE_MAX, w[2], sd.COMMAND_MAX))
-    return kinds, [at_line[n] for n in order]
+    return kinds, [at_line[n] for n, _ in computed]
 
 
 def check_names_file(root, records, err):
@@ -476,9 +495,9 @@ def model_series(kinds, order, times, held=None, only=None):
     """Each variable's values at `times` (rising) as the host computes them; `held` maps a variable a
     command sets to its value at a time (None: not commanded then), else no command is given. With
     `only`, just those variables and what they depend on."""
-    parsed = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    parsed = {v: w.motion for v, w in kinds.items()}
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    gates = {v: [by_name[name_key(n)] for n in sd.gates_of(w[5:])] for v, w in kinds.items()}
+    gates = {v: [by_name[name_key(n)] for n in w.gates] for v, w in kinds.items()}
     if only is not None:
         need, todo = set(only), list(only)
         while todo:
@@ -558,7 +577,7 @@ def check_model_rules(records, kinds, err):
     """The model behaves as the consoles show it: an LCC shows the measurement it watches, a read-out of a
     command shows that command, a command keeps what it was given, a malfunction moves a measurement."""
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    motion = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    motion = {v: w.motion for v, w in kinds.items()}
 
     def limits(v):
         return [_num(records[v][k]) for k in ('fail_low', 'low', 'high', 'fail_high')] if v in records else None
@@ -644,7 +663,7 @@ def check_values(records, kinds, series, off, on, err):
 def upset_triggers(kinds):
     """The value indexes of the variables that upset another: malfunctions and commands."""
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    return sorted({by_name[name_key(m[3][0])] for m in (sd.parse_motion(w[5:]) for w in kinds.values())
+    return sorted({by_name[name_key(m[3][0])] for m in (w.motion for w in kinds.values())
                    if m[3] and name_key(m[3][0]) in by_name})
 
 
@@ -656,7 +675,7 @@ def check_causes(records, kinds, off, err):
         lim = limits_of(r)
         if v not in off or kinds[v][3] != '1' or None in lim or not any(lim):
             continue
-        motion, args, _, _ = sd.parse_motion(kinds[v][5:])
+        motion, args, _, _ = kinds[v].motion
         lo, hi = min(off[v]), max(off[v])
         if motion in ('sine', 'noise'):
             init = float(kinds[v][4])
@@ -667,7 +686,7 @@ def check_causes(records, kinds, off, err):
                 % (r['name'], lo if lo < lim[0] else hi, lim[0], lim[3]))
     for t in upset_triggers(kinds):
         w = kinds[t]
-        if t not in hint and not (w[3] == '0' and sd.parse_motion(w[5:])[0] == 'const'):
+        if t not in hint and not (w[3] == '0' and w.motion[0] == 'const'):
             err(sd.MODEL_DEF, '%s upsets a measurement but is neither a malfunction a hint announces nor a command'
                 % w[2])
 
@@ -739,7 +758,7 @@ def check_malfunctions_shown(records, kinds, err):
         return bool(r) and (at(r, 'label_x') > -99 or r['alt_view'] == '4' and at(r, 'alt_label_x') > -99 or
                             'LCC' in r['name'] or r['subsystem'] in ('1', '2', '3') and at(r, 'master_w') > 0 or
                             v in WEATHER_PANEL or v in TANK_READOUTS or v in CREW_PANELS)
-    motion = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    motion = {v: w.motion for v, w in kinds.items()}
     followers = {}
     for v, m in motion.items():
         if m[0] == 'follow':

@@ -108,19 +108,35 @@ bool ValidName(const std::string& n) {
     return true;
 }
 
+struct MotionForm {
+    const char* word;
+    Motion motion;
+    std::size_t args;  // numbers written after the motion's word (follow: its name)
+    std::size_t numbers;  // of a, b, c it sets
+};
+
+constexpr MotionForm kMotions[] = {
+    {"const", Motion::Const, 0, 0},         {"sine", Motion::Sine, 2, 2},
+    {"ramp", Motion::Ramp, 3, 3},           {"noise", Motion::Noise, 1, 1},
+    {"toggle", Motion::Toggle, 1, 1},       {"clock", Motion::Clock, 0, 0},
+    {"countdown", Motion::Countdown, 1, 1}, {"follow", Motion::Follow, 0, 2},
+    {"timer", Motion::Timer, 0, 1},         {"tank", Motion::Tank, 0, 3}};
+
+const MotionForm& FormOf(Motion m) {
+    for (const MotionForm& f : kMotions)
+        if (f.motion == m) return f;
+    return kMotions[0];
+}
+
 // Arguments each motion takes.
 bool MotionFrom(const std::string& word, Motion& m, std::size_t& args) {
-    static const std::map<std::string, std::pair<Motion, std::size_t>> table = {
-        {"const", {Motion::Const, 0}},         {"sine", {Motion::Sine, 2}},
-        {"ramp", {Motion::Ramp, 3}},           {"noise", {Motion::Noise, 1}},
-        {"toggle", {Motion::Toggle, 1}},       {"clock", {Motion::Clock, 0}},
-        {"countdown", {Motion::Countdown, 1}}, {"follow", {Motion::Follow, 0}},
-        {"timer", {Motion::Timer, 0}},         {"tank", {Motion::Tank, 0}}};
-    auto it = table.find(word);
-    if (it == table.end()) return false;
-    m = it->second.first;
-    args = it->second.second;
-    return true;
+    for (const MotionForm& f : kMotions) {
+        if (word != f.word) continue;
+        m = f.motion;
+        args = f.args;
+        return true;
+    }
+    return false;
 }
 
 // The words t[6..end) of a gated motion, "timer RATE HOLD [HOLD...]" or
@@ -139,6 +155,12 @@ std::string GatedWords(const std::vector<std::string>& t, std::size_t end, VarDe
 }
 
 }  // namespace
+
+const char* MotionWord(Motion m) { return FormOf(m).word; }
+
+std::size_t MotionNumbers(Motion m) { return FormOf(m).numbers; }
+
+std::string FileNumber(double v) { return Number(v); }
 
 std::string NameKey(const std::string& name) {
     std::string k = Upper(name);

@@ -67,6 +67,12 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error);
 bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error);
 ModelDef BuiltinModel();
 
+// A motion as a model file names it, and how many of VarDef's a, b, c it sets.
+const char* MotionWord(Motion m);
+std::size_t MotionNumbers(Motion m);
+// A number as the host prints it: the shortest text that reads back as it.
+std::string FileNumber(double v);
+
 // Name as the model compares it: upper case, ':' read as '_'.
 std::string NameKey(const std::string& name);
 

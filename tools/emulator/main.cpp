@@ -70,7 +70,8 @@ void AcceptLoop(int listener, Host* host, F serve) {
 
 // The verdict on a model file, for its validator: the reason it is refused
 // ("line N: why", status 1), or its value index count, the name it gives,
-// then each variable's line number in the order the host computes them.
+// then each variable in the order the host computes them, as
+// "LINE MOTION NUMBER... ; SOURCE|- ; TRIGGER RATE TARGET|- ; GATE...".
 int CheckModel(const std::string& file) {
     ModelDef def;
     std::string err;
@@ -78,12 +79,23 @@ int CheckModel(const std::string& file) {
         std::printf("%s\n", err.c_str());
         return 1;
     }
-    std::printf("indexes %d\n", def.count);
-    if (def.named) std::printf("model %s\n", def.name.c_str());
+    std::string out = "indexes " + std::to_string(def.count) + "\n";
+    if (def.named) out += "model " + def.name + "\n";
     for (int i : def.order) {
         const VarDef& v = def.vars[static_cast<std::size_t>(i)];
-        std::printf("%d\n", v.line);
+        out += std::to_string(v.line) + " " + MotionWord(v.motion);
+        const double numbers[] = {v.a, v.b, v.c};
+        for (std::size_t k = 0; k < MotionNumbers(v.motion); ++k)
+            out += " " + FileNumber(numbers[k]);
+        out += " ; " + (v.source.empty() ? "-" : v.source) + " ; ";
+        out += v.upset ? v.upset->trigger + " " + FileNumber(v.upset->rate) + " " +
+                             FileNumber(v.upset->target)
+                       : "-";
+        out += " ; ";
+        for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
+        out += "\n";
     }
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
 
