@@ -237,7 +237,10 @@ def host_verdict(host, path):
     """The emulated host's own verdict on a model file: (value index count, model name or None, its
     variables in the order the host computes them, each read by _host_var), or (line, reason) where the host
     refuses it (line 0: the file as a whole)."""
-    r = subprocess.run([host, '--check', path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        r = subprocess.run([host, '--check', path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    except OSError as e:
+        return 0, 'cannot run the model host %s (%s)' % (host, e.strerror)
     out = r.stdout.decode('ascii', 'replace').split('\n')
     if r.returncode == 1:
         m = VERDICT_REASON.fullmatch(out[0])
