@@ -247,9 +247,17 @@ TEST(HostileModelFile, TheValidatorNamesEachInOneShortLine) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer reserves terabytes of address space for its shadow memory:
+// there the time bound alone stops a reader that grows without end.
+const char* const kBoundedShell = "exec \"$0\" \"$@\"";
+#else
+const char* const kBoundedShell = "ulimit -v 614400 && exec \"$0\" \"$@\"";
+#endif
+
 // A program run to its end with 600 MB of address space, killed after 5 s.
 RunResult RunBounded(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), {"/bin/sh", "-c", "ulimit -v 614400 && exec \"$0\" \"$@\""});
+    argv.insert(argv.begin(), {"/bin/sh", "-c", kBoundedShell});
     return RunToEnd(Launch(argv), 5000);
 }
 

@@ -83,17 +83,20 @@ std::string Quote(const std::string& s) {
     return out;
 }
 
-// The shortest text that reads back as v: two numbers that differ print
-// differently.
-std::string Number(double v) {
+}  // namespace
+
+// Two numbers that differ print differently.
+std::string FileNumber(double v) {
     char text[32];
     const auto r = std::to_chars(text, text + sizeof text, v);
     return std::string(text, r.ptr);
 }
 
+namespace {
+
 // What a number of a model file must be, for a message.
 std::string NumberForm() {
-    return " (a decimal number up to " + Number(kMaxModelValue) + " in size)";
+    return " (a decimal number up to " + FileNumber(kMaxModelValue) + " in size)";
 }
 
 std::string Upper(std::string s) {
@@ -159,8 +162,6 @@ std::string GatedWords(const std::vector<std::string>& t, std::size_t end, VarDe
 const char* MotionWord(Motion m) { return FormOf(m).word; }
 
 std::size_t MotionNumbers(Motion m) { return FormOf(m).numbers; }
-
-std::string FileNumber(double v) { return Number(v); }
 
 std::string NameKey(const std::string& name) {
     std::string k = Upper(name);
@@ -241,23 +242,24 @@ bool Resolve(ModelDef& def, std::string& error) {
 // model time the motion cannot compute with, at some model time up to
 // kMaxClock; "" when there are none.
 std::string MotionFault(const VarDef& v) {
-    const std::string clock = " is too short for model times up to " + Number(kMaxClock) + " s";
+    const std::string clock = " is too short for model times up to " + FileNumber(kMaxClock) + " s";
     // a motion that moves at v.a units a second must stay within range by kMaxClock
     const auto rate = [&]() -> std::string {
         if (std::fabs(v.a) * kMaxClock <= kMaxModelValue) return "";
-        return "rate " + Number(v.a) + " is above the largest rate " +
-               Number(kMaxModelValue / kMaxClock) + ", which reaches " + Number(kMaxModelValue) +
-               " by model time " + Number(kMaxClock) + " s";
+        return "rate " + FileNumber(v.a) + " is above the largest rate " +
+               FileNumber(kMaxModelValue / kMaxClock) + ", which reaches " +
+               FileNumber(kMaxModelValue) + " by model time " + FileNumber(kMaxClock) + " s";
     };
     switch (v.motion) {
         case Motion::Sine:
             if (!(v.b > 0)) return "period must be above 0";
-            if (!std::isfinite(2 * M_PI * kMaxClock / v.b)) return "period " + Number(v.b) + clock;
+            if (!std::isfinite(2 * M_PI * kMaxClock / v.b))
+                return "period " + FileNumber(v.b) + clock;
             break;
         case Motion::Toggle:
             // the count of periods gone must fit the integer it is counted in
             if (!(v.a > 0)) return "period must be above 0";
-            if (!(kMaxClock / v.a <= 0x1p62)) return "period " + Number(v.a) + clock;
+            if (!(kMaxClock / v.a <= 0x1p62)) return "period " + FileNumber(v.a) + clock;
             break;
         case Motion::Ramp:
             if (!(v.b < v.c)) return "ramp needs MIN < MAX";
@@ -309,8 +311,8 @@ bool CheckReach(const ModelDef& def, std::string& error) {
         if (v.upset) r = {std::min(r.first, v.upset->target), std::max(r.second, v.upset->target)};
         if (!(r.first >= -kMaxModelValue && r.second <= kMaxModelValue)) {
             error = "line " + std::to_string(v.line) + ": " + v.name + " can reach " +
-                    Number(r.second > kMaxModelValue ? r.second : r.first) +
-                    ", beyond the largest allowed value " + Number(kMaxModelValue);
+                    FileNumber(r.second > kMaxModelValue ? r.second : r.first) +
+                    ", beyond the largest allowed value " + FileNumber(kMaxModelValue);
             return false;
         }
         // a command may set the variable, and so what follows it
