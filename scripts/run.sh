@@ -18,7 +18,7 @@ bin=$top/build/run/bin
 
 # The working directory the programs share: work/ at the top of the checkout.
 python3 tools/datagen/generate.py --out work --cache build/.datacache --host 127.0.0.1
-python3 tools/datagen/validate.py work >/dev/null
+python3 tools/datagen/validate.py work --host "$bin/orven-modelhost" >/dev/null
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }

@@ -3,6 +3,8 @@
 // a traceback, and they agree on what they accept and what they refuse.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +24,8 @@ using namespace orven::testing;
 const char* kAddress = "127.0.0.86";
 #define NUMBER_FORM " (a decimal number up to 1e+300 in size)"
 #define TOO_SHORT " is too short for model times up to 1e+12 s"
+#define TOO_FAST " is above the largest rate 1e+288, which reaches 1e+300 by model time 1e+12 s"
+#define BEYOND ", beyond the largest allowed value 1e+300"
 const std::string kSample = ORVEN_SAMPLE_DIR;
 
 // What a message line may be at most: a hostile line is quoted, not copied.
@@ -65,9 +69,8 @@ const std::vector<Case>& Cases() {
         {"SinePeriodZero", Text("var 0 A 1 0 sine 1 0\n"), 1, "period must be above 0"},
         {"TogglePeriodNan", Text("var 0 A 1 0 toggle nan\n"), 1, "bad argument nan" NUMBER_FORM},
         {"TogglePeriodSubnormal", Text("var 0 A 1 0 toggle 1e-320\n"), 1,
-         "period 9.99989e-321" TOO_SHORT},
-        {"SinePeriodSmallest", Text("var 0 A 1 0 sine 1 5e-324\n"), 1,
-         "period 4.94066e-324" TOO_SHORT},
+         "period 1e-320" TOO_SHORT},
+        {"SinePeriodSmallest", Text("var 0 A 1 0 sine 1 5e-324\n"), 1, "period 5e-324" TOO_SHORT},
         // the count of periods gone no longer fits its integer by 1e12 s
         {"TogglePeriodJustTooShort", Text("var 0 A 1 0 toggle 2.1e-7\n"), 1,
          "period 2.1e-07" TOO_SHORT},
@@ -79,20 +82,22 @@ const std::vector<Case>& Cases() {
          "bad argument 1e308" NUMBER_FORM},
         // 5e250 by its motion, but a command may set A to 1e100
         {"FollowOfACommandOverflows", Text("var 0 A 1 5 const\nvar 1 B 1 0 follow A 1e250 0\n"), 2,
-         "B can reach inf, beyond 1e+300"},
+         "B can reach inf" BEYOND},
         {"ChainOfScalesOverflows",
          Text("var 0 A 1 5 const\nvar 1 B 1 0 follow A 1e150 0\nvar 2 C 1 0 follow B 1e150 0\n"), 3,
-         "C can reach inf, beyond 1e+300"},
-        {"RampTooFast", Text("var 0 A 1 0 ramp 1e289 0 1\n"), 1,
-         "rate 1e+289 passes 1e+300 before model time 1e+12 s"},
+         "C can reach inf" BEYOND},
+        {"RampTooFast", Text("var 0 A 1 0 ramp 1e289 0 1\n"), 1, "rate 1e+289" TOO_FAST},
         {"NoiseNegative", Text("var 0 A 1 0 noise -1\n"), 1, "noise amplitude must be 0 or above"},
         {"UpsetTargetAtTheLimit",
          Text("var 0 T 0 0 const\nvar 1 A 1 1e300 const upset T 1 -1e300\n"), 0, nullptr, 2, "A",
          1e300},
         {"NameOf10MB", [] { return "var 0 " + std::string(10000000, 'A') + " 1 0 const\n"; }, 1,
          "bad name AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA... (10000000 characters)"},
-        {"StatementOf100MB", [] { return "model M\n" + std::string(100000000, 'x') + "\n"; }, 2,
-         "unknown statement xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (100000000 characters)"},
+        {"StatementOf16MB", [] { return "model M\n" + std::string(16777216, 'x') + "\n"; }, 2,
+         "unknown statement xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (16777216 characters)"},
+        // a line is bounded before it is read whole
+        {"LineOf100MB", [] { return "model M\n" + std::string(100000000, 'x') + "\n"; }, 2,
+         "longer than 16777216 characters"},
         {"ControlCharacters", Text("frob\x1b[2J\x07\n"), 1, "unknown statement frob\\x1b[2J\\x07"},
         // names compared upper case with ':' read as '_'
         {"FollowNamedOtherwise", Text("var 0 A_B 1 3 const\nvar 1 C 1 0 follow a:b\n"), 0, nullptr,
@@ -119,12 +124,11 @@ const std::vector<Case>& Cases() {
         {"TankRangeEmpty", Text("var 0 A 1 5 tank 1 5 5 D F\n"), 1,
          "tank needs a rate above 0 and MIN < MAX"},
         {"TimerTooFast", Text("var 0 H 0 0 const\nvar 1 A 1 0 timer -1e289 H\n"), 2,
-         "rate -1e+289 passes 1e+300 before model time 1e+12 s"},
-        {"TankTooFast", Text("var 0 A 1 0 tank 1e289 0 1 D F\n"), 1,
-         "rate 1e+289 passes 1e+300 before model time 1e+12 s"},
+         "rate -1e+289" TOO_FAST},
+        {"TankTooFast", Text("var 0 A 1 0 tank 1e289 0 1 D F\n"), 1, "rate 1e+289" TOO_FAST},
         // a timer runs for up to 1e12 s from its initial value, one way
         {"TimerRunsPastTheLimit", Text("var 0 H 0 0 const\nvar 1 A 1 1e300 timer 1e287 H\n"), 2,
-         "A can reach 1.1e+300, beyond 1e+300"},
+         "A can reach 1.1e+300" BEYOND},
         {"TimerRunsDownFromTheLimit", Text("var 0 H 0 1 const\nvar 1 A 1 1e300 timer -1e287 H\n"),
          0, nullptr, 2, "A", 1e300},
         {"TankValveUnknown", Text("var 0 D 0 0 const\nvar 1 A 1 0 tank 1 0 1 D F\n"), 2,
@@ -140,6 +144,28 @@ const std::vector<Case>& Cases() {
          1, "A depends on itself"},
         {"ReversedGateChainOf60000", [] { return Chain(60000, false, "timer 1"); }, 0, nullptr,
          60000, "V59998", 0},
+        // a timer held by every other variable, each hold on
+        {"TimerOf100000Holds",
+         [] {
+             std::ostringstream out;
+             out << "var 0 T 1 0 timer 1";
+             for (int i = 1; i <= 100000; ++i) out << " H" << i;
+             out << "\n";
+             for (int i = 1; i <= 100000; ++i) out << "var " << i << " H" << i << " 0 1 const\n";
+             return out.str();
+         },
+         0, nullptr, 100001, "T", 0},
+        // both readers read a comment as bytes, whatever its text
+        {"CommentInUtf8", Text("# Mod\xc3\xa9l\nvar 0 A 1 3 const\n"), 0, nullptr, 1, "A", 3},
+        // a limit and a value beyond it print apart, and say which is which
+        {"RateOfTheLargestValue", Text("var 0 A 1 0 ramp 1e300 0 1\n"), 1, "rate 1e+300" TOO_FAST},
+        {"ReachJustBeyondTheLimit", Text("var 0 H 0 0 const\nvar 1 A 1 1e300 timer 1e276 H\n"), 2,
+         "A can reach 1.000000000001e+300" BEYOND},
+        {"UpsetTargetBeyondTheLimit",
+         Text("var 0 T 0 0 const\nvar 1 A 1 0 const upset T 1 1e301\n"), 2,
+         "bad upset target 1e301" NUMBER_FORM},
+        {"UpsetRateZero", Text("var 0 T 0 0 const\nvar 1 A 1 0 const upset T 0 1\n"), 2,
+         "upset rate must be above 0"},
         {"GateChainOf60000InALoop", [] { return Chain(60000, true, "timer 1"); }, 1,
          "V0 depends on itself"},
     };
@@ -201,7 +227,7 @@ TEST(HostileModelFile, TheValidatorNamesEachInOneShortLine) {
         ASSERT_TRUE(dir.write("SkyraneModel.def", c.text()));
         RunResult r =
             RunToEnd(Launch({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py",
-                             dir.path(), "--no-decode"}),
+                             dir.path(), "--host", ModelHostProcess::binary(), "--no-decode"}),
                      kRunMs);
         EXPECT_EQ(r.status, 1);
         // the breach, and the count on standard error, in either order
@@ -218,6 +244,76 @@ TEST(HostileModelFile, TheValidatorNamesEachInOneShortLine) {
                 : "SkyraneModel.def: needs \"model NAME\" and \"indexes 419\"";
         EXPECT_EQ(breach, want);
         EXPECT_LE(breach.size(), kShortLine);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer reserves terabytes of address space for its shadow memory:
+// there the time bound alone stops a reader that grows without end.
+const char* const kBoundedShell = "exec \"$0\" \"$@\"";
+#else
+const char* const kBoundedShell = "ulimit -v 614400 && exec \"$0\" \"$@\"";
+#endif
+
+// A program run to its end with 600 MB of address space, killed after 5 s.
+RunResult RunBounded(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"/bin/sh", "-c", kBoundedShell});
+    return RunToEnd(Launch(argv), 5000);
+}
+
+// Model files that are no regular file, made in `dir`: a FIFO with no
+// writer, an endless device and a directory, each with what it is.
+std::vector<std::pair<std::string, std::string>> Unreadable(const ScratchDir& dir,
+                                                            const std::string& name) {
+    const fs::path at = dir.file(name);
+    fs::remove_all(at);
+    fs::create_directories(at);
+    EXPECT_EQ(mkfifo((at / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", at / "zero");
+    fs::create_directory(at / "folder");
+    return {{(at / "fifo").string(), "a FIFO"},
+            {(at / "zero").string(), "a character device"},
+            {(at / "folder").string(), "a directory"}};
+}
+
+TEST(HostileModelFile, TheHostRefusesWhatIsNoRegularFileAtOnce) {
+    const AddressLock lock(kAddress);
+    const ScratchDir dir("hostile-model");
+    ASSERT_TRUE(dir.ok());
+    for (const auto& [file, kind] : Unreadable(dir, "unreadable")) {
+        SCOPED_TRACE(file);
+        const std::string reason = kind + ", not a regular file";
+        // served, and checked for the validator
+        RunResult serve = RunBounded(
+            {ModelHostProcess::binary(), "--address", kAddress, "--port", "0", "--model", file});
+        EXPECT_EQ(serve.status, 2);
+        EXPECT_EQ(Lines(serve.output),
+                  std::vector<std::string>{"orven-modelhost: " + file + ": " + reason});
+        RunResult check = RunBounded({ModelHostProcess::binary(), "--check", file});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(Lines(check.output), std::vector<std::string>{reason});
+    }
+}
+
+TEST(HostileModelFile, TheValidatorRefusesWhatIsNoRegularFileAtOnce) {
+    const ScratchDir dir("hostile-model");
+    ASSERT_TRUE(dir.ok());
+    const std::string sample = dir.file("sample");
+    fs::copy(kSample, sample, fs::copy_options::recursive);
+    const std::string model = sample + "/SkyraneModel.def";
+    for (const auto& [file, kind] : Unreadable(dir, "unreadable")) {
+        SCOPED_TRACE(file);
+        fs::remove_all(model);
+        fs::rename(file, model);
+        RunResult r = RunBounded({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py",
+                                  sample, "--host", ModelHostProcess::binary(), "--no-decode"});
+        EXPECT_EQ(r.status, 1);
+        const std::string count = "validate.py: 1 breaches in " + sample;
+        const std::string breach = "SkyraneModel.def: " + kind + ", not a regular file";
+        const std::vector<std::string> lines = Lines(r.output);
+        EXPECT_TRUE(lines == std::vector<std::string>({breach, count}) ||
+                    lines == std::vector<std::string>({count, breach}))
+            << r.output.substr(0, 4 * kShortLine);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "ModelHostProcess.h"
 #include "ScratchDir.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,8 @@ using orven::testing::WriteFile;
 constexpr int kScriptMs = 300000;
 
 RunResult Validate(const std::string& dir, bool decode) {
-    std::vector<std::string> argv = {kPython, kDatagen + "/validate.py", dir};
+    std::vector<std::string> argv = {kPython, kDatagen + "/validate.py", dir, "--host",
+                                     orven::testing::ModelHostProcess::binary()};
     if (!decode) argv.push_back("--no-decode");
     return RunToEnd(orven::testing::Launch(argv), kScriptMs);
 }

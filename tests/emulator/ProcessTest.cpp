@@ -200,7 +200,7 @@ TEST(ModelHostProcess, RefusesBadModelFiles) {
         {"var 0 A 1 0 follow B 2\n", "line 1: follow takes a name, or a name, scale and offset"},
         {"var 0 A 1 0 follow B\n", "line 1: no variable B"},
         {"var 0 A 1 0 const\nvar 1 B 1 0 const upset C 1 5\n", "line 2: no variable C"},
-        {"var 0 A 1 0 const upset A 0 5\n", "line 1: upset takes a trigger name, a rate above 0"},
+        {"var 0 A 1 0 const upset A 0 5\n", "line 1: upset rate must be above 0"},
         {"var 0 A 1 0 const upset B 1\n", "line 1: upset takes a trigger name, a rate above 0"},
         {"var 0 A 1 0 follow B\nvar 1 B 1 0 const upset A 1 5\n", "depends on itself"},
         {"var 0 A 1 0 const upset A 1 5\n", "line 1: A depends on itself"},

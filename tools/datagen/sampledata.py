@@ -57,52 +57,8 @@ COLUMNS = ['index', 'name', 'subsystem', 'alt_view', 'master_x', 'master_y', 'ma
            'alt_label_x', 'alt_label_y', 'alt_hit_x', 'alt_hit_y', 'alt_format', 'fail_low', 'low', 'high',
            'fail_high', 'spoken', 'continuous', 'initial', 'motion', 'caption']
 DB_COLUMNS = ['index', 'subsystem', 'alt_view', 'name'] + COLUMNS[4:26]
-MOTIONS = {'const': 0, 'sine': 2, 'ramp': 3, 'noise': 1, 'toggle': 1, 'clock': 0, 'countdown': 1}
-# motions moved by other variables: the numbers before their names, and how many names (None: one or more)
-GATED = {'timer': (1, None), 'tank': (3, 2)}
-
-
-def gates_of(words):
-    """The variables a gated motion's words name: a timer's holds, a tank's drain and fill valve."""
-    if not words or words[0] not in GATED:
-        return []
-    end = words.index('upset') if 'upset' in words else len(words)
-    return words[1 + GATED[words[0]][0]:end]
-
-
-def parse_motion(words):
-    """A motion as the emulated host reads it: 'MOTION ARGS [upset TRIGGER RATE TARGET]', or
-    'follow NAME [SCALE OFFSET]', 'timer RATE HOLD...' or 'tank RATE MIN MAX DRAIN FILL' (their names
-    through gates_of); gives (motion, numbers, followed name, (trigger, rate, target)
-    or None), or None when the words are no motion."""
-    if not words:
-        return None
-    end = words.index('upset') if 'upset' in words else len(words)
-    motion, args, source = words[0], words[1:end], None
-    if motion == 'follow':
-        if len(args) not in (1, 3):
-            return None
-        source, args = args[0], args[1:] or ['1', '0']
-    elif motion in GATED:
-        numbers, names = GATED[motion]
-        gates = args[numbers:]
-        if not gates or names is not None and len(gates) != names:
-            return None
-        args = args[:numbers]
-    elif motion not in MOTIONS or len(args) != MOTIONS[motion]:
-        return None
-    upset = words[end + 1:] if end < len(words) else None
-    try:
-        nums = [float(a) for a in args]
-        if upset is not None:
-            if len(upset) != 3 or float(upset[1]) <= 0:
-                return None
-            upset = (upset[0], float(upset[1]), float(upset[2]))
-    except ValueError:
-        return None
-    if motion == 'tank' and not (nums[0] > 0 and nums[1] < nums[2]):
-        return None
-    return motion, nums, source, upset
+# motions moved by other variables, their gates
+GATED = ('timer', 'tank')
 
 
 class TableError(Exception):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a working directory against every rule the trainer's readers impose on its files.
 
-    validate.py DIR [--no-decode]
+    validate.py DIR --host ORVEN-MODELHOST [--no-decode]
 
 Prints one line per breach ("file:line: what is wrong") and exits with 1 when there is any.
 """
@@ -10,6 +10,7 @@ import argparse
 import math
 import os
 import re
+import stat
 import struct
 import subprocess
 import tempfile
@@ -62,13 +63,29 @@ class Report:
         self.errors.append('%s: %s' % (where, msg))
 
 
-def read_text(root, rel, err):
-    path = os.path.join(root, rel)
+FILE_KINDS = ((stat.S_ISDIR, 'a directory'), (stat.S_ISFIFO, 'a FIFO'), (stat.S_ISCHR, 'a character device'),
+              (stat.S_ISBLK, 'a block device'), (stat.S_ISSOCK, 'a socket'))
+
+
+def read_file(root, rel, err):
+    """A file's bytes, or None (one line says why). What is no regular file is refused before it is read,
+    and opened without blocking, so a FIFO with no writer is not waited on."""
     try:
-        with open(path, 'rb') as f:
-            data = f.read()
+        fd = os.open(os.path.join(root, rel), os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
     except OSError:
         err(rel, 'missing')
+        return None
+    with os.fdopen(fd, 'rb') as f:
+        mode = os.fstat(fd).st_mode
+        if not stat.S_ISREG(mode):
+            err(rel, '%s, not a regular file' % next((k for test, k in FILE_KINDS if test(mode)), 'no regular file'))
+            return None
+        return f.read()
+
+
+def read_text(root, rel, err):
+    data = read_file(root, rel, err)
+    if data is None:
         return None
     try:
         return data.decode('ascii')
@@ -183,19 +200,8 @@ def check_blocks(records, err):
 
 # ---- the model definition as the emulated host reads it ------------------------------------------
 
-# the host's limits (tools/emulator/Model.h, Model.cpp)
-MODEL_MAX_CLOCK = 1e12          # longest model time
-MODEL_MAX_COMMAND = 1e100       # largest size of a value a command gives
-MODEL_MAX_VALUE = 1e300         # largest size of a number in the file and of every value computed from them
-MODEL_MAX_INDEXES = 1 << 20
-MODEL_NUMBER = re.compile(r'[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?')
-MODEL_INT = re.compile(r'[+-]?\d+')
-MODEL_VAR_NAME = re.compile(r'[A-Z0-9_:]{1,64}')
-BLANKS = re.compile(r'[ \t\n\v\f\r]+')     # what the host's stream reads as blanks
-MOTION_ARGS = dict(sd.MOTIONS, follow=None, **dict.fromkeys(sd.GATED))
-# what a gated motion's words must be when they are not
-GATED_SHAPE = {'timer': 'timer takes a rate and at least one hold',
-               'tank': 'tank takes a rate, a minimum, a maximum, a drain and a fill valve'}
+BLANKS = re.compile(rb'[ \t\n\v\f\r]+')     # what the host's stream reads as blanks
+VERDICT_REASON = re.compile(r'line (\d+): (.*)')
 
 
 def quote(text, shown=40):
@@ -209,250 +215,73 @@ def name_key(name):
     return name.upper().replace(':', '_')
 
 
-class ModelRefused(Exception):
-    def __init__(self, line, reason):
-        super().__init__(reason)
-        self.line, self.reason = line, reason
+class VarLine(list):
+    """A var line's words, with its motion as the host reads it: (motion, numbers, followed name,
+    (trigger, rate, target) or None), and the names of its gates."""
+    def __init__(self, words, motion, gates):
+        super().__init__(words)
+        self.motion, self.gates = motion, gates
 
 
-def _model_number(s):
-    if not MODEL_NUMBER.fullmatch(s):
-        return None
-    v = float(s)
-    return v if math.isfinite(v) and abs(v) <= MODEL_MAX_VALUE else None
+def _host_var(text):
+    """One variable of the host's verdict: its line and its motion and gates, as VarLine takes them."""
+    head, source, upset, gates = text.split(' ; ')
+    words = head.split(' ')
+    upset = upset.split(' ')
+    return int(words[0]), ((words[1], [float(x) for x in words[2:]], None if source == '-' else source,
+                            None if upset == ['-'] else (upset[0], float(upset[1]), float(upset[2]))),
+                           gates.split())
 
 
-def _model_int(s, lo, hi):
-    return int(s) if MODEL_INT.fullmatch(s) and lo <= int(s) <= hi else None
+def host_verdict(host, path):
+    """The emulated host's own verdict on a model file: (value index count, model name or None, its
+    variables in the order the host computes them, each read by _host_var), or (line, reason) where the host
+    refuses it (line 0: the file as a whole)."""
+    try:
+        r = subprocess.run([host, '--check', path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    except OSError as e:
+        return 0, 'cannot run the model host %s (%s)' % (host, e.strerror)
+    out = r.stdout.decode('ascii', 'replace').split('\n')
+    if r.returncode == 1:
+        m = VERDICT_REASON.fullmatch(out[0])
+        return (int(m.group(1)), m.group(2)) if m else (0, out[0])
+    if r.returncode != 0 or not out[0].startswith('indexes '):
+        return 0, 'the model host %s gives no verdict (status %d): %s' % (
+            host, r.returncode, quote(r.stderr.decode('ascii', 'replace').strip()))
+    name = out[1][len('model '):] if out[1].startswith('model ') else None
+    return int(out[0].split()[1]), name, out[2 if name is not None else 1:-1]
 
 
-def _motion_fault(motion, args):
-    """Arguments that give a value no double holds, or a model time the motion cannot compute with."""
-    clock = ' is too short for model times up to %g s' % MODEL_MAX_CLOCK
-
-    def rate():     # a motion moving args[0] units a second must stay within range by MODEL_MAX_CLOCK
-        if not abs(args[0]) * MODEL_MAX_CLOCK <= MODEL_MAX_VALUE:
-            return 'rate %g passes %g before model time %g s' % (args[0], MODEL_MAX_VALUE, MODEL_MAX_CLOCK)
-        return None
-    if motion == 'sine':
-        if not args[1] > 0:
-            return 'period must be above 0'
-        if not math.isfinite(2 * math.pi * MODEL_MAX_CLOCK / args[1]):
-            return 'period %g%s' % (args[1], clock)
-    elif motion == 'toggle':
-        if not args[0] > 0:
-            return 'period must be above 0'
-        if not MODEL_MAX_CLOCK / args[0] <= 2.0 ** 62:
-            return 'period %g%s' % (args[0], clock)
-    elif motion == 'ramp':
-        if not args[1] < args[2]:
-            return 'ramp needs MIN < MAX'
-        return rate()
-    elif motion == 'timer':
-        return rate()
-    elif motion == 'tank':
-        if not (args[0] > 0 and args[1] < args[2]):
-            return 'tank needs a rate above 0 and MIN < MAX'
-        return rate()
-    elif motion == 'noise' and not args[0] >= 0:
-        return 'noise amplitude must be 0 or above'
-    return None
-
-
-def _model_var(n, t):
-    """One var line's words as the host reads them; raises ModelRefused."""
-    def fail(reason):
-        raise ModelRefused(n, reason)
-    number_form = ' (a decimal number up to %g in size)' % MODEL_MAX_VALUE
-    if len(t) < 6:
-        fail('var INDEX NAME KIND INITIAL MOTION [ARGS...]')
-    index = _model_int(t[1], 0, MODEL_MAX_INDEXES - 1)
-    if index is None:
-        fail('bad index ' + quote(t[1]))
-    if not MODEL_VAR_NAME.fullmatch(t[2]):
-        fail('bad name ' + quote(t[2]))
-    if _model_int(t[3], -1000000, 1000000) is None:
-        fail('bad kind ' + quote(t[3]))
-    initial = _model_number(t[4])
-    if initial is None:
-        fail('bad initial value ' + quote(t[4]) + number_form)
-    motion = t[5]
-    if motion not in MOTION_ARGS:
-        fail('unknown motion ' + quote(motion))
-    end = t.index('upset', 6) if 'upset' in t[6:] else len(t)
-    source, first, count, gates = None, 6, MOTION_ARGS[motion], []
-    if motion == 'follow':
-        if end not in (7, 9):
-            fail('follow takes a name, or a name, scale and offset')
-        source, first, count = t[6], 7, end - 7
-    elif motion in sd.GATED:
-        count, names = sd.GATED[motion]
-        if end < 6 + count + 1 if names is None else end != 6 + count + names:
-            fail(GATED_SHAPE[motion])
-        gates = t[6 + count:end]
-    elif end != 6 + count:
-        fail('%s takes %d arguments' % (motion, count))
-    args = [_model_number(w) for w in t[first:first + count]]
-    for w, a in zip(t[first:first + count], args):
-        if a is None:
-            fail('bad argument ' + quote(w) + number_form)
-    if motion == 'follow' and not args:
-        args = [1.0, 0.0]
-    upset = None
-    if end < len(t):
-        rate, target = (_model_number(w) for w in (t[end + 2:end + 4] + ['', ''])[:2])
-        if len(t) != end + 4 or rate is None or target is None or rate <= 0:
-            fail('upset takes a trigger name, a rate above 0 and a target')
-        upset = (t[end + 1], rate, target)
-    fault = _motion_fault(motion, args)
-    if fault:
-        fail(fault)
-    return {'line': n, 'index': index, 'name': t[2], 'initial': initial, 'motion': motion, 'args': args,
-            'source': source, 'upset': upset, 'gates': gates, 'words': t}
-
-
-def _model_order(vs):
-    """Positions in vs, each after those it follows, is upset by or is gated by (the host's order); raises
-    ModelRefused."""
-    pos = {name_key(v['name']): i for i, v in enumerate(vs)}
-    deps = []
-    for v in vs:
-        d = []
-        for name in (v['source'], v['upset'] and v['upset'][0], *v['gates']):
-            if name is None:
-                d.append(-1)
-            elif name_key(name) in pos:
-                d.append(pos[name_key(name)])
-            else:
-                raise ModelRefused(v['line'], 'no variable ' + quote(name))
-        deps.append(d)
-    order, state = [], [0] * len(vs)       # 0 unseen, 1 on the path, 2 placed
-    for start in range(len(vs)):
-        if state[start] == 2:
-            continue
-        state[start] = 1
-        path = [[start, 0]]
-        while path:
-            i, k = path[-1]
-            path[-1][1] += 1
-            if k == len(deps[i]):
-                state[i] = 2
-                order.append(i)
-                path.pop()
-                continue
-            d = deps[i][k]
-            if d < 0 or state[d] == 2:
-                continue
-            if state[d] == 1:
-                raise ModelRefused(vs[d]['line'], '%s depends on itself' % vs[d]['name'])
-            state[d] = 1
-            path.append([d, 0])
-    return order
-
-
-def _check_reach(vs, order):
-    """Refuses a variable that can pass MODEL_MAX_VALUE at a model time up to MODEL_MAX_CLOCK, whatever commands
-    within MODEL_MAX_COMMAND set."""
-    pos = {name_key(v['name']): i for i, v in enumerate(vs)}
-    reach = {}
-    for i in order:
-        v = vs[i]
-        init, m, a = v['initial'], v['motion'], v['args']
-        if m in ('sine', 'noise'):
-            lo, hi = init - abs(a[0]), init + abs(a[0])
-        elif m in ('ramp', 'tank'):
-            lo, hi = a[1], a[2]
-        elif m == 'timer':      # it runs at most from model time 0 to MODEL_MAX_CLOCK
-            run = a[0] * MODEL_MAX_CLOCK
-            lo, hi = init + min(run, 0.0), init + max(run, 0.0)
-        elif m == 'toggle':
-            lo, hi = 0.0, 1.0
-        elif m == 'clock':
-            lo, hi = 0.0, MODEL_MAX_CLOCK
-        elif m == 'countdown':
-            lo, hi = a[0] - MODEL_MAX_CLOCK, a[0]
-        elif m == 'follow':
-            slo, shi = reach[pos[name_key(v['source'])]]
-            x, y = a[0] * slo, a[0] * shi
-            lo, hi = a[1] + min(x, y), a[1] + max(x, y)
-        elif m == 'const':
-            lo = hi = init
-        else:
-            raise ModelRefused(v['line'], 'the validator knows no reach of motion %s' % m)
-        if v['upset']:
-            lo, hi = min(lo, v['upset'][2]), max(hi, v['upset'][2])
-        if not (lo >= -MODEL_MAX_VALUE and hi <= MODEL_MAX_VALUE):
-            raise ModelRefused(v['line'], '%s can reach %g, beyond %g'
-                               % (v['name'], hi if hi > MODEL_MAX_VALUE else lo, MODEL_MAX_VALUE))
-        reach[i] = (min(lo, -MODEL_MAX_COMMAND), max(hi, MODEL_MAX_COMMAND))
-
-
-def host_model(text):
-    """The model definition as the emulated host reads it: (model name or None, index count, var lines in file
-    order as dicts, positions in the order the host computes them); raises ModelRefused where the host refuses
-    the file, with its reason and line (0: the file as a whole)."""
-    name, declared, vs = None, None, []
-    seen_index, seen_name = set(), set()
-    for n, line in enumerate(text.split('\n'), 1):
-        t = [w for w in BLANKS.split(line) if w]
-        if not t or t[0].startswith('#'):
-            continue
-        if t[0] == 'model':
-            if len(t) != 2 or len(t[1]) > 63:
-                raise ModelRefused(n, 'model takes one name of at most 63 characters')
-            name = t[1]
-        elif t[0] == 'indexes':
-            declared = _model_int(t[1], 1, MODEL_MAX_INDEXES) if len(t) == 2 else None
-            if declared is None:
-                raise ModelRefused(n, 'indexes takes a count from 1 to %d' % MODEL_MAX_INDEXES)
-        elif t[0] == 'var':
-            v = _model_var(n, t)
-            if v['index'] in seen_index:
-                raise ModelRefused(n, 'index %s defined twice' % t[1])
-            if name_key(v['name']) in seen_name:
-                raise ModelRefused(n, 'name %s defined twice' % v['name'])
-            seen_index.add(v['index'])
-            seen_name.add(name_key(v['name']))
-            vs.append(v)
-        else:
-            raise ModelRefused(n, 'unknown statement ' + quote(t[0]))
-    highest = max((v['index'] for v in vs), default=-1)
-    count = declared if declared is not None else highest + 1
-    if count <= 0:
-        raise ModelRefused(0, 'the model defines no value index')
-    if highest >= count:
-        raise ModelRefused(0, 'index %d is not below the declared count' % highest)
-    order = _model_order(vs)
-    _check_reach(vs, order)
-    return name, count, vs, order
-
-
-def check_model(root, records, err):
+def check_model(root, records, host, err):
     """The emulated host's model definition: the host reads it, and it holds the data base's names at the same
     indexes. Returns ({index: var line's words}, indexes in the order the host computes them), or None when the
     host refuses the file or it is no model of this data base (one line says why)."""
     rel = sd.MODEL_DEF
-    text = read_text(root, rel, err)
-    if text is None:
+    verdict = host_verdict(host, os.path.join(root, rel))
+    if len(verdict) == 2:
+        line, reason = verdict
+        err('%s:%d' % (rel, line) if line else rel, reason)
         return None
-    try:
-        model, count, vs, order = host_model(text)
-    except ModelRefused as e:
-        err('%s:%d' % (rel, e.line) if e.line else rel, e.reason)
-        return None
+    count, model, computed = verdict
     if model is None or count != sd.NUM_INDEXES:
         err(rel, 'needs "model NAME" and "indexes %d"' % sd.NUM_INDEXES)
         return None
-    kinds = {}
-    for v in vs:
-        where = '%s:%d' % (rel, v['line'])
-        w = v['words']
+    computed = [_host_var(v) for v in computed]
+    data = read_file(root, rel, err)
+    if data is None:
+        return None
+    lines = data.split(b'\n')
+    kinds, at_line = {}, {}
+    for n, (motion, gates) in sorted(computed):
+        w = VarLine([x.decode('ascii') for x in BLANKS.split(lines[n - 1]) if x], motion, gates)
+        where = '%s:%d' % (rel, n)
         if w[3] not in ('0', '1'):
             err(where, 'kind %s is not 0 or 1' % quote(w[3]))
-        kinds[v['index']] = w
-        if v['index'] in records and records[v['index']]['name'] != w[2]:
-            err(where, 'index %d is %s in the model but %s in the data base' % (v['index'], w[2],
-                                                                                 quote(records[v['index']]['name'])))
+        index = at_line[n] = int(w[1])
+        kinds[index] = w
+        if index in records and records[index]['name'] != w[2]:
+            err(where, 'index %d is %s in the model but %s in the data base' % (index, w[2],
+                                                                                 quote(records[index]['name'])))
     for v in records:
         if v not in kinds:
             err(rel, 'value index %d (%s) has no var line' % (v, quote(records[v]['name'])))
@@ -460,7 +289,7 @@ def check_model(root, records, err):
         if w[3] == '1' and len('APPLY %s TO %s;' % ('9' * sd.APPLY_VALUE_MAX, w[2])) > sd.COMMAND_MAX:
             err('%s' % rel, 'command "APPLY <%d characters> TO %s;" is longer than %d characters'
                 % (sd.APPLY_VALUE_MAX, w[2], sd.COMMAND_MAX))
-    return kinds, [vs[i]['index'] for i in order]
+    return kinds, [at_line[n] for n, _ in computed]
 
 
 def check_names_file(root, records, err):
@@ -669,9 +498,9 @@ def model_series(kinds, order, times, held=None, only=None):
     """Each variable's values at `times` (rising) as the host computes them; `held` maps a variable a
     command sets to its value at a time (None: not commanded then), else no command is given. With
     `only`, just those variables and what they depend on."""
-    parsed = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    parsed = {v: w.motion for v, w in kinds.items()}
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    gates = {v: [by_name[name_key(n)] for n in sd.gates_of(w[5:])] for v, w in kinds.items()}
+    gates = {v: [by_name[name_key(n)] for n in w.gates] for v, w in kinds.items()}
     if only is not None:
         need, todo = set(only), list(only)
         while todo:
@@ -751,7 +580,7 @@ def check_model_rules(records, kinds, err):
     """The model behaves as the consoles show it: an LCC shows the measurement it watches, a read-out of a
     command shows that command, a command keeps what it was given, a malfunction moves a measurement."""
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    motion = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    motion = {v: w.motion for v, w in kinds.items()}
 
     def limits(v):
         return [_num(records[v][k]) for k in ('fail_low', 'low', 'high', 'fail_high')] if v in records else None
@@ -837,7 +666,7 @@ def check_values(records, kinds, series, off, on, err):
 def upset_triggers(kinds):
     """The value indexes of the variables that upset another: malfunctions and commands."""
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    return sorted({by_name[name_key(m[3][0])] for m in (sd.parse_motion(w[5:]) for w in kinds.values())
+    return sorted({by_name[name_key(m[3][0])] for m in (w.motion for w in kinds.values())
                    if m[3] and name_key(m[3][0]) in by_name})
 
 
@@ -849,7 +678,7 @@ def check_causes(records, kinds, off, err):
         lim = limits_of(r)
         if v not in off or kinds[v][3] != '1' or None in lim or not any(lim):
             continue
-        motion, args, _, _ = sd.parse_motion(kinds[v][5:])
+        motion, args, _, _ = kinds[v].motion
         lo, hi = min(off[v]), max(off[v])
         if motion in ('sine', 'noise'):
             init = float(kinds[v][4])
@@ -860,7 +689,7 @@ def check_causes(records, kinds, off, err):
                 % (r['name'], lo if lo < lim[0] else hi, lim[0], lim[3]))
     for t in upset_triggers(kinds):
         w = kinds[t]
-        if t not in hint and not (w[3] == '0' and sd.parse_motion(w[5:])[0] == 'const'):
+        if t not in hint and not (w[3] == '0' and w.motion[0] == 'const'):
             err(sd.MODEL_DEF, '%s upsets a measurement but is neither a malfunction a hint announces nor a command'
                 % w[2])
 
@@ -932,7 +761,7 @@ def check_malfunctions_shown(records, kinds, err):
         return bool(r) and (at(r, 'label_x') > -99 or r['alt_view'] == '4' and at(r, 'alt_label_x') > -99 or
                             'LCC' in r['name'] or r['subsystem'] in ('1', '2', '3') and at(r, 'master_w') > 0 or
                             v in WEATHER_PANEL or v in TANK_READOUTS or v in CREW_PANELS)
-    motion = {v: sd.parse_motion(w[5:]) for v, w in kinds.items()}
+    motion = {v: w.motion for v, w in kinds.items()}
     followers = {}
     for v, m in motion.items():
         if m[0] == 'follow':
@@ -1154,11 +983,11 @@ def check_tank_frames(root, records, err):
                     % (n, records[level]['name'], 100 - n, len(dark), len(mine), caption))
 
 
-def validate(root, decode=True):
+def validate(root, host, decode=True):
     err = Report()
     records = check_database(root, err)
     check_blocks(records, err)
-    model = check_model(root, records, err)
+    model = check_model(root, records, host, err)
     check_names_file(root, records, err)
     check_server(root, err)
     try:
@@ -1184,9 +1013,10 @@ def validate(root, decode=True):
 def main(argv=None):
     ap = argparse.ArgumentParser(description='Checks a sample working directory against the readers\' rules.')
     ap.add_argument('dir')
+    ap.add_argument('--host', required=True, help='the emulated model host (orven-modelhost) that reads the model')
     ap.add_argument('--no-decode', action='store_true', help='skip decoding the videos with ffmpeg')
     a = ap.parse_args(argv)
-    errors = validate(a.dir, not a.no_decode)
+    errors = validate(a.dir, a.host, not a.no_decode)
     for e in errors:
         print(e)
     if errors:

@@ -1,14 +1,19 @@
 #include "Model.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace modelhost {
@@ -17,6 +22,8 @@ namespace {
 
 constexpr int kMaxIndexes = 1 << 20;
 constexpr std::size_t kMaxName = 64;
+// The longest line of a model file: room for a timer of a million holds.
+constexpr std::size_t kMaxLine = std::size_t{1} << 24;
 
 bool ParseNumber(const std::string& s, double& v) {
     if (s.empty()) return false;
@@ -76,15 +83,20 @@ std::string Quote(const std::string& s) {
     return out;
 }
 
-std::string Number(double v) {
+}  // namespace
+
+// Two numbers that differ print differently.
+std::string FileNumber(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
 }
+
+namespace {
 
 // What a number of a model file must be, for a message.
 std::string NumberForm() {
-    return " (a decimal number up to " + Number(kMaxModelValue) + " in size)";
+    return " (a decimal number up to " + FileNumber(kMaxModelValue) + " in size)";
 }
 
 std::string Upper(std::string s) {
@@ -99,19 +111,35 @@ bool ValidName(const std::string& n) {
     return true;
 }
 
+struct MotionForm {
+    const char* word;
+    Motion motion;
+    std::size_t args;  // numbers written after the motion's word (follow: its name)
+    std::size_t numbers;  // of a, b, c it sets
+};
+
+constexpr MotionForm kMotions[] = {
+    {"const", Motion::Const, 0, 0},         {"sine", Motion::Sine, 2, 2},
+    {"ramp", Motion::Ramp, 3, 3},           {"noise", Motion::Noise, 1, 1},
+    {"toggle", Motion::Toggle, 1, 1},       {"clock", Motion::Clock, 0, 0},
+    {"countdown", Motion::Countdown, 1, 1}, {"follow", Motion::Follow, 0, 2},
+    {"timer", Motion::Timer, 0, 1},         {"tank", Motion::Tank, 0, 3}};
+
+const MotionForm& FormOf(Motion m) {
+    for (const MotionForm& f : kMotions)
+        if (f.motion == m) return f;
+    return kMotions[0];
+}
+
 // Arguments each motion takes.
 bool MotionFrom(const std::string& word, Motion& m, std::size_t& args) {
-    static const std::map<std::string, std::pair<Motion, std::size_t>> table = {
-        {"const", {Motion::Const, 0}},         {"sine", {Motion::Sine, 2}},
-        {"ramp", {Motion::Ramp, 3}},           {"noise", {Motion::Noise, 1}},
-        {"toggle", {Motion::Toggle, 1}},       {"clock", {Motion::Clock, 0}},
-        {"countdown", {Motion::Countdown, 1}}, {"follow", {Motion::Follow, 0}},
-        {"timer", {Motion::Timer, 0}},         {"tank", {Motion::Tank, 0}}};
-    auto it = table.find(word);
-    if (it == table.end()) return false;
-    m = it->second.first;
-    args = it->second.second;
-    return true;
+    for (const MotionForm& f : kMotions) {
+        if (word != f.word) continue;
+        m = f.motion;
+        args = f.args;
+        return true;
+    }
+    return false;
 }
 
 // The words t[6..end) of a gated motion, "timer RATE HOLD [HOLD...]" or
@@ -130,6 +158,10 @@ std::string GatedWords(const std::vector<std::string>& t, std::size_t end, VarDe
 }
 
 }  // namespace
+
+const char* MotionWord(Motion m) { return FormOf(m).word; }
+
+std::size_t MotionNumbers(Motion m) { return FormOf(m).numbers; }
 
 std::string NameKey(const std::string& name) {
     std::string k = Upper(name);
@@ -153,14 +185,14 @@ int Dependency(const VarDef& v, int k) {
 
 // Names the followed, triggering and gate variables by position and orders the
 // variables so that each comes after those it depends on.
-bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
+bool Resolve(ModelDef& def, std::string& error) {
     std::map<std::string, int> pos;
     for (std::size_t i = 0; i < def.vars.size(); ++i)
         pos[NameKey(def.vars[i].name)] = static_cast<int>(i);
     auto lookup = [&](std::size_t i, const std::string& name, int& out) {
         auto it = pos.find(NameKey(name));
         if (it == pos.end()) {
-            error = "line " + std::to_string(lines[i]) + ": no variable " + Quote(name);
+            error = "line " + std::to_string(def.vars[i].line) + ": no variable " + Quote(name);
             return false;
         }
         out = it->second;
@@ -195,7 +227,7 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
             const int d = Dependency(def.vars[i], k);
             if (d < 0 || state[d] == 2) continue;
             if (state[d] == 1) {
-                error = "line " + std::to_string(lines[d]) + ": " + def.vars[d].name +
+                error = "line " + std::to_string(def.vars[d].line) + ": " + def.vars[d].name +
                         " depends on itself";
                 return false;
             }
@@ -210,22 +242,24 @@ bool Resolve(ModelDef& def, const std::vector<int>& lines, std::string& error) {
 // model time the motion cannot compute with, at some model time up to
 // kMaxClock; "" when there are none.
 std::string MotionFault(const VarDef& v) {
-    const std::string clock = " is too short for model times up to " + Number(kMaxClock) + " s";
+    const std::string clock = " is too short for model times up to " + FileNumber(kMaxClock) + " s";
     // a motion that moves at v.a units a second must stay within range by kMaxClock
     const auto rate = [&]() -> std::string {
         if (std::fabs(v.a) * kMaxClock <= kMaxModelValue) return "";
-        return "rate " + Number(v.a) + " passes " + Number(kMaxModelValue) + " before model time " +
-               Number(kMaxClock) + " s";
+        return "rate " + FileNumber(v.a) + " is above the largest rate " +
+               FileNumber(kMaxModelValue / kMaxClock) + ", which reaches " +
+               FileNumber(kMaxModelValue) + " by model time " + FileNumber(kMaxClock) + " s";
     };
     switch (v.motion) {
         case Motion::Sine:
             if (!(v.b > 0)) return "period must be above 0";
-            if (!std::isfinite(2 * M_PI * kMaxClock / v.b)) return "period " + Number(v.b) + clock;
+            if (!std::isfinite(2 * M_PI * kMaxClock / v.b))
+                return "period " + FileNumber(v.b) + clock;
             break;
         case Motion::Toggle:
             // the count of periods gone must fit the integer it is counted in
             if (!(v.a > 0)) return "period must be above 0";
-            if (!(kMaxClock / v.a <= 0x1p62)) return "period " + Number(v.a) + clock;
+            if (!(kMaxClock / v.a <= 0x1p62)) return "period " + FileNumber(v.a) + clock;
             break;
         case Motion::Ramp:
             if (!(v.b < v.c)) return "ramp needs MIN < MAX";
@@ -247,7 +281,7 @@ using Reach = std::pair<double, double>;
 
 // Refuses a variable that can take a value beyond kMaxModelValue at some
 // model time up to kMaxClock, whatever commands within kMaxCommandValue set.
-bool CheckReach(const ModelDef& def, const std::vector<int>& lines, std::string& error) {
+bool CheckReach(const ModelDef& def, std::string& error) {
     std::vector<Reach> reach(def.vars.size());
     for (int i : def.order) {
         const VarDef& v = def.vars[i];
@@ -276,9 +310,9 @@ bool CheckReach(const ModelDef& def, const std::vector<int>& lines, std::string&
         }
         if (v.upset) r = {std::min(r.first, v.upset->target), std::max(r.second, v.upset->target)};
         if (!(r.first >= -kMaxModelValue && r.second <= kMaxModelValue)) {
-            error = "line " + std::to_string(lines[i]) + ": " + v.name + " can reach " +
-                    Number(r.second > kMaxModelValue ? r.second : r.first) + ", beyond " +
-                    Number(kMaxModelValue);
+            error = "line " + std::to_string(v.line) + ": " + v.name + " can reach " +
+                    FileNumber(r.second > kMaxModelValue ? r.second : r.first) +
+                    ", beyond the largest allowed value " + FileNumber(kMaxModelValue);
             return false;
         }
         // a command may set the variable, and so what follows it
@@ -291,83 +325,76 @@ bool CheckReach(const ModelDef& def, const std::vector<int>& lines, std::string&
 
 bool CommandValue(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCommandValue; }
 
-bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
-    def = ModelDef{};
-    int declared = -1;
-    std::string line;
-    int lineno = 0;
-    auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineno) + ": " + what;
-        return false;
-    };
-    std::map<int, bool> seen_index;
-    std::map<std::string, bool> seen_name;
-    std::vector<int> lines;  // per var: its line
-    while (std::getline(in, line)) {
-        ++lineno;
-        std::istringstream ls(line);
-        std::vector<std::string> t;
-        for (std::string w; ls >> w;) t.push_back(w);
-        if (t.empty() || t[0][0] == '#') continue;
-        if (t[0] == "model") {
-            if (t.size() != 2 || t[1].size() > 63)
-                return fail("model takes one name of at most 63 characters");
-            def.name = t[1];
-        } else if (t[0] == "indexes") {
-            if (t.size() != 2 || !ParseInt(t[1], 1, kMaxIndexes, declared))
-                return fail("indexes takes a count from 1 to " + std::to_string(kMaxIndexes));
-        } else if (t[0] == "var") {
-            VarDef v;
-            std::size_t args = 0;
-            if (t.size() < 6) return fail("var INDEX NAME KIND INITIAL MOTION [ARGS...]");
-            if (!ParseInt(t[1], 0, kMaxIndexes - 1, v.index))
-                return fail("bad index " + Quote(t[1]));
-            v.name = t[2];
-            if (!ValidName(v.name)) return fail("bad name " + Quote(v.name));
-            if (!ParseInt(t[3], -1000000, 1000000, v.kind)) return fail("bad kind " + Quote(t[3]));
-            if (!ParseFileNumber(t[4], v.initial))
-                return fail("bad initial value " + Quote(t[4]) + NumberForm());
-            if (!MotionFrom(t[5], v.motion, args)) return fail("unknown motion " + Quote(t[5]));
-            // The motion's arguments run up to an upset clause or the line's end.
-            std::size_t end = 6;
-            while (end < t.size() && t[end] != "upset") ++end;
-            std::size_t first = 6;
-            if (v.motion == Motion::Follow) {
-                if (end != 7 && end != 9)
-                    return fail("follow takes a name, or a name, scale and offset");
-                v.source = t[6];
-                v.a = 1;
-                first = 7;
-                args = end - 7;
-            } else if (v.motion == Motion::Timer || v.motion == Motion::Tank) {
-                const std::string shape = GatedWords(t, end, v, args);
-                if (!shape.empty()) return fail(shape);
-            } else if (end != 6 + args) {
-                return fail(t[5] + " takes " + std::to_string(args) + " arguments");
-            }
-            double* dst[3] = {&v.a, &v.b, &v.c};
-            for (std::size_t i = 0; i < args; ++i)
-                if (!ParseFileNumber(t[first + i], *dst[i]))
-                    return fail("bad argument " + Quote(t[first + i]) + NumberForm());
-            if (end < t.size()) {
-                Upset u;
-                if (t.size() != end + 4 || !ParseFileNumber(t[end + 2], u.rate) ||
-                    !ParseFileNumber(t[end + 3], u.target) || u.rate <= 0)
-                    return fail("upset takes a trigger name, a rate above 0 and a target");
-                u.trigger = t[end + 1];
-                v.upset = u;
-            }
-            const std::string fault = MotionFault(v);
-            if (!fault.empty()) return fail(fault);
-            if (seen_index[v.index]) return fail("index " + t[1] + " defined twice");
-            if (seen_name[NameKey(v.name)]) return fail("name " + v.name + " defined twice");
-            seen_index[v.index] = seen_name[NameKey(v.name)] = true;
-            def.vars.push_back(v);
-            lines.push_back(lineno);
-        } else {
-            return fail("unknown statement " + Quote(t[0]));
+namespace {
+
+// Reads one line of at most kMaxLine characters; false at the end of the
+// stream or, with `too_long` set, at a longer line.
+bool ReadLine(std::istream& in, std::string& line, bool& too_long) {
+    line.clear();
+    too_long = false;
+    std::streambuf* buf = in.rdbuf();
+    for (int c; (c = buf->sbumpc()) != std::char_traits<char>::eof();) {
+        if (c == '\n') return true;
+        if (line.size() == kMaxLine) {
+            too_long = true;
+            return false;
         }
+        line += static_cast<char>(c);
     }
+    return !line.empty();
+}
+
+// The words of a var line after its motion: its arguments, gates and upset.
+std::string MotionWords(const std::vector<std::string>& t, VarDef& v, std::size_t args) {
+    // The motion's arguments run up to an upset clause or the line's end.
+    std::size_t end = 6;
+    while (end < t.size() && t[end] != "upset") ++end;
+    std::size_t first = 6;
+    if (v.motion == Motion::Follow) {
+        if (end != 7 && end != 9) return "follow takes a name, or a name, scale and offset";
+        v.source = t[6];
+        v.a = 1;
+        first = 7;
+        args = end - 7;
+    } else if (v.motion == Motion::Timer || v.motion == Motion::Tank) {
+        const std::string shape = GatedWords(t, end, v, args);
+        if (!shape.empty()) return shape;
+    } else if (end != 6 + args) {
+        return t[5] + " takes " + std::to_string(args) + " arguments";
+    }
+    double* dst[3] = {&v.a, &v.b, &v.c};
+    for (std::size_t i = 0; i < args; ++i)
+        if (!ParseFileNumber(t[first + i], *dst[i]))
+            return "bad argument " + Quote(t[first + i]) + NumberForm();
+    if (end == t.size()) return "";
+    Upset u;
+    if (t.size() != end + 4) return "upset takes a trigger name, a rate above 0 and a target";
+    if (!ParseFileNumber(t[end + 2], u.rate))
+        return "bad upset rate " + Quote(t[end + 2]) + NumberForm();
+    if (!(u.rate > 0)) return "upset rate must be above 0";
+    if (!ParseFileNumber(t[end + 3], u.target))
+        return "bad upset target " + Quote(t[end + 3]) + NumberForm();
+    u.trigger = t[end + 1];
+    v.upset = u;
+    return "";
+}
+
+// One var line's words; "" when they define a variable.
+std::string VarWords(const std::vector<std::string>& t, VarDef& v) {
+    std::size_t args = 0;
+    if (t.size() < 6) return "var INDEX NAME KIND INITIAL MOTION [ARGS...]";
+    if (!ParseInt(t[1], 0, kMaxIndexes - 1, v.index)) return "bad index " + Quote(t[1]);
+    v.name = t[2];
+    if (!ValidName(v.name)) return "bad name " + Quote(v.name);
+    if (!ParseInt(t[3], -1000000, 1000000, v.kind)) return "bad kind " + Quote(t[3]);
+    if (!ParseFileNumber(t[4], v.initial)) return "bad initial value " + Quote(t[4]) + NumberForm();
+    if (!MotionFrom(t[5], v.motion, args)) return "unknown motion " + Quote(t[5]);
+    const std::string shape = MotionWords(t, v, args);
+    return shape.empty() ? MotionFault(v) : shape;
+}
+
+// The value index count the model's variables and `declared` give.
+bool CountIndexes(ModelDef& def, int declared, std::string& error) {
     int highest = -1;
     for (auto& v : def.vars) highest = std::max(highest, v.index);
     def.count = declared >= 0 ? declared : highest + 1;
@@ -379,16 +406,108 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
         error = "index " + std::to_string(highest) + " is not below the declared count";
         return false;
     }
-    return Resolve(def, lines, error) && CheckReach(def, lines, error);
+    return true;
 }
 
+}  // namespace
+
+bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
+    def = ModelDef{};
+    int declared = -1;
+    std::string line;
+    int lineno = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(lineno) + ": " + what;
+        return false;
+    };
+    std::set<int> seen_index;
+    std::set<std::string> seen_name;
+    bool too_long = false;
+    while (ReadLine(in, line, too_long) || too_long) {
+        ++lineno;
+        if (too_long) return fail("longer than " + std::to_string(kMaxLine) + " characters");
+        std::istringstream ls(line);
+        std::vector<std::string> t;
+        for (std::string w; ls >> w;) t.push_back(w);
+        if (t.empty() || t[0][0] == '#') continue;
+        if (t[0] == "model") {
+            if (t.size() != 2 || t[1].size() > 63)
+                return fail("model takes one name of at most 63 characters");
+            def.name = t[1];
+            def.named = true;
+        } else if (t[0] == "indexes") {
+            if (t.size() != 2 || !ParseInt(t[1], 1, kMaxIndexes, declared))
+                return fail("indexes takes a count from 1 to " + std::to_string(kMaxIndexes));
+        } else if (t[0] == "var") {
+            VarDef v;
+            const std::string fault = VarWords(t, v);
+            if (!fault.empty()) return fail(fault);
+            if (!seen_index.insert(v.index).second) return fail("index " + t[1] + " defined twice");
+            if (!seen_name.insert(NameKey(v.name)).second)
+                return fail("name " + v.name + " defined twice");
+            v.line = lineno;
+            def.vars.push_back(std::move(v));
+        } else {
+            return fail("unknown statement " + Quote(t[0]));
+        }
+    }
+    return CountIndexes(def, declared, error) && Resolve(def, error) && CheckReach(def, error);
+}
+
+namespace {
+
+// Reads a descriptor; the stream a model file is parsed from.
+class FdBuf : public std::streambuf {
+  public:
+    explicit FdBuf(int fd) : fd_(fd) {}
+
+  protected:
+    int_type underflow() override {
+        ssize_t n;
+        do n = ::read(fd_, buf_, sizeof buf_);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) return traits_type::eof();
+        setg(buf_, buf_, buf_ + n);
+        return traits_type::to_int_type(buf_[0]);
+    }
+
+  private:
+    int fd_;
+    char buf_[1 << 16];
+};
+
+// What a file that is no regular file is, for a message.
+const char* FileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
+}
+
+}  // namespace
+
 bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot open " + path;
+    // Not blocking, so a FIFO with no writer is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot open (") + std::strerror(errno) + ")";
         return false;
     }
-    return ParseModel(in, def, error);
+    struct stat st {};
+    bool ok = false;
+    if (::fstat(fd, &st) != 0) {
+        error = std::string("cannot read (") + std::strerror(errno) + ")";
+    } else if (!S_ISREG(st.st_mode)) {
+        error = std::string(FileKind(st.st_mode)) + ", not a regular file";
+    } else {
+        FdBuf buf(fd);
+        std::istream in(&buf);
+        ok = ParseModel(in, def, error);
+    }
+    ::close(fd);
+    return ok;
 }
 
 ModelDef BuiltinModel() {

@@ -38,6 +38,7 @@ struct Upset {
 };
 
 struct VarDef {
+    int line = 0;  // of the model file
     int index = 0;
     std::string name;
     int kind = 1;  // 1 continuous, 0 discrete
@@ -54,6 +55,7 @@ struct VarDef {
 
 struct ModelDef {
     std::string name = "SKYRANE";
+    bool named = false;  // the file gives the name
     int count = 0;  // value indexes
     std::vector<VarDef> vars;
     // Positions in vars, each after the variables it follows or is upset by.
@@ -64,6 +66,12 @@ struct ModelDef {
 bool ParseModel(std::istream& in, ModelDef& def, std::string& error);
 bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error);
 ModelDef BuiltinModel();
+
+// A motion as a model file names it, and how many of VarDef's a, b, c it sets.
+const char* MotionWord(Motion m);
+std::size_t MotionNumbers(Motion m);
+// A number as the host prints it: the shortest text that reads back as it.
+std::string FileNumber(double v);
 
 // Name as the model compares it: upper case, ':' read as '_'.
 std::string NameKey(const std::string& name);

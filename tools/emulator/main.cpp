@@ -25,6 +25,7 @@ const char* kUsage =
     "  --terminal-port P    model terminal port (default master port + 1; 0: any)\n"
     "  --control-port P     test control port (default: none; 0: any)\n"
     "  --model FILE         model definition file (default: built-in model)\n"
+    "  --check FILE         print the verdict on a model definition file and end\n"
     "  --models N           running models (default 1)\n"
     "  --shmid N            id of the first model (default 1)\n"
     "  --period MS          change block cadence (default 250)\n"
@@ -67,6 +68,37 @@ void AcceptLoop(int listener, Host* host, F serve) {
     }).detach();
 }
 
+// The verdict on a model file, for its validator: the reason it is refused
+// ("line N: why", status 1), or its value index count, the name it gives,
+// then each variable in the order the host computes them, as
+// "LINE MOTION NUMBER... ; SOURCE|- ; TRIGGER RATE TARGET|- ; GATE...".
+int CheckModel(const std::string& file) {
+    ModelDef def;
+    std::string err;
+    if (!ParseModelFile(file, def, err)) {
+        std::printf("%s\n", err.c_str());
+        return 1;
+    }
+    std::string out = "indexes " + std::to_string(def.count) + "\n";
+    if (def.named) out += "model " + def.name + "\n";
+    for (int i : def.order) {
+        const VarDef& v = def.vars[static_cast<std::size_t>(i)];
+        out += std::to_string(v.line) + " " + MotionWord(v.motion);
+        const double numbers[] = {v.a, v.b, v.c};
+        for (std::size_t k = 0; k < MotionNumbers(v.motion); ++k)
+            out += " " + FileNumber(numbers[k]);
+        out += " ; " + (v.source.empty() ? "-" : v.source) + " ; ";
+        out += v.upset ? v.upset->trigger + " " + FileNumber(v.upset->rate) + " " +
+                             FileNumber(v.upset->target)
+                       : "-";
+        out += " ; ";
+        for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
+        out += "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +114,7 @@ int main(int argc, char** argv) {
         kTerminal,
         kControlPort,
         kModel,
+        kCheck,
         kModels,
         kShmid,
         kPeriod,
@@ -99,6 +132,7 @@ int main(int argc, char** argv) {
                                   {"terminal-port", required_argument, nullptr, kTerminal},
                                   {"control-port", required_argument, nullptr, kControlPort},
                                   {"model", required_argument, nullptr, kModel},
+                                  {"check", required_argument, nullptr, kCheck},
                                   {"models", required_argument, nullptr, kModels},
                                   {"shmid", required_argument, nullptr, kShmid},
                                   {"period", required_argument, nullptr, kPeriod},
@@ -126,6 +160,7 @@ int main(int argc, char** argv) {
                 if (!ToInt(v, 0, 65535, control_port)) Die("bad --control-port");
                 break;
             case kModel: model_file = v; break;
+            case kCheck: return CheckModel(v);
             case kModels:
                 if (!ToInt(v, 0, 8, cfg.models)) Die("--models takes 0 to 8");
                 break;
