@@ -229,30 +229,35 @@ Outcome ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
     const std::string picture = found ? Picture(listed) : "none";
     return Missed(
         "WaitShown",
-        "the window \"" + title +
-            "\" shown, holding its place for 200 ms and drawn (listed: " + (found ? "yes" : "no") +
-            ", shown: " + (Shown(title) ? "yes" : "no") + ", its picture: " + picture + ")",
-        limit);
+        "the window \"" + title + "\" shown, holding its place for 200 ms and drawn (listed: " +
+            (found ? "yes" : "no") + ", shown: " + (Shown(title) ? "yes" : "no") +
+            ", its picture: " + picture + (Ended() ? ", the program has ended" : "") + ")",
+        Ended() ? 0s : limit);
 }
 
 bool ConsoleRun::ShownStill(const std::string& title, WindowGeometry& g,
                             std::chrono::seconds limit) {
+    // The program ended shows no window: the wait ends with it.
     unsigned long marked = 0;
+    bool ended = false;
     return WaitForS(
-        [&] {
-            WindowGeometry was;
-            if (!Shown(title) || !run.FindWindow(title, was)) return false;
-            // A window not drawn yet shows what was behind it, maybe a
-            // drawn window: marked, it shows its own drawing or the mark.
-            const std::vector<ScreenReader::Window> shown = ShownWindows();
-            const int at = StackedAt(shown, was);
-            if (at < 0) return false;
-            if (shown[at].id != marked && screen_.MarkUndrawn(shown[at].id)) marked = shown[at].id;
-            if (marked != shown[at].id || Picture(was) != kDrawn) return false;
-            return run.FindWindow(title, g) && g.x == was.x && g.y == was.y && g.w == was.w &&
-                   g.h == was.h;
-        },
-        limit);
+               [&] {
+                   if (Ended()) return ended = true;
+                   WindowGeometry was;
+                   if (!Shown(title) || !run.FindWindow(title, was)) return false;
+                   // A window not drawn yet shows what was behind it, maybe a
+                   // drawn window: marked, it shows its own drawing or the mark.
+                   const std::vector<ScreenReader::Window> shown = ShownWindows();
+                   const int at = StackedAt(shown, was);
+                   if (at < 0) return false;
+                   if (shown[at].id != marked && screen_.MarkUndrawn(shown[at].id))
+                       marked = shown[at].id;
+                   if (marked != shown[at].id || Picture(was) != kDrawn) return false;
+                   return run.FindWindow(title, g) && g.x == was.x && g.y == was.y &&
+                          g.w == was.w && g.h == was.h;
+               },
+               limit) &&
+           !ended;
 }
 
 std::string ConsoleRun::Picture(const WindowGeometry& g) {

@@ -210,8 +210,11 @@ class ConsoleRun {
     // The menu's picture once it stands still (within 20 s), else false
     // with what was last seen in `why`.
     bool StillMenu(std::string& picture, std::string& why);
+    // The program this run started has ended (one never started has not).
+    bool Ended() { return run.program.started() && !run.program.running(); }
     // The window stays in one place for 200 ms, once shown, and its own
-    // pixels at both ends of that time show its drawn picture.
+    // pixels at both ends of that time show its drawn picture; false at once
+    // when the program has ended.
     bool ShownStill(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     // The picture of the window that shows with that geometry, read twice
     // 200 ms apart: "drawn" (DrawnPicture), "changing", "of one colour" or
