@@ -155,19 +155,32 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         Line(status, " ");
         return false;
     }
-    if (hold.result == process::DirectoryHold::kHeldByAnother) {
-        std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
-        std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
+    // The lock is not the only sign of another console: its lock file may
+    // have been removed or replaced since it took it.
+    const std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
+    if (hold.result == process::DirectoryHold::kHeldByAnother || !others.empty()) {
+        const std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
         Line(status,
              " ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!");
         Line(status, " ");
         return false;
     }
-    // Holding the lock, no other console of any user runs here: a relay
-    // found here was left by one that has ended, and would hold the model.
+    // Holding the lock, with no other console here, a relay found here whose
+    // parent has ended (it was adopted by the system's first process) was
+    // left by an earlier run, and would hold the model. One of a live
+    // program is that program's, and is never stopped.
     for (const char* relay : {"Noxel", "Pilvar"}) {
         for (pid_t pid : process::FindInDirectory(relay, ".")) {
-            std::string name = " " + Upper(relay) + " (PID " + std::to_string(pid) + ")";
+            const std::string name = " " + Upper(relay) + " (PID " + std::to_string(pid) + ")";
+            const pid_t parent = process::ParentOf(pid);
+            if (parent != 1) {
+                const std::string of =
+                    parent > 0 ? " OF ANOTHER PROGRAM (PID " + std::to_string(parent) + ")" : "";
+                Line(status,
+                     name + of + " IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!");
+                Line(status, " ");
+                return false;
+            }
             Line(status, name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT");
             if (!process::StopOther(pid, 1000)) {
                 Line(status, name + " CANNOT BE STOPPED... ABORTING ORVEN STARTUP!");

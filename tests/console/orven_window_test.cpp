@@ -266,7 +266,8 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
     // machine only the rules in force give the second refusal.
     for (const Case& c :
          {Case{"", " ANOTHER ORVEN IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!"},
-          Case{"nfs", CannotBeLocked("Bad file descriptor")}}) {
+          Case{"nfs", CannotBeLocked("the lock file is another user's, and this file system "
+                                     "locks only for its writers")}}) {
         SCOPED_TRACE(*c.rules ? c.rules : "this machine's file system");
         std::vector<std::string> env = {"STAND_IN_MODE=gated"};
         if (*c.rules) {
