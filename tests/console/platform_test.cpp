@@ -14,10 +14,14 @@
 #include <FL/fl_ask.H>
 
 #include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sstream>
@@ -205,6 +209,85 @@ TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
     EXPECT_EQ(other.why, "this process holds another directory");
     EXPECT_NE(access("other.lock", F_OK), 0);
 }
+// Runs `body` in a child process, where the directory this process may
+// already hold does not count, and gives what it returns (-1 when the child
+// did not end normally).
+int InAChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int ws = 0;
+    if (pid < 0 || waitpid(pid, &ws, 0) != pid) return -1;
+    return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+}
+
+// The descriptors this process has open.
+std::set<std::string> OpenDescriptors() {
+    std::set<std::string> fds;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        fds.insert(e.path().filename().string());
+    return fds;
+}
+
+// The file the name names holds its lock all the time: the holder locks
+// each new file before it renames it over the name, and only then lets the
+// old one go, as the usual lock-file protocol has it. Another process then
+// never holds the directory, and keeps no descriptor from a try, whether
+// it found the lock taken or the file it locked already unnamed.
+TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
+    using process::DirectoryHold;
+    ScratchDir dir;
+    dir.enter();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        int current = open("race.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (current < 0 || flock(current, LOCK_EX) != 0) _exit(1);
+        for (;;) {
+            const int next = open("race.new", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (next < 0 || flock(next, LOCK_EX) != 0 || rename("race.new", "race.lock") != 0)
+                _exit(1);
+            close(current);
+            current = next;
+        }
+    }
+    ASSERT_GT(holder, 0);
+    constexpr int kTries = 2000;
+    const int held = InAChild([] {
+        const std::set<std::string> before = OpenDescriptors();
+        for (int i = 0; i < kTries; ++i) {
+            const DirectoryHold hold = process::HoldWorkingDirectory("race.lock");
+            if (hold.result == DirectoryHold::kHeld) return 1;
+            if (OpenDescriptors() != before) return 2;
+        }
+        return 0;
+    });
+    kill(holder, SIGKILL);
+    int ws = 0;
+    ASSERT_EQ(waitpid(holder, &ws, 0), holder);
+    EXPECT_TRUE(WIFSIGNALED(ws)) << "the holder could not keep renaming";
+    EXPECT_NE(held, 1) << "held through a file its name no longer names";
+    EXPECT_NE(held, 2) << "a try kept a descriptor";
+    EXPECT_EQ(held, 0);
+}
+
+// A try refused by another's lock keeps no descriptor of the lock file.
+TEST(Process, ARefusedLockKeepsNoDescriptor) {
+    using process::DirectoryHold;
+    ScratchDir dir;
+    dir.enter();
+    const int other = open("held.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    const int result = InAChild([] {
+        const std::set<std::string> before = OpenDescriptors();
+        const DirectoryHold hold = process::HoldWorkingDirectory("held.lock");
+        if (hold.result != DirectoryHold::kHeldByAnother) return 1;
+        return OpenDescriptors() == before ? 0 : 2;
+    });
+    close(other);
+    EXPECT_NE(result, 1) << "not refused by the other's lock";
+    EXPECT_EQ(result, 0) << "the refused try kept a descriptor";
+}
+
 std::vector<std::string> g_shown;
 void Record(const char* caption, const char* text) {
     g_shown.push_back(std::string(caption) + "|" + text);
