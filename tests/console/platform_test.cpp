@@ -1,5 +1,6 @@
 // The platform layers: speech switched off and logged, starting and
 // stopping programs, and the replaceable message box.
+#include "ChildProcess.h"
 #include "MessageBox.h"
 #include "Process.h"
 #include "Speech.h"
@@ -14,14 +15,15 @@
 #include <FL/fl_ask.H>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sstream>
@@ -209,17 +211,6 @@ TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
     EXPECT_EQ(other.why, "this process holds another directory");
     EXPECT_NE(access("other.lock", F_OK), 0);
 }
-// Runs `body` in a child process, where the directory this process may
-// already hold does not count, and gives what it returns (-1 when the child
-// did not end normally).
-int InAChild(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int ws = 0;
-    if (pid < 0 || waitpid(pid, &ws, 0) != pid) return -1;
-    return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-}
-
 // The descriptors this process has open.
 std::set<std::string> OpenDescriptors() {
     std::set<std::string> fds;
@@ -228,17 +219,40 @@ std::set<std::string> OpenDescriptors() {
     return fds;
 }
 
+// Ends the process: status 0 without a failure, else 1 after writing it.
+[[noreturn]] void EndWith(const char* failure) {
+    if (failure) std::fputs(failure, stderr);
+    _exit(failure ? 1 : 0);
+}
+
+// Tries to hold the directory through `lockFile` `tries` times, each while
+// another holds it: the failure seen, or none.
+const char* TryWhileAnotherHolds(const char* lockFile, int tries) {
+    const std::set<std::string> before = OpenDescriptors();
+    for (int i = 0; i < tries; ++i) {
+        const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile);
+        if (hold.result == process::DirectoryHold::kHeld) return "held though another holds it";
+        if (hold.result != process::DirectoryHold::kHeldByAnother && tries == 1)
+            return "not refused by the other's lock";
+        if (OpenDescriptors() != before) return "a try kept a descriptor";
+    }
+    return nullptr;
+}
+
 // The file the name names holds its lock all the time: the holder locks
 // each new file before it renames it over the name, and only then lets the
 // old one go, as the usual lock-file protocol has it. Another process then
 // never holds the directory, and keeps no descriptor from a try, whether
-// it found the lock taken or the file it locked already unnamed.
+// it found the lock taken or the file it locked already unnamed. The tries
+// run in a run of this program of their own (the death test's), which
+// holds no directory yet.
 TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
-    using process::DirectoryHold;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScratchDir dir;
     dir.enter();
     const pid_t holder = fork();
     if (holder == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int current = open("race.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (current < 0 || flock(current, LOCK_EX) != 0) _exit(1);
         for (;;) {
@@ -250,42 +264,24 @@ TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
         }
     }
     ASSERT_GT(holder, 0);
-    constexpr int kTries = 2000;
-    const int held = InAChild([] {
-        const std::set<std::string> before = OpenDescriptors();
-        for (int i = 0; i < kTries; ++i) {
-            const DirectoryHold hold = process::HoldWorkingDirectory("race.lock");
-            if (hold.result == DirectoryHold::kHeld) return 1;
-            if (OpenDescriptors() != before) return 2;
-        }
-        return 0;
-    });
+    ASSERT_TRUE(orven::testing::WaitFor([] { return access("race.lock", F_OK) == 0; }, 5000, 5));
+    EXPECT_EXIT(EndWith(TryWhileAnotherHolds("race.lock", 2000)), ::testing::ExitedWithCode(0), "");
     kill(holder, SIGKILL);
     int ws = 0;
     ASSERT_EQ(waitpid(holder, &ws, 0), holder);
     EXPECT_TRUE(WIFSIGNALED(ws)) << "the holder could not keep renaming";
-    EXPECT_NE(held, 1) << "held through a file its name no longer names";
-    EXPECT_NE(held, 2) << "a try kept a descriptor";
-    EXPECT_EQ(held, 0);
 }
 
 // A try refused by another's lock keeps no descriptor of the lock file.
 TEST(Process, ARefusedLockKeepsNoDescriptor) {
-    using process::DirectoryHold;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScratchDir dir;
     dir.enter();
     const int other = open("held.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    const int result = InAChild([] {
-        const std::set<std::string> before = OpenDescriptors();
-        const DirectoryHold hold = process::HoldWorkingDirectory("held.lock");
-        if (hold.result != DirectoryHold::kHeldByAnother) return 1;
-        return OpenDescriptors() == before ? 0 : 2;
-    });
+    EXPECT_EXIT(EndWith(TryWhileAnotherHolds("held.lock", 1)), ::testing::ExitedWithCode(0), "");
     close(other);
-    EXPECT_NE(result, 1) << "not refused by the other's lock";
-    EXPECT_EQ(result, 0) << "the refused try kept a descriptor";
 }
 
 std::vector<std::string> g_shown;
