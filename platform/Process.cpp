@@ -163,6 +163,14 @@ pid_t Spawn(const std::string& path, const std::string& name, int output) {
     char* argv[] = {arg0.data(), nullptr};
     const long openMax = sysconf(_SC_OPEN_MAX);
     const int limit = openMax > 0 && openMax < INT_MAX ? static_cast<int>(openMax) : 65536;
+    // With SIGCHLD ignored (as a parent may leave it) the system collects
+    // an ended child itself, and how it ended is lost: Ended, EndSignal
+    // and Stop need it kept.
+    struct sigaction chld {};
+    if (sigaction(SIGCHLD, nullptr, &chld) == 0 && chld.sa_handler == SIG_IGN) {
+        chld.sa_handler = SIG_DFL;
+        sigaction(SIGCHLD, &chld, nullptr);
+    }
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return -1;
     const ExecPlan plan{path.c_str(), argv, getpid(), output, report[1], limit};

@@ -17,7 +17,8 @@ std::string FindProgram(const std::string& name);
 // there. It inherits no other descriptor. The child is killed when the
 // calling thread ends, so a program that starts its helpers from its main
 // thread never leaves them behind. The process id, or -1 (also when the
-// program could not be executed).
+// program could not be executed). SIGCHLD ignored is put to its default,
+// so that how a child ends is kept for Ended, EndSignal and Stop.
 pid_t Spawn(const std::string& path, const std::string& name, int output = -1);
 
 // True once the child has ended (it is not collected: Stop still gives its
