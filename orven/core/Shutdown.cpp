@@ -15,10 +15,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -144,7 +146,29 @@ bool CollectEndedChild(int slot, std::vector<std::string>& how) {
     return true;
 }
 
+// Descriptors a relay may need open at once: its sockets (the library's
+// table has 32 slots), its segments and its streams, with room to spare.
+constexpr rlim_t kDescriptorsNeeded = 64;
+
+// The relays inherit the limit of open descriptors: a soft limit below
+// what they need is raised where the hard limit allows. False, after a
+// line saying so, where it cannot be.
+bool EnoughDescriptors(StatusSink& status) {
+    rlimit open{};
+    if (getrlimit(RLIMIT_NOFILE, &open) != 0 || open.rlim_cur >= kDescriptorsNeeded) return true;
+    if (open.rlim_max >= kDescriptorsNeeded) {
+        open.rlim_cur = kDescriptorsNeeded;
+        if (setrlimit(RLIMIT_NOFILE, &open) == 0) return true;
+    }
+    Line(status, " ONLY " + std::to_string(open.rlim_cur) + " OPEN FILES ARE ALLOWED, NOXEL AND " +
+                     "PILVAR NEED " + std::to_string(kDescriptorsNeeded) +
+                     "... ABORTING ORVEN STARTUP!");
+    Line(status, " ");
+    return false;
+}
+
 bool ClaimWorkingDirectory(StatusSink& status) {
+    if (!EnoughDescriptors(status)) return false;
     const process::DirectoryHold hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
     if (hold.result == process::DirectoryHold::kCannotLock) {
         // Without the lock another console may be starting here, and this
@@ -162,6 +186,14 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         const std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
         Line(status,
              " ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!");
+        Line(status, " ");
+        return false;
+    }
+    // A lock file that may only be read locks a directory that may not be
+    // written, where the relays cannot make their files.
+    if (access(".", W_OK) != 0) {
+        Line(status, " THIS DIRECTORY CANNOT BE WRITTEN (" + std::string(std::strerror(errno)) +
+                         ")... ABORTING ORVEN STARTUP!");
         Line(status, " ");
         return false;
     }

@@ -394,6 +394,39 @@ TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
     }
 }
 
+// Another user's console in a directory it may enter but not write, where
+// a run of the owner left the lock file: it may lock the file only for
+// reading, which locks the directory here, and refuses, saying the
+// directory cannot be written, before a relay could fail in it.
+TEST(OrvenInADirectoryItCannotWrite, SaysSoAndTouchesNoFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the console as another user";
+    WatchedDirectory d(0755, {});
+    ASSERT_TRUE(d.run.work.write(CONSOLE_LOCK_FILE, ""));
+    ASSERT_EQ(chmod(d.lockFile().c_str(), 0644), 0);
+    const std::vector<std::string> before = Files(d.run.work.path());
+    ASSERT_TRUE(d.run.Start(kOtherUser));
+    ExpectRefusalEndedByAStop(
+        d.run.program,
+        " THIS DIRECTORY CANNOT BE WRITTEN (Permission denied)... ABORTING ORVEN "
+        "STARTUP!");
+    EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
+    EXPECT_EQ(Files(d.run.work.path()), before);
+}
+
+// Allowed fewer open descriptors than the relays need, the console says so
+// and starts none of them.
+TEST(OrvenWithFewDescriptors, SaysSoAndStartsNoRelay) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    run.openFiles = 16;
+    ASSERT_TRUE(run.Start());
+    ExpectRefusalEndedByAStop(
+        run.program,
+        " ONLY 16 OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED 64... ABORTING ORVEN "
+        "STARTUP!");
+    EXPECT_EQ(run.Output().find("STARTING NOXEL"), std::string::npos) << run.Output();
+}
+
 // Whatever stands at the lock file's name in place of a regular file of
 // its own, the console neither waits on it nor locks through it: it says
 // so at once, a stop signal ends it, and nothing in the directory or
