@@ -307,7 +307,7 @@ LockFile OpenForLock(int node) {
         fd = open(same.c_str(), O_RDONLY | O_CLOEXEC);
     // Without the system's process files the file is there but cannot be
     // reached again through its descriptor.
-    if (fd < 0 && errno == ENOENT) return {-1, "the system's process files (/proc) cannot be read"};
+    if (fd < 0 && errno == ENOENT) return {-1, "the system's process files cannot be read"};
     if (fd < 0) return {-1, Why(errno)};
     return {fd, {}};
 }

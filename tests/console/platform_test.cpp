@@ -22,7 +22,9 @@
 #include <fstream>
 #include <set>
 #include <signal.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -282,6 +284,35 @@ TEST(Process, ARefusedLockKeepsNoDescriptor) {
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_EXIT(EndWith(TryWhileAnotherHolds("held.lock", 1)), ::testing::ExitedWithCode(0), "");
     close(other);
+}
+
+// Hides the system's process files from this process (root only): a
+// mount of its own over /proc. The failure seen, or none.
+const char* HideProc() {
+    if (unshare(CLONE_NEWNS) != 0) return "no mount namespace of its own";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "mounts shared";
+    if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return "/proc not hidden";
+    return nullptr;
+}
+
+// With the system's process files hidden, a lock file that is there is not
+// said to be missing.
+const char* LockWithProcHidden(const char* lockFile) {
+    if (const char* failure = HideProc()) return failure;
+    const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile);
+    if (hold.result != process::DirectoryHold::kCannotLock) return "locked without /proc";
+    static std::string said;
+    said = hold.why;
+    return said == "the system's process files cannot be read" ? nullptr : said.c_str();
+}
+
+TEST(Process, ALockFileThereIsNotSaidMissingWithTheProcessFilesHidden) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hide /proc";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDir dir;
+    dir.enter();
+    std::ofstream("there.lock").close();
+    EXPECT_EXIT(EndWith(LockWithProcHidden("there.lock")), ::testing::ExitedWithCode(0), "");
 }
 
 std::vector<std::string> g_shown;
