@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <pthread.h>
 #include <string_view>
 #include <sys/file.h>
@@ -256,6 +257,21 @@ bool WaitGone(pid_t pid, int waitMs) {
 }
 
 }  // namespace
+
+bool HoldsAFileLock(pid_t pid) {
+    // Lines such as "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; a
+    // waiter's has "->" after the number, and none of ours waits.
+    std::ifstream locks("/proc/locks");
+    std::string number, type, mode, access;
+    long holder = 0;
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        if (fields >> number >> type >> mode >> access >> holder && type == "FLOCK" &&
+            holder == pid)
+            return true;
+    }
+    return false;
+}
 
 pid_t ParentOf(pid_t pid) {
     const std::string fields = StatAfterName(pid);

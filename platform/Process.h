@@ -33,6 +33,10 @@ int EndSignal(pid_t pid);
 // working directory is `dir`, in no particular order.
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir);
 
+// True when pid holds a lock of flock(2) on some file (as the system's
+// list of locks says; false where it cannot be read).
+bool HoldsAFileLock(pid_t pid);
+
 // The process that is pid's parent now; 0 when pid is gone or its parent
 // cannot be read. A process whose parent has ended has the system's first
 // process (1) for its parent.

@@ -179,9 +179,11 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         Line(status, " ");
         return false;
     }
-    // The lock is not the only sign of another console: its lock file may
-    // have been removed or replaced since it took it.
-    const std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
+    // The lock file is not the only sign of another console: it may have
+    // been removed or replaced since the console took its lock, which it
+    // holds still. One that holds no lock has refused to start here.
+    std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
+    std::erase_if(others, [](pid_t pid) { return !process::HoldsAFileLock(pid); });
     if (hold.result == process::DirectoryHold::kHeldByAnother || !others.empty()) {
         const std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
         Line(status,

@@ -23,8 +23,10 @@
 #include <filesystem>
 #include <functional>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -315,6 +317,88 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         EXPECT_EQ(first.WaitExit(30), 0) << first.Output();
         EXPECT_FALSE(Alive(noxel));
         EXPECT_FALSE(Alive(pilvar));
+    }
+}
+
+// Renames a fresh file over the lock file's name in `dir` again and again
+// until it is killed, or this process ends.
+pid_t StartRenamingOver(const std::string& dir) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (chdir(dir.c_str()) != 0) _exit(1);
+    const std::string fresh = std::string(CONSOLE_LOCK_FILE) + ".new";
+    for (;;) {
+        const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) _exit(1);
+        close(fd);
+        if (rename(fresh.c_str(), CONSOLE_LOCK_FILE) != 0) _exit(1);
+    }
+}
+
+// Two consoles started together in one directory while another process
+// renames fresh files over the lock file's name all the while: each either
+// refuses or starts its relays, and never do both start.
+TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    const ScratchDir outputs;
+    const pid_t renamer = StartRenamingOver(run.work.path());
+    ASSERT_GT(renamer, 0);
+    constexpr int kPairs = 200;
+    int both = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const std::string name = std::to_string(pair);
+        ChildProcess a = run.StartAnother(outputs.file("a" + name + ".out"));
+        ChildProcess b = run.StartAnother(outputs.file("b" + name + ".out"));
+        ASSERT_GT(a.pid(), 0);
+        ASSERT_GT(b.pid(), 0);
+        bool started[2] = {};
+        ChildProcess* each[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            const ChildProcess& p = *each[i];
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    const std::string out = p.output();
+                    return out.find(" STARTING NOXEL") != std::string::npos ||
+                           out.find(kPauseNotice) != std::string::npos;
+                },
+                20000, 5))
+                << p.output();
+            started[i] = p.output().find(" STARTING NOXEL") != std::string::npos;
+        }
+        if (started[0] && started[1]) ++both;
+        for (ChildProcess* p : each) {
+            ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
+            EXPECT_EQ(p->wait(20000), 0) << p->output();
+        }
+    }
+    kill(renamer, SIGKILL);
+    int ws = 0;
+    ASSERT_EQ(waitpid(renamer, &ws, 0), renamer);
+    EXPECT_TRUE(WIFSIGNALED(ws)) << "the renamer could not keep renaming";
+    EXPECT_EQ(both, 0) << "both started in " << both << " of " << kPairs << " pairs";
+}
+
+// A console still showing its refusal holds no lock and keeps no later
+// console out: once the first has ended, the next starts.
+TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    const ScratchDir outputs;
+    ChildProcess refused = run.StartAnother(outputs.file("refused.out"));
+    ASSERT_TRUE(refused.waitForText(kPauseNotice, 20000)) << refused.output();
+    ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+    ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
+
+    ChildProcess next = run.StartAnother(outputs.file("next.out"));
+    EXPECT_TRUE(next.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
+    EXPECT_EQ(next.output().find("ANOTHER ORVEN"), std::string::npos) << next.output();
+    for (ChildProcess* p : {&refused, &next}) {
+        ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
+        EXPECT_EQ(p->wait(20000), 0) << p->output();
     }
 }
 
