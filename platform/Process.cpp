@@ -299,6 +299,7 @@ constexpr int kLooksAtAChangingName = 3;
 // Locks taken on a file whose name was removed or replaced meanwhile,
 // before the lock is given up.
 constexpr int kTakesOfAChangingFile = 32;
+constexpr const char* kKeepsChanging = "the lock file keeps being replaced";
 
 // `path` names the file open at `fd` itself (a link to it does not count).
 bool Names(const char* path, int fd) {
@@ -364,9 +365,9 @@ LockFile OpenLockFile(const char* path) {
         if (Names(path, file.fd)) return file;
         // Removed or replaced since it was opened.
         close(file.fd);
-        error = ENOENT;
+        error = 0;
     }
-    return {-1, Why(error)};
+    return {-1, error ? Why(error) : kKeepsChanging};
 }
 
 DirectoryHold HoldWorkingDirectory(const char* lockFile) {
@@ -398,7 +399,7 @@ DirectoryHold HoldWorkingDirectory(const char* lockFile) {
         }
         close(file.fd);
     }
-    return {DirectoryHold::kCannotLock, "the lock file keeps being replaced"};
+    return {DirectoryHold::kCannotLock, kKeepsChanging};
 }
 
 int Stop(pid_t pid, int waitMs) {
