@@ -3,9 +3,11 @@
 // buttons, a Model Connect without a model server, closing the main window;
 // the abort paths stop the relays they started; the directory's lock keeps
 // a second console out, whichever user runs it, also where the file system
-// locks as NFS does; a console without the lock, or with anything but a
-// regular file of its own at the lock file's name, refuses at once and
-// touches no file.
+// locks as NFS does, and while files are renamed over its name; a console
+// that refused keeps no later one out; a console without the lock, with
+// anything but a regular file of its own at the lock file's name, in a
+// directory it cannot write or with too few descriptors, refuses at once
+// and touches no file.
 #include "FsRules.h"
 #include "OrvenRun.h"
 #include "StartupLines.h"
