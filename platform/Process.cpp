@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <pthread.h>
 #include <string_view>
 #include <sys/file.h>
@@ -84,80 +85,110 @@ void CloseRange(int from, int to, int limit) {
     for (int fd = from; fd <= to && fd < limit; ++fd) close(fd);
 }
 
-}  // namespace
+// What the child of Spawn needs between fork and exec, prepared before the
+// fork: there it makes only async-signal-safe calls.
+struct ExecPlan {
+    const char* path;
+    char* const* argv;
+    pid_t parent;
+    int output;  // -1 to keep the standard streams
+    int report;  // the pipe's write end, for the errno of a failure
+    int limit;  // the descriptor limit, for CloseRange
+};
 
-pid_t Spawn(const std::string& path, const std::string& name, int output) {
-    // Everything the child needs is prepared here: between fork and exec it
-    // makes only async-signal-safe calls.
-    std::string arg0 = name;
-    char* argv[] = {arg0.data(), nullptr};
-    const pid_t parent = getpid();
-    const long openMax = sysconf(_SC_OPEN_MAX);
-    const int limit = openMax > 0 && openMax < INT_MAX ? static_cast<int>(openMax) : 65536;
-    // The child reports a failure before its exec here; a successful exec
-    // closes the pipe with nothing written.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return -1;
-    // Signals are held from the fork until the child has put our handlers
-    // away (one caught before would run them there). The program starts
-    // with none blocked and SIGTERM at its default, so that our stop
-    // request works whatever we inherited; another signal ignored stays
-    // ignored, as nohup means.
-    sigset_t all, none, was;
-    sigfillset(&all);
-    sigemptyset(&none);
+// The signals' state the program starts with: none blocked and SIGTERM at
+// its default, so that our stop request works whatever we inherited; a
+// handler of ours is put away (it would run in the child), and another
+// signal ignored stays ignored, as nohup means. The errno of a failure.
+int ResetSignals() {
     struct sigaction byDefault = {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction now;
+        if (sigaction(signal, nullptr, &now) != 0) continue;
+        const bool caught = now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+        if (signal == SIGTERM || caught) sigaction(signal, &byDefault, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    return sigprocmask(SIG_SETMASK, &none, nullptr) != 0 ? errno : 0;
+}
+
+// The child's standard streams: input from /dev/null, output to `output`
+// when given. The errno of a failure.
+int RedirectStreams(int output) {
+    const int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, STDIN_FILENO) < 0) return errno;
+    if (in > STDIN_FILENO) close(in);
+    if (output >= 0 && (dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0))
+        return errno;
+    return 0;
+}
+
+[[noreturn]] void ExecChild(const ExecPlan& plan) {
+    int err = ResetSignals();
+    // A parent that ended before the request was made sends no signal:
+    // the child then sees another parent and goes at once.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
+    if (err == 0 && getppid() != plan.parent) err = ESRCH;
+    if (err == 0) err = RedirectStreams(plan.output);
+    if (err == 0) {
+        // The program holds nothing of ours but its standard streams
+        // (the report pipe closes itself at the exec).
+        CloseRange(STDERR_FILENO + 1, plan.report - 1, plan.limit);
+        CloseRange(std::max(plan.report + 1, STDERR_FILENO + 1), INT_MAX, plan.limit);
+        execve(plan.path, plan.argv, environ);
+        err = errno;
+    }
+    (void)!write(plan.report, &err, sizeof err);
+    _exit(127);
+}
+
+// Whether the exec succeeded: it closes the report pipe with nothing
+// written. A child that failed is collected.
+bool Executed(pid_t pid, int report) {
+    int err = 0;
+    ssize_t n;
+    while ((n = read(report, &err, sizeof err)) < 0 && errno == EINTR) {}
+    close(report);
+    if (n == 0) return true;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    return false;
+}
+
+}  // namespace
+
+pid_t Spawn(const std::string& path, const std::string& name, int output) {
+    std::string arg0 = name;
+    char* argv[] = {arg0.data(), nullptr};
+    const long openMax = sysconf(_SC_OPEN_MAX);
+    const int limit = openMax > 0 && openMax < INT_MAX ? static_cast<int>(openMax) : 65536;
+    // With SIGCHLD ignored (as a parent may leave it) the system collects
+    // an ended child itself, and how it ended is lost: Ended, EndSignal
+    // and Stop need it kept.
+    struct sigaction chld {};
+    if (sigaction(SIGCHLD, nullptr, &chld) == 0 && chld.sa_handler == SIG_IGN) {
+        chld.sa_handler = SIG_DFL;
+        sigaction(SIGCHLD, &chld, nullptr);
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const ExecPlan plan{path.c_str(), argv, getpid(), output, report[1], limit};
+    // Signals are held from the fork until the child has put our handlers
+    // away (one caught before would run them there).
+    sigset_t all, was;
+    sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &was);
     const pid_t pid = fork();
-    if (pid == 0) {
-        int err = 0;
-        for (int signal = 1; signal < NSIG; ++signal) {
-            struct sigaction now;
-            if (sigaction(signal, nullptr, &now) != 0) continue;
-            const bool caught = now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
-            if (signal == SIGTERM || caught) sigaction(signal, &byDefault, nullptr);
-        }
-        if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) err = errno;
-        // A parent that ended before the request was made sends no signal:
-        // the child then sees another parent and goes at once.
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
-        if (err == 0 && getppid() != parent) err = ESRCH;
-        if (err == 0) {
-            int in = open("/dev/null", O_RDONLY);
-            if (in < 0 || dup2(in, STDIN_FILENO) < 0) err = errno;
-            if (in > STDIN_FILENO) close(in);
-        }
-        if (err == 0 && output >= 0 &&
-            (dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0))
-            err = errno;
-        if (err == 0) {
-            // The program holds nothing of ours but its standard streams
-            // (the report pipe closes itself at the exec).
-            CloseRange(STDERR_FILENO + 1, report[1] - 1, limit);
-            CloseRange(std::max(report[1] + 1, STDERR_FILENO + 1), INT_MAX, limit);
-            execve(path.c_str(), argv, environ);
-            err = errno;
-        }
-        (void)!write(report[1], &err, sizeof err);
-        _exit(127);
-    }
+    if (pid == 0) ExecChild(plan);
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
         return -1;
     }
-    int err = 0;
-    ssize_t n;
-    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {}
-    close(report[0]);
-    if (n != 0) {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
-        return -1;
-    }
-    return pid;
+    return Executed(pid, report[0]) ? pid : -1;
 }
 
 bool Ended(pid_t pid) {
@@ -200,14 +231,20 @@ std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& d
 
 namespace {
 
-// Gone, or ended and waiting for its parent to collect it.
-bool Gone(pid_t pid) {
-    if (kill(pid, 0) != 0) return errno == ESRCH;
+// The fields of /proc/<pid>/stat after the program's name (its state
+// first); empty when it cannot be read.
+std::string StatAfterName(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string s;
     std::getline(stat, s);
     const size_t close = s.rfind(')');
-    return close != std::string::npos && close + 2 < s.size() && s[close + 2] == 'Z';
+    return close != std::string::npos && close + 2 < s.size() ? s.substr(close + 2) : std::string();
+}
+
+// Gone, or ended and waiting for its parent to collect it.
+bool Gone(pid_t pid) {
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    return StatAfterName(pid).starts_with('Z');
 }
 
 bool WaitGone(pid_t pid, int waitMs) {
@@ -220,6 +257,28 @@ bool WaitGone(pid_t pid, int waitMs) {
 }
 
 }  // namespace
+
+bool HoldsAFileLock(pid_t pid) {
+    // Lines such as "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; a
+    // waiter's has "->" after the number, and none of ours waits.
+    std::ifstream locks("/proc/locks");
+    std::string number, type, mode, access;
+    long holder = 0;
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        if (fields >> number >> type >> mode >> access >> holder && type == "FLOCK" &&
+            holder == pid)
+            return true;
+    }
+    return false;
+}
+
+pid_t ParentOf(pid_t pid) {
+    const std::string fields = StatAfterName(pid);
+    char* end = nullptr;
+    const long parent = fields.size() > 2 ? std::strtol(fields.c_str() + 2, &end, 10) : 0;
+    return parent > 0 && parent <= INT_MAX ? static_cast<pid_t>(parent) : 0;
+}
 
 bool StopOther(pid_t pid, int waitMs) {
     if (pid <= 0 || pid == getpid()) return false;
@@ -234,6 +293,22 @@ namespace {
 
 std::string Why(int error) { return std::strerror(error); }
 
+// A name made or removed by another process between the looks is looked at
+// again; one that keeps changing is given up.
+constexpr int kLooksAtAChangingName = 3;
+// Locks taken on a file whose name was removed or replaced meanwhile,
+// before the lock is given up.
+constexpr int kTakesOfAChangingFile = 32;
+constexpr const char* kKeepsChanging = "the lock file keeps being replaced";
+
+// `path` names the file open at `fd` itself (a link to it does not count).
+bool Names(const char* path, int fd) {
+    struct stat have {};
+    struct stat named {};
+    return fstat(fd, &have) == 0 && fstatat(AT_FDCWD, path, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           have.st_dev == named.st_dev && have.st_ino == named.st_ino;
+}
+
 // The file behind `node`, a descriptor of O_PATH that neither reads nor
 // writes it (so no device acts and no FIFO waits), opened again for the
 // lock once it is known to be a regular file of one name.
@@ -247,34 +322,52 @@ LockFile OpenForLock(int node) {
     int fd = open(same.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         fd = open(same.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without the system's process files the file is there but cannot be
+    // reached again through its descriptor.
+    if (fd < 0 && errno == ENOENT) return {-1, "the system's process files cannot be read"};
     if (fd < 0) return {-1, Why(errno)};
     return {fd, {}};
+}
+
+// Why a lock of flock(2) was refused, other than by another's lock.
+std::string WhyNotLocked(int fd, int error) {
+    // A file system that locks as NFS does takes a lock only through a
+    // descriptor open for writing, which the file's owner alone may have.
+    const int flags = fcntl(fd, F_GETFL);
+    if (error == EBADF && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY)
+        return "the lock file is another user's, and this file system locks only for its "
+               "writers";
+    return Why(error);
 }
 
 }  // namespace
 
 LockFile OpenLockFile(const char* path) {
-    // A file made or removed by another process between the looks is looked
-    // at again; a name that keeps changing is given up.
     int error = 0;
-    for (int look = 0; look < 3; ++look) {
+    for (int look = 0; look < kLooksAtAChangingName; ++look) {
+        LockFile file{-1, {}};
         const int node = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (node >= 0) {
-            LockFile file = OpenForLock(node);
+            file = OpenForLock(node);
             close(node);
-            return file;
-        }
-        if (errno != ENOENT) return {-1, Why(errno)};
-        const int made = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (made >= 0) {
+            if (file.fd < 0) return file;
+        } else {
+            if (errno != ENOENT) return {-1, Why(errno)};
+            file.fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (file.fd < 0) {
+                error = errno;
+                if (error != EEXIST) break;
+                continue;
+            }
             // Should it fail, other users cannot open the file, and so stay out.
-            (void)fchmod(made, 0644);
-            return {made, {}};
+            (void)fchmod(file.fd, 0644);
         }
-        error = errno;
-        if (error != EEXIST) break;
+        if (Names(path, file.fd)) return file;
+        // Removed or replaced since it was opened.
+        close(file.fd);
+        error = 0;
     }
-    return {-1, Why(error)};
+    return {-1, error ? Why(error) : kKeepsChanging};
 }
 
 DirectoryHold HoldWorkingDirectory(const char* lockFile) {
@@ -284,24 +377,29 @@ DirectoryHold HoldWorkingDirectory(const char* lockFile) {
     static int held = -1;
     const std::lock_guard<std::mutex> guard(mutex);
     if (held >= 0) {
-        struct stat have {};
-        struct stat named {};
-        const bool same = fstat(held, &have) == 0 &&
-                          fstatat(AT_FDCWD, lockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          have.st_dev == named.st_dev && have.st_ino == named.st_ino;
-        if (same) return {DirectoryHold::kHeld, {}};
+        if (Names(lockFile, held)) return {DirectoryHold::kHeld, {}};
         return {DirectoryHold::kCannotLock, "this process holds another directory"};
     }
-    const LockFile file = OpenLockFile(lockFile);
-    if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why};
-    if (flock(file.fd, LOCK_EX | LOCK_NB) == 0) {
-        held = file.fd;
-        return {DirectoryHold::kHeld, {}};
+    // The lock holds the directory only while the name still names the
+    // locked file: one removed or replaced meanwhile locks nothing another
+    // console would look at, so the name's file is taken again.
+    for (int take = 0; take < kTakesOfAChangingFile; ++take) {
+        const LockFile file = OpenLockFile(lockFile);
+        if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why};
+        if (flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            const std::string why = WhyNotLocked(file.fd, error);
+            close(file.fd);
+            if (error == EWOULDBLOCK) return {DirectoryHold::kHeldByAnother, why};
+            return {DirectoryHold::kCannotLock, why};
+        }
+        if (Names(lockFile, file.fd)) {
+            held = file.fd;
+            return {DirectoryHold::kHeld, {}};
+        }
+        close(file.fd);
     }
-    const int error = errno;
-    close(file.fd);
-    return {error == EWOULDBLOCK ? DirectoryHold::kHeldByAnother : DirectoryHold::kCannotLock,
-            Why(error)};
+    return {DirectoryHold::kCannotLock, kKeepsChanging};
 }
 
 int Stop(pid_t pid, int waitMs) {

@@ -17,7 +17,8 @@ std::string FindProgram(const std::string& name);
 // there. It inherits no other descriptor. The child is killed when the
 // calling thread ends, so a program that starts its helpers from its main
 // thread never leaves them behind. The process id, or -1 (also when the
-// program could not be executed).
+// program could not be executed). SIGCHLD ignored is put to its default,
+// so that how a child ends is kept for Ended, EndSignal and Stop.
 pid_t Spawn(const std::string& path, const std::string& name, int output = -1);
 
 // True once the child has ended (it is not collected: Stop still gives its
@@ -32,6 +33,15 @@ int EndSignal(pid_t pid);
 // working directory is `dir`, in no particular order.
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir);
 
+// True when pid holds a lock of flock(2) on some file (as the system's
+// list of locks says; false where it cannot be read).
+bool HoldsAFileLock(pid_t pid);
+
+// The process that is pid's parent now; 0 when pid is gone or its parent
+// cannot be read. A process whose parent has ended has the system's first
+// process (1) for its parent.
+pid_t ParentOf(pid_t pid);
+
 // Stops a process that is not our child: SIGTERM, up to waitMs for it to
 // go, then SIGKILL and as long again. True once it is gone.
 bool StopOther(pid_t pid, int waitMs = 1000);
@@ -44,7 +54,8 @@ bool StopOther(pid_t pid, int waitMs = 1000);
 // lock on NFS needs, read-only otherwise. An existing file is opened
 // without O_CREAT, which a sticky folder refuses on another user's file
 // where regular files are protected; a file made here is readable by all,
-// whatever the umask. The descriptor closes itself at an exec.
+// whatever the umask. The file returned is the one the name names, never
+// one removed or replaced meanwhile. The descriptor closes itself at an exec.
 struct LockFile {
     int fd;  // -1 when it cannot be opened
     std::string why;  // then why not
@@ -56,8 +67,10 @@ LockFile OpenLockFile(const char* path);
 // a process of another user holding it keeps this one out too. A process
 // holds one directory: once it is held, a call naming the same file finds
 // it held, and one naming another file cannot lock it. A call that did not
-// take the lock keeps nothing, so a later one tries afresh. The hold goes
-// with the process, however it ends.
+// take the lock keeps nothing, so a later one tries afresh. The lock is
+// held on the name: once locked, the file must still be the one the name
+// names, else the name's file is locked again. The hold goes with the
+// process, however it ends.
 struct DirectoryHold {
     enum Result { kHeld, kHeldByAnother, kCannotLock } result;
     std::string why;  // why it cannot be locked

@@ -15,10 +15,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -144,39 +146,81 @@ bool CollectEndedChild(int slot, std::vector<std::string>& how) {
     return true;
 }
 
-bool ClaimWorkingDirectory(StatusSink& status) {
-    const process::DirectoryHold hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
-    if (hold.result == process::DirectoryHold::kCannotLock) {
-        // Without the lock another console may be starting here, and this
-        // one would take its relays for left-over ones and its state files
-        // for stale ones: it goes without touching a file.
-        Line(status, std::string(" THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
-                         hold.why + ")... ABORTING ORVEN STARTUP!");
-        Line(status, " ");
-        return false;
+namespace {
+
+// A start-up refusal: its line and a blank one; false.
+bool Refuse(StatusSink& status, const std::string& why) {
+    Line(status, " " + why + "... ABORTING ORVEN STARTUP!");
+    Line(status, " ");
+    return false;
+}
+
+// Descriptors a relay may need open at once: its sockets (the library's
+// table has 32 slots), its segments and its streams, with room to spare.
+constexpr rlim_t kDescriptorsNeeded = 64;
+
+// The relays inherit the limit of open descriptors: a soft limit below
+// what they need is raised where the hard limit allows. False, after a
+// line saying so, where it cannot be.
+bool EnoughDescriptors(StatusSink& status) {
+    rlimit open{};
+    if (getrlimit(RLIMIT_NOFILE, &open) != 0 || open.rlim_cur >= kDescriptorsNeeded) return true;
+    if (open.rlim_max >= kDescriptorsNeeded) {
+        open.rlim_cur = kDescriptorsNeeded;
+        if (setrlimit(RLIMIT_NOFILE, &open) == 0) return true;
     }
-    if (hold.result == process::DirectoryHold::kHeldByAnother) {
-        std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
-        std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
-        Line(status,
-             " ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!");
-        Line(status, " ");
-        return false;
-    }
-    // Holding the lock, no other console of any user runs here: a relay
-    // found here was left by one that has ended, and would hold the model.
+    return Refuse(status, "ONLY " + std::to_string(open.rlim_cur) +
+                              " OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED " +
+                              std::to_string(kDescriptorsNeeded));
+}
+
+// A relay found here whose parent has ended (it was adopted by the
+// system's first process) was left by an earlier run, and would hold the
+// model: it is stopped. One of a live program is that program's, and is
+// never stopped: this console refuses instead. False after a refusal.
+bool StopLeftOverRelays(StatusSink& status) {
     for (const char* relay : {"Noxel", "Pilvar"}) {
         for (pid_t pid : process::FindInDirectory(relay, ".")) {
-            std::string name = " " + Upper(relay) + " (PID " + std::to_string(pid) + ")";
-            Line(status, name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT");
-            if (!process::StopOther(pid, 1000)) {
-                Line(status, name + " CANNOT BE STOPPED... ABORTING ORVEN STARTUP!");
-                Line(status, " ");
-                return false;
+            const std::string name = Upper(relay) + " (PID " + std::to_string(pid) + ")";
+            const pid_t parent = process::ParentOf(pid);
+            if (parent != 1) {
+                const std::string of =
+                    parent > 0 ? " OF ANOTHER PROGRAM (PID " + std::to_string(parent) + ")" : "";
+                return Refuse(status, name + of + " IS RUNNING IN THIS DIRECTORY");
             }
+            Line(status, " " + name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT");
+            if (!process::StopOther(pid, 1000)) return Refuse(status, name + " CANNOT BE STOPPED");
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool ClaimWorkingDirectory(StatusSink& status) {
+    if (!EnoughDescriptors(status)) return false;
+    const process::DirectoryHold hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
+    // Without the lock another console may be starting here, and this one
+    // would take its relays for left-over ones and its state files for
+    // stale ones: it goes without touching a file.
+    if (hold.result == process::DirectoryHold::kCannotLock)
+        return Refuse(status, std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE +
+                                  ": " + hold.why + ")");
+    // The lock file is not the only sign of another console: it may have
+    // been removed or replaced since the console took its lock, which it
+    // holds still. One that holds no lock has refused to start here.
+    std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
+    std::erase_if(others, [](pid_t pid) { return !process::HoldsAFileLock(pid); });
+    if (hold.result == process::DirectoryHold::kHeldByAnother || !others.empty()) {
+        const std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
+        return Refuse(status, "ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY");
+    }
+    // A lock file that may only be read locks a directory that may not be
+    // written, where the relays cannot make their files.
+    if (access(".", W_OK) != 0)
+        return Refuse(
+            status, "THIS DIRECTORY CANNOT BE WRITTEN (" + std::string(std::strerror(errno)) + ")");
+    return StopLeftOverRelays(status);
 }
 
 void StopChildPrograms() {

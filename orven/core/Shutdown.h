@@ -23,10 +23,13 @@ bool ChildEnded(int slot);
 bool CollectEndedChild(int slot, std::vector<std::string>& how);
 
 // Takes the working directory for this console through its lock file:
-// false, after a line saying why, while another console (of any user) holds
-// it, when it cannot be locked, or when a relay left there by an earlier
+// false, after a line saying why, when fewer descriptors are allowed than
+// the relays need, while another console (of any user) holds it or another
+// console runs there, when it cannot be locked or written, when a relay
+// of a live program runs there, or when a relay left there by an earlier
 // run cannot be stopped. Only while this console holds the lock are the
-// relays found running there left over: each is named and stopped.
+// relays found running there whose parent has ended left over: each is
+// named and stopped.
 bool ClaimWorkingDirectory(StatusSink& status);
 
 // Stops the started children, slot 0 first: a close request, up to 1000 ms

@@ -58,6 +58,7 @@ Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
     p.append = true;
     p.ignoredSignals = ignoredSignals;
     p.blockedSignals = blockedSignals;
+    p.openFiles = openFiles;
     p.env = {"DISPLAY=" + x.display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
              "LSAN_OPTIONS=suppressions=" + work.file("lsan.supp"), kShortStartupSteps};
     p.env.insert(p.env.end(), env.begin(), env.end());

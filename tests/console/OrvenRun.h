@@ -87,6 +87,8 @@ class OrvenRun {
     std::vector<int> ignoredSignals;
     // ... and blocked.
     std::vector<int> blockedSignals;
+    // Its limit of open descriptors (see Launch), -1 for ours.
+    int openFiles = -1;
     orven::testing::ChildProcess program;
     std::string outputFile;
 

@@ -1,7 +1,8 @@
 // However the console program ends, its relays end with it, and the next
 // program in that directory starts normally; a second program in a
-// directory where one runs, or a relay an earlier run left there, is named
-// on the status console. The real program under Xvfb, the real relays and
+// directory where one runs (whatever became of its lock file), a relay an
+// earlier run left there, or one of a live program, is named on the status
+// console, and only the left-over relay is stopped. The real program under Xvfb, the real relays and
 // the emulated model host serving the generated model.
 #include "FindProcess.h"
 #include "ModelHostProcess.h"
@@ -17,7 +18,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <linux/kcmp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -171,47 +174,116 @@ TEST(OrvenEndsWithTheDisplay, StopsItsRelaysAndSaysSo) {
         << t.run.Output();
 }
 
+// A second program started in the directory of the first refuses with
+// `line`, its refusal up until a stop signal ends it; it started nothing and
+// touched nothing of the first's, whose relays run on with the same PIDs.
+void ExpectASecondRefused(Trainer& t, const std::string& line, pid_t noxel, pid_t pilvar) {
+    const std::string secondOutput = t.run.work.file("second.out");
+    ChildProcess second = t.run.StartAnother(secondOutput);
+    ASSERT_GT(second.pid(), 0);
+    ASSERT_TRUE(second.waitForText(kPauseNotice, 60000)) << ReadFile(secondOutput);
+    ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
+    EXPECT_EQ(second.wait(20000), 0) << ReadFile(secondOutput);
+    const std::string out = ReadFile(secondOutput);
+    EXPECT_NE(out.find(line + "\n \n"), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("STARTING NOXEL"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LEFT RUNNING"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(t.run.work.file("NoxelState.dat")));
+    EXPECT_TRUE(std::filesystem::exists(t.run.work.file("PilvarState.dat")));
+    EXPECT_TRUE(Alive(t.run.program.pid()));
+    EXPECT_EQ(FindProcess("Noxel", t.run.work.path()), noxel);
+    EXPECT_EQ(FindProcess("Pilvar", t.run.work.path()), pilvar);
+}
+
+std::string AnotherOrven(pid_t pid) {
+    return " ANOTHER ORVEN (PID " + std::to_string(pid) +
+           ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
+}
+
 TEST(OrvenInOneDirectory, ASecondProgramSaysWhyItEndsAndLeavesTheFirstAlone) {
     Trainer t("127.0.6.4");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
     pid_t noxel = -1, pilvar = -1;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
-
-    const std::string secondOutput = t.run.work.file("second.out");
-    ChildProcess second = t.run.StartAnother(secondOutput);
-    ASSERT_GT(second.pid(), 0);
-    // Its refusal stays up until a stop signal ends it.
-    ASSERT_TRUE(second.waitForText(kPauseNotice, 60000)) << ReadFile(secondOutput);
-    ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
-    EXPECT_EQ(second.wait(20000), 0) << ReadFile(secondOutput);
-    const std::string line = " ANOTHER ORVEN (PID " + std::to_string(t.run.program.pid()) +
-                             ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
-    EXPECT_NE(ReadFile(secondOutput).find(line), std::string::npos) << ReadFile(secondOutput);
-    // It started nothing and touched nothing of the first program's.
-    EXPECT_EQ(ReadFile(secondOutput).find("STARTING NOXEL"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(t.run.work.file("NoxelState.dat")));
-    EXPECT_TRUE(std::filesystem::exists(t.run.work.file("PilvarState.dat")));
-    EXPECT_TRUE(Alive(noxel));
-    EXPECT_TRUE(Alive(pilvar));
-    EXPECT_EQ(FindProcess("Noxel", t.run.work.path()), noxel);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectASecondRefused(t, AnotherOrven(t.run.program.pid()), noxel, pilvar));
 
     ASSERT_NO_FATAL_FAILURE(t.Connect());
     EXPECT_EQ(t.Quit(), 0) << t.run.Output();
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
 }
 
+struct LockChange {
+    const char* name;
+    const char* address;
+    // Done to the lock file's name while the first program holds its lock.
+    bool (*change)(const std::string& lockFile);
+};
+
+void PrintTo(const LockChange& c, std::ostream* os) { *os << c.name; }
+
+class OrvenWithItsLockFileChanged : public ::testing::TestWithParam<LockChange> {};
+
+// Whatever its owner did to the lock file's name, a second program in the
+// directory of a running first one is refused, and the first's session
+// (TORQ 1 connected) runs on with its relays.
+TEST_P(OrvenWithItsLockFileChanged, RefusesASecondAndTheFirstRunsOn) {
+    const LockChange& c = GetParam();
+    Trainer t(c.address);
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    ASSERT_NO_FATAL_FAILURE(t.Connect());
+    ASSERT_TRUE(c.change(t.run.work.file(CONSOLE_LOCK_FILE))) << std::strerror(errno);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectASecondRefused(t, AnotherOrven(t.run.program.pid()), noxel, pilvar));
+    EXPECT_EQ(t.Quit(), 0) << t.run.Output();
+    EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OrvenWithItsLockFileChanged,
+    ::testing::Values(LockChange{"Removed", "127.0.6.20",
+                                 [](const std::string& lock) { return unlink(lock.c_str()) == 0; }},
+                      LockChange{"Renamed", "127.0.6.21",
+                                 [](const std::string& lock) {
+                                     return rename(lock.c_str(), (lock + ".old").c_str()) == 0;
+                                 }},
+                      LockChange{"Replaced", "127.0.6.22",
+                                 [](const std::string& lock) {
+                                     const std::string fresh = lock + ".new";
+                                     const int fd =
+                                         open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                                     if (fd < 0) return false;
+                                     close(fd);
+                                     return rename(fresh.c_str(), lock.c_str()) == 0;
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A Noxel whose parent has ended, holding the model: left by an earlier run.
+pid_t StartOrphanedNoxel(Trainer& t) {
+    Launch l({"/bin/sh", "-c", "\"$0\" &", orven::testing::BinPath("Noxel")});
+    l.cwd = t.run.work.path();
+    l.output = t.run.work.file("leftover.out");
+    ChildProcess shell(l);
+    if (shell.wait(10000) != 0) return -1;
+    pid_t pid = -1;
+    WaitFor([&] { return (pid = FindProcess("Noxel", t.run.work.path())) > 0; }, 10000, 20);
+    return pid;
+}
+
 TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
     Trainer t("127.0.6.5");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    // A Noxel that no console of this directory started, holding the model.
-    Launch l({orven::testing::BinPath("Noxel")});
-    l.cwd = t.run.work.path();
-    l.output = t.run.work.file("leftover.out");
-    ChildProcess leftover(l);
-    ASSERT_GT(leftover.pid(), 0);
+    const pid_t leftover = StartOrphanedNoxel(t);
+    // No child of ours: stopped here should the test end early.
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> stop(
+        &leftover, [](const pid_t* pid) { process::StopOther(*pid, 1000); });
+    ASSERT_GT(leftover, 0) << ReadFile(t.run.work.file("leftover.out"));
+    EXPECT_EQ(process::ParentOf(leftover), 1);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(t.run.work.file("NoxelState.dat")); },
                         60000, 50))
-        << ReadFile(l.output);
+        << ReadFile(t.run.work.file("leftover.out"));
 
     pid_t noxel = -1, pilvar = -1;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
@@ -219,17 +291,43 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
     EXPECT_TRUE(InOrder(
         t.run.Output(),
         {"### STARTING UP ORVEN ###",
-         " NOXEL (PID " + std::to_string(leftover.pid()) +
+         " NOXEL (PID " + std::to_string(leftover) +
              ") LEFT RUNNING BY AN EARLIER RUN... STOPPING IT",
          " STARTING NOXEL... PLEASE WAIT", " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED"},
         &missing))
         << missing << "\n"
         << t.run.Output();
-    EXPECT_GE(leftover.wait(10000), 0);
-    EXPECT_NE(noxel, leftover.pid());
+    EXPECT_TRUE(WaitFor([&] { return !Alive(leftover); }, 10000, 20));
+    EXPECT_NE(noxel, leftover);
     ASSERT_NO_FATAL_FAILURE(t.Connect());
     EXPECT_EQ(t.Quit(), 0) << t.run.Output();
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
+}
+
+// A relay in the directory whose parent is a live program is that program's:
+// the console refuses to start and leaves it running.
+TEST(OrvenInOneDirectory, LeavesARelayOfALiveProgramRunning) {
+    Trainer t("127.0.6.23");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    Launch l({orven::testing::BinPath("Noxel")});
+    l.cwd = t.run.work.path();
+    l.output = t.run.work.file("other.out");
+    ChildProcess other(l);
+    ASSERT_GT(other.pid(), 0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(t.run.work.file("NoxelState.dat")); },
+                        60000, 50))
+        << ReadFile(l.output);
+
+    ASSERT_TRUE(t.run.Start());
+    const std::string line = " NOXEL (PID " + std::to_string(other.pid()) +
+                             ") OF ANOTHER PROGRAM (PID " + std::to_string(getpid()) +
+                             ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
+    ASSERT_TRUE(t.run.WaitForOutput(line + "\n \n", 60)) << t.run.Output();
+    ASSERT_TRUE(t.run.WaitForOutput(kPauseNotice, 60)) << t.run.Output();
+    EXPECT_EQ(t.run.Output().find("STARTING NOXEL"), std::string::npos) << t.run.Output();
+    ASSERT_EQ(kill(t.run.program.pid(), SIGTERM), 0);
+    EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
+    EXPECT_TRUE(Alive(other.pid()));
 }
 
 // Descriptors of a process above its standard streams.

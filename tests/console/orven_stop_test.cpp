@@ -54,6 +54,7 @@ struct EndCase {
     const char* name;
     const char* mode;  // Pilvar's
     const char* heading;  // the first line that says how it ended
+    std::vector<int> ignored = {};  // by the program at its start
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -71,6 +72,7 @@ TEST_P(OrvenStartUpPause, ShowsTheHeadingScrollsAndEndsByTheCloseBox) {
     const EndCase& c = GetParam();
     ScratchDir bin;
     OrvenRun run(1280, 1024, StandInBin(bin), {std::string("STAND_IN_MODE_Pilvar=") + c.mode});
+    run.ignoredSignals = c.ignored;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput(c.heading, 60)) << run.Output();
     ASSERT_TRUE(run.WaitForOutput(kPauseNotice, 30)) << run.Output();
@@ -96,10 +98,19 @@ TEST_P(OrvenStartUpPause, ShowsTheHeadingScrollsAndEndsByTheCloseBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, OrvenStartUpPause,
-    ::testing::Values(EndCase{"Exit", "say-and-end",
-                              " PILVAR ENDED WITH EXIT STATUS 3, ITS LAST LINES:"},
-                      EndCase{"Killed", "say-and-be-killed",
-                              " PILVAR ENDED BY SIGNAL 9 (KILLED), ITS LAST LINES:"}),
+    ::testing::Values(
+        EndCase{"Exit", "say-and-end", " PILVAR ENDED WITH EXIT STATUS 3, ITS LAST LINES:"},
+        EndCase{"Killed", "say-and-be-killed",
+                " PILVAR ENDED BY SIGNAL 9 (KILLED), ITS LAST LINES:"},
+        // Its parent's SIGCHLD ignored would have the system
+        // collect it, its end unknown.
+        EndCase{"KilledWithSigchldIgnored",
+                "say-and-be-killed",
+                " PILVAR ENDED BY SIGNAL 9 (KILLED), ITS LAST LINES:",
+                {SIGCHLD}},
+        EndCase{"Segfault", "say-and-segfault",
+                " PILVAR ENDED BY SIGNAL 11 (SEGMENTATION FAULT), ITS LAST LINES:"},
+        EndCase{"Abort", "say-and-abort", " PILVAR ENDED BY SIGNAL 6 (ABORTED), ITS LAST LINES:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Closing the main window ends the program at any time: in the pause of a

@@ -3,9 +3,11 @@
 // buttons, a Model Connect without a model server, closing the main window;
 // the abort paths stop the relays they started; the directory's lock keeps
 // a second console out, whichever user runs it, also where the file system
-// locks as NFS does; a console without the lock, or with anything but a
-// regular file of its own at the lock file's name, refuses at once and
-// touches no file.
+// locks as NFS does, and while files are renamed over its name; a console
+// that refused keeps no later one out; a console without the lock, with
+// anything but a regular file of its own at the lock file's name, in a
+// directory it cannot write or with too few descriptors, refuses at once
+// and touches no file.
 #include "FsRules.h"
 #include "OrvenRun.h"
 #include "StartupLines.h"
@@ -23,8 +25,10 @@
 #include <filesystem>
 #include <functional>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -266,7 +270,8 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
     // machine only the rules in force give the second refusal.
     for (const Case& c :
          {Case{"", " ANOTHER ORVEN IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!"},
-          Case{"nfs", CannotBeLocked("Bad file descriptor")}}) {
+          Case{"nfs", CannotBeLocked("the lock file is another user's, and this file system "
+                                     "locks only for its writers")}}) {
         SCOPED_TRACE(*c.rules ? c.rules : "this machine's file system");
         std::vector<std::string> env = {"STAND_IN_MODE=gated"};
         if (*c.rules) {
@@ -314,6 +319,88 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         EXPECT_EQ(first.WaitExit(30), 0) << first.Output();
         EXPECT_FALSE(Alive(noxel));
         EXPECT_FALSE(Alive(pilvar));
+    }
+}
+
+// Renames a fresh file over the lock file's name in `dir` again and again
+// until it is killed, or this process ends.
+pid_t StartRenamingOver(const std::string& dir) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (chdir(dir.c_str()) != 0) _exit(1);
+    const std::string fresh = std::string(CONSOLE_LOCK_FILE) + ".new";
+    for (;;) {
+        const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) _exit(1);
+        close(fd);
+        if (rename(fresh.c_str(), CONSOLE_LOCK_FILE) != 0) _exit(1);
+    }
+}
+
+// Two consoles started together in one directory while another process
+// renames fresh files over the lock file's name all the while: each either
+// refuses or starts its relays, and never do both start.
+TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    const ScratchDir outputs;
+    const pid_t renamer = StartRenamingOver(run.work.path());
+    ASSERT_GT(renamer, 0);
+    constexpr int kPairs = 200;
+    int both = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const std::string name = std::to_string(pair);
+        ChildProcess a = run.StartAnother(outputs.file("a" + name + ".out"));
+        ChildProcess b = run.StartAnother(outputs.file("b" + name + ".out"));
+        ASSERT_GT(a.pid(), 0);
+        ASSERT_GT(b.pid(), 0);
+        bool started[2] = {};
+        ChildProcess* each[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            const ChildProcess& p = *each[i];
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    const std::string out = p.output();
+                    return out.find(" STARTING NOXEL") != std::string::npos ||
+                           out.find(kPauseNotice) != std::string::npos;
+                },
+                20000, 5))
+                << p.output();
+            started[i] = p.output().find(" STARTING NOXEL") != std::string::npos;
+        }
+        if (started[0] && started[1]) ++both;
+        for (ChildProcess* p : each) {
+            ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
+            EXPECT_EQ(p->wait(20000), 0) << p->output();
+        }
+    }
+    kill(renamer, SIGKILL);
+    int ws = 0;
+    ASSERT_EQ(waitpid(renamer, &ws, 0), renamer);
+    EXPECT_TRUE(WIFSIGNALED(ws)) << "the renamer could not keep renaming";
+    EXPECT_EQ(both, 0) << "both started in " << both << " of " << kPairs << " pairs";
+}
+
+// A console still showing its refusal holds no lock and keeps no later
+// console out: once the first has ended, the next starts.
+TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    const ScratchDir outputs;
+    ChildProcess refused = run.StartAnother(outputs.file("refused.out"));
+    ASSERT_TRUE(refused.waitForText(kPauseNotice, 20000)) << refused.output();
+    ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+    ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
+
+    ChildProcess next = run.StartAnother(outputs.file("next.out"));
+    EXPECT_TRUE(next.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
+    EXPECT_EQ(next.output().find("ANOTHER ORVEN"), std::string::npos) << next.output();
+    for (ChildProcess* p : {&refused, &next}) {
+        ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
+        EXPECT_EQ(p->wait(20000), 0) << p->output();
     }
 }
 
@@ -391,6 +478,39 @@ TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
         EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
         EXPECT_EQ(Files(d.run.work.path()), before);
     }
+}
+
+// Another user's console in a directory it may enter but not write, where
+// a run of the owner left the lock file: it may lock the file only for
+// reading, which locks the directory here, and refuses, saying the
+// directory cannot be written, before a relay could fail in it.
+TEST(OrvenInADirectoryItCannotWrite, SaysSoAndTouchesNoFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the console as another user";
+    WatchedDirectory d(0755, {});
+    ASSERT_TRUE(d.run.work.write(CONSOLE_LOCK_FILE, ""));
+    ASSERT_EQ(chmod(d.lockFile().c_str(), 0644), 0);
+    const std::vector<std::string> before = Files(d.run.work.path());
+    ASSERT_TRUE(d.run.Start(kOtherUser));
+    ExpectRefusalEndedByAStop(
+        d.run.program,
+        " THIS DIRECTORY CANNOT BE WRITTEN (Permission denied)... ABORTING ORVEN "
+        "STARTUP!");
+    EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
+    EXPECT_EQ(Files(d.run.work.path()), before);
+}
+
+// Allowed fewer open descriptors than the relays need, the console says so
+// and starts none of them.
+TEST(OrvenWithFewDescriptors, SaysSoAndStartsNoRelay) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    run.openFiles = 16;
+    ASSERT_TRUE(run.Start());
+    ExpectRefusalEndedByAStop(
+        run.program,
+        " ONLY 16 OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED 64... ABORTING ORVEN "
+        "STARTUP!");
+    EXPECT_EQ(run.Output().find("STARTING NOXEL"), std::string::npos) << run.Output();
 }
 
 // Whatever stands at the lock file's name in place of a regular file of

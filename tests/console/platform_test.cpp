@@ -1,5 +1,6 @@
 // The platform layers: speech switched off and logged, starting and
 // stopping programs, and the replaceable message box.
+#include "ChildProcess.h"
 #include "MessageBox.h"
 #include "Process.h"
 #include "Speech.h"
@@ -14,10 +15,17 @@
 #include <FL/fl_ask.H>
 
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <signal.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sstream>
@@ -205,6 +213,108 @@ TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
     EXPECT_EQ(other.why, "this process holds another directory");
     EXPECT_NE(access("other.lock", F_OK), 0);
 }
+// The descriptors this process has open.
+std::set<std::string> OpenDescriptors() {
+    std::set<std::string> fds;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        fds.insert(e.path().filename().string());
+    return fds;
+}
+
+// Ends the process: status 0 without a failure, else 1 after writing it.
+[[noreturn]] void EndWith(const char* failure) {
+    if (failure) std::fputs(failure, stderr);
+    _exit(failure ? 1 : 0);
+}
+
+// Tries to hold the directory through `lockFile` `tries` times, each while
+// another holds it: the failure seen, or none.
+const char* TryWhileAnotherHolds(const char* lockFile, int tries) {
+    const std::set<std::string> before = OpenDescriptors();
+    for (int i = 0; i < tries; ++i) {
+        const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile);
+        if (hold.result == process::DirectoryHold::kHeld) return "held though another holds it";
+        if (hold.result != process::DirectoryHold::kHeldByAnother && tries == 1)
+            return "not refused by the other's lock";
+        if (OpenDescriptors() != before) return "a try kept a descriptor";
+    }
+    return nullptr;
+}
+
+// The file the name names holds its lock all the time: the holder locks
+// each new file before it renames it over the name, and only then lets the
+// old one go, as the usual lock-file protocol has it. Another process then
+// never holds the directory, and keeps no descriptor from a try, whether
+// it found the lock taken or the file it locked already unnamed. The tries
+// run in a run of this program of their own (the death test's), which
+// holds no directory yet.
+TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDir dir;
+    dir.enter();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int current = open("race.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (current < 0 || flock(current, LOCK_EX) != 0) _exit(1);
+        for (;;) {
+            const int next = open("race.new", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (next < 0 || flock(next, LOCK_EX) != 0 || rename("race.new", "race.lock") != 0)
+                _exit(1);
+            close(current);
+            current = next;
+        }
+    }
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(orven::testing::WaitFor([] { return access("race.lock", F_OK) == 0; }, 5000, 5));
+    EXPECT_EXIT(EndWith(TryWhileAnotherHolds("race.lock", 2000)), ::testing::ExitedWithCode(0), "");
+    kill(holder, SIGKILL);
+    int ws = 0;
+    ASSERT_EQ(waitpid(holder, &ws, 0), holder);
+    EXPECT_TRUE(WIFSIGNALED(ws)) << "the holder could not keep renaming";
+}
+
+// A try refused by another's lock keeps no descriptor of the lock file.
+TEST(Process, ARefusedLockKeepsNoDescriptor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDir dir;
+    dir.enter();
+    const int other = open("held.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EXIT(EndWith(TryWhileAnotherHolds("held.lock", 1)), ::testing::ExitedWithCode(0), "");
+    close(other);
+}
+
+// Hides the system's process files from this process (root only): a
+// mount of its own over /proc. The failure seen, or none.
+const char* HideProc() {
+    if (unshare(CLONE_NEWNS) != 0) return "no mount namespace of its own";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "mounts shared";
+    if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return "/proc not hidden";
+    return nullptr;
+}
+
+// With the system's process files hidden, a lock file that is there is not
+// said to be missing.
+const char* LockWithProcHidden(const char* lockFile) {
+    if (const char* failure = HideProc()) return failure;
+    const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile);
+    if (hold.result != process::DirectoryHold::kCannotLock) return "locked without /proc";
+    static std::string said;
+    said = hold.why;
+    return said == "the system's process files cannot be read" ? nullptr : said.c_str();
+}
+
+TEST(Process, ALockFileThereIsNotSaidMissingWithTheProcessFilesHidden) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hide /proc";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDir dir;
+    dir.enter();
+    std::ofstream("there.lock").close();
+    EXPECT_EXIT(EndWith(LockWithProcHidden("there.lock")), ::testing::ExitedWithCode(0), "");
+}
+
 std::vector<std::string> g_shown;
 void Record(const char* caption, const char* text) {
     g_shown.push_back(std::string(caption) + "|" + text);

@@ -10,6 +10,8 @@
 //   gated        writes the state file once "<name>.go" is there
 //   say-and-end  writes six short lines and ends with status 3
 //   say-and-be-killed  writes them and is killed by SIGKILL
+//   say-and-segfault   writes them and ends by SIGSEGV, dumping core
+//   say-and-abort      writes them and aborts (SIGABRT), dumping core
 //   end-on-cue   once "<name>.end" is there, writes the six lines and ends
 //                with status 5
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,9 +45,17 @@ int main(int, char** argv) {
         for (int n = 1; n <= 6; ++n) std::printf("line %d\n", n);
         std::fflush(stdout);
     };
-    if (mode == "say-and-end" || mode == "say-and-be-killed") {
+    if (mode.starts_with("say-and-")) {
         say();
+        // A core as large as the system allows, so that the end is a dump.
+        rlimit core{};
+        if (getrlimit(RLIMIT_CORE, &core) == 0) {
+            core.rlim_cur = core.rlim_max;
+            setrlimit(RLIMIT_CORE, &core);
+        }
         if (mode == "say-and-be-killed") raise(SIGKILL);
+        if (mode == "say-and-segfault") raise(SIGSEGV);
+        if (mode == "say-and-abort") std::abort();
         return 3;
     }
     const char* delay = std::getenv("STAND_IN_DELAY_MS");

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,11 @@ ChildProcess::ChildProcess(const Launch& launch) {
         // Set before the check: a parent gone before it is seen as gone.
         if (deathSignal != 0 && (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent))
             fail();
+        if (launch.openFiles >= 0) {
+            const rlimit open{static_cast<rlim_t>(launch.openFiles),
+                              static_cast<rlim_t>(launch.openFiles)};
+            if (setrlimit(RLIMIT_NOFILE, &open) != 0) fail();
+        }
         if (search)
             execvpe(argv[0], argv.data(), envp.data());
         else

@@ -37,6 +37,8 @@ struct Launch {
     // A uid to run the program as (root only), with the group of the same
     // number and no other groups; -1 keeps ours.
     int user = -1;
+    // The limit of open descriptors (soft and hard) it starts with; -1 keeps ours.
+    int openFiles = -1;
 };
 
 class ChildProcess {
