@@ -5,7 +5,10 @@
 // behaves as a model would: an LCC follows its measurement, a hold criterion
 // its hold command, the vent arm its retract command, a commanded variable
 // keeps its command, a hint's malfunction moves its measurement; what
-// changes by itself is what a running vehicle changes.
+// changes by itself is what a running vehicle changes. Alone, with every
+// malfunction and hint trigger held off, nothing fails; each malfunction
+// then fails another measurement, moving toward that failure, and lets it
+// back; the GOX relief and the engines' shutdown and ignition act.
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
