@@ -1062,7 +1062,8 @@ def check_shutdowns(records, kinds, order, quiet, err):
                     % (kinds[v][2], max(down), kinds[shdn][2], max(calm[v])))
             again = [abs(a - b) for a, b in zip(x[v][ignite_at + settle:], calm[v][ignite_at + settle:])]
             if max(again) > 0.01 * max(calm[v]):
-                err(sd.MODEL_DEF, '%s does not come back after %s: off by %g' % (kinds[v][2], kinds[ign][2], max(again)))
+                err(sd.MODEL_DEF, '%s does not come back after %s: off by %g'
+                    % (kinds[v][2], kinds[ign][2], max(again)))
 
 
 def check_model_behaviour(records, kinds, order, err):
