@@ -135,7 +135,7 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
         // Speech on: F6 speaks the two clocks only, F2 the description.
         ASSERT_TRUE(SpeechOnThenKey(r, t1, "F6", false, 2)) << r.Speech();
         r.KeyAt(t1, 400, 600, "F2");
-        // T1_IGN_CMD ON is beyond its limits: the pane's overlay also
+        // T1_HPOT_DT at 12.5 is beyond its limits: the pane's overlay also
         // speaks the LCC alert, in the same mode as the description.
         auto description = [&] {
             std::vector<std::string> lines = Spoken(r, "2");

@@ -353,6 +353,60 @@ const std::vector<Breakage>& Breakages() {
              });
          },
          "malfunction WX_LIGHTNING moves WX_LTNG_DIST, which no console shows"},
+        // The host alone: nothing fails with every malfunction and hint trigger off.
+        {"DiscreteFailsAtRest",
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "123 ",
+                             [](std::string l) { return ReplaceWord(l, " 1.5 2 ", " 0.5 0.9 "); });
+         },
+         "ET_ARM_EXTD reads 1 with every malfunction and hint trigger off, beyond its failure "
+         "limits -1 and 0.9"},
+        // Each malfunction fails another measurement, toward it from the first second, and
+        // lets it back.
+        {"MalfunctionFailsNothing",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 2 ", [](std::string l) {
+                 return ReplaceWord(l, " upset MAL_T1_HPFT 130 40000", "");
+             });
+         },
+         "malfunction MAL_T1_HPFT fails no other measurement within 150 model seconds"},
+        {"MalfunctionFirstMovesAway",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 127 ", [](std::string l) {
+                 return ReplaceWord(l, "MAL_FRN_LEAK 0.5", "MAL_FRN_LEAK 0.1");
+             });
+         },
+         "MAL_FRN_LEAK moves CAB_TEMP from"},
+        {"MalfunctionLatches",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 133 ", [](std::string l) {
+                 return ReplaceWord(l, "noise 0.1 upset MAL_CAB_FAN 0.5 0",
+                                    "tank 0.5 0 5 MAL_CAB_FAN CAB_FAN_B_ON");
+             });
+         },
+         "CAB_FAN_DP stays at 0 (5 without it) 1 s after MAL_CAB_FAN is switched off"},
+        {"ReliefLowersNothing",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 121 ", [](std::string l) {
+                 return ReplaceWord(l, " upset GOXPRESSRELIEFCMD 0.5 17", "");
+             });
+         },
+         "s after GOXPRESSRELIEFCMD with MAL_ET_GOX on, not under its warning high 25"},
+        {"ShutdownLeavesTheEngineRunning",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 29 ", [](std::string l) {
+                 return ReplaceWord(l, "follow T2_SHDN_CMD -104.5 104.5 upset T2_IGN_CMD 50 104.5",
+                                    "const");
+             });
+         },
+         "T2_MCC_PC reads 3010 after T2_SHDN_CMD, not below half of its 3010"},
+        {"IgnitionLeavesTheEngineDown",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 57 ", [](std::string l) {
+                 return ReplaceWord(l, " upset T3_IGN_CMD 50 104.5", "");
+             });
+         },
+         "T3_MCC_PC does not come back after T3_IGN_CMD: off by 3010"},
         {"FollowsUnknownName",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 183 ", [](std::string l) {
@@ -363,7 +417,7 @@ const std::vector<Breakage>& Breakages() {
         {"FollowsItself",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 0 ", [](std::string l) {
-                 return ReplaceWord(l, "sine 15 37", "follow LCC_T1_PC");
+                 return ReplaceWord(l, "follow T1_PWR_LVL", "follow LCC_T1_PC");
              });
          },
          "depends on itself"},

@@ -5,7 +5,10 @@
 // behaves as a model would: an LCC follows its measurement, a hold criterion
 // its hold command, the vent arm its retract command, a commanded variable
 // keeps its command, a hint's malfunction moves its measurement; what
-// changes by itself is what a running vehicle changes.
+// changes by itself is what a running vehicle changes. Alone, with every
+// malfunction and hint trigger held off, nothing fails; each malfunction
+// then fails another measurement, moving toward that failure, and lets it
+// back; the GOX relief and the engines' shutdown and ignition act.
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
@@ -102,18 +105,19 @@ std::map<int, int> ReadModelKinds() {
     return out;
 }
 
-// The variable whose being on can move a variable beyond its limits: its own
-// upset's trigger, or that of the variable it follows; "" for none.
-std::string CauseOf(const std::map<std::string, std::vector<std::string>>& model,
-                    const std::string& name) {
+// The variables whose being on can move a variable beyond its limits: its
+// own upset's trigger and those of what it follows, in turn.
+std::vector<std::string> CausesOf(const std::map<std::string, std::vector<std::string>>& model,
+                                  const std::string& name) {
+    std::vector<std::string> causes;
     for (std::string at = name; model.count(at);) {
         const auto& w = model.at(at);  // INDEX NAME KIND INITIAL MOTION ...
         const auto upset = std::find(w.begin(), w.end(), "upset");
-        if (upset != w.end() && upset + 1 != w.end()) return *(upset + 1);
+        if (upset != w.end() && upset + 1 != w.end()) causes.push_back(*(upset + 1));
         if (w.size() < 6 || w[4] != "follow") break;
         at = w[5];
     }
-    return "";
+    return causes;
 }
 
 // The consoles that colour measurements by their limits, and what each shows.
@@ -510,12 +514,14 @@ TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement
             for (const auto& [index, r] : db_) {
                 if (kinds_[index] != 1 || !r.limited()) continue;
                 const Reading got = ReadingOf(r, x.value.at(index));
-                const std::string cause = CauseOf(model_, r.name);
-                const bool caused = !cause.empty() && x.value.at(rec(cause).index) != 0;
+                const std::vector<std::string> causes = CausesOf(model_, r.name);
+                const bool caused = std::any_of(causes.begin(), causes.end(), [&](const auto& c) {
+                    return x.value.at(rec(c).index) != 0;
+                });
                 if (got == Reading::Fail && !caused && reported.insert(r.name).second)
                     ADD_FAILURE() << r.name << " reads FAIL at " << x.value.at(index) << " at " << t
                                   << " s, "
-                                  << (cause.empty() ? "moved by nothing" : cause + " off");
+                                  << (causes.empty() ? "moved by nothing" : causes[0] + " off");
                 if (got == Reading::Warning && !caused)
                     for (const auto& [console, shows] : Consoles())
                         if (shows(r)) drifted.insert(console);
@@ -630,6 +636,177 @@ TEST_F(FastSampleModelHost, TheTankMovesAsItsValvesSay) {
         ASSERT_TRUE(ran) << what << ": the model clock did not run 60 s";
     }
     CloseFd(data);
+    CloseFd(fd);
+}
+
+// The host alone, one model second a change block, with every malfunction
+// and hint trigger held off; then one cause at a time.
+class QuietSampleModelHost : public FastSampleModelHost {
+  protected:
+    std::vector<std::string> extraArgs() const override {
+        return {"--time-scale", "100", "--period", "10"};
+    }
+
+    void SetUp() override {
+        FastSampleModelHost::SetUp();
+        if (HasFatalFailure()) return;
+        for (const auto& [name, w] : model_)
+            if (name.rfind("MAL_", 0) == 0 || w[4] == "toggle") {
+                ASSERT_EQ(host_->control("set " + name + " 0"), "OK") << name;
+                quiet_.push_back(name);
+            }
+        for (const auto& [index, r] : db_) names_.push_back(r.name);
+        data_ = Watch(names_, v_);
+        ASSERT_GE(data_, 0);
+        ASSERT_TRUE(CatchUp(*host_, data_, v_));
+    }
+    void TearDown() override { CloseFd(data_); }
+
+    // The measurements a console colours, the discretes included.
+    std::vector<const DbRecord*> Limited() const {
+        std::vector<const DbRecord*> out;
+        for (const auto& [index, r] : db_)
+            if (r.limited()) out.push_back(&r);
+        return out;
+    }
+    double now(const std::string& name) const { return v_.value.at(rec(name).index); }
+
+    std::vector<std::string> quiet_, names_;
+    LinkValues v_;
+    int data_ = -1;
+};
+
+// 1 above the failure high, -1 below the failure low, else 0.
+int FailingSide(const DbRecord& r, double x) {
+    return ReadingOf(r, x) != Reading::Fail ? 0 : x > r.limits[3] ? 1 : -1;
+}
+
+TEST_F(QuietSampleModelHost, NothingFailsWithEveryMalfunctionAndHintTriggerOff) {
+    ASSERT_FALSE(quiet_.empty());
+    std::set<std::string> reported;
+    const double start = v_.clock;
+    const bool ran = WatchUntil(
+        data_, v_, start + 600,
+        [&](const LinkValues& x) {
+            for (const DbRecord* r : Limited())
+                if (ReadingOf(*r, x.value.at(r->index)) == Reading::Fail &&
+                    reported.insert(r->name).second)
+                    ADD_FAILURE() << r->name << " reads FAIL at " << x.value.at(r->index) << " at "
+                                  << x.clock - start << " s with every malfunction off";
+        },
+        Bound(600));
+    EXPECT_TRUE(ran) << "the model clock did not run 600 s";
+}
+
+// Each malfunction fails another measurement within 150 model seconds, each
+// one it fails moving toward that failure from its first second; switched
+// off, it lets every measurement back.
+TEST_F(QuietSampleModelHost, EachMalfunctionFailsAnotherMeasurementAndLetsItBack) {
+    for (const std::string& mal : quiet_) {
+        if (mal.rfind("MAL_", 0) != 0) continue;
+        SCOPED_TRACE(mal);
+        ASSERT_TRUE(CatchUp(*host_, data_, v_));
+        std::map<int, std::pair<double, double>> last;  // index -> clock, value a second apart
+        for (const DbRecord* r : Limited()) last[r->index] = {v_.clock, now(r->name)};
+        ASSERT_EQ(host_->control("set " + mal + " 1"), "OK");
+        ASSERT_TRUE(CatchUp(*host_, data_, v_));
+        const double on = v_.clock;
+        // steps a second or more apart before the measurement fails: clock, change
+        std::map<int, std::vector<std::pair<double, double>>> steps;
+        std::map<std::string, int> failed;  // name -> side
+        const bool ran = WatchUntil(
+            data_, v_, on + 150,
+            [&](const LinkValues& x) {
+                for (const DbRecord* r : Limited()) {
+                    if (r->name == mal || failed.count(r->name)) continue;
+                    const double y = x.value.at(r->index);
+                    auto& [t, prev] = last[r->index];
+                    if (x.clock >= t + 1) {
+                        steps[r->index].emplace_back(x.clock - on, y - prev);
+                        t = x.clock;
+                        prev = y;
+                    }
+                    if (const int side = FailingSide(*r, y)) {
+                        failed[r->name] = side;
+                        for (const auto& [at, d] : steps[r->index])
+                            if (d * side <= 0)
+                                ADD_FAILURE()
+                                    << r->name << " moved by " << d << " in the second to " << at
+                                    << " s, away from the failure at " << y;
+                    }
+                }
+            },
+            Bound(150));
+        ASSERT_TRUE(ran) << "the model clock did not run 150 s";
+        EXPECT_FALSE(failed.empty()) << "no other measurement failed within 150 model seconds";
+        ASSERT_EQ(host_->control("set " + mal + " 0"), "OK");
+        ASSERT_TRUE(CatchUp(*host_, data_, v_));
+        std::string still;
+        const bool back = WatchUntil(
+            data_, v_, v_.clock + 150,
+            [&](const LinkValues& x) {
+                still.clear();
+                for (const DbRecord* r : Limited())
+                    if (ReadingOf(*r, x.value.at(r->index)) == Reading::Fail)
+                        still += r->name + " ";
+            },
+            Bound(150));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(still, "") << "still failing 150 model seconds after " << mal << " is off";
+    }
+}
+
+// With the GOX vent failed, the relief command the hint calls for brings the
+// vent pressure under its warning high within 90 model seconds.
+TEST_F(QuietSampleModelHost, TheReliefCommandLowersTheFailedVentsPressure) {
+    const DbRecord& gox = rec("ET_GOX_PRESS");
+    ASSERT_EQ(host_->control("set MAL_ET_GOX 1"), "OK");
+    ASSERT_TRUE(WatchUntil(
+        data_, v_, v_.clock + 150, [](const LinkValues&) {}, Bound(150)));
+    ASSERT_EQ(ReadingOf(gox, now(gox.name)), Reading::Fail) << now(gox.name);
+    int fd = ConnectTo(kAddress, host_->terminalPort());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(command(fd, "SET GOXPRESSRELIEFCMD ON;"), "OK");
+    ASSERT_TRUE(CatchUp(*host_, data_, v_));
+    const double relief = v_.clock;
+    double under = -1;
+    const bool ran = WatchUntil(
+        data_, v_, relief + 90,
+        [&](const LinkValues& x) {
+            if (under < 0 && x.value.at(gox.index) < gox.limits[2]) under = x.clock - relief;
+        },
+        Bound(90));
+    ASSERT_TRUE(ran);
+    EXPECT_GE(under, 0) << "ET_GOX_PRESS reads " << now(gox.name)
+                        << " 90 model seconds after relief";
+    EXPECT_LT(now(gox.name), gox.limits[2]);
+    CloseFd(fd);
+}
+
+// Each engine's shutdown command takes its chamber pressure, pump speeds and
+// flows below half; its ignition command brings them back.
+TEST_F(QuietSampleModelHost, ShutdownTakesTheEngineDownAndIgnitionBringsItBack) {
+    int fd = ConnectTo(kAddress, host_->terminalPort());
+    ASSERT_GE(fd, 0);
+    for (const std::string engine : {"T1_", "T2_", "T3_"}) {
+        std::map<std::string, double> running;
+        for (const std::string m :
+             {"MCC_PC", "HPFT_RPM", "HPOT_RPM", "LPFT_RPM", "LPOT_RPM", "FUEL_FLW", "LOX_FLW"})
+            running[engine + m] = now(engine + m);
+        ASSERT_EQ(command(fd, "SET " + engine + "SHDN_CMD ON;"), "OK");
+        ASSERT_TRUE(CatchUp(*host_, data_, v_));
+        ASSERT_TRUE(WatchUntil(
+            data_, v_, v_.clock + 30, [](const LinkValues&) {}, Bound(30)));
+        for (const auto& [name, x] : running)
+            EXPECT_LT(now(name), x / 2)
+                << name << " 30 model seconds after the shutdown, from " << x;
+        ASSERT_EQ(command(fd, "SET " + engine + "IGN_CMD ON;"), "OK");
+        ASSERT_TRUE(CatchUp(*host_, data_, v_));
+        ASSERT_TRUE(WatchUntil(
+            data_, v_, v_.clock + 30, [](const LinkValues&) {}, Bound(30)));
+        for (const auto& [name, x] : running)
+            EXPECT_NEAR(now(name), x, x / 100) << name << " 30 model seconds after the ignition";
+    }
     CloseFd(fd);
 }
 

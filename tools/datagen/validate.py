@@ -48,6 +48,10 @@ STORMY = ('Thunderstorms', 'Rain')
 COUNTDOWN, HOLDS = 181, (179, 177, 180)
 # tanks: level -> (mass, drain valve, fill valve)
 TANKS = {106: (104, 88, 234), 107: (105, 87, 233)}
+# the GOX vent: its malfunction, its pressure and the relief command a hint calls for
+GOX_VENT, GOX_PRESS, GOX_RELIEF = 380, 121, 122
+# a malfunction's effect and a command's are watched this many model seconds
+MALFUNCTION_REACH, RELIEF_REACH = 150, 90
 
 # visible label area of each pane (scene units or pixels) and its model types
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
@@ -780,6 +784,117 @@ def check_malfunctions_shown(records, kinds, err):
                 % (name, ', '.join(kinds[v][2] for v in moved)))
 
 
+def _measured(records, kinds):
+    """Value indexes with limits that colour them: the measurements a console can show failing."""
+    return [v for v, r in sorted(records.items()) if v in kinds and None not in limits_of(r) and any(limits_of(r))]
+
+
+def _switch(on_at, off_at=None):
+    return lambda t: 1.0 if on_at <= t and (off_at is None or t < off_at) else 0.0
+
+
+def _failing_side(x, lim):
+    return 1 if x > lim[3] else -1 if x < lim[0] else 0
+
+
+def check_calm(records, kinds, calm, err):
+    """With every malfunction and hint trigger held off, nothing fails, the discretes included."""
+    for v in _measured(records, kinds):
+        lim, xs = limits_of(records[v]), calm[v]
+        bad = next((x for x in xs if _failing_side(x, lim)), None)
+        if bad is not None:
+            err('%s:%d' % (sd.DB_FILE, records[v]['line']),
+                '%s reads %g with every malfunction and hint trigger off, beyond its failure limits %g and %g'
+                % (records[v]['name'], bad, lim[0], lim[3]))
+
+
+def _wrong_step(kinds, order, quiet, m, v, side, lim, first):
+    """The first step of v away from its failure side after m is switched on, at every phase of the motions
+    it rides on, until it fails: (from, to, seconds after) or None."""
+    for start in range(first, first + 240, 30):
+        y = model_series(kinds, order, [float(t) for t in range(start + MALFUNCTION_REACH + 1)],
+                         {**quiet, m: _switch(start)}, [v])[v]
+        for t in range(start, start + MALFUNCTION_REACH):
+            if _failing_side(y[t], lim) == side:
+                break
+            if (y[t + 1] - y[t]) * side <= 0:
+                return y[t], y[t + 1], t + 1 - start
+    return None
+
+
+def check_malfunctions(records, kinds, order, quiet, err):
+    """Each malfunction switched on fails another measurement within its reach, moving toward that failure
+    from its first second whenever it is switched on, and switched off lets everything back."""
+    on_at, off_at, end = 200, 200 + 2 * MALFUNCTION_REACH, 200 + 4 * MALFUNCTION_REACH
+    times = [float(t) for t in range(end)]
+    measured = _measured(records, kinds)
+    calm = model_series(kinds, order, times, quiet)
+    for m in sorted(v for v, w in kinds.items() if w[2].startswith('MAL_')):
+        name = kinds[m][2]
+        x = model_series(kinds, order, times, {**quiet, m: _switch(on_at, off_at)})
+        failed = {}
+        for v in measured:
+            lim = limits_of(records[v])
+            side = next((_failing_side(y, lim) for y in x[v][on_at:on_at + MALFUNCTION_REACH + 1]
+                         if _failing_side(y, lim)), 0)
+            if v != m and side:
+                failed[v] = side
+        if not failed:
+            err(sd.MODEL_DEF, 'malfunction %s fails no other measurement within %d model seconds'
+                % (name, MALFUNCTION_REACH))
+        for v, side in sorted(failed.items()):
+            wrong = _wrong_step(kinds, order, quiet, m, v, side, limits_of(records[v]), on_at)
+            if wrong:
+                err(sd.MODEL_DEF, '%s moves %s from %g to %g %d s after it is switched on, away from the failure '
+                    'it brings' % ((name, kinds[v][2]) + wrong))
+        for v in measured:
+            back = [(t, y) for t, y in enumerate(x[v]) if t > off_at and abs(y - calm[v][t]) > 1e-6 * (1 + abs(y))]
+            if v != m and back:
+                t, y = back[0]
+                err(sd.MODEL_DEF, '%s stays at %g (%g without it) %d s after %s is switched off'
+                    % (kinds[v][2], y, calm[v][t], t - off_at, name))
+
+
+def check_relief(records, kinds, order, quiet, err):
+    """With the GOX vent failed, the relief command brings the vent pressure under its warning high."""
+    if any(v not in kinds or v not in records for v in (GOX_VENT, GOX_PRESS, GOX_RELIEF)):
+        return
+    on_at, relief_at = 100, 100 + MALFUNCTION_REACH
+    times = [float(t) for t in range(relief_at + 3 * RELIEF_REACH)]
+    x = model_series(kinds, order, times, {**quiet, GOX_VENT: _switch(on_at), GOX_RELIEF: _switch(relief_at)},
+                     [GOX_PRESS])[GOX_PRESS]
+    high = limits_of(records[GOX_PRESS])[2]
+    after = x[relief_at + RELIEF_REACH:]
+    if max(after) >= high:
+        err(sd.MODEL_DEF, '%s reads %g %d s after %s with %s on, not under its warning high %g'
+            % (kinds[GOX_PRESS][2], max(after), RELIEF_REACH, kinds[GOX_RELIEF][2], kinds[GOX_VENT][2], high))
+
+
+def check_shutdowns(records, kinds, order, quiet, err):
+    """Each engine's shutdown command takes its chamber pressure, pump speeds and flows below half, and its
+    ignition command brings them back."""
+    by_name = {name_key(w[2]): v for v, w in kinds.items()}
+    down_at, ignite_at, settle = 100, 400, 30
+    times = [float(t) for t in range(700)]
+    for n in (1, 2, 3):
+        shdn, ign = by_name.get('T%d_SHDN_CMD' % n), by_name.get('T%d_IGN_CMD' % n)
+        engine = [v for v, w in sorted(kinds.items()) if w[2] == 'T%d_MCC_PC' % n or
+                  w[2].startswith('T%d_' % n) and w[2].endswith(('_RPM', '_FLW'))]
+        if shdn is None or ign is None or not engine:
+            continue
+        held = {**quiet, shdn: _switch(down_at), ign: _switch(ignite_at)}
+        x, calm = model_series(kinds, order, times, held, engine), model_series(kinds, order, times, quiet, engine)
+        for v in engine:
+            down = x[v][down_at + settle:ignite_at]
+            if max(down) >= max(calm[v]) / 2:
+                err(sd.MODEL_DEF, '%s reads %g after %s, not below half of its %g'
+                    % (kinds[v][2], max(down), kinds[shdn][2], max(calm[v])))
+            again = [abs(a - b) for a, b in zip(x[v][ignite_at + settle:], calm[v][ignite_at + settle:])]
+            if max(again) > 0.01 * max(calm[v]):
+                err(sd.MODEL_DEF, '%s does not come back after %s: off by %g'
+                    % (kinds[v][2], kinds[ign][2], max(again)))
+
+
 def check_model_behaviour(records, kinds, order, err):
     """The model as a running vehicle: the natural run (malfunctions come and go), the run with nothing on
     and the run with every malfunction and command that upsets a measurement on."""
@@ -796,6 +911,13 @@ def check_model_behaviour(records, kinds, order, err):
     check_tanks(kinds, order, off, err)
     check_weather(kinds, [('', series), (' with nothing on', off), (' with every malfunction on', on)], err)
     check_malfunctions_shown(records, kinds, err)
+    # the host alone: every malfunction and hint trigger held off, then one cause at a time
+    quiet = {v: (lambda t: 0.0) for v, w in kinds.items()
+             if w[2].startswith('MAL_') or any(v in t for t in HINT_TRIGGERS.values())}
+    check_calm(records, kinds, model_series(kinds, order, times, quiet), err)
+    check_malfunctions(records, kinds, order, quiet, err)
+    check_relief(records, kinds, order, quiet, err)
+    check_shutdowns(records, kinds, order, quiet, err)
 
 
 # ---- pictures and videos -------------------------------------------------------------------------
