@@ -197,7 +197,7 @@ TEST_F(ConsoleTest, ScaledLayoutOnTheSmallScreens) {
 TEST_F(ConsoleTest, ModelNamesListShowsTheChosenVariablesWithOrWithoutIndexes) {
     TestConsole console(kEngineLayout);
     console.FillModelNames();
-    EXPECT_EQ(console.NamesCount(), 58);
+    EXPECT_EQ(console.NamesCount(), 62);
     Fl_Hold_Browser* list = console.ModelList();
     ASSERT_EQ(list->size(), 18);
     bool found = false;
@@ -210,16 +210,16 @@ TEST_F(ConsoleTest, ModelNamesListShowsTheChosenVariablesWithOrWithoutIndexes) {
     for (int i = 1; i <= list->size(); ++i)
         found |= std::strcmp(list->text(i), "009 T1_OPB_PC") == 0;
     EXPECT_TRUE(found);
-    EXPECT_EQ(console.CommandNames().rows[58].text[0], 'x');
+    EXPECT_EQ(console.CommandNames().rows[62].text[0], 'x');
 }
 
 TEST_F(ConsoleTest, BioSysListStaysEmptyWhileItsBlockIsFilled) {
     TestConsole console(kBioSysLayout, kSchematicConsoleKind, 6);
     console.FillModelNames();
     EXPECT_EQ(console.ModelList()->size(), 0);
-    EXPECT_EQ(console.NamesCount(), 164);
+    EXPECT_EQ(console.NamesCount(), 166);
     EXPECT_NE(console.CommandNames().rows[0].text[0], 'x');
-    EXPECT_EQ(console.CommandNames().rows[164].text[0], 'x');
+    EXPECT_EQ(console.CommandNames().rows[166].text[0], 'x');
 }
 
 // Types a command into a console's F1 dialog and presses Return.

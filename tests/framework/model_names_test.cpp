@@ -25,7 +25,7 @@ TEST_F(SampleNames, GatheredPerSubsystem) {
     struct Case {
         int subsystem;
         size_t count;
-    } cases[] = {{1, 58}, {2, 58}, {3, 56}, {4, 50}, {5, 29}, {6, 164}, {7, 55}};
+    } cases[] = {{1, 62}, {2, 62}, {3, 60}, {4, 54}, {5, 31}, {6, 166}, {7, 59}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subsystem);
         std::vector<NameEntry> names = GatherModelNames(*db, c.subsystem);
@@ -51,13 +51,13 @@ TEST_F(SampleNames, TheBlockEndsAfterItsLastEntrySoTorqThreeDoesNotInheritTorqOn
     CommandBlock block{storage.data(), static_cast<int>(storage.size())};
     std::vector<NameEntry> one = GatherModelNames(*db, 1);
     SortModelNames(one);
-    EXPECT_EQ(WriteCommandBlock(block, one), 58);
-    EXPECT_EQ(block.rows[58].text[0], 'x');
+    EXPECT_EQ(WriteCommandBlock(block, one), 62);
+    EXPECT_EQ(block.rows[62].text[0], 'x');
     std::vector<NameEntry> three = GatherModelNames(*db, 3);
     SortModelNames(three);
-    EXPECT_EQ(WriteCommandBlock(block, three), 56);
-    // Rows 56 and 57 were TORQ 1's; the end mark now stands before them.
-    EXPECT_EQ(block.rows[56].text[0], 'x');
+    EXPECT_EQ(WriteCommandBlock(block, three), 60);
+    // Rows 60 and 61 were TORQ 1's; the end mark now stands before them.
+    EXPECT_EQ(block.rows[60].text[0], 'x');
     int rows = 0;
     std::set<std::string> names;
     for (; rows < block.count && block.rows[rows].text[0] != 'x'; ++rows) {
@@ -70,8 +70,8 @@ TEST_F(SampleNames, TheBlockEndsAfterItsLastEntrySoTorqThreeDoesNotInheritTorqOn
         EXPECT_TRUE(s == 3 || s == 9) << row + 4;
         names.insert(row + 4);
     }
-    EXPECT_EQ(rows, 56);
-    EXPECT_EQ(names.size(), 56u);
+    EXPECT_EQ(rows, 60);
+    EXPECT_EQ(names.size(), 60u);
 }
 
 TEST(CommandBlock, RowsBySubsystem) {
