@@ -34,12 +34,14 @@ OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector
       dir(work.path()),
       x(screenW, screenH),
       binDir(bin),
-      env(std::move(extra)) {
+      env(std::move(extra)),
+      sanitizer_("orven-lsan", ScratchDir::kStay, reach) {
     outputFile = work.file("orven.out");
     // The font library keeps its caches until the end, and Mesa's software
     // renderer what the panes' GL contexts held; they are no leak of ours.
-    work.write("lsan.supp",
-               "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:swrast_dri\nleak:libGLX_mesa\n");
+    sanitizer_.write(
+        "lsan.supp",
+        "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:swrast_dri\nleak:libGLX_mesa\n");
 }
 
 OrvenRun::~OrvenRun() {
@@ -60,7 +62,7 @@ Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
     p.blockedSignals = blockedSignals;
     p.openFiles = openFiles;
     p.env = {"DISPLAY=" + x.display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
-             "LSAN_OPTIONS=suppressions=" + work.file("lsan.supp"), kShortStartupSteps};
+             "LSAN_OPTIONS=suppressions=" + sanitizer_.file("lsan.supp"), kShortStartupSteps};
     p.env.insert(p.env.end(), env.begin(), env.end());
     return p;
 }

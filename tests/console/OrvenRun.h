@@ -94,6 +94,9 @@ class OrvenRun {
 
   private:
     orven::testing::Launch ProgramLaunch(const std::string& output, int user) const;
+    // The leak check's suppressions, outside the working directory: a test
+    // may remove that directory under the running program.
+    orven::testing::ScratchDir sanitizer_;
 };
 
 // A bin folder of its own holding ORVEN and the stand-in relays, beside a
