@@ -12,8 +12,13 @@
 #include <utility>
 #include <vector>
 
+// Every text carries a dark outline this many pixels wide, so it reads over
+// any picture; its colour's grey level.
+inline constexpr int kOutlinePixels = 1;
+inline constexpr unsigned char kOutlineGrey = 0;
+
 // Draws text at (x, y) of the current matrices in the current font (as
-// gl_font or fl_font set it).
+// gl_font or fl_font set it), in the current colour, outlined.
 void DrawGlText(std::string_view text, float x, float y);
 
 // A text's width in the current font, in pixels.

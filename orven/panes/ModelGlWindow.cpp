@@ -432,18 +432,21 @@ void ModelGlWindow::FitLabelSizes() {
 void ModelGlWindow::DrawLabels() {
     ReadLabellingFileOnce();
     FitLabelSizes();
-    const float sx = ScreenScale::Instance()->ScaleX();
     const OverThePicture over;
     for (const LabelDraw& l : labels_) {
         if (l.style) {
-            auto fitted = labelSizes_.find(l.style);
-            gl_font(l.style->font, fitted != labelSizes_.end()
-                                       ? fitted->second
-                                       : static_cast<int>(l.style->size * sx));
+            gl_font(l.style->font, LabelSize(*l.style));
             glColor3f(l.style->r, l.style->g, l.style->b);
         }
         DrawGlText(l.text, l.x, l.y);
     }
+}
+
+int ModelGlWindow::LabelSize(const LabelStyle& style) const {
+    auto fitted = labelSizes_.find(&style);
+    return fitted != labelSizes_.end()
+               ? fitted->second
+               : static_cast<int>(style.size * ScreenScale::Instance()->ScaleX());
 }
 
 void ModelGlWindow::DrawOutline() {
