@@ -1,5 +1,7 @@
 #include "InfoWindow.h"
 
+#include "TextFit.h"
+
 #include "CloseBox.h"
 #include "ScreenScale.h"
 
@@ -80,10 +82,7 @@ void SystemStatusConsole::ShowFrom(size_t line) {
 
 void AddFittingRows(Fl_Browser* list, const char* text) {
     constexpr const char* kIndent = "    ";
-    // The list's frame, its scroll bar and the margins the browser keeps
-    // beside a row's text.
-    const int scrollbar = list->scrollbar_size() ? list->scrollbar_size() : Fl::scrollbar_size();
-    const double width = list->w() - Fl::box_dw(list->box()) - scrollbar - 8;
+    const double width = ListTextRoom(*list);
     fl_font(list->textfont(), list->textsize());
     if (width < fl_width("MMMMMMMMMM")) {  // no room to break into
         list->add(text);

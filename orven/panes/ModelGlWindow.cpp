@@ -71,7 +71,7 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX) {
     const int fitted =
         FittingGlSize(FL_HELVETICA_BOLD, size,
                       {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
-    at->second = std::max(fitted, static_cast<int>(std::lround(size * kOverlayTextFloor)));
+    at->second = std::max(fitted, ReadableFloor(size));
     return at->second;
 }
 
