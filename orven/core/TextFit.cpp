@@ -54,9 +54,9 @@ int FittingInside(Fl_Font font, int size, const Fl_Widget& box, const Texts& tex
 
 // The room of a widget's label, as the toolkit's group lays out a label
 // outside at the left or right; any other label is inside the box. A label
-// outside at the right starts kLabelGap pixels right of its widget and,
-// given an `area`, ends a pixel clear of that area's frame instead of at
-// the edge of its group.
+// outside at the right starts kLabelGap pixels right of its widget (at the
+// left, ends as far left of it) and keeps a pixel clear of its group's
+// edge, or, given an `area`, of that area's frame.
 constexpr int kLabelGap = 3;
 void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH) {
     const Fl_Align a = w.align();
@@ -72,8 +72,9 @@ void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH
     const int right =
         area && (a & FL_ALIGN_RIGHT)
             ? area->x() + area->w() - (Fl::box_dw(area->box()) - Fl::box_dx(area->box())) - kMargin
-            : gx + g->w();
-    roomW = (a & FL_ALIGN_LEFT) ? w.x() - gx - kLabelGap : right - (w.x() + w.w() + kLabelGap);
+            : gx + g->w() - kMargin;
+    roomW = (a & FL_ALIGN_LEFT) ? w.x() - gx - kMargin - kLabelGap
+                                : right - (w.x() + w.w() + kLabelGap);
     roomH = w.h();
 }
 
