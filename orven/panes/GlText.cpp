@@ -141,6 +141,12 @@ float GlTextWidth(std::string_view text) {
     return static_cast<float>(fl_width(text.data(), static_cast<int>(text.size())));
 }
 
+int GlTextRise(std::string_view text) {
+    int dx = 0, dy = 0, w = 0, h = 0;
+    fl_text_extents(text.data(), static_cast<int>(text.size()), dx, dy, w, h);
+    return -dy;
+}
+
 void DrawGlText(std::string_view text, float x, float y) {
     glRasterPos2f(x, y);
     GLboolean valid = GL_FALSE;

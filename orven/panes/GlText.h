@@ -24,6 +24,10 @@ void DrawGlText(std::string_view text, float x, float y);
 // A text's width in the current font, in pixels.
 float GlTextWidth(std::string_view text);
 
+// How far a text's ink rises above its baseline in the current font, in
+// pixels.
+int GlTextRise(std::string_view text);
+
 // The largest size from `size` down at which each text, in that font, is no
 // wider than the pixels given with it.
 int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts);

@@ -2,7 +2,8 @@
 // Xvfb with the real relays against the emulated model host: the clock
 // read-outs show their last digit whole, the External Tank pane's
 // measurement table stands at its scaled places inside the pane, each value
-// and caption in its own column with room between them, the main window's
+// and caption in its own column with room between them, its title clear of
+// its top border, the main window's
 // labels keep to their columns, the weather title lies inside the part of
 // its box that shows, a hint statement shows whole in the Weather
 // Statements without a scroll bar across, the INTEGRATION console's tab
@@ -158,6 +159,31 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
         EXPECT_LT(white.right + kGap, green.left)
             << at << " caption " << white << " value " << green;
     }
+}
+
+// The tank table's title, "EXTERNAL TANK" at design (250, 385) of the pane
+// (y up), stands clear of the panel's white top border (y 398): the rows
+// below the border's lowest white row hold no white of the title.
+void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                     const std::string& size) {
+    const int px = g.x + r.X(255), py = g.y + r.Y(75), ph = r.Y(400);
+    const int left = px + r.X(250), w = r.X(130);
+    const int top = py + ph - r.Y(398) - 3, h = r.Y(398 - 383);
+    const std::vector<unsigned char> area = RegionRgb(shot, left, top, w, h);
+    ASSERT_EQ(area.size(), size_t(w) * h * 3) << size;
+    auto whiteRow = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < w; ++x) n += IsCaptionWhite(&area[(size_t(y) * w + x) * 3]);
+        return n;
+    };
+    int border = 0;
+    while (border < h && whiteRow(border) < w * 3 / 4) ++border;
+    ASSERT_LT(border, h) << size << " tank panel's top border";
+    while (border + 1 < h && whiteRow(border + 1) >= w * 3 / 4) ++border;
+    ASSERT_LT(border + 1, h) << size;
+    EXPECT_EQ(whiteRow(border + 1), 0)
+        << size << " the tank title's white touches the panel's top border (row " << border
+        << " of the area from y " << top << ")";
 }
 
 // Every window on the screen lies on it whole, with room above it for a
@@ -714,7 +740,10 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
             ExpectClockFits(r, shot, g, 77, size + " " + c.title + " Elapsed Time");
             ExpectClockFits(r, shot, g, 132, size + " " + c.title + " Countdown Clock");
         }
-        if (c.row == kExtTank) ExpectTankTable(r, shot, g, size);
+        if (c.row == kExtTank) {
+            ExpectTankTable(r, shot, g, size);
+            ExpectTankTitle(r, shot, g, size);
+        }
         if (c.row == kTorq1) ExpectMainColumns(r, shot, size);
         if (c.hold) ExpectHoldReads(r, shot, g, *c.hold, size + " " + c.title);
         if (c.row == kMaster) { ASSERT_NO_FATAL_FAILURE(ExpectMasterTabs(r, g, size)); }
