@@ -147,7 +147,7 @@ int GlTextRise(std::string_view text) {
     return -dy;
 }
 
-void DrawGlText(std::string_view text, float x, float y) {
+void DrawGlText(std::string_view text, float x, float y, OnBox onBox) {
     glRasterPos2f(x, y);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
@@ -177,9 +177,11 @@ void DrawGlText(std::string_view text, float x, float y) {
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     // The rims of the whole text first, then its characters, so no
     // character's rim covers its neighbour.
-    const GLubyte dark[3] = {kOutlineGrey, kOutlineGrey, kOutlineGrey};
-    DrawPass(face, text, dark, &Glyph::rim);
-    glRasterPos2f(x, y);
+    if (onBox == OnBox::No) {
+        const GLubyte dark[3] = {kOutlineGrey, kOutlineGrey, kOutlineGrey};
+        DrawPass(face, text, dark, &Glyph::rim);
+        glRasterPos2f(x, y);
+    }
     DrawPass(face, text, c, &Glyph::alpha);
     glPopClientAttrib();
     glPopAttrib();

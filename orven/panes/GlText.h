@@ -18,8 +18,10 @@ inline constexpr int kOutlinePixels = 1;
 inline constexpr unsigned char kOutlineGrey = 0;
 
 // Draws text at (x, y) of the current matrices in the current font (as
-// gl_font or fl_font set it), in the current colour, outlined.
-void DrawGlText(std::string_view text, float x, float y);
+// gl_font or fl_font set it), in the current colour; outlined, unless it
+// stands on a box of its own.
+enum class OnBox { No, Yes };
+void DrawGlText(std::string_view text, float x, float y, OnBox onBox = OnBox::No);
 
 // A text's width in the current font, in pixels.
 float GlTextWidth(std::string_view text);

@@ -357,7 +357,7 @@ void ModelGlWindow::DrawMeasurement(int line) {
     // The alert and F4 come before the text is drawn, F5 after it; they
     // touch no GL state, so one step serves.
     std::vector<LccAction> actions = OverlaySpeechStep(db->alert, speech, look, v);
-    DrawGlText(look.text, labelX_, labelY_);
+    DrawGlText(look.text, labelX_, labelY_, look.box ? OnBox::Yes : OnBox::No);
     RunActions(actions);
     glFlush();
 }
