@@ -24,15 +24,19 @@ struct ConsoleRow {
     ThreadEntry threads[kMaxConsoleThreads];
 };
 
+// The hold buttons of BioSys and WEATHER: their green label on a dark face,
+// which it reads on (on the consoles' light grey it did not).
+void LookOfHold(Fl_Button& hold) {
+    hold.color(fl_rgb_color(40, 48, 56));
+    hold.labelcolor(FL_GREEN);
+}
+
 // A schematic console as Display sets it up: title box, subsystem, shown,
 // its Model Names list filled.
 void ShowSchematic(SchematicConsole* c, int subsystem, const char* titleBox) {
     c->TitleBox()->label(titleBox);
     c->SetSubsystem(subsystem);
-    if (Fl_Button* hold = c->HoldButton()) {
-        hold->color(fl_rgb_color(145, 159, 170));
-        hold->labelcolor(FL_GREEN);
-    }
+    if (Fl_Button* hold = c->HoldButton()) LookOfHold(*hold);
     c->show();
     c->FillModelNames();
 }
@@ -105,8 +109,7 @@ ConsoleWindow* BuildWeather(int x, int y, int w, int h) {
 void SetUpWeather(ConsoleWindow* c) {
     c->TitleBox()->label("WEATHER RADAR");
     Video(c)->SetSubsystem(VideoConsole::kWeatherSubsystem);
-    Video(c)->FirstButton()->color(fl_rgb_color(145, 159, 170));
-    Video(c)->FirstButton()->labelcolor(FL_GREEN);
+    LookOfHold(*Video(c)->FirstButton());
     if (!c->shown()) c->show();
 }
 

@@ -1,6 +1,7 @@
 #include "MasterConsole.h"
 
 #include "ConsoleKeys.h"
+#include "EngineFit.h"
 #include "ModelNames.h"
 #include "Speech.h"
 #include "SubsystemMenu.h"
@@ -14,6 +15,7 @@
 #include <FL/Fl_Tabs.H>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -216,30 +218,57 @@ void MasterConsole::BuildEngineTab(int engine) {
 }
 
 void MasterConsole::FitEngineTexts() {
-    // The values of the three tabs take one size, at which every value from
-    // ten times a measurement's failure low limit to ten times its high one
-    // shows whole: a failing value is the one a trainee most needs. The
-    // units of a column take one size on the three tabs and end inside the
-    // column's box (the same rectangle on each tab).
+    // The values of the three tabs take one size, at which every value a
+    // failing measurement can show (EngineFit.h) shows whole: a failing
+    // value is the one a trainee most needs. The units of all three
+    // columns take one size, the largest at which each ends inside its
+    // column's box (the same rectangle on each tab), and no less than the
+    // readable floor; a column whose units still run past its box takes the
+    // room from its fields' blank margin.
+    const int designUnit = ScaledX(12);
     int size = ScaledX(13);
-    std::vector<Fl_Output*> values;
-    std::vector<Fl_Widget*> units[3];
+    struct Engine {
+        Fl_Output* value;
+        Fl_Box* unit;
+        int column;
+        std::string low, high;
+    };
+    std::vector<Engine> engines;
     for (int v : db_->otherIndexes) {
         if (v < 0 || v >= kModelRecords || !outputs_[v] || !units_[v]) continue;
         const ModelVariableRecord& r = db_->records[v];
         if (r.subsystem < 1 || r.subsystem > 3) continue;
-        Fl_Output* o = outputs_[v];
-        const std::string low = EngineText(10 * r.failLow), high = EngineText(10 * r.failHigh);
-        FitText(*o, {low.c_str(), high.c_str()});
-        size = std::min<int>(size, o->textsize());
-        values.push_back(o);
+        Engine e{outputs_[v], units_[v], -1, EngineText(kFailingShownFactor * r.failLow),
+                 EngineText(kFailingShownFactor * r.failHigh)};
+        FitText(*e.value, {e.low.c_str(), e.high.c_str()});
+        size = std::min<int>(size, e.value->textsize());
         for (int k = 0; k < 3; ++k) {
             const Fl_Box* b = engineBackground_[3 * (r.subsystem - 1) + k];
-            if (o->x() >= b->x() && o->x() < b->x() + b->w()) units[k].push_back(units_[v]);
+            if (e.value->x() >= b->x() && e.value->x() < b->x() + b->w()) e.column = k;
         }
+        if (e.column >= 0) engines.push_back(e);
     }
-    for (Fl_Output* o : values) o->textsize(size);
-    for (int k = 0; k < 3; ++k) FitLabelsInside(units[k], *engineBackground_[k]);
+    std::vector<LabelArea> units;
+    for (Engine& e : engines) {
+        e.value->textsize(size);
+        units.push_back({e.unit, engineBackground_[e.column]});
+    }
+    const std::vector<int> over = FitLabelsInside(units, ReadableFloor(designUnit));
+    // A column's fields narrow alike, each only as far as its blank margin
+    // holds.
+    int need[3] = {}, spare[3] = {INT_MAX, INT_MAX, INT_MAX};
+    for (size_t i = 0; i < engines.size(); ++i) {
+        const Engine& e = engines[i];
+        need[e.column] = std::max(need[e.column], over[i]);
+        spare[e.column] =
+            std::min(spare[e.column], SpareWidth(*e.value, {e.low.c_str(), e.high.c_str()}));
+    }
+    for (const Engine& e : engines) {
+        const int cut = std::min(need[e.column], spare[e.column]);
+        if (cut <= 0) continue;
+        e.value->size(e.value->w() - cut, e.value->h());
+        e.unit->size(e.unit->w() - cut, e.unit->h());
+    }
 }
 
 Fl_Output* MasterConsole::Output(int v) const {

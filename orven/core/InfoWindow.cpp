@@ -1,5 +1,7 @@
 #include "InfoWindow.h"
 
+#include "TextFit.h"
+
 #include "CloseBox.h"
 #include "ScreenScale.h"
 
@@ -8,6 +10,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,7 +36,11 @@ InfoWindow::InfoWindow(int x, int y, int w, int h, int mode, const char* label)
         iconBox->labelsize(X(26));
         iconBox->color(FL_WHITE);
         iconBox->labelcolor(FL_BLUE);
-        textBox = new Fl_Box(X(50), Y(10), X(190), Y(110));
+        // The text keeps a margin inside the window's right and bottom
+        // edges, which its design box reaches.
+        constexpr int kClear = 2;
+        textBox = new Fl_Box(X(50), Y(10), std::min(X(190), w - X(50) - kClear),
+                             std::min(Y(110), h - Y(10) - kClear));
         textBox->labelfont(FL_HELVETICA_BOLD);
         textBox->labelsize(X(12));
         textBox->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -80,10 +87,7 @@ void SystemStatusConsole::ShowFrom(size_t line) {
 
 void AddFittingRows(Fl_Browser* list, const char* text) {
     constexpr const char* kIndent = "    ";
-    // The list's frame, its scroll bar and the margins the browser keeps
-    // beside a row's text.
-    const int scrollbar = list->scrollbar_size() ? list->scrollbar_size() : Fl::scrollbar_size();
-    const double width = list->w() - Fl::box_dw(list->box()) - scrollbar - 8;
+    const double width = ListTextRoom(*list);
     fl_font(list->textfont(), list->textsize());
     if (width < fl_width("MMMMMMMMMM")) {  // no room to break into
         list->add(text);

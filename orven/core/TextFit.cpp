@@ -9,6 +9,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -16,13 +17,23 @@ namespace {
 
 constexpr int kMargin = 1;
 
+// The columns a text takes from where it is drawn, in the font now set: its
+// advance, or its ink where a glyph reaches past it.
+int DrawnWidth(const char* text) {
+    int tw = 0, th = 0;
+    fl_measure(text, tw, th, 0);
+    int dx = 0, dy = 0, inkW = 0, inkH = 0;
+    fl_text_extents(text, dx, dy, inkW, inkH);
+    return std::max(tw, dx + inkW);
+}
+
 // Whether a text fits a room of w x h pixels in the font now set: its
 // width, and the height of its capitals and digits.
 bool TextFits(const char* text, int w, int h) {
     if (!text) return true;
     int tw = 0, th = 0;
     fl_measure(text, tw, th, 0);
-    return tw <= w && th - fl_descent() <= h;
+    return DrawnWidth(text) <= w && th - fl_descent() <= h;
 }
 
 // The largest size from `size` down at which every text fits a room.
@@ -43,9 +54,10 @@ int FittingInside(Fl_Font font, int size, const Fl_Widget& box, const Texts& tex
 
 // The room of a widget's label, as the toolkit's group lays out a label
 // outside at the left or right; any other label is inside the box. A label
-// outside at the right starts 3 pixels right of its widget and, given an
-// `area`, ends a pixel clear of that area's frame instead of at the edge of
-// its group.
+// outside at the right starts kLabelGap pixels right of its widget (at the
+// left, ends as far left of it) and keeps a pixel clear of its group's
+// edge, or, given an `area`, of that area's frame.
+constexpr int kLabelGap = 3;
 void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH) {
     const Fl_Align a = w.align();
     const Fl_Group* g = w.parent();
@@ -60,23 +72,32 @@ void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH
     const int right =
         area && (a & FL_ALIGN_RIGHT)
             ? area->x() + area->w() - (Fl::box_dw(area->box()) - Fl::box_dx(area->box())) - kMargin
-            : gx + g->w();
-    roomW = (a & FL_ALIGN_LEFT) ? w.x() - gx - 3 : right - (w.x() + w.w() + 3);
+            : gx + g->w() - kMargin;
+    roomW = (a & FL_ALIGN_LEFT) ? w.x() - gx - kMargin - kLabelGap
+                                : right - (w.x() + w.w() + kLabelGap);
     roomH = w.h();
 }
 
-// One size for the widgets' labels, each in its room.
-void FitLabelsIn(const std::vector<Fl_Widget*>& widgets, const Fl_Widget* area) {
-    if (widgets.size() == 0) return;
-    int size = (*widgets.begin())->labelsize();
-    for (Fl_Widget* w : widgets) size = std::min<int>(size, w->labelsize());
-    for (Fl_Widget* w : widgets) {
+// One size for the labels, each in its room, no less than `floor`.
+int FitLabelsIn(const std::vector<LabelArea>& labels, int floor) {
+    if (labels.empty()) return 0;
+    int size = labels.front().label->labelsize();
+    for (const LabelArea& l : labels) size = std::min<int>(size, l.label->labelsize());
+    for (const LabelArea& l : labels) {
         int roomW = 0, roomH = 0;
-        LabelRoom(*w, area, roomW, roomH);
-        const char* texts[] = {w->label()};
-        size = Fitting(w->labelfont(), size, roomW, roomH, texts);
+        LabelRoom(*l.label, l.area, roomW, roomH);
+        const char* texts[] = {l.label->label()};
+        size = Fitting(l.label->labelfont(), size, roomW, roomH, texts);
     }
-    for (Fl_Widget* w : widgets) w->labelsize(size);
+    size = std::max(size, floor);
+    for (const LabelArea& l : labels) l.label->labelsize(size);
+    return size;
+}
+
+std::vector<LabelArea> Unbounded(const std::vector<Fl_Widget*>& widgets) {
+    std::vector<LabelArea> labels;
+    for (Fl_Widget* w : widgets) labels.push_back({w, nullptr});
+    return labels;
 }
 
 }  // namespace
@@ -91,24 +112,46 @@ int LargestFittingSize(Fl_Font font, int size, const std::function<bool()>& fits
 
 void FitLabel(Fl_Widget& widget) { FitLabels({&widget}); }
 
-void FitLabels(const std::vector<Fl_Widget*>& widgets) { FitLabelsIn(widgets, nullptr); }
+void FitLabels(const std::vector<Fl_Widget*>& widgets) { FitLabelsIn(Unbounded(widgets), 1); }
 
-void FitLabelsInside(const std::vector<Fl_Widget*>& widgets, const Fl_Widget& area) {
-    FitLabelsIn(widgets, &area);
+std::vector<int> FitLabelsInside(const std::vector<LabelArea>& labels, int floor) {
+    const int size = FitLabelsIn(labels, floor);
+    std::vector<int> over;
+    for (const LabelArea& l : labels) {
+        int roomW = 0, roomH = 0;
+        LabelRoom(*l.label, l.area, roomW, roomH);
+        fl_font(l.label->labelfont(), size);
+        over.push_back(l.label->label() ? std::max(0, DrawnWidth(l.label->label()) - roomW) : 0);
+    }
+    return over;
+}
+
+int ReadableFloor(int designSize) {
+    return static_cast<int>(std::lround(designSize * kReadableShare));
+}
+
+int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> texts) {
+    fl_font(readout.textfont(), readout.textsize());
+    int widest = 0;
+    for (const char* t : texts)
+        if (t) widest = std::max(widest, DrawnWidth(t));
+    return std::max(0, readout.w() - Fl::box_dw(readout.box()) - 2 * kMargin - widest);
 }
 
 void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest) {
     readout.textsize(FittingInside(readout.textfont(), readout.textsize(), readout, widest));
 }
 
-void FitListLines(Fl_Browser& list, const std::vector<std::string>& lines) {
-    // The toolkit scrolls a list sideways once a line's width and 6 pixels
-    // of margin pass the room inside its frame and its scroll bar down.
+int ListTextRoom(const Fl_Browser& list) {
     const int bar = list.scrollbar_size() ? list.scrollbar_size() : Fl::scrollbar_size();
-    const int room = list.w() - Fl::box_dw(list.box()) - bar;
+    return list.w() - Fl::box_dw(list.box()) - bar - kListRowMargin;
+}
+
+void FitListLines(Fl_Browser& list, const std::vector<std::string>& lines) {
+    const int room = ListTextRoom(list);
     list.textsize(LargestFittingSize(list.textfont(), list.textsize(), [&] {
         return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return static_cast<int>(fl_width(line.c_str())) + 6 <= room;
+            return static_cast<int>(fl_width(line.c_str())) <= room;
         });
     }));
 }

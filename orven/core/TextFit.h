@@ -26,13 +26,34 @@ void FitLabel(Fl_Widget& widget);
 // label outside at the left or right, between the widget and the edge of
 // its group, where the toolkit draws it. The widgets are in their groups.
 void FitLabels(const std::vector<Fl_Widget*>& widgets);
-// The same for labels outside at the right of their widgets that must end
-// inside `area` (a box they stand on, its frame left clear) instead of
-// their group.
-void FitLabelsInside(const std::vector<Fl_Widget*>& widgets, const Fl_Widget& area);
+// A label outside at the right of its widget and the box it stands on,
+// which it must end inside (its frame left clear).
+struct LabelArea {
+    Fl_Widget* label;
+    const Fl_Widget* area;
+};
+// Gives the labels one size, the largest up to the smallest size they have
+// at which each ends inside its area, but no less than `floor`. Returns,
+// label by label, how many pixels it runs past its area at that size (0
+// where it fits).
+std::vector<int> FitLabelsInside(const std::vector<LabelArea>& labels, int floor);
 // Lowers the read-out's text size until each of the texts it will show
 // (its widest ones) fits inside its box.
 void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest);
+// How many pixels narrower the read-out's box could be with each of the
+// texts still fitting inside it at its text size.
+int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> texts);
+// The least size a text is lowered to where a box is short of room: its
+// design size's share below which it can no longer be read at the smaller
+// screens.
+inline constexpr float kReadableShare = 0.75f;
+int ReadableFloor(int designSize);
+// The toolkit counts a list row this many pixels wider than its text, and
+// scrolls the list sideways once a row is wider than the room inside its
+// frame and its scroll bar down.
+inline constexpr int kListRowMargin = 6;
+// The widest text a row of the list can hold without that.
+int ListTextRoom(const Fl_Browser& list);
 // Lowers the list's text size until each of the lines it will show fits
 // its width, with room for its scroll bar down: the list then never
 // scrolls sideways for them.

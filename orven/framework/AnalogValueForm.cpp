@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ScreenScale.h"
+#include "TextFit.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -39,6 +40,8 @@ AnalogValueForm::AnalogValueForm(int w, int h, const char* label) : Fl_Window(w,
           static_cast<Fl_Widget*>(semicolonBox_), static_cast<Fl_Widget*>(closeButton_),
           static_cast<Fl_Widget*>(sendButton_), static_cast<Fl_Widget*>(valueInput_)})
         style(wd);
+    // Its label stands left of it, in the room the window leaves there.
+    FitLabel(*valueInput_);
     end();
     // The trainee types the value first.
     valueInput_->take_focus();

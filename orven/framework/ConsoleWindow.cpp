@@ -263,6 +263,7 @@ void ConsoleWindow::ShowModelNameInfo() {
                        (selectionName_ ? selectionName_ : "") + "\n\nType: " + type +
                        "\nMode: " + mode + "\n\nDVS Index: " + std::to_string(selectionIndex_);
     infoWindow_->textBox->copy_label(text.c_str());
+    FitLabel(*infoWindow_->textBox);
     infoWindow_->show();
 }
 

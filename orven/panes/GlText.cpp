@@ -26,9 +26,30 @@ struct Glyph {
     int xorig = 0, yorig = 0;
     float advance = 0;
     std::vector<GLubyte> alpha;
+    // The outline: the coverage spread by a pixel each way, so the text
+    // stands on a dark rim over any picture.
+    std::vector<GLubyte> rim;
 };
 
 constexpr int kPad = 2;
+static_assert(kPad >= kOutlinePixels, "a glyph's picture holds its outline");
+
+// The coverage spread by kOutlinePixels each way (the pad keeps it inside).
+std::vector<GLubyte> Spread(const std::vector<GLubyte>& alpha, int w, int h) {
+    std::vector<GLubyte> out(alpha.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            GLubyte m = 0;
+            for (int dy = -kOutlinePixels; dy <= kOutlinePixels; ++dy)
+                for (int dx = -kOutlinePixels; dx <= kOutlinePixels; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                        m = std::max(m, alpha[static_cast<size_t>(sy) * w + sx]);
+                }
+            out[static_cast<size_t>(y) * w + x] = m;
+        }
+    return out;
+}
 
 // Draws the character with the toolkit (its font as every widget shows it),
 // white on black, and keeps how much each pixel is lit.
@@ -63,6 +84,7 @@ Glyph MakeGlyph(unsigned char c) {
             const unsigned char* p = &rgb[(static_cast<size_t>(y) * g.w + x) * 3];
             g.alpha[static_cast<size_t>(g.h - 1 - y) * g.w + x] = std::max({p[0], p[1], p[2]});
         }
+    g.rim = Spread(g.alpha, g.w, g.h);
     return g;
 }
 
@@ -83,6 +105,29 @@ Face& CurrentFace() {
     return faces[{fl_font(), fl_size()}];
 }
 
+// Draws each character's `mask` in one colour from the raster position on.
+void DrawPass(Face& face, std::string_view text, const GLubyte (&colour)[3],
+              std::vector<GLubyte> Glyph::*mask) {
+    std::vector<GLubyte> rgba;
+    for (char ch : text) {
+        const Glyph& g = face.Of(static_cast<unsigned char>(ch));
+        const std::vector<GLubyte>& a = g.*mask;
+        rgba.resize(a.size() * 4);
+        for (size_t i = 0; i < a.size(); ++i) {
+            rgba[4 * i] = colour[0];
+            rgba[4 * i + 1] = colour[1];
+            rgba[4 * i + 2] = colour[2];
+            rgba[4 * i + 3] = a[i];
+        }
+        // Moves of the raster position are in window pixels and keep it
+        // valid where a new position left of the pane would not be.
+        glBitmap(0, 0, 0, 0, static_cast<float>(-g.xorig), static_cast<float>(-g.yorig), nullptr);
+        glDrawPixels(g.w, g.h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBitmap(0, 0, 0, 0, static_cast<float>(g.xorig) + g.advance, static_cast<float>(g.yorig),
+                 nullptr);
+    }
+}
+
 }  // namespace
 
 int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts) {
@@ -96,7 +141,13 @@ float GlTextWidth(std::string_view text) {
     return static_cast<float>(fl_width(text.data(), static_cast<int>(text.size())));
 }
 
-void DrawGlText(std::string_view text, float x, float y) {
+int GlTextRise(std::string_view text) {
+    int dx = 0, dy = 0, w = 0, h = 0;
+    fl_text_extents(text.data(), static_cast<int>(text.size()), dx, dy, w, h);
+    return -dy;
+}
+
+void DrawGlText(std::string_view text, float x, float y, OnBox onBox) {
     glRasterPos2f(x, y);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
@@ -124,23 +175,14 @@ void DrawGlText(std::string_view text, float x, float y) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    std::vector<GLubyte> rgba;
-    for (char ch : text) {
-        const Glyph& g = face.Of(static_cast<unsigned char>(ch));
-        rgba.resize(g.alpha.size() * 4);
-        for (size_t i = 0; i < g.alpha.size(); ++i) {
-            rgba[4 * i] = c[0];
-            rgba[4 * i + 1] = c[1];
-            rgba[4 * i + 2] = c[2];
-            rgba[4 * i + 3] = g.alpha[i];
-        }
-        // Moves of the raster position are in window pixels and keep it
-        // valid where a new position left of the pane would not be.
-        glBitmap(0, 0, 0, 0, static_cast<float>(-g.xorig), static_cast<float>(-g.yorig), nullptr);
-        glDrawPixels(g.w, g.h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glBitmap(0, 0, 0, 0, static_cast<float>(g.xorig) + g.advance, static_cast<float>(g.yorig),
-                 nullptr);
+    // The rims of the whole text first, then its characters, so no
+    // character's rim covers its neighbour.
+    if (onBox == OnBox::No) {
+        const GLubyte dark[3] = {kOutlineGrey, kOutlineGrey, kOutlineGrey};
+        DrawPass(face, text, dark, &Glyph::rim);
+        glRasterPos2f(x, y);
     }
+    DrawPass(face, text, c, &Glyph::alpha);
     glPopClientAttrib();
     glPopAttrib();
 }

@@ -12,12 +12,23 @@
 #include <utility>
 #include <vector>
 
+// Every text carries a dark outline this many pixels wide, so it reads over
+// any picture; its colour's grey level.
+inline constexpr int kOutlinePixels = 1;
+inline constexpr unsigned char kOutlineGrey = 0;
+
 // Draws text at (x, y) of the current matrices in the current font (as
-// gl_font or fl_font set it).
-void DrawGlText(std::string_view text, float x, float y);
+// gl_font or fl_font set it), in the current colour; outlined, unless it
+// stands on a box of its own.
+enum class OnBox { No, Yes };
+void DrawGlText(std::string_view text, float x, float y, OnBox onBox = OnBox::No);
 
 // A text's width in the current font, in pixels.
 float GlTextWidth(std::string_view text);
+
+// How far a text's ink rises above its baseline in the current font, in
+// pixels.
+int GlTextRise(std::string_view text);
 
 // The largest size from `size` down at which each text, in that font, is no
 // wider than the pixels given with it.

@@ -72,7 +72,7 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX) {
     const int fitted =
         FittingGlSize(FL_HELVETICA_BOLD, size,
                       {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
-    at->second = std::max(fitted, static_cast<int>(std::lround(size * kOverlayTextFloor)));
+    at->second = std::max(fitted, ReadableFloor(size));
     return at->second;
 }
 
@@ -352,7 +352,7 @@ void ModelGlWindow::DrawMeasurement(int line) {
     // The alert and F4 come before the text is drawn, F5 after it; they
     // touch no GL state, so one step serves.
     std::vector<LccAction> actions = OverlaySpeechStep(db->alert, speech, look, v);
-    DrawGlText(look.text, labelX_, labelY_);
+    DrawGlText(look.text, labelX_, labelY_, look.box ? OnBox::Yes : OnBox::No);
     RunActions(actions);
     glFlush();
 }
@@ -431,37 +431,50 @@ void ModelGlWindow::FitLabelSizes() {
                 places.push_back({x - box, y});
         }
     }
+    // The outline's level lines, which a label stays under.
+    std::vector<std::pair<OutlinePoint, OutlinePoint>> levels;
+    const std::vector<OutlinePoint> lines = outline_.LineVertices();
+    for (size_t i = 0; i + 1 < lines.size(); i += 2)
+        if (lines[i].y == lines[i + 1].y) levels.push_back({lines[i], lines[i + 1]});
     // A label ends a blank before whatever stands next on its line (a
-    // baseline less than half its size away); each
-    // style's labels share the largest size at which all of them do.
+    // baseline less than half its size away), and its outlined ink keeps a
+    // pixel clear of the outline's line above it; each style's labels share
+    // the largest size at which all of them do.
     for (const LabelDraw& l : labels_) {
         if (!l.style) continue;
         auto [at, added] = labelSizes_.try_emplace(l.style, static_cast<int>(l.style->size * sx));
         const int size = at->second;
-        double room = 1e9;
+        double room = 1e9, above = 1e9;
         for (const Place& p : places)
             if (p.x > l.x && 2 * std::fabs(p.y - l.y) * py < size)
                 room = std::min(room, (p.x - l.x) * px);
-        at->second = LargestFittingSize(l.style->font, size,
-                                        [&] { return GlTextWidth(l.text + ' ') <= room; });
+        for (const auto& [a, b] : levels)
+            if (a.y > l.y && std::min(a.x, b.x) <= l.x && std::max(a.x, b.x) > l.x)
+                above = std::min(above, (a.y - l.y) * py);
+        at->second = LargestFittingSize(l.style->font, size, [&] {
+            return GlTextWidth(l.text + ' ') <= room && GlTextRise(l.text) + kOutlinePixels < above;
+        });
     }
 }
 
 void ModelGlWindow::DrawLabels() {
     ReadLabellingFileOnce();
     FitLabelSizes();
-    const float sx = ScreenScale::Instance()->ScaleX();
     const OverThePicture over;
     for (const LabelDraw& l : labels_) {
         if (l.style) {
-            auto fitted = labelSizes_.find(l.style);
-            gl_font(l.style->font, fitted != labelSizes_.end()
-                                       ? fitted->second
-                                       : static_cast<int>(l.style->size * sx));
+            gl_font(l.style->font, LabelSize(*l.style));
             glColor3f(l.style->r, l.style->g, l.style->b);
         }
         DrawGlText(l.text, l.x, l.y);
     }
+}
+
+int ModelGlWindow::LabelSize(const LabelStyle& style) const {
+    auto fitted = labelSizes_.find(&style);
+    return fitted != labelSizes_.end()
+               ? fitted->second
+               : static_cast<int>(style.size * ScreenScale::Instance()->ScaleX());
 }
 
 void ModelGlWindow::DrawOutline() {

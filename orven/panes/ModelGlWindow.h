@@ -72,6 +72,9 @@ class ModelGlWindow : public Fl_Gl_Window {
     // program through its abort path, status 1.
     void DrawLabels();
     void DrawOutline();
+    // The size the labels of a style are drawn at, fitted to their room
+    // when last drawn.
+    int LabelSize(const LabelStyle& style) const;
 
     // Pictures under the overlay drawn so far, and updates shown (swaps).
     int PictureDraws() const { return pictureDraws_; }

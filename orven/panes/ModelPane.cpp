@@ -75,6 +75,8 @@ void ModelPane::ReleaseContextObjects() {
     --g_cockpitTextures;
 }
 
+float ModelPane::SceneDrop(int modelType) { return modelType == kEclssType ? 6.0f : 0.0f; }
+
 int ModelPane::CockpitTextures() { return g_cockpitTextures.load(); }
 
 void ModelPane::SetupGlState() {
@@ -92,7 +94,7 @@ void ModelPane::draw() {
         glLoadIdentity();
         gluPerspective(2.0, double(width) / height, 10, 1000);
     }
-    DrawScene(*scene_, ModelType() == kEclssType ? -6.0f : 0.0f, view_);
+    DrawScene(*scene_, -SceneDrop(ModelType()), view_);
     if (viewMode_.load() == 0) {
         DrawLabels();
         DrawOutline();

@@ -44,6 +44,9 @@ class ModelPane : public ModelGlWindow {
     int handle(int event) override;
 
     const TurnZoom& View() const { return view_; }
+    // How far down a model type's scene stands, and its texts with it, in
+    // scene units.
+    static float SceneDrop(int modelType);
     // Texture uploads so far (one per GL context the pane has drawn in).
     int CockpitUploads() const { return cockpitUploads_; }
     // Cockpit textures held by every pane of the program (none while its

@@ -31,12 +31,6 @@ std::string OverlayWidestText(const std::string& format);
 // A text with every blank a digit: the widest of its length.
 std::string OverlayWidestForm(std::string text);
 
-// A measurement's text is lowered, where the installed font is wider than
-// the design's, to no less than this share of its design size: smaller, a
-// trainee cannot read a value on the smaller screens. Where the text at
-// this size is wider than its length's box, the box reaches further.
-constexpr float kOverlayTextFloor = 0.75f;
-
 struct OverlayInput {
     int valueIndex = 0;
     float value = 0.0f;

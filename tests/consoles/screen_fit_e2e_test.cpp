@@ -2,23 +2,29 @@
 // Xvfb with the real relays against the emulated model host: the clock
 // read-outs show their last digit whole, the External Tank pane's
 // measurement table stands at its scaled places inside the pane, each value
-// and caption in its own column with room between them, the main window's
+// and caption in its own column with room between them, its title clear of
+// its top border, the main window's
 // labels keep to their columns, the weather title lies inside the part of
 // its box that shows, a hint statement shows whole in the Weather
 // Statements without a scroll bar across, the INTEGRATION console's tab
 // labels show whole, each engine tab's values set to ten times their
 // failure limits show whole at one size on the three tabs and each unit
-// ends inside its column, every console's written description keeps its
-// lines inside its window, an open menu's title has room for its text, and
-// every window the program opens (the value form and the descriptions too)
-// lies on the screen with room above it for a title bar. Each console is
+// ends inside its column, the BioSys and WEATHER hold buttons' labels read
+// on their faces, every console's written description keeps its lines
+// inside its window, an open menu's title has room for its text, the value
+// form's "A" stands clear of its left edge, and every window the program
+// opens (the value form and the descriptions too) lies on the screen with
+// room above it for a title bar. Each console is
 // shot as it opens, with each engine tab and each description, and the
 // open menu.
 #include "ConsoleRunKit.h"
+#include "EngineFit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -155,6 +161,31 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
     }
 }
 
+// The tank table's title, "EXTERNAL TANK" at design (250, 385) of the pane
+// (y up), stands clear of the panel's white top border (y 398): the rows
+// below the border's lowest white row hold no white of the title.
+void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                     const std::string& size) {
+    const int px = g.x + r.X(255), py = g.y + r.Y(75), ph = r.Y(400);
+    const int left = px + r.X(250), w = r.X(130);
+    const int top = py + ph - r.Y(398) - 3, h = r.Y(398 - 383);
+    const std::vector<unsigned char> area = RegionRgb(shot, left, top, w, h);
+    ASSERT_EQ(area.size(), size_t(w) * h * 3) << size;
+    auto whiteRow = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < w; ++x) n += IsCaptionWhite(&area[(size_t(y) * w + x) * 3]);
+        return n;
+    };
+    int border = 0;
+    while (border < h && whiteRow(border) < w * 3 / 4) ++border;
+    ASSERT_LT(border, h) << size << " tank panel's top border";
+    while (border + 1 < h && whiteRow(border + 1) >= w * 3 / 4) ++border;
+    ASSERT_LT(border + 1, h) << size;
+    EXPECT_EQ(whiteRow(border + 1), 0)
+        << size << " the tank title's white touches the panel's top border (row " << border
+        << " of the area from y " << top << ")";
+}
+
 // Every window on the screen lies on it whole, with room above it for a
 // window manager's title bar.
 constexpr int kTitleBar = 30;
@@ -222,11 +253,12 @@ std::string EngineText(double v) {
     std::snprintf(text, sizeof text, "%.2f", v);
     return text;
 }
-// A failing value a measurement is set to: ten times its failure high
-// limit. (A minus sign at the smallest sizes is too faint to tell from
-// the field, so the values checked are the positive ones; the widest text
-// of every tab, "385000.00", is among them.)
-double FailingValue(const Measure& m) { return 10 * m.failHigh; }
+// A failing value a measurement is set to: the farthest above its failure
+// high limit the console shows whole. (A minus sign at the smallest sizes
+// is too faint to tell from the field, so the values checked are the
+// positive ones; the widest text of every tab, "385000.00", is among them.
+// The low side is a fixture's, in engine_fit_test.cpp.)
+double FailingValue(const Measure& m) { return kFailingShownFactor * m.failHigh; }
 // A measurement of one engine's tab and its like on the others: its name
 // with the engine's digit left out ("T#_HEX_T", "MAL_T#_HYD").
 std::string AcrossTabs(std::string name) {
@@ -310,9 +342,19 @@ struct Field {
     int x, y, w, h;
 };
 constexpr int kInset = 2;
-Field FieldOf(ConsoleRun& r, const WindowGeometry& g, const Measure& m) {
-    return {g.x + r.X(m.x) + kInset, g.y + r.Y(m.y) + kInset, r.X(m.w) - 2 * kInset,
+// A field ends short of its design box where its column gave its unit the
+// fields' blank margin: at the last column of the field's colour (its left
+// end is blank) along its middle row.
+Field FieldOf(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, const Measure& m) {
+    Field f{g.x + r.X(m.x) + kInset, g.y + r.Y(m.y) + kInset, r.X(m.w) - 2 * kInset,
             r.Y(m.h) - 2 * kInset};
+    const std::vector<unsigned char> row = RegionRgb(shot, f.x, f.y + f.h / 2, f.w, 1);
+    if (row.size() != size_t(f.w) * 3) return f;
+    auto blank = [&](int x) { return std::equal(&row[x * 3], &row[x * 3] + 3, &row[0]); };
+    int last = f.w - 1;
+    while (last > 0 && !blank(last)) --last;
+    f.w = last + 1;
+    return f;
 }
 // The text of a read-out: what differs from the field's colour at its left
 // (the value stands right, after blanks).
@@ -341,7 +383,7 @@ bool EngineTabDrawn(ConsoleRun& r, const std::string& shot, const WindowGeometry
                     const Span& tab, int engine) {
     if (Pixel(shot, tab.left, (tab.top + tab.bottom) / 2) != kSelectedTab) return false;
     for (const Measure& m : EngineMeasures(engine))
-        if (ValueRuns(shot, FieldOf(r, g, m)) != int(EngineText(FailingValue(m)).size()))
+        if (ValueRuns(shot, FieldOf(r, shot, g, m)) != int(EngineText(FailingValue(m)).size()))
             return false;
     return true;
 }
@@ -363,7 +405,7 @@ void ExpectEngineTab(ConsoleRun& r, const std::string& shot, const WindowGeometr
     ASSERT_FALSE(measures.empty());
     for (const Measure& m : measures) {
         const std::string at = size + " TORQ " + std::to_string(engine) + " " + m.name;
-        const Field f = FieldOf(r, g, m);
+        const Field f = FieldOf(r, shot, g, m);
         const Ink value = ValueInk(shot, f);
         const std::string text = EngineText(FailingValue(m));
         ASSERT_TRUE(value.any()) << at;
@@ -375,7 +417,7 @@ void ExpectEngineTab(ConsoleRun& r, const std::string& shot, const WindowGeometr
         const int column = ColumnOf(m.x);
         const int end = g.x + r.X(kColumns[column][0]) + r.X(kColumns[column][1]) - kColumnFrame;
         // Looked for up to the next column's frame, or the window's edge.
-        const int ux = g.x + r.X(m.x + m.w), uy = g.y + r.Y(m.y);
+        const int ux = f.x + f.w + kInset, uy = g.y + r.Y(m.y);
         const int lookEnd =
             column < 2 ? g.x + r.X(kColumns[column + 1][0]) + kColumnFrame : g.x + g.w;
         const int uw = lookEnd - ux, uh = r.Y(m.h);
@@ -480,6 +522,54 @@ void ExpectStatementsWhole(const std::string& shot, const Field& l, const std::s
     EXPECT_LT(text.right, l.w - bar) << size << " Weather Statements " << text << " of " << l.w;
 }
 
+// A design box of a console.
+struct Box {
+    int x, y, w, h;
+};
+
+// The relative luminance of a colour, for a contrast ratio of two.
+double Luminance(const unsigned char* p) {
+    auto lin = [](unsigned char c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+
+// A hold button's label reads on its face: inside its frame, the label's
+// most distant colour from the face (the commonest colour there) has a
+// contrast ratio of at least 4.5 with it.
+constexpr double kReadableContrast = 4.5;
+void ExpectHoldReads(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, const Box& b,
+                     const std::string& what) {
+    const int frame = 3;
+    const int x = g.x + r.X(b.x) + frame, y = g.y + r.Y(b.y) + frame;
+    const int w = r.X(b.w) - 2 * frame, h = r.Y(b.h) - 2 * frame;
+    const std::vector<unsigned char> face = RegionRgb(shot, x, y, w, h);
+    ASSERT_EQ(face.size(), size_t(w) * h * 3) << what;
+    // The face: the commonest colour inside the frame.
+    std::map<std::array<unsigned char, 3>, int> counts;
+    for (size_t i = 0; i < face.size(); i += 3) ++counts[{face[i], face[i + 1], face[i + 2]}];
+    auto commonest = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > commonest->second) commonest = it;
+    const unsigned char* bg = commonest->first.data();
+    const unsigned char* label = bg;
+    int far = 0;
+    for (size_t i = 0; i < face.size(); i += 3) {
+        const int d = std::abs(face[i] - bg[0]) + std::abs(face[i + 1] - bg[1]) +
+                      std::abs(face[i + 2] - bg[2]);
+        if (d > far) {
+            far = d;
+            label = &face[i];
+        }
+    }
+    const double a = Luminance(bg) + 0.05, l = Luminance(label) + 0.05;
+    EXPECT_GE(std::max(a, l) / std::min(a, l), kReadableContrast)
+        << what << " hold button: label " << Rgb{label[0], label[1], label[2]} << " on "
+        << Rgb{bg[0], bg[1], bg[2]};
+}
+
 class ScreenFit : public ::testing::TestWithParam<Screen> {};
 
 struct Console {
@@ -492,16 +582,20 @@ struct Console {
     // are passed over).
     const char* description;
     int downs;
+    // Its LAUNCH HOLD button's design box, where it has one.
+    const Box* hold;
 };
+const Box kBioSysHold{275, 55, 90, 20}, kWeatherHold{263, 55, 80, 19};
 const Console kConsoles[] = {
-    {kExtTank, "EXTERNAL TANK Subsystem", "tank", true, "Skyrane External Tank", 5},
-    {kTorq1, "TORQ 1 Subsystem", "torq1", true, "Skyrane Main Engine", 5},
-    {kTorq2, "TORQ 2 Subsystem", "torq2", true, "Skyrane Main Engine", 5},
-    {kTorq3, "TORQ 3 Subsystem", "torq3", true, "Skyrane Main Engine", 5},
-    {kWeather, "WEATHER", "weather", true, "Weather", 3},
-    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", "biosys", true, "Skyrane BioSys", 3},
-    {kEclss, "ECLSS", "eclss", true, "Skyrane Environmental Control and Life Support System", 5},
-    {kMaster, "INTEGRATION", "master", false, "Skyrane Integration", 3},
+    {kExtTank, "EXTERNAL TANK Subsystem", "tank", true, "Skyrane External Tank", 5, nullptr},
+    {kTorq1, "TORQ 1 Subsystem", "torq1", true, "Skyrane Main Engine", 5, nullptr},
+    {kTorq2, "TORQ 2 Subsystem", "torq2", true, "Skyrane Main Engine", 5, nullptr},
+    {kTorq3, "TORQ 3 Subsystem", "torq3", true, "Skyrane Main Engine", 5, nullptr},
+    {kWeather, "WEATHER", "weather", true, "Weather", 3, &kWeatherHold},
+    {kBioSys, "OP BIOINSTRUMENTATION SYSTEM", "biosys", true, "Skyrane BioSys", 3, &kBioSysHold},
+    {kEclss, "ECLSS", "eclss", true, "Skyrane Environmental Control and Life Support System", 5,
+     nullptr},
+    {kMaster, "INTEGRATION", "master", false, "Skyrane Integration", 3, nullptr},
 };
 
 bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, const Console& c) {
@@ -527,6 +621,104 @@ bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, cons
     return true;
 }
 
+// The INTEGRATION console's tabs, then each engine tab shown in turn with
+// every engine measurement failing, then the LCC Monitor again.
+void ExpectMasterTabs(ConsoleRun& r, const WindowGeometry& g, const std::string& size) {
+    std::string shot = r.Shot(size + "_master_tabs");
+    const std::vector<Span> tabs = TabSpans(r, shot, g);
+    ASSERT_EQ(tabs.size(), 4u) << size;
+    ExpectTabLabels(shot, tabs, size);
+    for (int engine = 1; engine <= 3; ++engine)
+        for (const Measure& m : EngineMeasures(engine))
+            ASSERT_EQ(r.Control("set " + m.name + " " + EngineText(FailingValue(m))), "OK")
+                << m.name;
+    TabValues values[3];
+    for (int engine = 1; engine <= 3; ++engine) {
+        r.run.Click((tabs[engine].left + tabs[engine].right) / 2, tabs[engine].bottom - 2);
+        const std::string name = size + "_master_torq" + std::to_string(engine);
+        EXPECT_TRUE(WaitForS(
+            [&] {
+                shot = r.Shot(name);
+                return EngineTabDrawn(r, shot, g, tabs[engine], engine);
+            },
+            30s))
+            << name;
+        ExpectEngineTab(r, shot, g, engine, size, values[engine - 1]);
+    }
+    ExpectOneValueSize(values, size);
+    r.run.Click((tabs[0].left + tabs[0].right) / 2, tabs[0].bottom - 2);
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            return r.ScreenPixel(tabs[0].left, (tabs[0].top + tabs[0].bottom) / 2) == kSelectedTab;
+        },
+        30s));
+}
+
+// Lightning plays a hint, whose statement the Weather Statements show.
+void ExpectWeatherStatements(ConsoleRun& r, const WindowGeometry& g, const std::string& size) {
+    ASSERT_EQ(r.Control("set WX_LIGHTNING 1"), "OK");
+    const Field list = StatementList(r, g);
+    std::string listed;
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            listed = r.Shot(size + "_weather_statements");
+            return StatementInk(listed, list).any();
+        },
+        60s))
+        << size << " a hint statement in the Weather Statements";
+    ExpectStatementsWhole(listed, list, size);
+    ASSERT_EQ(r.Control("set WX_LIGHTNING 0"), "OK");
+}
+
+// A console's written description, opened from its menu, shot and closed.
+void ExpectDescription(ConsoleRun& r, const Console& c, const WindowGeometry& g, const Screen& s,
+                       const std::string& size) {
+    r.Focus(g);
+    std::vector<std::string> keys(c.downs, "Down");
+    keys.push_back("Return");
+    ASSERT_TRUE(r.ThroughMenu([&] { r.KeyAt(g, 100, 600, "alt+a"); }, keys)) << c.title;
+    WindowGeometry d;
+    ASSERT_TRUE(r.WaitShown(c.description, d, 20s)) << c.description;
+    const std::string text = r.Shot(size + "_" + c.shot + "_description");
+    ExpectDescriptionFits(text, d, size + " " + c.description);
+    ExpectOnScreen(r, s.w, s.h, size + " with " + c.description + " open");
+    r.run.Click(d.x + d.w / 2, d.y + d.h / 2);
+    r.run.Key(d.x + d.w / 2, d.y + d.h / 2, "Escape");
+    ASSERT_TRUE(WaitForS([&] { return !r.run.FindWindow(c.description, d); }, 20s))
+        << c.description;
+}
+
+// The Master open: an open menu's title is a window of its own over the
+// bar, as high as the toolkit makes it from the bar's box, with room for
+// the bar's text (the toolkit's size, scaled); and the value form (Apply on
+// LCC_T1_PC's menu, click point (240, 96)) lies on the screen.
+void ExpectMenuAndValueForm(ConsoleRun& r, const Screen& s, const std::string& size) {
+    WindowGeometry g;
+    ASSERT_TRUE(r.run.FindWindow("INTEGRATION", g));
+    std::vector<unsigned long> before;
+    for (const ScreenReader::Window& w : r.ShownWindows()) before.push_back(w.id);
+    ASSERT_TRUE(r.ThroughMenu([&] { r.run.Key(g.x + r.X(400), g.y + r.Y(600), "alt+a"); }, {}));
+    ASSERT_FALSE(r.StillMenuPicture().empty());
+    r.Shot(size + "_menu");
+    std::vector<ScreenReader::Window> menu;
+    for (const ScreenReader::Window& w : r.ShownWindows())
+        if (std::find(before.begin(), before.end(), w.id) == before.end()) menu.push_back(w);
+    ASSERT_EQ(menu.size(), 2u) << "the title and the menu";
+    const ScreenReader::Window title = menu[0].y < menu[1].y ? menu[0] : menu[1];
+    EXPECT_GE(title.h, r.X(14)) << size << " menu title " << title.w << "x" << title.h;
+    ASSERT_TRUE(r.CloseMenu());
+    ASSERT_TRUE(r.ThroughMenu([&] { r.Click(g, 240, 96, 3); }, {"Down", "Down", "Return"}));
+    WindowGeometry form;
+    ASSERT_TRUE(r.WaitShown("                               Analog Value Form", form, 20s));
+    const std::string shot = r.Shot(size + "_value_form");
+    ExpectOnScreen(r, s.w, s.h, size + " with the value form open");
+    // Its "A" left of the value field, clear of the form's left edge.
+    const int aw = r.X(22), ay = form.y + r.Y(5), ah = r.Y(25);
+    const Ink a = InkOf(RegionRgb(shot, form.x, ay, aw, ah), aw, ah, IsLabelInk);
+    ASSERT_TRUE(a.any()) << size << " value form";
+    EXPECT_GT(a.left, 0) << size << " value form's A " << a;
+}
+
 TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
     const Screen& s = GetParam();
     ConsoleRun r(s.address, s.w, s.h);
@@ -548,97 +740,21 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
             ExpectClockFits(r, shot, g, 77, size + " " + c.title + " Elapsed Time");
             ExpectClockFits(r, shot, g, 132, size + " " + c.title + " Countdown Clock");
         }
-        if (c.row == kExtTank) ExpectTankTable(r, shot, g, size);
-        if (c.row == kTorq1) ExpectMainColumns(r, shot, size);
-        if (c.row == kMaster) {
-            // Its tabs, then each engine tab shown in turn, then the LCC
-            // Monitor again.
-            const std::vector<Span> tabs = TabSpans(r, shot, g);
-            ASSERT_EQ(tabs.size(), 4u) << size;
-            ExpectTabLabels(shot, tabs, size);
-            // Every engine measurement failing, at ten times a limit.
-            for (int engine = 1; engine <= 3; ++engine)
-                for (const Measure& m : EngineMeasures(engine))
-                    ASSERT_EQ(r.Control("set " + m.name + " " + EngineText(FailingValue(m))), "OK")
-                        << m.name;
-            TabValues values[3];
-            for (int engine = 1; engine <= 3; ++engine) {
-                r.run.Click((tabs[engine].left + tabs[engine].right) / 2, tabs[engine].bottom - 2);
-                const std::string name = size + "_master_torq" + std::to_string(engine);
-                EXPECT_TRUE(WaitForS(
-                    [&] {
-                        shot = r.Shot(name);
-                        return EngineTabDrawn(r, shot, g, tabs[engine], engine);
-                    },
-                    30s))
-                    << name;
-                ExpectEngineTab(r, shot, g, engine, size, values[engine - 1]);
-            }
-            ExpectOneValueSize(values, size);
-            r.run.Click((tabs[0].left + tabs[0].right) / 2, tabs[0].bottom - 2);
-            ASSERT_TRUE(WaitForS(
-                [&] {
-                    return r.ScreenPixel(tabs[0].left, (tabs[0].top + tabs[0].bottom) / 2) ==
-                           kSelectedTab;
-                },
-                30s));
+        if (c.row == kExtTank) {
+            ExpectTankTable(r, shot, g, size);
+            ExpectTankTitle(r, shot, g, size);
         }
+        if (c.row == kTorq1) ExpectMainColumns(r, shot, size);
+        if (c.hold) ExpectHoldReads(r, shot, g, *c.hold, size + " " + c.title);
+        if (c.row == kMaster) { ASSERT_NO_FATAL_FAILURE(ExpectMasterTabs(r, g, size)); }
         ExpectOnScreen(r, s.w, s.h, size + " with " + c.title + " open");
         if (c.row == kWeather) {
             ExpectWeatherTitle(r, shot, g, size);
-            // Lightning plays a hint, whose statement the list shows.
-            ASSERT_EQ(r.Control("set WX_LIGHTNING 1"), "OK");
-            const Field list = StatementList(r, g);
-            std::string listed;
-            EXPECT_TRUE(WaitForS(
-                [&] {
-                    listed = r.Shot(size + "_weather_statements");
-                    return StatementInk(listed, list).any();
-                },
-                60s))
-                << size << " a hint statement in the Weather Statements";
-            ExpectStatementsWhole(listed, list, size);
-            ASSERT_EQ(r.Control("set WX_LIGHTNING 0"), "OK");
+            ASSERT_NO_FATAL_FAILURE(ExpectWeatherStatements(r, g, size));
         }
-        // Its written description, shot and closed.
-        r.Focus(g);
-        std::vector<std::string> keys(c.downs, "Down");
-        keys.push_back("Return");
-        ASSERT_TRUE(r.ThroughMenu([&] { r.KeyAt(g, 100, 600, "alt+a"); }, keys)) << c.title;
-        WindowGeometry d;
-        ASSERT_TRUE(r.WaitShown(c.description, d, 20s)) << c.description;
-        const std::string text = r.Shot(size + "_" + c.shot + "_description");
-        ExpectDescriptionFits(text, d, size + " " + c.description);
-        ExpectOnScreen(r, s.w, s.h, size + " with " + c.description + " open");
-        r.run.Click(d.x + d.w / 2, d.y + d.h / 2);
-        r.run.Key(d.x + d.w / 2, d.y + d.h / 2, "Escape");
-        ASSERT_TRUE(WaitForS([&] { return !r.run.FindWindow(c.description, d); }, 20s))
-            << c.description;
+        ASSERT_NO_FATAL_FAILURE(ExpectDescription(r, c, g, s, size));
     }
-    // The Master is open. An open menu's title is a window of its own over
-    // the bar, as high as the toolkit makes it from the bar's box: it has
-    // room for the bar's text (the toolkit's size, scaled).
-    WindowGeometry g;
-    ASSERT_TRUE(r.run.FindWindow("INTEGRATION", g));
-    std::vector<unsigned long> before;
-    for (const ScreenReader::Window& w : r.ShownWindows()) before.push_back(w.id);
-    ASSERT_TRUE(r.ThroughMenu([&] { r.run.Key(g.x + r.X(400), g.y + r.Y(600), "alt+a"); }, {}));
-    ASSERT_FALSE(r.StillMenuPicture().empty());
-    r.Shot(size + "_menu");
-    std::vector<ScreenReader::Window> menu;
-    for (const ScreenReader::Window& w : r.ShownWindows())
-        if (std::find(before.begin(), before.end(), w.id) == before.end()) menu.push_back(w);
-    ASSERT_EQ(menu.size(), 2u) << "the title and the menu";
-    const ScreenReader::Window title = menu[0].y < menu[1].y ? menu[0] : menu[1];
-    EXPECT_GE(title.h, r.X(14)) << size << " menu title " << title.w << "x" << title.h;
-    ASSERT_TRUE(r.CloseMenu());
-    // The value form: Apply on an LCC's menu (LCC_T1_PC, click point (240,
-    // 96)).
-    ASSERT_TRUE(r.ThroughMenu([&] { r.Click(g, 240, 96, 3); }, {"Down", "Down", "Return"}));
-    WindowGeometry form;
-    ASSERT_TRUE(r.WaitShown("                               Analog Value Form", form, 20s));
-    r.Shot(size + "_value_form");
-    ExpectOnScreen(r, s.w, s.h, size + " with the value form open");
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuAndValueForm(r, s, size));
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

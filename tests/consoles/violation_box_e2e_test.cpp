@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,13 @@ TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
     ASSERT_TRUE(r.WaitDrawn(r.console, 60s));
     ScreenReader screen(r.run.x.display());
     ASSERT_TRUE(screen.ok());
-    const int x = r.ConsoleX(255), y = r.ConsoleY(50), w = r.X(560), h = r.Y(440);
+    // The pane's rows down to half-way to the next measurement's (T1_MCC_PC
+    // stands at scene y 7, the next one at 5.75, in units of the pane's
+    // 2-degree view at 500): new red of values changing below is no part
+    // of it.
+    const int x = r.ConsoleX(255), y = r.ConsoleY(50), w = r.X(560), paneH = r.Y(440);
+    const double unit = paneH / (1000 * std::tan(M_PI / 180));
+    const int h = static_cast<int>(paneH / 2 - (7 - 0.625) * unit);
     const std::vector<unsigned char> before = screen.Region(x, y, w, h);
     ASSERT_FALSE(before.empty());
     // Beyond the fail limits of 2600 and 3300.

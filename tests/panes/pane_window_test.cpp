@@ -5,6 +5,7 @@
 #include "AnimationPane.h"
 #include "ChildProcess.h"
 #include "GlText.h"
+#include "LabelFile.h"
 #include "MessageBox.h"
 #include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
@@ -79,6 +80,13 @@ class PaneWindow : public ::testing::Test {
     static void Run(double seconds) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) Fl::wait(0.05);
+    }
+
+    // Runs the toolkit until the pane has shown one more update.
+    static void AwaitUpdate(const ModelGlWindow& pane, int before) {
+        for (int i = 0; i < 200 && pane.Updates() <= before; ++i) Fl::wait(0.05);
+        ASSERT_GT(pane.Updates(), before);
+        Run(0.3);  // the server puts the swapped picture up
     }
 
     std::string Shot(const std::string& name) {
@@ -209,13 +217,6 @@ class PanePicture : public PaneWindow, public ::testing::WithParamInterface<Pict
                                    r.failLow - 1};
             db->StoreRecordValue(v, failing ? band[3] : band[n++ % 4]);
         }
-    }
-
-    // Runs the toolkit until the pane has shown one more update.
-    static void AwaitUpdate(const ModelGlWindow& pane, int before) {
-        for (int i = 0; i < 200 && pane.Updates() <= before; ++i) Fl::wait(0.05);
-        ASSERT_GT(pane.Updates(), before);
-        Run(0.3);  // the server puts the swapped picture up
     }
 
     std::vector<unsigned char> PaneShot(const std::string& name, int w, int h) {
@@ -410,8 +411,8 @@ TEST_F(PanePicture, LabellingFileGoneForAMomentKeepsItsLabels) {
 
 // A labelling-file caption stands over the model: one placed on the
 // engine's nozzle shows as the same caption on the black beside the engine
-// does, its coverage (read from the caption over black) blended over the
-// picture the nozzle showed without captions.
+// does, its coverage (read from the caption over black) and its dark
+// outline blended over the picture the nozzle showed without captions.
 TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     constexpr int kW = 560, kH = 400;
     const std::string labels = "Data/TORQ/TorqModelLabelingData.dat";
@@ -484,12 +485,21 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
                 for (int y = 0; y < kRegionH; ++y)
                     for (int x = 0; x < kRegionW; ++x) {
                         const int bx = x - dx, by = y - dy;
-                        const bool in = bx >= 0 && by >= 0 && bx < kRegionW && by < kRegionH;
-                        const double a = in ? overBlack[(by * kRegionW + bx) * 3] / 255.0 : 0;
+                        auto cover = [&](int cx, int cy) {
+                            const bool in = cx >= 0 && cy >= 0 && cx < kRegionW && cy < kRegionH;
+                            return in ? overBlack[(cy * kRegionW + cx) * 3] / 255.0 : 0.0;
+                        };
+                        const double a = cover(bx, by);
+                        // Its dark outline: the coverage spread each way.
+                        double rim = 0;
+                        for (int oy = -kOutlinePixels; oy <= kOutlinePixels; ++oy)
+                            for (int ox = -kOutlinePixels; ox <= kOutlinePixels; ++ox)
+                                rim = std::max(rim, cover(bx + ox, by + oy));
                         const unsigned char want[3] = {255, 255, 0};
                         for (int c = 0; c < 3; ++c) {
                             const size_t at = (y * kRegionW + x) * 3 + c;
-                            const double blended = a * want[c] + (1 - a) * nozzle[at];
+                            const double under = rim * kOutlineGrey + (1 - rim) * nozzle[at];
+                            const double blended = a * want[c] + (1 - a) * under;
                             worst = std::max(
                                 worst,
                                 static_cast<int>(std::lround(std::fabs(blended - overNozzle[at]))));
@@ -512,6 +522,137 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     Shot("caption_over_the_model");
     win.hide();
 }
+
+// Every caption and value of the TORQ and ECLSS panes reads over the
+// model at each screen size: in every stretch of a text as wide as its
+// size, some pixels differ clearly from the picture beneath them (the same
+// view without texts). A white caption over the white chamber, or a green
+// value over a green sphere, drawn without an outline, leaves its stretch
+// as the picture was.
+struct ContrastCase {
+    const char* name;
+    int modelType;
+    int screenW, screenH;
+};
+int g_screenW = 1280, g_screenH = 1024;
+void TestScreen(int& w, int& h) {
+    w = g_screenW;
+    h = g_screenH;
+}
+
+class TextContrast : public PaneWindow, public ::testing::WithParamInterface<ContrastCase> {
+  protected:
+    void TearDown() override { ScreenScale::SetSizeSource(nullptr); }
+};
+
+TEST_P(TextContrast, EveryTextReadsOverThePictureBeneath) {
+    const ContrastCase c = GetParam();
+    g_screenW = c.screenW;
+    g_screenH = c.screenH;
+    ScreenScale::SetSizeSource(TestScreen);
+    ScreenScale& scale = *ScreenScale::Instance();
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    db->ReadDataBaseFile();
+    db->settings.blinkData[c.modelType].store(0);
+    // Every value inside its limits: shown in its normal colour.
+    for (int line = 0; line < kModelRecords; ++line) {
+        const int v = db->lineTable[line];
+        const ModelVariableRecord& r = db->records[v];
+        if (r.subsystem == c.modelType) db->StoreRecordValue(v, (r.low + r.high) / 2);
+    }
+    const int kW = scale.X(560), kH = scale.Y(440);
+    Fl_Double_Window win(10, 10, kW + 40, kH + 50);
+    ModelPane pane(20, 25, kW, kH);
+    win.end();
+    pane.SetModelType(c.modelType);
+    win.show();
+    for (int i = 0; i < 3; ++i) {
+        const int before = pane.Updates();
+        pane.redraw_overlay();
+        AwaitUpdate(pane, before);
+    }
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    const std::vector<unsigned char> texts = screen.Region(pane.x_root(), pane.y_root(), kW, kH);
+    Shot(std::string("contrast_") + c.name);
+    // The same view without its texts.
+    pane.SetViewMode(1);
+    int before = pane.Updates();
+    pane.redraw();
+    AwaitUpdate(pane, before);
+    const std::vector<unsigned char> beneath = screen.Region(pane.x_root(), pane.y_root(), kW, kH);
+    ASSERT_EQ(texts.size(), size_t(kW) * kH * 3);
+    ASSERT_EQ(beneath.size(), texts.size());
+    EXPECT_FALSE(texts == beneath);
+    // What each text is, where it stands (scene units from the pane's
+    // centre, y up) and its font.
+    struct Text {
+        std::string text;
+        float x, y;
+        int font, size;
+    };
+    std::vector<Text> all;
+    for (const LabelDraw& l : ParseLabels(ReadLabellingFile(LabelFileOf(c.modelType))))
+        if (l.style) all.push_back({l.text, l.x, l.y, l.style->font, pane.LabelSize(*l.style)});
+    for (int line = 0; line < kModelRecords; ++line) {
+        const int v = db->lineTable[line];
+        const ModelVariableRecord& r = db->records[v];
+        if (r.subsystem != c.modelType) continue;
+        OverlayInput in;
+        in.valueIndex = v;
+        in.value = db->RecordValue(v);
+        in.limits = {r.failLow, r.low, r.high, r.failHigh};
+        in.discrete = r.discrete != 0;
+        in.format = OverlayFormat(r.format);
+        in.blinkData = false;
+        all.push_back({EvaluateMeasurement(in).text, r.labelX, r.labelY, FL_HELVETICA_BOLD,
+                       OverlayTextSize(in.format, kH, scale.ScaleX())});
+    }
+    ASSERT_GT(all.size(), 10u);
+    const double unit = OverlayUnitPixels(kH);
+    auto differs = [&](int x, int y) {
+        const size_t at = (size_t(y) * kW + x) * 3;
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d += std::abs(texts[at + k] - beneath[at + k]);
+        return d > 150;
+    };
+    int checked = 0;
+    for (const Text& t : all) {
+        fl_font(t.font, t.size);
+        const int left = static_cast<int>(kW / 2 + t.x * unit);
+        const int baseline =
+            static_cast<int>(kH / 2 - (t.y - ModelPane::SceneDrop(c.modelType)) * unit);
+        const int right = left + static_cast<int>(GlTextWidth(t.text));
+        const int top = baseline - t.size, bottom = baseline + 2;
+        if (left < 0 || right >= kW || top < 0 || bottom >= kH) continue;
+        // A stretch of blanks has nothing to show.
+        for (int from = left; from + t.size <= right; from += t.size) {
+            const size_t first = static_cast<size_t>(from - left) * t.text.size() / (right - left);
+            const size_t last =
+                static_cast<size_t>(from + t.size - left) * t.text.size() / (right - left);
+            if (t.text.find_first_not_of(' ', first) >= last) continue;
+            int shown = 0;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = from; x < from + t.size; ++x) shown += differs(x, y);
+            ++checked;
+            EXPECT_GE(shown, t.size / 2)
+                << c.name << " \"" << t.text << "\" at pane pixels " << from << ".."
+                << from + t.size << " x " << top << ".." << bottom << " y: " << shown
+                << " pixels differ from the picture beneath";
+        }
+    }
+    EXPECT_GT(checked, 20);
+    win.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, TextContrast,
+                         ::testing::Values(ContrastCase{"torq1_1280", 1, 1280, 1024},
+                                           ContrastCase{"torq1_1024", 1, 1024, 768},
+                                           ContrastCase{"torq1_800", 1, 800, 600},
+                                           ContrastCase{"eclss_1280", 7, 1280, 1024},
+                                           ContrastCase{"eclss_1024", 7, 1024, 768},
+                                           ContrastCase{"eclss_800", 7, 800, 600}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The engine scene is compiled once per context: a return to the fixed view
 // (which invalidates the view) or a turn replays it; a new window compiles
