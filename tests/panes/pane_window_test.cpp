@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -592,7 +593,9 @@ TEST_P(TextContrast, EveryTextReadsOverThePictureBeneath) {
         int font, size;
     };
     std::vector<Text> all;
-    for (const LabelDraw& l : ParseLabels(ReadLabellingFile(LabelFileOf(c.modelType))))
+    const std::optional<std::string> labels = ReadLabellingFile(LabelFileOf(c.modelType));
+    ASSERT_TRUE(labels) << LabelFileOf(c.modelType);
+    for (const LabelDraw& l : ParseLabels(*labels))
         if (l.style) all.push_back({l.text, l.x, l.y, l.style->font, pane.LabelSize(*l.style)});
     for (int line = 0; line < kModelRecords; ++line) {
         const int v = db->lineTable[line];
