@@ -54,7 +54,11 @@ int main(int, char** argv) {
             setrlimit(RLIMIT_CORE, &core);
         }
         if (mode == "say-and-be-killed") raise(SIGKILL);
-        if (mode == "say-and-segfault") raise(SIGSEGV);
+        if (mode == "say-and-segfault") {
+            // Ended by the signal itself, not by a sanitizer's handler of it.
+            std::signal(SIGSEGV, SIG_DFL);
+            raise(SIGSEGV);
+        }
         if (mode == "say-and-abort") std::abort();
         return 3;
     }
