@@ -113,6 +113,8 @@ void ModelVariablesDataBase::Clear() {
     std::memset(blink, 0, sizeof blink);
     std::memset(lineTable, 0, sizeof lineTable);
     std::memset(inverseLineTable, 0, sizeof inverseLineTable);
+    lccIndexes.clear();
+    otherIndexes.clear();
 }
 
 void ModelVariablesDataBase::StoreField(int field, int line, const char* text) {

@@ -170,6 +170,11 @@ TEST_F(DataBaseFile, NamesWithCapitalLccGoToTheLccList) {
     EXPECT_EQ(others.front(), 118);
     // The directory is let go once the file is read.
     EXPECT_EQ(db->nameDirectory, nullptr);
+    // Cleared and read again, the lists hold each record once.
+    db->Clear();
+    db->ReadDataBaseFile();
+    EXPECT_EQ(db->lccIndexes, std::vector<int>({5}));
+    EXPECT_EQ(db->otherIndexes, others);
 }
 
 TEST(DataBaseFileMissing, EndsTheProgramWithStatusOne) {

@@ -119,10 +119,7 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
     ScreenScale::SetSizeSource(TestScreen);
     ScreenScale& scale = *ScreenScale::Instance();
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-    // (The reader adds to the lists of a read before.)
     db->Clear();
-    db->lccIndexes.clear();
-    db->otherIndexes.clear();
     db->ReadDataBaseFile();
     auto console = std::make_unique<MasterConsole>(0, 0, scale.X(835), scale.Y(670), kMasterLayout,
                                                    99, "Model Output", nullptr, "INTEGRATION");
