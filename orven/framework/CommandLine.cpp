@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ScreenScale.h"
+#include "TextFit.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -273,6 +274,8 @@ Fl_Window* OpenCommandDialog(ConsoleWindow* console) {
     ScreenScale::Instance()->KeepOnScreen(x, y, 250, 105);
     auto* dialog = new Fl_Window(x, y, 250, 105, "Enter a Command");
     auto* input = new Fl_Input(80, 10, 150, 25, "Command:");
+    // Its label stands left of it, in the room the window leaves there.
+    FitLabel(*input);
     input->callback(CmdDlg_cb, &d);
     input->when(FL_WHEN_ENTER_KEY_ALWAYS);
     d = {dialog, console->Kind(), s, console};

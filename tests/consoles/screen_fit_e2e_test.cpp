@@ -719,6 +719,23 @@ void ExpectMenuAndValueForm(ConsoleRun& r, const Screen& s, const std::string& s
     EXPECT_GT(a.left, 0) << size << " value form's A " << a;
 }
 
+// The console's command dialog (F1): its "Command:" left of the field,
+// clear of the dialog's left edge.
+void ExpectCommandDialog(ConsoleRun& r, const WindowGeometry& g, const std::string& size) {
+    const char* const title = "Enter a Command";
+    r.Focus(g);
+    r.KeyAt(g, 400, 600, "F1");
+    WindowGeometry d;
+    ASSERT_TRUE(r.WaitShown(title, d, 20s)) << size;
+    const std::string shot = r.Shot(size + "_command_dialog");
+    const int lw = 80, ly = d.y + 10, lh = 25;  // the dialog's own pixels, left of its field
+    const Ink label = InkOf(RegionRgb(shot, d.x, ly, lw, lh), lw, lh, IsLabelInk);
+    ASSERT_TRUE(label.any()) << size << " command dialog";
+    EXPECT_GT(label.left, 0) << size << " command dialog's Command: " << label;
+    r.run.Click(d.x + 200, d.y + 82);  // its Cancel
+    ASSERT_TRUE(WaitForS([&] { return !r.run.FindWindow(title, d); }, 20s)) << size;
+}
+
 TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
     const Screen& s = GetParam();
     ConsoleRun r(s.address, s.w, s.h);
@@ -744,7 +761,10 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
             ExpectTankTable(r, shot, g, size);
             ExpectTankTitle(r, shot, g, size);
         }
-        if (c.row == kTorq1) ExpectMainColumns(r, shot, size);
+        if (c.row == kTorq1) {
+            ExpectMainColumns(r, shot, size);
+            ASSERT_NO_FATAL_FAILURE(ExpectCommandDialog(r, g, size));
+        }
         if (c.hold) ExpectHoldReads(r, shot, g, *c.hold, size + " " + c.title);
         if (c.row == kMaster) { ASSERT_NO_FATAL_FAILURE(ExpectMasterTabs(r, g, size)); }
         ExpectOnScreen(r, s.w, s.h, size + " with " + c.title + " open");
