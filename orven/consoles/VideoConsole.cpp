@@ -74,9 +74,9 @@ TankReadoutLook TankReadoutFor(int valueIndex, float v, const Limits& limits) {
         case kExtd:
         case kRetr:
             if (band == LimitBand::Normal) {
-                look = {false, false, "OFF", 0, green, false};
+                look = {false, false, DiscreteWord(v), 0, green, false};
             } else if (band == LimitBand::Failure) {
-                look = {false, false, "ON", 0, red, false};
+                look = {false, false, DiscreteWord(v), 0, red, false};
             }
             break;
         case kGox:

@@ -17,6 +17,10 @@ inline LimitBand ClassifyLimits(float v, const Limits& l) {
     return LimitBand::Keep;
 }
 
+// A discrete's word says its state, whatever band its limits put it in
+// (a discrete whose ON is normal reads "ON" in green).
+inline const char* DiscreteWord(float v) { return v >= 0.5f ? "ON" : "OFF"; }
+
 // A measurement whose four limits are all 0 has no limits: always normal.
 inline bool LimitsAllZero(const Limits& l) {
     return l.failLow == 0.0f && l.low == 0.0f && l.high == 0.0f && l.failHigh == 0.0f;

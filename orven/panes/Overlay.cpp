@@ -90,15 +90,15 @@ OverlayLook EvaluateMeasurement(const OverlayInput& in) {
     LimitBand band = ClassifyLimits(in.value, in.limits);
     if (band == LimitBand::Normal) {
         look.textColour = OverlayColour::Green;
-        if (in.discrete) look.valueText += "OFF";
+        if (in.discrete) look.valueText += DiscreteWord(in.value);
         return finish();
     }
+    if (in.discrete && band != LimitBand::Keep) look.valueText += DiscreteWord(in.value);
     look.violation = true;
     look.boxWidth = OverlayBoxWidth((prefix + look.valueText).substr(0, kOutputChars).size());
     if (band == LimitBand::Failure) {
         look.failure = true;
         if (in.discrete) {
-            look.valueText += "ON";
             look.textColour = OverlayColour::Red;
         } else if (in.blinkFlag == 0) {
             look.box = true;

@@ -65,7 +65,7 @@ TEST(WeatherReadoutText, FormatsByValueIndex) {
 }
 
 TEST(TankReadoutFor, BandsTextsAndColours) {
-    const Limits onOff{-1, -0.5f, 0.5f, 0.9f};
+    const Limits onOff{-1, -0.5f, 0.5f, 0.9f}, bothNormal{-1, -0.5f, 1.5f, 2};
     const Limits gox{10, 15, 25, 28};
     const Fl_Color green = fl_rgb_color(0, 255, 0), red = fl_rgb_color(255, 0, 0);
     const struct {
@@ -80,6 +80,7 @@ TEST(TankReadoutFor, BandsTextsAndColours) {
         {125, 130, {}, false, false, "130", 0, green},
         {123, 0, onOff, false, false, "OFF", 0, green},
         {124, 1, onOff, false, false, "ON", 0, red},
+        {123, 1, bothNormal, false, false, "ON", 0, green},  // extended before launch
         {123, 0.7f, onOff, true, false, "", 0, 0},  // between a limit and its fail limit
         {123, 0.5f, onOff, true, false, "", 0, 0},  // equal to a limit
         {121, 21.5f, gox, false, false, "  21.5", 56, 63},

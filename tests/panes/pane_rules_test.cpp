@@ -68,7 +68,6 @@ TEST(EvaluateMeasurement, BandsColoursAndBoxes) {
         uint16_t blinkAfter;
     } cases[] = {
         {50, false, 0, true, " 50.0", C::Green, false, C::Black, false, false, 0},
-        {50, true, 0, true, "OFF", C::Green, false, C::Black, false, false, 0},
         {85, false, 0, true, " 85.0", C::Black, true, C::Yellow, true, false, 0},
         {15, false, 0, true, " 15.0", C::Black, true, C::Yellow, true, false, 0},
         // A failure blinks: red box, black text, then black box, red text.
@@ -76,7 +75,6 @@ TEST(EvaluateMeasurement, BandsColoursAndBoxes) {
         {95, false, 1, true, " 95.0", C::Red, true, C::Black, true, true, 0},
         // With Blink Data off it stays red box, black text.
         {95, false, 0, false, " 95.0", C::Black, true, C::Red, true, true, 0},
-        {5, true, 0, true, "ON", C::Red, false, C::Black, true, true, 0},
         // A value equal to a limit keeps the current colour, without a box.
         {80, false, 0, true, " 80.0", C::Current, false, C::Black, true, false, 0},
         {20, false, 0, true, " 20.0", C::Current, false, C::Black, true, false, 0},
@@ -94,6 +92,41 @@ TEST(EvaluateMeasurement, BandsColoursAndBoxes) {
         EXPECT_EQ(look.failure, c.failure);
         EXPECT_EQ(look.blinkFlag, c.blinkAfter);
         if (c.violation && !c.discrete) { EXPECT_EQ(look.boxWidth, 1.3f); }
+    }
+}
+
+// A discrete reads its state, coloured by the band its limits put it in:
+// ON failing, ON normal (the vent arm extended before launch), ON a warning.
+TEST(EvaluateMeasurement, ADiscreteReadsItsStateInItsBandsColour) {
+    using C = OverlayColour;
+    const Limits onFails{-1, -0.5f, 0.5f, 0.9f}, bothNormal{-1, -0.5f, 1.5f, 2},
+        onWarns{-1, -0.5f, 0.5f, 1.5f};
+    const struct {
+        float v;
+        Limits limits;
+        const char* text;
+        C textColour;
+        bool box;
+        bool violation, failure;
+    } cases[] = {
+        {0, onFails, "OFF", C::Green, false, false, false},
+        {1, onFails, "ON", C::Red, false, true, true},
+        {0, bothNormal, "OFF", C::Green, false, false, false},
+        {1, bothNormal, "ON", C::Green, false, false, false},
+        {1, onWarns, "ON", C::Black, true, true, false},
+    };
+    for (const auto& c : cases) {
+        OverlayLook look = EvaluateMeasurement(Measure(c.v, c.limits, true));
+        SCOPED_TRACE(testing::Message() << c.v << " " << c.limits.high << " " << c.limits.failHigh);
+        EXPECT_EQ(look.text, c.text);
+        EXPECT_EQ(look.textColour, c.textColour);
+        EXPECT_EQ(look.box, c.box);
+        if (c.box) {
+            EXPECT_EQ(look.boxColour, C::Yellow);
+            EXPECT_EQ(look.boxWidth, OverlayBoxWidth(2));
+        }
+        EXPECT_EQ(look.violation, c.violation);
+        EXPECT_EQ(look.failure, c.failure);
     }
 }
 
