@@ -86,13 +86,14 @@ math(EXPR ORVEN_CTEST_TIMEOUT "${ORVEN_ADDRESS_WAIT_S} + ${ORVEN_TEST_LIMIT_S} +
 # clock) in either build, with room to spare on two busy cores.
 set(ORVEN_CTEST_SHORT_TIMEOUT 180)
 
-# orven_add_gtest(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [RUN_SERIAL])
+# orven_add_gtest(name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [RUN_SERIAL] [LONG])
 # A GoogleTest binary whose tests CTest discovers when it runs, not at build
 # time, so the sanitizer build does not run every test binary twice.
 # RUN_SERIAL keeps tests that pace themselves by the clock (real-time sound,
-# frame rates) from running beside others.
+# frame rates) from running beside others. LONG gives the long bound to a
+# binary that takes no address but runs a test of many real starts.
 function(orven_add_gtest name)
-  cmake_parse_arguments(T "RUN_SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;LONG" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(serial FALSE)
   if(T_RUN_SERIAL)
     set(serial TRUE)
@@ -108,6 +109,9 @@ function(orven_add_gtest name)
   # A test takes an address when its sources name a loopback address
   # (127.0.x.y) or the address lock; read again when they change.
   set(timeout ${ORVEN_CTEST_SHORT_TIMEOUT})
+  if(T_LONG)
+    set(timeout ${ORVEN_CTEST_TIMEOUT})
+  endif()
   foreach(source ${T_SOURCES})
     get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
