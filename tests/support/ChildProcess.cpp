@@ -193,15 +193,16 @@ int ChildProcess::wait(int ms) {
 
 std::string ChildProcess::output() const { return output_.empty() ? "" : ReadFile(output_); }
 
+bool ChildProcess::hasEnded() const {
+    siginfo_t info{};
+    return ended_ || pid_ <= 0 ||
+           (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid_);
+}
+
 bool ChildProcess::waitWhileRunning(const std::function<bool()>& done, int ms) const {
-    const auto ended = [&] {
-        siginfo_t info{};
-        return ended_ || pid_ <= 0 ||
-               (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                info.si_pid == pid_);
-    };
     bool over = false;
-    if (!WaitFor([&] { return done() || (over = ended()); }, ms, 50)) return false;
+    if (!WaitFor([&] { return done() || (over = hasEnded()); }, ms, 50)) return false;
     // What it did last may have come with its end.
     return !over || done();
 }
@@ -218,6 +219,20 @@ int ChildProcess::stop(int grace_ms) {
     if (wait(grace_ms) != -1) return status_;
     kill(pid_, SIGKILL);
     return wait(5000);
+}
+
+::testing::AssertionResult ChildProcess::Signal(int sig) {
+    const std::string what = "signal " + std::to_string(sig) + " not sent: the program ";
+    if (!started()) return ::testing::AssertionFailure() << what << "never started";
+    if (hasEnded()) {
+        const int status = wait(0);
+        return ::testing::AssertionFailure() << what << "has ended (status " << status << ")";
+    }
+    // Not collected yet, so the pid is still this child's.
+    if (kill(pid_, sig) != 0)
+        return ::testing::AssertionFailure()
+               << what << "(pid " << pid_ << "): " << std::strerror(errno);
+    return ::testing::AssertionSuccess();
 }
 
 void ChildProcess::closeInput() {

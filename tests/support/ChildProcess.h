@@ -1,6 +1,7 @@
 // Programs that a test starts, and bounded waits.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -61,6 +62,10 @@ class ChildProcess {
     // SIGTERM, then SIGKILL when it has not ended after `grace_ms`; the exit
     // status, or -1 when nothing was started.
     int stop(int grace_ms = 1000);
+    // Sends `sig` while the program runs. One that has ended, or never started,
+    // is refused with the reason, never signalled: its pid is -1 or no longer
+    // its own, and kill(-1, sig) reaches every process.
+    ::testing::AssertionResult Signal(int sig);
     // Milliseconds from the start to the end seen by wait().
     long runMs() const { return run_ms_; }
     // What it has written so far to its launch's output file.
@@ -79,6 +84,8 @@ class ChildProcess {
 
   private:
     void release();
+    // Ended, collected or not; a pid not collected stays this child's.
+    bool hasEnded() const;
 
     pid_t pid_ = -1;
     bool ended_ = false;

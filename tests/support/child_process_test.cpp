@@ -1,10 +1,12 @@
 // A wait on a program that has ended gives up at once: nothing more comes
-// from it, and its output is there to say why.
+// from it, and its output is there to say why. A signal reaches only a
+// program that still runs.
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <string>
 
@@ -31,6 +33,27 @@ TEST(ChildProcessWait, FailsAtOnceWhenTheProgramHasEnded) {
     EXPECT_LT(tookMs, kLimitMs / 3) << "the wait on an ended program took " << tookMs << " ms";
     EXPECT_EQ(child.output(), "started\n");
     EXPECT_EQ(child.wait(kLimitMs), 0);
+}
+
+// Ended and collected (pid -1), ended and not collected, never started: no
+// signal is sent, so none can reach pid -1 (every process) or a reused pid.
+TEST(ChildProcessSignal, ReachesOnlyAProgramThatRuns) {
+    ChildProcess running(Launch({"sleep", "60"}));
+    ASSERT_TRUE(running.Signal(SIGTERM));
+    EXPECT_EQ(running.wait(30000), 128 + SIGTERM);
+    const auto collected = running.Signal(SIGTERM);
+    EXPECT_FALSE(collected);
+    EXPECT_NE(std::string(collected.message()).find("has ended (status 143)"), std::string::npos)
+        << collected.message();
+
+    ChildProcess uncollected(Launch({"true"}));
+    // Returns once it has ended, without collecting it.
+    EXPECT_FALSE(uncollected.waitWhileRunning([] { return false; }, 30000));
+    EXPECT_FALSE(uncollected.Signal(SIGKILL));
+    EXPECT_EQ(uncollected.wait(0), 0) << "the refused signal reached the ended program";
+
+    ChildProcess none;
+    EXPECT_NE(std::string(none.Signal(SIGTERM).message()).find("never started"), std::string::npos);
 }
 
 }  // namespace
