@@ -95,15 +95,14 @@ std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path) {
         // With the working directory removed its files went with it: the
         // status console has named that, and the panes go without labels.
         if (first && !relaywatch::WorkingDirectoryGone())
-            EndSessionFor(std::string(" CANNOT OPEN ") + path + " (" + why +
-                          ")... ABORTING ORVEN");
+            EndSessionFor(std::string(" CANNOT OPEN ") + path + " (" + why + ")... ABORTING ORVEN");
         else if (!first && why == kNotRegular)
             Status(std::string(" Labelling file ") + path +
                    " is not a regular file: its labels stay as they were");
         return e.held;
     }
-    if (!first && static_cast<long long>(read->size()) <
-                      std::min<long long>(stamp.size, kMaxLabelFileBytes))
+    if (!first &&
+        static_cast<long long>(read->size()) < std::min<long long>(stamp.size, kMaxLabelFileBytes))
         return e.held;
     e.held = Parsed(path, *read);
     return e.held;

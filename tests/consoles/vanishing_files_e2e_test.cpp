@@ -1,9 +1,10 @@
 // Files that go away during a session, in the real program with the real
 // relays against the emulated model host: a labelling file away for a
-// moment (an editor's save, a copy, a refresh of the folder) leaves the
-// console drawing with the labels it had; the working directory removed is
-// named on the status console, which stays, and the trainer then ends the
-// usual way.
+// moment (an editor's save, a copy, a refresh of the folder), or a FIFO in
+// its place, leaves the console drawing with the labels it had, and a pane
+// opened meanwhile takes the labels the program holds; the working
+// directory removed is named on the status console, which stays, and the
+// trainer then ends the usual way.
 #include "ConsoleRunKit.h"
 #include "FsRules.h"
 
@@ -15,8 +16,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
