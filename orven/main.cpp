@@ -6,7 +6,6 @@
 //
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
-#include "CloseBox.h"
 #include "ConsoleFactory.h"
 #include "HintVideo.h"
 #include "InfoWindow.h"
@@ -14,6 +13,7 @@
 #include "MemoryReport.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
+#include "SessionEnd.h"
 #include "Shutdown.h"
 #include "Speech.h"
 #include "Startup.h"
@@ -57,19 +57,9 @@ class ProgramHost : public StartupHost {
     void Abort(AbortWay way, size_t reasonLines) override {
         // Let the operator see the lines before the program goes.
         Fl::flush();
-        if (way == AbortWay::Pause) {
-            // The window stays live for them: it scrolls, and its close box
-            // ends the program as a stop signal does.
-            SystemStatusConsole* status = SystemStatusConsole::Instance();
-            status->ShowFrom(status->Lines().size() - reasonLines);
-            CloseOnCloseBoxOnly(*status->Window(), EndAsStopped);
-            // A main window already up ends the pause when it is closed,
-            // as it ends the program at any other time.
-            MainInterface* main = MainInterface::Current();
-            const bool mainUp = main && main->shown();
-            PauseHandlingEvents(kAbortPauseSeconds * 1000,
-                                [&] { return mainUp && !main->shown(); });
-        }
+        // The status console's close box ends the pause as a stop signal
+        // ends the program.
+        if (way == AbortWay::Pause) PauseForReading(reasonLines, EndAsStopped);
         if (way == AbortWay::ReadChar) {
             PauseOrStop(-1, STDIN_FILENO);
             std::getchar();

@@ -45,16 +45,6 @@ void Add(const std::string& line) {
 
 std::string LossLine(const Watched& w) { return std::string(" ") + w.what + w.tail; }
 
-// The trainee sees a loss at once, over the consoles.
-void ToTheFront() {
-    if (InfoWindow* status = SystemStatusConsole::Instance()->Window(); status->shown())
-        status->show();
-    if (MainInterface* main = MainInterface::Current(); main && main->shown()) main->show();
-    // A box waiting for the operator stays over them: under them it would
-    // hold the program unseen.
-    if (Fl_Window* box = Fl::modal(); box && box->shown()) box->show();
-}
-
 void Note(Watched& w, bool gone) {
     if (!gone || w.gone) return;
     w.gone = true;
@@ -109,10 +99,21 @@ const char* Check() {
 
 void SetStatusSink(StatusSink* sink) { g_sink = sink; }
 
+// The trainee sees a loss at once, over the consoles.
+void ToTheFront() {
+    if (InfoWindow* status = SystemStatusConsole::Instance()->Window(); status->shown())
+        status->show();
+    if (MainInterface* main = MainInterface::Current(); main && main->shown()) main->show();
+    // A box waiting for the operator stays over them: under them it would
+    // hold the program unseen.
+    if (Fl_Window* box = Fl::modal(); box && box->shown()) box->show();
+}
+
 bool WorkingDirectoryGone() {
-    // A removed directory has no links left, though it is still current.
+    // A removed directory has no links left, though it is still current; on
+    // NFS its stat fails (a stale handle), and no file of it can be read.
     struct stat st;
-    return stat(".", &st) == 0 && st.st_nlink == 0;
+    return stat(".", &st) != 0 || st.st_nlink == 0;
 }
 
 }  // namespace relaywatch

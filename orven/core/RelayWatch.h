@@ -21,4 +21,8 @@ void SetStatusSink(StatusSink* sink);
 // The working directory has been removed while the program runs in it.
 bool WorkingDirectoryGone();
 
+// The status console and the main window come to the front, a box waiting
+// for the operator over them.
+void ToTheFront();
+
 }  // namespace relaywatch

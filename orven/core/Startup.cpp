@@ -18,9 +18,13 @@ void StartupSequence::Abort(AbortWay way, size_t reasonFrom) {
     host_.Abort(way, lines_ - reasonFrom);
 }
 
+std::string AbortPauseNotice() {
+    return " ORVEN ENDS BY ITSELF IN " + std::to_string(kAbortPauseSeconds) +
+           " SECONDS... CLOSING THIS WINDOW ENDS IT NOW";
+}
+
 void StartupSequence::PauseForReading(size_t reasonFrom) {
-    const std::string notice = " ORVEN ENDS BY ITSELF IN " + std::to_string(kAbortPauseSeconds) +
-                               " SECONDS... CLOSING THIS WINDOW ENDS IT NOW";
+    const std::string notice = AbortPauseNotice();
     Lines({notice.c_str(), " "});
     Abort(AbortWay::Pause, reasonFrom);
 }

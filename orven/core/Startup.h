@@ -15,8 +15,10 @@
 // polls no state file (one second when unset); the polls keep their second.
 constexpr const char* STARTUP_STEP_PAUSE_ENV = "ORVEN_STARTUP_STEP_MS";
 
-// How long the operator has to read the lines of a paused abort.
+// How long the operator has to read the lines of a paused abort, and the
+// line under them that says how the pause ends.
 constexpr int kAbortPauseSeconds = 50;
+std::string AbortPauseNotice();
 
 enum class AbortWay {
     Pause,  // the operator gets kAbortPauseSeconds to read the lines

@@ -3,9 +3,7 @@
 #include "GlText.h"
 #include "ModelVariablesDataBase.h"
 #include "Overlay.h"
-#include "RelayWatch.h"
 #include "ScreenScale.h"
-#include "Shutdown.h"
 #include "Speech.h"
 #include "TextFit.h"
 
@@ -14,10 +12,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -127,22 +122,6 @@ class OverThePicture {
 };
 
 }  // namespace
-
-std::optional<std::string> ReadLabellingFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(static_cast<size_t>(kMaxLabelFileBytes) + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > static_cast<size_t>(kMaxLabelFileBytes)) {
-        text.resize(static_cast<size_t>(kMaxLabelFileBytes));
-        ModelVariablesDataBase::Instance()->Status(
-            std::string(" Labelling file ") + path + " is over " +
-            std::to_string(kMaxLabelFileBytes / 1024) + " KB: only its first " +
-            std::to_string(kMaxLabelFileBytes / 1024) + " KB are read");
-    }
-    return text;
-}
 
 void TurnZoom::Press(int button, int x, int y) {
     if (button != FL_LEFT_MOUSE) return;
@@ -357,63 +336,27 @@ void ModelGlWindow::DrawMeasurement(int line) {
     glFlush();
 }
 
-void ModelGlWindow::ReadLabellingFileOnce() {
-    const int type = modelType_.load();
-    const char* path = LabelFileOf(type);
-    if (!path) {
-        labelPath_ = nullptr;
-        labels_.clear();
-        outline_ = {};
-        return;
-    }
-    // Stamped before it is read: a change during the read shows next time.
-    const FileStamp stamp = StampOf(path);
-    const bool again = path == labelPath_;
-    if (again && stamp == labelTried_) return;
-    labelTried_ = stamp;
-    const std::optional<std::string> read = ReadLabellingFile(path);
-    const int error = errno;
-    if (!read && !again) {
-        // With the working directory removed its files went with it: the
-        // status console has named that, and a console opened then goes
-        // without labels.
-        if (!relaywatch::WorkingDirectoryGone()) {
-            if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance())
-                db->Status(std::string(" CANNOT OPEN ") + path + " (" + std::strerror(error) +
-                           ")... ABORTING ORVEN");
-            AbortOrven(1);
-        }
-        labels_.clear();
-        outline_ = {};
-        return;
-    }
-    // Gone or shorter than stamped (renamed away, being written) for a
-    // moment: the labels read before stay until the file changes again.
-    if (!read || (again && static_cast<long long>(read->size()) <
-                               std::min<long long>(stamp.size, kMaxLabelFileBytes)))
-        return;
-    const std::string& text = *read;
-    int leftOut = 0;
-    labels_ = ParseLabels(text, &leftOut);
-    if (leftOut > 0)
-        ModelVariablesDataBase::Instance()->Status(
-            std::string(" Labelling file ") + path + " holds more than " +
-            std::to_string(kMaxLabels) + " labels: " + std::to_string(leftOut) + " are not drawn");
-    // The outline, where the type has one, comes from the same file.
-    outline_ = OutlineFileOf(type) ? ParseOutline(text) : Outline{};
-    labelPath_ = path;
-    labelStamp_ = stamp;
+void ModelGlWindow::TakeLabellingFile() {
+    labelPath_ = LabelFileOf(modelType_.load());
+    static const std::shared_ptr<const HeldLabels> none = std::make_shared<const HeldLabels>();
+    labelFile_ = labelPath_ ? HeldLabelsOf(labelPath_) : none;
+}
+
+const Outline& ModelGlWindow::PaneOutline() const {
+    static const Outline none;
+    return OutlineFileOf(modelType_.load()) ? labelFile_->outline : none;
 }
 
 void ModelGlWindow::FitLabelSizes() {
     const float sx = ScreenScale::Instance()->ScaleX();
-    const LabelSizesKey key{labelStamp_, labelPath_, w(), h(), sx};
+    const LabelSizesKey key{labelFile_, labelPath_, w(), h(), sx};
     if (key == labelSizesKey_) return;
     labelSizesKey_ = key;
     labelSizes_.clear();
-    if (labels_.empty()) return;
+    const std::vector<LabelDraw>& labels = labelFile_->labels;
+    if (labels.empty()) return;
     double px = 1, py = 1;
-    PixelsPerUnit(labels_.front().x, labels_.front().y, px, py);
+    PixelsPerUnit(labels.front().x, labels.front().y, px, py);
     if (!(px > 0) || !(py > 0)) return;
     // What stands on the pane: the labels, and the measurements from the
     // left edge of their violation boxes.
@@ -421,7 +364,7 @@ void ModelGlWindow::FitLabelSizes() {
         float x, y;
     };
     std::vector<Place> places;
-    for (const LabelDraw& l : labels_) places.push_back({l.x, l.y});
+    for (const LabelDraw& l : labels) places.push_back({l.x, l.y});
     const int type = modelType_.load();
     if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) {
         const float box = 0.1f * OverlayUnit();
@@ -433,14 +376,14 @@ void ModelGlWindow::FitLabelSizes() {
     }
     // The outline's level lines, which a label stays under.
     std::vector<std::pair<OutlinePoint, OutlinePoint>> levels;
-    const std::vector<OutlinePoint> lines = outline_.LineVertices();
+    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
     for (size_t i = 0; i + 1 < lines.size(); i += 2)
         if (lines[i].y == lines[i + 1].y) levels.push_back({lines[i], lines[i + 1]});
     // A label ends a blank before whatever stands next on its line (a
     // baseline less than half its size away), and its outlined ink keeps a
     // pixel clear of the outline's line above it; each style's labels share
     // the largest size at which all of them do.
-    for (const LabelDraw& l : labels_) {
+    for (const LabelDraw& l : labels) {
         if (!l.style) continue;
         auto [at, added] = labelSizes_.try_emplace(l.style, static_cast<int>(l.style->size * sx));
         const int size = at->second;
@@ -458,10 +401,10 @@ void ModelGlWindow::FitLabelSizes() {
 }
 
 void ModelGlWindow::DrawLabels() {
-    ReadLabellingFileOnce();
+    TakeLabellingFile();
     FitLabelSizes();
     const OverThePicture over;
-    for (const LabelDraw& l : labels_) {
+    for (const LabelDraw& l : labelFile_->labels) {
         if (l.style) {
             gl_font(l.style->font, LabelSize(*l.style));
             glColor3f(l.style->r, l.style->g, l.style->b);
@@ -479,11 +422,11 @@ int ModelGlWindow::LabelSize(const LabelStyle& style) const {
 
 void ModelGlWindow::DrawOutline() {
     if (!OutlineFileOf(modelType_.load())) return;
-    ReadLabellingFileOnce();
+    TakeLabellingFile();
     const OverThePicture over;
     glColor3f(5.0f, 5.0f, 5.0f);
     glBegin(GL_LINES);
-    for (const OutlinePoint& p : outline_.LineVertices()) glVertex3f(p.x, p.y, p.z);
+    for (const OutlinePoint& p : PaneOutline().LineVertices()) glVertex3f(p.x, p.y, p.z);
     glEnd();
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "LabelFile.h"
+#include "LabelStore.h"
 #include "scenes/pane_view.h"
 
 #include <FL/Fl_Gl_Window.H>
@@ -24,7 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,10 @@ class ModelGlWindow : public Fl_Gl_Window {
 
     // One measurement of the data line (GUI thread, inside draw_overlay).
     void DrawMeasurement(int line);
-    // The labels and the outline of the labelling file, read once per
-    // window and again when the file changes; a missing file ends the
-    // program through its abort path, status 1.
+    // The labels and the outline of the labelling file as the program holds
+    // it (HeldLabelsOf): read at the program's first use of the file and
+    // again when it changes; missing at that first read, it ends the
+    // session, status 1.
     void DrawLabels();
     void DrawOutline();
     // The size the labels of a style are drawn at, fitted to their room
@@ -124,12 +126,10 @@ class ModelGlWindow : public Fl_Gl_Window {
     void KeepPicture(const PictureKey& key);
     void RestorePicture();
     void FreePicture();
-    // Reads the model type's labelling file when it is not the one read
-    // last or has changed since: its labels, and its outline if it has one.
-    // A file that cannot be opened ends the program at its first read
-    // (unless the working directory is gone); read again, it keeps what it
-    // gave before.
-    void ReadLabellingFileOnce();
+    // Takes what the program holds of the model type's labelling file.
+    void TakeLabellingFile();
+    // Its outline, where the model type has one.
+    const Outline& PaneOutline() const;
     // The size of each label style, fitted to the room its labels have
     // on the pane; made again when the labels, the pane or the screen
     // change. Inside the pane's 2D drawing, its matrices set.
@@ -140,14 +140,11 @@ class ModelGlWindow : public Fl_Gl_Window {
     bool overlayShown_ = false;  // the overlay has been requested
     float boxWidth_ = 0.0f;
     bool firstDraw_ = true;
-    // The labelling file read last (null: none), and what it gave.
+    // The labelling file taken last (null: none), and what it held.
     const char* labelPath_ = nullptr;
-    FileStamp labelStamp_;
-    // The file as it stood at the last read, whether that read failed or not.
-    FileStamp labelTried_;
-    std::vector<LabelDraw> labels_;
+    std::shared_ptr<const HeldLabels> labelFile_ = std::make_shared<const HeldLabels>();
     struct LabelSizesKey {
-        FileStamp labels;
+        std::shared_ptr<const HeldLabels> labels;
         const char* path = nullptr;
         int w = -1, h = -1;
         float scale = 0;
@@ -155,7 +152,6 @@ class ModelGlWindow : public Fl_Gl_Window {
     };
     LabelSizesKey labelSizesKey_;
     std::map<const LabelStyle*, int> labelSizes_;
-    Outline outline_;
     // The GL context drawn in last and a number that changes with it.
     void* glContext_ = nullptr;
     unsigned contextSerial_ = 0;
@@ -173,10 +169,6 @@ class ModelGlWindow : public Fl_Gl_Window {
     RightClick rightClick_ = nullptr;
     void* console_ = nullptr;
 };
-
-// The text of a labelling file up to kMaxLabelFileBytes, with a status line
-// when the file is longer; none, errno saying why, when it cannot be opened.
-std::optional<std::string> ReadLabellingFile(const char* path);
 
 // Pixels of a scene unit on a pane of this height: the same in every pane,
 // the model pane's 2-degree view at 500 units.

@@ -133,6 +133,12 @@ class ConsoleRun {
     int CountWindows(const std::string& title) const;
     // Top-level windows on the screen, read by this process.
     std::vector<ScreenReader::Window> ShownWindows() { return screen_.ShownWindows(); }
+    // The window `front` shows over the window `back`.
+    bool InFrontOf(const WindowGeometry& front, const WindowGeometry& back) {
+        const std::vector<ScreenReader::Window> shown = ShownWindows();
+        const int b = StackedAt(shown, back), f = StackedAt(shown, front);
+        return b >= 0 && b < f;
+    }
     // Opens a menu (`open` presses its key or button), waits until it shows
     // (a menu, its menu bar title and each submenu are windows of their
     // own; keys sent before go to the window under it), then MenuKeys.

@@ -4,13 +4,18 @@
 // base, labelling file or tank video is named in a status line, and the
 // program ends (status 1) or goes on as the file's role says.
 #include "ConsoleRunKit.h"
+#include "FindProcess.h"
+#include "StartupLines.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,37 +67,63 @@ TEST(DamagedFiles, CutCockpitPictureShowsItsBoxOnceAndTheProgramStillCloses) {
 
 // A file without which the program cannot go on: the data base (read by
 // the first Model Connect) and the TORQ labelling file (read by the pane's
-// first draw).
+// first draw), missing or with a FIFO at its name.
 struct EndingFile {
     const char* name;
     const char* address;
     const char* file;
     bool display;  // the file is read once a console opens
+    bool fifo;  // a FIFO stands at its name
+    const char* why;
 };
-void PrintTo(const EndingFile& f, std::ostream* os) { *os << f.file; }
+void PrintTo(const EndingFile& f, std::ostream* os) { *os << f.name; }
 class MissingFile : public ::testing::TestWithParam<EndingFile> {};
 
 TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
     const EndingFile& f = GetParam();
     ConsoleRun r(f.address, 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(StartDamaged(r, f.address, kTorq1, [&](const std::string& work) {
-        std::filesystem::remove(work + "/" + f.file);
+        const std::string path = work + "/" + f.file;
+        std::filesystem::remove(path);
+        if (f.fifo) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
     }));
-    WindowGeometry torq;
-    if (f.display) r.Open(kTorq1, "TORQ 1 Subsystem", torq);  // it may end before it is found
-    EXPECT_EQ(r.run.WaitExit(60), 1) << r.run.Output();
-    EXPECT_NE(r.run.Output().find(std::string(" CANNOT OPEN ") + f.file +
-                                  " (No such file or directory)... ABORTING ORVEN"),
-              std::string::npos)
-        << r.run.Output();
+    const std::string line =
+        std::string(" CANNOT OPEN ") + f.file + " (" + f.why + ")... ABORTING ORVEN";
+    if (!f.display) {
+        EXPECT_EQ(r.run.WaitExit(60), 1) << r.run.Output();
+        EXPECT_NE(r.run.Output().find(line), std::string::npos) << r.run.Output();
+        return;
+    }
+    // Mid-session the line stays to be read, over the consoles, as a
+    // start-up refusal's does, and the relays stop meanwhile.
+    const pid_t noxel = FindProcess("Noxel", r.run.work.path());
+    const pid_t pilvar = FindProcess("Pilvar", r.run.work.path());
+    ASSERT_GT(noxel, 0);
+    ASSERT_GT(pilvar, 0);
+    WindowGeometry torq, status;
+    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", torq)) << r.run.Output();
+    ASSERT_TRUE(r.run.WaitForOutput(line + "\n \n" + kPauseNotice, 60)) << r.run.Output();
+    EXPECT_TRUE(WaitForS(
+        [&] { return !orven::testing::Alive(noxel) && !orven::testing::Alive(pilvar); }, 30s));
+    ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
+    EXPECT_TRUE(WaitForS([&] { return r.InFrontOf(status, torq); }, 10s))
+        << "the status console is not over TORQ 1";
+    r.Shot(std::string("ending_") + f.name);
+    EXPECT_TRUE(orven::testing::Alive(r.run.program.pid())) << "ended before it could be read";
+    // Its close box ends the pause; the program ends as the file's loss says.
+    ASSERT_TRUE(r.run.CloseBox(status));
+    EXPECT_EQ(r.run.WaitExit(30), 1) << r.run.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DamagedFiles, MissingFile,
-    ::testing::Values(EndingFile{"DataBase", "127.0.7.2",
-                                 "Data/ModelVariablesAll/ModelVariablesDataBase.dat", false},
-                      EndingFile{"TorqLabelling", "127.0.7.3",
-                                 "Data/TORQ/TorqModelLabelingData.dat", true}),
+    ::testing::Values(
+        EndingFile{"DataBase", "127.0.7.2", "Data/ModelVariablesAll/ModelVariablesDataBase.dat",
+                   false, false, "No such file or directory"},
+        EndingFile{"TorqLabelling", "127.0.7.3", "Data/TORQ/TorqModelLabelingData.dat", true, false,
+                   "No such file or directory"},
+        EndingFile{"TorqLabellingFifo", "127.0.7.5", "Data/TORQ/TorqModelLabelingData.dat", true,
+                   true, "not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedFiles, MissingTankVideoIsNamedAndTheConsoleOpens) {

@@ -1,19 +1,24 @@
 // Files that go away during a session, in the real program with the real
 // relays against the emulated model host: a labelling file away for a
-// moment (an editor's save, a copy, a refresh of the folder) leaves the
-// console drawing with the labels it had; the working directory removed is
-// named on the status console, which stays, and the trainer then ends the
-// usual way.
+// moment (an editor's save, a copy, a refresh of the folder), or a FIFO in
+// its place, leaves the console drawing with the labels it had, and a pane
+// opened meanwhile takes the labels the program holds; the working
+// directory removed is named on the status console, which stays, and the
+// trainer then ends the usual way.
 #include "ConsoleRunKit.h"
+#include "FsRules.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -35,20 +40,74 @@ struct Relays {
 
 bool Ended(ConsoleRun& r) { return !orven::testing::Alive(r.run.program.pid()); }
 
-TEST(VanishingFile, LabellingFileAwayForASecondKeepsTheSessionRunning) {
-    ConsoleRun r("127.0.14.1", 1280, 1024);
+// The pane of a console in a screenshot of that name: at design (255, 50)
+// of its window, 560 x 440.
+std::vector<unsigned char> PanePixels(ConsoleRun& r, const WindowGeometry& g,
+                                      const std::string& name) {
+    return RegionRgb(r.Shot(name), g.x + r.X(255), g.y + r.Y(50), r.X(560), r.Y(440));
+}
+
+// Pixels of the pane the labelling file's outline and white captions draw:
+// white as the GL saturates it; the lit model and the measurements hold
+// none.
+int WhitePixels(const std::vector<unsigned char>& rgb) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        n += rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255;
+    return n;
+}
+
+// With TORQ 1 drawn, its labelling file is taken away and, once the pane
+// has tried to read it, put back (or a FIFO stands at its name meanwhile):
+// the trainer runs on, the pane keeps its labels, and reads the file again
+// once it is back.
+struct Away {
+    const char* name;
+    const char* address;
+    bool fifo;  // a FIFO stands at the name while the file is away
+};
+void PrintTo(const Away& a, std::ostream* os) { *os << a.name; }
+class FileAway : public ::testing::TestWithParam<Away> {};
+
+TEST_P(FileAway, KeepsTheSessionRunning) {
+    const Away& a = GetParam();
+    const orven::testing::ScratchDir logs("orven-opens");
+    const std::string opens = logs.file("opens");
+    ConsoleRun r(a.address, 1280, 1024, orven::testing::FsRulesEnv("", opens));
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    ASSERT_TRUE(orven::testing::FsRulesLoadedIn(r.run.program.pid())) << "no open log in force";
     WindowGeometry g;
     ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
     ASSERT_TRUE(r.WaitDrawn(g, 60s));
+    const int labelled = WhitePixels(PanePixels(r, g, std::string("away_before_") + a.name));
     const Relays relays(r);
+    auto readsAfter = [&](int n) {
+        return WaitForS([&] { return orven::testing::OpensOf(opens, kLabels) > n || Ended(r); },
+                        60s) &&
+               !Ended(r);
+    };
 
     const std::string file = r.run.work.file(kLabels);
     const std::string away = file + ".away";
+    const int before = orven::testing::OpensOf(opens, kLabels);
+    ASSERT_GT(before, 0) << "the first read is not seen";
     ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
-    // The absence is the fixture: one second, during which the pane draws.
-    std::this_thread::sleep_for(1s);
+    if (a.fifo) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }
+    // The absence is the fixture: the pane tries to read the file meanwhile.
+    ASSERT_TRUE(readsAfter(before)) << r.run.Output();
+    const int whileAway = orven::testing::OpensOf(opens, kLabels);
+    // The GUI thread is not held by the read: the pane draws on.
+    EXPECT_TRUE(r.WaitDrawn(g, 30s)) << r.run.Output();
+    const int held = WhitePixels(PanePixels(r, g, std::string("away_during_") + a.name));
+    if (a.fifo) {
+        EXPECT_TRUE(r.run.WaitForOutput(std::string(" Labelling file ") + kLabels +
+                                            " is not a regular file: its labels stay as they were",
+                                        30))
+            << r.run.Output();
+        ASSERT_EQ(std::remove(file.c_str()), 0);
+    }
     ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
+    ASSERT_TRUE(readsAfter(whileAway)) << "the file back is not read again";
 
     // Ten seconds on, the trainer, its console and both relays still run.
     EXPECT_FALSE(WaitForS([&] { return Ended(r) || !relays.Alive(); }, 10s)) << r.run.Output();
@@ -56,15 +115,97 @@ TEST(VanishingFile, LabellingFileAwayForASecondKeepsTheSessionRunning) {
     EXPECT_TRUE(relays.Alive());
     EXPECT_TRUE(r.WaitDrawn(g, 30s));
     EXPECT_EQ(r.run.Output().find("CANNOT OPEN"), std::string::npos) << r.run.Output();
+    // The labels stayed while the file was away, give or take what the
+    // values drawn over them cover.
+    EXPECT_GT(labelled, 0);
+    EXPECT_GT(held, labelled * 9 / 10) << "before: " << labelled;
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
-TEST(VanishingFile, WorkingDirectoryRemovedIsNamedAndTheTrainerEndsAsUsual) {
-    ConsoleRun r("127.0.14.2", 1280, 1024);
+INSTANTIATE_TEST_SUITE_P(VanishingFile, FileAway,
+                         ::testing::Values(Away{"Renamed", "127.0.14.1", false},
+                                           Away{"FifoInItsPlace", "127.0.14.6", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ways a pane reads the TORQ labelling file again once the program has read
+// it: only the program's first read of a path can end it.
+struct LaterRead {
+    const char* name;
+    const char* address;
+    // Opens the pane that reads while the file is away, its window in `g`.
+    std::function<void(ConsoleRun&, const WindowGeometry& torq1, WindowGeometry& g)> open;
+};
+void PrintTo(const LaterRead& c, std::ostream* os) { *os << c.name; }
+class LabelsHeld : public ::testing::TestWithParam<LaterRead> {};
+
+// With TORQ 1 drawn, its labelling file is renamed away (an editor's save,
+// a copy, the generator refreshing the folder) and another pane opens: the
+// trainer runs on, and the new pane draws the labels the program holds.
+TEST_P(LabelsHeld, ALaterPaneTakesTheLabelsTheProgramHolds) {
+    const LaterRead& c = GetParam();
+    ConsoleRun r(c.address, 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    WindowGeometry t1;
+    ASSERT_TRUE(r.Open(kTorq1, kTitle, t1)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(t1, 60s));
+    const int labelled = WhitePixels(PanePixels(r, t1, std::string("labels_read_") + c.name));
+    const Relays relays(r);
+
+    const std::string file = r.run.work.file(kLabels);
+    const std::string away = file + ".away";
+    ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
+    WindowGeometry g;
+    ASSERT_NO_FATAL_FAILURE(c.open(r, t1, g));
+    ASSERT_TRUE(r.WaitDrawn(g, 60s)) << r.run.Output();
+    const int shown = WhitePixels(PanePixels(r, g, std::string("labels_held_") + c.name));
+    EXPECT_FALSE(Ended(r)) << r.run.Output();
+    EXPECT_TRUE(relays.Alive());
+    EXPECT_EQ(r.run.Output().find("CANNOT OPEN"), std::string::npos) << r.run.Output();
+    // The same captions and lines as TORQ 1's, give or take what the
+    // values drawn over them cover.
+    EXPECT_GT(labelled, 0);
+    EXPECT_GT(shown, labelled * 9 / 10) << "TORQ 1 showed " << labelled;
+    ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VanishingFile, LabelsHeld,
+    ::testing::Values(LaterRead{"AnotherConsole", "127.0.14.3",
+                                [](ConsoleRun& r, const WindowGeometry&, WindowGeometry& g) {
+                                    ASSERT_TRUE(r.Open(kTorq2, "TORQ 2 Subsystem", g))
+                                        << r.run.Output();
+                                }},
+                      LaterRead{"TheConsoleReopened", "127.0.14.4",
+                                [](ConsoleRun& r, const WindowGeometry& t1, WindowGeometry& g) {
+                                    ASSERT_TRUE(r.run.CloseBox(t1));
+                                    ASSERT_TRUE(
+                                        WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 30s));
+                                    ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file systems the working directory may lie on: this machine's, and
+// NFS's, where a removed directory's stat gives ESTALE (FsRules.h).
+struct FileSystem {
+    const char* name;
+    const char* address;
+    const char* rules;  // "" for this machine's own
+};
+void PrintTo(const FileSystem& f, std::ostream* os) { *os << f.name; }
+class DirectoryRemoved : public ::testing::TestWithParam<FileSystem> {};
+
+TEST_P(DirectoryRemoved, IsNamedAndTheTrainerEndsAsUsual) {
+    const FileSystem& f = GetParam();
+    ConsoleRun r(f.address, 1280, 1024,
+                 *f.rules ? orven::testing::FsRulesEnv(f.rules) : std::vector<std::string>{});
     // The program's output outlives its working directory.
     const orven::testing::ScratchDir kept("orven-out");
     r.run.outputFile = kept.file("orven.out");
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    if (*f.rules) {
+        ASSERT_TRUE(orven::testing::FsRulesLoadedIn(r.run.program.pid())) << "no rules in force";
+    }
     WindowGeometry g;
     ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
     ASSERT_TRUE(r.WaitDrawn(g, 60s));
@@ -79,14 +220,11 @@ TEST(VanishingFile, WorkingDirectoryRemovedIsNamedAndTheTrainerEndsAsUsual) {
     // trainer runs on.
     WindowGeometry status;
     ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
-    auto inFront = [&] {
-        const std::vector<ScreenReader::Window> shown = r.ShownWindows();
-        const int torq = StackedAt(shown, g), list = StackedAt(shown, status);
-        return torq >= 0 && torq < list;
-    };
+    auto inFront = [&] { return r.InFrontOf(status, g); };
     EXPECT_TRUE(WaitForS(inFront, 10s)) << "the status console is not over TORQ 1";
     EXPECT_FALSE(WaitForS([&] { return Ended(r) || !inFront(); }, 5s)) << r.run.Output();
-    orven::testing::ScreenShot(r.run.x.display(), kept.file("working_directory_removed.png"));
+    orven::testing::ScreenShot(
+        r.run.x.display(), kept.file(std::string("working_directory_removed_") + f.name + ".png"));
 
     // A console opened now finds no file: it opens without labels.
     WindowGeometry t2;
@@ -97,5 +235,10 @@ TEST(VanishingFile, WorkingDirectoryRemovedIsNamedAndTheTrainerEndsAsUsual) {
     EXPECT_EQ(r.run.WaitExit(30), 0) << r.run.Output();
     EXPECT_TRUE(WaitForS([&] { return relays.Gone(); }, 30s));
 }
+
+INSTANTIATE_TEST_SUITE_P(VanishingFile, DirectoryRemoved,
+                         ::testing::Values(FileSystem{"Local", "127.0.14.2", ""},
+                                           FileSystem{"Nfs", "127.0.14.5", "nfs"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

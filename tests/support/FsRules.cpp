@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <link.h>
+#include <sstream>
 
 namespace orven::testing {
 namespace {
@@ -47,11 +48,21 @@ const std::string& EveryUserLibrary() {
 
 }  // namespace
 
-std::vector<std::string> FsRulesEnv(const std::string& rules) {
+std::vector<std::string> FsRulesEnv(const std::string& rules, const std::string& openLog) {
     const std::string runtime = SanitizerRuntime();
     const std::string& library = EveryUserLibrary();
-    return {"LD_PRELOAD=" + (runtime.empty() ? library : runtime + ":" + library),
-            std::string(kFsRulesVariable) + "=" + rules};
+    std::vector<std::string> env = {
+        "LD_PRELOAD=" + (runtime.empty() ? library : runtime + ":" + library),
+        std::string(kFsRulesVariable) + "=" + rules};
+    if (!openLog.empty()) env.push_back("ORVEN_TEST_FS_OPENS=" + openLog);
+    return env;
+}
+
+int OpensOf(const std::string& openLog, const std::string& path) {
+    std::istringstream lines(ReadFile(openLog));
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) n += line == path;
+    return n;
 }
 
 bool FsRulesLoadedIn(pid_t pid) {

@@ -16,8 +16,13 @@ inline constexpr const char* kFsRulesVariable = "ORVEN_TEST_FS_RULES";
 
 // Launch environment entries that put `rules` in force in a program: the
 // rules' library preloaded (after the sanitizer runtime this process runs
-// with, which must come first) and the variable set.
-std::vector<std::string> FsRulesEnv(const std::string& rules);
+// with, which must come first) and the variable set. With `openLog`, each
+// path the program (and what it starts) opens is appended to that file, a
+// line each, whether the open succeeds or not.
+std::vector<std::string> FsRulesEnv(const std::string& rules, const std::string& openLog = "");
+
+// How many lines of that log name `path` as it was opened.
+int OpensOf(const std::string& openLog, const std::string& path);
 
 // The rules' library is loaded in that process, which still runs, so that a
 // test of a rule cannot pass for want of it.

@@ -3,11 +3,15 @@
  * as the words of ORVEN_TEST_FS_RULES name them at each call:
  *   nfs        flock is a byte-range lock beneath: an exclusive lock needs
  *              a descriptor open for writing, a shared one a descriptor
- *              open for reading, else EBADF.
+ *              open for reading, else EBADF. A directory removed while in
+ *              use (no links left) is a stale handle: stat gives ESTALE.
  *   protected  an open with O_CREAT of an existing regular file in a
  *              sticky folder that every user may write is refused with
  *              EACCES when the file is neither the caller's nor the
  *              folder owner's, as fs.protected_regular = 1 has it.
+ * Where ORVEN_TEST_FS_OPENS names a file, each open by path, whatever the
+ * rules, first appends that path to it, a line each: a test sees a read
+ * tried even where it fails.
  * Everything else goes to the C library unchanged. */
 #define _GNU_SOURCE
 #undef _FORTIFY_SOURCE
@@ -20,6 +24,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 static int RuleOn(const char* rule) {
@@ -49,6 +54,41 @@ int flock(int fd, int op) {
     return real(fd, op);
 }
 
+/* A stat's result as the nfs rule has it. */
+#define STALE_OR(result, st)                                                            \
+    do {                                                                                \
+        const int r = (result);                                                         \
+        if (r == 0 && RuleOn("nfs") && S_ISDIR((st)->st_mode) && (st)->st_nlink == 0) { \
+            errno = ESTALE;                                                             \
+            return -1;                                                                  \
+        }                                                                               \
+        return r;                                                                       \
+    } while (0)
+
+int stat(const char* path, struct stat* st) {
+    static int (*real)(const char*, struct stat*);
+    if (!real) real = (int (*)(const char*, struct stat*))Next("stat");
+    STALE_OR(real(path, st), st);
+}
+
+int stat64(const char* path, struct stat64* st) {
+    static int (*real)(const char*, struct stat64*);
+    if (!real) real = (int (*)(const char*, struct stat64*))Next("stat64");
+    STALE_OR(real(path, st), st);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    static int (*real)(int, const char*, struct stat*, int);
+    if (!real) real = (int (*)(int, const char*, struct stat*, int))Next("fstatat");
+    STALE_OR(real(dirfd, path, st, flags), st);
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
+    static int (*real)(int, const char*, struct stat64*, int);
+    if (!real) real = (int (*)(int, const char*, struct stat64*, int))Next("fstatat64");
+    STALE_OR(real(dirfd, path, st, flags), st);
+}
+
 /* Whether the protected rule refuses this open. */
 static int Refused(int dirfd, const char* path, int flags) {
     if (!(flags & O_CREAT) || (flags & O_EXCL) || !RuleOn("protected")) return 0;
@@ -72,8 +112,30 @@ static mode_t ModeOf(int flags, va_list args) {
     return made ? (mode_t)va_arg(args, int) : 0;
 }
 
+/* The log is opened by the system call itself, not through these opens. */
+static void NoteOpen(const char* path) {
+    const char* log = getenv("ORVEN_TEST_FS_OPENS");
+    if (!log || !*log || !path) return;
+    const int saved = errno;
+    const int fd =
+        (int)syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        char line[4096];
+        const size_t n = strlen(path);
+        if (n < sizeof line) {
+            memcpy(line, path, n);
+            line[n] = '\n';
+            const ssize_t written = write(fd, line, n + 1);
+            (void)written; /* a line lost fails the test that counts it */
+        }
+        close(fd);
+    }
+    errno = saved;
+}
+
 #define REFUSE_OR(dirfd, path, flags, call) \
     do {                                    \
+        NoteOpen(path);                     \
         if (Refused(dirfd, path, flags)) {  \
             errno = EACCES;                 \
             return -1;                      \

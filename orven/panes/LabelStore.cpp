@@ -1,0 +1,109 @@
+#include "LabelStore.h"
+
+#include "ModelVariablesDataBase.h"
+#include "RelayWatch.h"
+#include "SessionEnd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr const char* kNotRegular = "not a regular file";
+
+void Status(const std::string& line) {
+    if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) db->Status(line);
+}
+
+struct Entry {
+    FileStamp tried;  // the file as it stood at the last read, failed or not
+    std::shared_ptr<const HeldLabels> held = std::make_shared<const HeldLabels>();
+};
+
+std::map<std::string, Entry>& Store() {
+    static std::map<std::string, Entry> store;
+    return store;
+}
+
+std::shared_ptr<const HeldLabels> Parsed(const char* path, const std::string& text) {
+    auto held = std::make_shared<HeldLabels>();
+    int leftOut = 0;
+    held->labels = ParseLabels(text, &leftOut);
+    if (leftOut > 0)
+        Status(std::string(" Labelling file ") + path + " holds more than " +
+               std::to_string(kMaxLabels) + " labels: " + std::to_string(leftOut) +
+               " are not drawn");
+    held->outline = ParseOutline(text);
+    return held;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadLabellingFile(const char* path, std::string* why) {
+    auto refuse = [&](const char* reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(std::strerror(errno));
+    std::string text;
+    struct stat st {};
+    const char* failed = nullptr;
+    if (fstat(fd, &st) != 0) {
+        failed = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        failed = kNotRegular;
+    } else {
+        text.resize(static_cast<size_t>(kMaxLabelFileBytes) + 1);
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = std::strerror(errno);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+    }
+    close(fd);
+    if (failed) return refuse(failed);
+    if (text.size() > static_cast<size_t>(kMaxLabelFileBytes)) {
+        text.resize(static_cast<size_t>(kMaxLabelFileBytes));
+        Status(std::string(" Labelling file ") + path + " is over " +
+               std::to_string(kMaxLabelFileBytes / 1024) + " KB: only its first " +
+               std::to_string(kMaxLabelFileBytes / 1024) + " KB are read");
+    }
+    return text;
+}
+
+std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path) {
+    auto [at, first] = Store().try_emplace(path);
+    Entry& e = at->second;
+    // Stamped before it is read: a change during the read shows next time.
+    const FileStamp stamp = StampOf(path);
+    if (!first && stamp == e.tried) return e.held;
+    e.tried = stamp;
+    std::string why;
+    const std::optional<std::string> read = ReadLabellingFile(path, &why);
+    if (!read) {
+        // With the working directory removed its files went with it: the
+        // status console has named that, and the panes go without labels.
+        if (first && !relaywatch::WorkingDirectoryGone())
+            EndSessionFor(std::string(" CANNOT OPEN ") + path + " (" + why + ")... ABORTING ORVEN");
+        else if (!first && why == kNotRegular)
+            Status(std::string(" Labelling file ") + path +
+                   " is not a regular file: its labels stay as they were");
+        return e.held;
+    }
+    if (!first &&
+        static_cast<long long>(read->size()) < std::min<long long>(stamp.size, kMaxLabelFileBytes))
+        return e.held;
+    e.held = Parsed(path, *read);
+    return e.held;
+}
