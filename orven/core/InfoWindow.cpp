@@ -63,9 +63,6 @@ void InfoWindow::SetNote(const char* text) {
     fl_font(textBox->labelfont(), size);
     int textW = 0, textH = 0;
     textBox->measure_label(textW, textH);
-    // The toolkit draws a label at the left or right of its box this far
-    // inside it.
-    constexpr int kLabelInset = 3;
     textW += 2 * kLabelInset;
     // The button's arrow takes a square of its height beside the label.
     fl_font(okButton->labelfont(), okButton->labelsize());

@@ -58,7 +58,6 @@ int FittingInside(Fl_Font font, int size, const Fl_Widget& box, const Texts& tex
 // outside at the right starts kLabelGap pixels right of its widget (at the
 // left, ends as far left of it) and keeps a pixel clear of its group's
 // edge, or, given an `area`, of that area's frame.
-constexpr int kLabelGap = 3;
 void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH) {
     const Fl_Align a = w.align();
     const Fl_Group* g = w.parent();
