@@ -7,6 +7,7 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
@@ -36,18 +37,50 @@ InfoWindow::InfoWindow(int x, int y, int w, int h, int mode, const char* label)
         iconBox->labelsize(X(26));
         iconBox->color(FL_WHITE);
         iconBox->labelcolor(FL_BLUE);
-        // The text keeps a margin inside the window's right and bottom
-        // edges, which its design box reaches.
-        constexpr int kClear = 2;
-        textBox = new Fl_Box(X(50), Y(10), std::min(X(190), w - X(50) - kClear),
-                             std::min(Y(110), h - Y(10) - kClear));
+        textBox = new Fl_Box(X(50), Y(10), X(190), Y(110));
         textBox->labelfont(FL_HELVETICA_BOLD);
-        textBox->labelsize(X(12));
+        textBox->labelsize(ReadableSize(FL_HELVETICA_BOLD, X(12)));
         textBox->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        okButton = new Fl_Return_Button(0, 0, X(70), Y(25), "OK");
+        okButton->labelsize(textBox->labelsize());
+        okButton->shortcut(FL_Escape);
+        okButton->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
+        SetNote("");
     }
     // Closing the group here keeps windows built later from becoming
     // children of this one.
     end();
+}
+
+void InfoWindow::SetNote(const char* text) {
+    if (!textBox) return;
+    textBox->copy_label(text ? text : "");
+    // Without a display (table tests) the window keeps its layout.
+    if (!fl_display) return;
+    auto X = [this](int v) { return ScaleBy(sx_, v); };
+    auto Y = [this](int v) { return ScaleBy(sy_, v); };
+    const int size = textBox->labelsize();
+    fl_font(textBox->labelfont(), size);
+    int textW = 0, textH = 0;
+    textBox->measure_label(textW, textH);
+    textW += 2 * kLabelInset;
+    // The button's arrow takes a square of its height beside the label.
+    fl_font(okButton->labelfont(), okButton->labelsize());
+    const int okH = std::max(Y(25), okButton->labelsize() + 10);
+    const int okW = std::max(X(70), static_cast<int>(fl_width("OK")) + okH + 4 * kLabelInset);
+    int winW = std::max({w(), X(50) + textW + X(10), okW + 2 * X(10)});
+    int winH = std::max(h(), Y(10) + textH + Y(10) + okH + Y(10));
+    ScreenScale* screen = ScreenScale::Instance();
+    screen->FitOnScreen(winW, winH);
+    int winX = x(), winY = y();
+    screen->KeepOnScreen(winX, winY, winW, winH);
+    // The window's own resizing would scale its children: they are placed
+    // after it.
+    resize(winX, winY, winW, winH);
+    iconBox->resize(X(10), Y(10), X(30), Y(30));
+    textBox->resize(X(50), Y(10), winW - X(50) - X(10), winH - okH - 3 * Y(10));
+    okButton->resize(winW - X(10) - okW, winH - Y(10) - okH, okW, okH);
+    redraw();
 }
 
 SystemStatusConsole* SystemStatusConsole::Instance() {

@@ -12,6 +12,7 @@
 
 class Fl_Box;
 class Fl_Browser;
+class Fl_Return_Button;
 
 class InfoWindow : public Fl_Window {
   public:
@@ -22,6 +23,13 @@ class InfoWindow : public Fl_Window {
     Fl_Browser* messageList = nullptr;  // mode 0
     Fl_Box* iconBox = nullptr;  // mode 1
     Fl_Box* textBox = nullptr;  // mode 1; its label is the note's text
+    Fl_Return_Button* okButton = nullptr;  // mode 1; Return and Escape press it
+
+    // Mode 1: gives the note its text at the size of the consoles' texts
+    // (never with capitals under the readable least), and the window the
+    // size its text and OK button need, at least the size it was built
+    // with, kept on the screen.
+    void SetNote(const char* text);
 
   private:
     float sx_;

@@ -1,5 +1,6 @@
 #include "MainInterface.h"
 
+#include "ButtonLabel.h"
 #include "CloseBox.h"
 #include "InfoWindow.h"
 #include "RelayWatch.h"
@@ -117,6 +118,7 @@ MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, 
         b->callback(Display_cb, this);
         b->deactivate();
         display_[i] = b;
+        LabelLeftOf(*b);
     }
     displayGroup_->end();
     FitLabels({display_[0], display_[1], display_[2], display_[3], display_[4], display_[5],

@@ -7,6 +7,7 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,6 @@ int FittingInside(Fl_Font font, int size, const Fl_Widget& box, const Texts& tex
 // outside at the right starts kLabelGap pixels right of its widget (at the
 // left, ends as far left of it) and keeps a pixel clear of its group's
 // edge, or, given an `area`, of that area's frame.
-constexpr int kLabelGap = 3;
 void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH) {
     const Fl_Align a = w.align();
     const Fl_Group* g = w.parent();
@@ -128,6 +128,55 @@ std::vector<int> FitLabelsInside(const std::vector<LabelArea>& labels, int floor
 
 int ReadableFloor(int designSize) {
     return static_cast<int>(std::lround(designSize * kReadableShare));
+}
+
+namespace {
+
+// How many rows of a capital H at that size come out at least half inked,
+// drawn black on white: the font's own extents count a faintly inked row
+// too, which does not read as part of the letter.
+int CapitalRows(Fl_Font font, int size) {
+    fl_font(font, size);
+    int dx = 0, dy = 0, w = 0, h = 0;
+    fl_text_extents("H", dx, dy, w, h);
+    constexpr int kPad = 2;
+    const int W = w + 2 * kPad, H = h + 2 * kPad;
+    Fl_Offscreen off = fl_create_offscreen(W, H);
+    uchar* rgb = nullptr;
+    {
+        fl_begin_offscreen(off);
+        fl_color(FL_WHITE);
+        fl_rectf(0, 0, W, H);
+        fl_color(FL_BLACK);
+        fl_font(font, size);
+        fl_draw("H", kPad - dx, kPad - dy);
+        rgb = fl_read_image(nullptr, 0, 0, W, H);
+        fl_end_offscreen();
+    }
+    fl_delete_offscreen(off);
+    int rows = 0;
+    for (int y = 0; rgb && y < H; ++y) {
+        bool inked = false;
+        for (int x = 0; x < W && !inked; ++x) {
+            const uchar* p = rgb + 3 * (y * W + x);
+            inked = p[0] + p[1] + p[2] < 3 * 128;
+        }
+        rows += inked;
+    }
+    delete[] rgb;
+    return rows;
+}
+
+}  // namespace
+
+int ReadableSize(Fl_Font font, int size) {
+    // Well past any size a screen's texts take: a font that never reaches
+    // the height keeps the size it was given.
+    constexpr int kLargest = 72;
+    if (!fl_display) return size;  // nothing to measure with
+    for (int s = std::max(size, 1); s <= kLargest; ++s)
+        if (CapitalRows(font, s) >= kLeastCapitals) return s;
+    return size;
 }
 
 int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> texts) {

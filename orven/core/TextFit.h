@@ -48,6 +48,18 @@ int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> text
 // screens.
 inline constexpr float kReadableShare = 0.75f;
 int ReadableFloor(int designSize);
+// Texts a trainee reads have capitals at least this many pixels tall at
+// every screen size.
+inline constexpr int kLeastCapitals = 6;
+// The size, raised where the font's capitals at it read shorter than
+// kLeastCapitals (counting the rows at least half inked) until they are
+// that tall. Unchanged without a display.
+int ReadableSize(Fl_Font font, int size);
+// The toolkit draws a label outside at the left or right of its widget
+// this many pixels from it, and one inside at the left or right this many
+// pixels in from the box.
+inline constexpr int kLabelGap = 3;
+inline constexpr int kLabelInset = 3;
 // The toolkit counts a list row this many pixels wider than its text, and
 // scrolls the list sideways once a row is wider than the room inside its
 // frame and its scroll bar down.

@@ -262,8 +262,7 @@ void ConsoleWindow::ShowModelNameInfo() {
     std::string text = std::string("Model Variable Name: \n") +
                        (selectionName_ ? selectionName_ : "") + "\n\nType: " + type +
                        "\nMode: " + mode + "\n\nDVS Index: " + std::to_string(selectionIndex_);
-    infoWindow_->textBox->copy_label(text.c_str());
-    FitLabel(*infoWindow_->textBox);
+    infoWindow_->SetNote(text.c_str());
     infoWindow_->show();
 }
 

@@ -85,8 +85,9 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     ASSERT_TRUE(m.ThroughMenu([&] { m.RightClickConsole(240, 96); }, {"Up", "Return"}));
     WindowGeometry info;
     EXPECT_TRUE(WaitForS([&] { return m.run.FindWindow("Model Name Info", info); }, 10s));
-    EXPECT_EQ(info.w, 230);
-    EXPECT_EQ(info.h, 120);
+    // Its design size at the least, grown to what its text needs.
+    EXPECT_GE(info.w, 230);
+    EXPECT_GE(info.h, 120);
     m.Shot("model_name_info");
 
     // Speech on for the Master: "&Accessibility", "Speech", "On". A failing

@@ -19,6 +19,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/x.H>
 
 #include <gtest/gtest.h>
@@ -279,11 +280,43 @@ TEST_F(ConsoleTest, ModelNameInfoNamesTypeModeAndIndex) {
     InfoWindow* info = console.LastInfoWindow();
     ASSERT_NE(info, nullptr);
     EXPECT_STREQ(info->label(), "Model Name Info");
-    EXPECT_EQ(Of(info), (Rect{600, 150, 230, 120}));
     std::string text = info->textBox->label();
     EXPECT_EQ(text, std::string("Model Variable Name: \n") + db->records[42].name +
                         "\n\nType: Analog\nMode: Input\n\nDVS Index: 42");
     info->hide();
+}
+
+// The note's window is as large as its text and OK button need, never
+// smaller than its design, and its text keeps the consoles' size however
+// long the name.
+TEST_F(ConsoleTest, ModelNameInfoHoldsItsTextAndOkButton) {
+    TestConsole console(kEngineLayout);
+    for (const char* name : {static_cast<const char*>(db->records[42].name),
+                             "A_MODEL_VARIABLE_NAME_LONGER_THAN_ITS_BOX"}) {
+        SCOPED_TRACE(name);
+        console.SetSelection(42, name);
+        console.ShowModelNameInfo();
+        InfoWindow* info = console.LastInfoWindow();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->x(), 600);
+        EXPECT_EQ(info->y(), 150);
+        EXPECT_GE(info->w(), 230);
+        EXPECT_GE(info->h(), 120);
+        EXPECT_EQ(info->textBox->labelsize(), 12);
+        int tw = 0, th = 0;
+        info->textBox->measure_label(tw, th);
+        const Fl_Widget* text = info->textBox;
+        const Fl_Widget* ok = info->okButton;
+        EXPECT_LE(tw, text->w());
+        EXPECT_LE(th, text->h());
+        EXPECT_LE(text->x() + text->w(), info->w());
+        EXPECT_LE(text->y() + text->h(), ok->y());
+        EXPECT_GE(ok->x(), 0);
+        EXPECT_LE(ok->x() + ok->w(), info->w());
+        EXPECT_LE(ok->y() + ok->h(), info->h());
+        EXPECT_STREQ(ok->label(), "OK");
+        info->hide();
+    }
 }
 
 TEST_F(ConsoleTest, SetCommandsOfTheSelection) {

@@ -102,6 +102,46 @@ std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w
     return {bytes.begin(), bytes.end()};
 }
 
+namespace {
+
+int Distance(const unsigned char* p, const Rgb& c) {
+    return std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b);
+}
+
+// Runs of the lines (rows, or columns when `columns`) holding ink.
+std::vector<InkRun> InkRuns(const std::vector<unsigned char>& rgb, int w, int h, const Rgb& ground,
+                            const Rgb& ink, bool columns) {
+    std::vector<InkRun> runs;
+    if (w <= 0 || h <= 0 || rgb.size() < size_t(w) * h * 3) return runs;
+    const int lines = columns ? w : h, across = columns ? h : w;
+    for (int line = 0; line < lines; ++line) {
+        bool inked = false;
+        for (int i = 0; i < across && !inked; ++i) {
+            const int x = columns ? line : i, y = columns ? i : line;
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            inked = Distance(p, ink) < Distance(p, ground);
+        }
+        if (!inked) continue;
+        if (!runs.empty() && runs.back().first + runs.back().length == line)
+            ++runs.back().length;
+        else
+            runs.push_back({line, 1});
+    }
+    return runs;
+}
+
+}  // namespace
+
+std::vector<InkRun> InkRows(const std::vector<unsigned char>& rgb, int w, int h, const Rgb& ground,
+                            const Rgb& ink) {
+    return InkRuns(rgb, w, h, ground, ink, false);
+}
+
+std::vector<InkRun> InkColumns(const std::vector<unsigned char>& rgb, int w, int h,
+                               const Rgb& ground, const Rgb& ink) {
+    return InkRuns(rgb, w, h, ground, ink, true);
+}
+
 bool HoldsMark(const std::vector<unsigned char>& rgb) {
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
         if (rgb[i] == kUndrawnMark.r && rgb[i + 1] == kUndrawnMark.g &&

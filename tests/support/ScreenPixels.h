@@ -31,6 +31,19 @@ bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::st
 // The region as top-down RGB rows (w x 3 bytes each); empty on failure.
 std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h);
 
+// The runs of a region's rows, top down, that hold ink: a pixel nearer
+// `ink` than `ground`, in the region's RGB rows (w x h, as RegionRgb gives
+// them). Each run's first row and how many rows it spans; InkColumns the
+// same of its columns, left to right. The rows of a line of text give its
+// letters' height in pixels.
+struct InkRun {
+    int first = 0, length = 0;
+};
+std::vector<InkRun> InkRows(const std::vector<unsigned char>& rgb, int w, int h, const Rgb& ground,
+                            const Rgb& ink);
+std::vector<InkRun> InkColumns(const std::vector<unsigned char>& rgb, int w, int h,
+                               const Rgb& ground, const Rgb& ink);
+
 // The colour ScreenReader::MarkUndrawn paints a window with; no picture of
 // the system's holds it.
 inline constexpr Rgb kUndrawnMark{1, 254, 127};
