@@ -5,6 +5,7 @@
 // blinks and steadies a measurement beyond its limits; a right click on an
 // overlay item opens its menu, whose Set ON reaches the model.
 #include "ConsoleRunKit.h"
+#include "StartupLines.h"
 
 #include <gtest/gtest.h>
 
@@ -187,21 +188,31 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
 }
 
 // Without its labelling file the console program ends through its abort
-// path at the pane's first labelled draw: status 1, both relays stopped.
+// path at the pane's first labelled draw: the relays stop while the reason
+// stays to be read, and the status console's close box ends it with status 1.
 TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     ConsoleRun c("127.0.0.143", 1024, 768);
     ASSERT_NO_FATAL_FAILURE(c.Start(kExtTank));
+    const pid_t noxel = c.run.RelayPid("Noxel");
+    const pid_t pilvar = c.run.RelayPid("Pilvar");
     std::filesystem::remove(c.run.work.file("Data/ExternalTank/ExternalTankModelLabelingData.dat"));
     c.Display(kExtTank);
-    WindowGeometry box;
+    WindowGeometry box, status;
     ASSERT_TRUE(c.WaitShown("ORVEN WARNING", box, 20s)) << c.run.Output();
     ASSERT_TRUE(c.Answer("ORVEN WARNING", 20s));
-    EXPECT_EQ(c.run.WaitExit(30), 1) << c.run.Output();
-    EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
-    for (const char* relay : {"Noxel", "Pilvar"}) {
-        pid_t pid = c.run.RelayPid(relay);
-        EXPECT_TRUE(WaitForS([&] { return !orven::testing::Alive(pid); }, 10s)) << relay;
+    ASSERT_TRUE(c.run.WaitForOutput(
+        " CANNOT OPEN Data/ExternalTank/ExternalTankModelLabelingData.dat (No such file or "
+        "directory)... ABORTING ORVEN\n \n" +
+            kPauseNotice,
+        30))
+        << c.run.Output();
+    for (pid_t pid : {noxel, pilvar}) {
+        EXPECT_TRUE(WaitForS([&] { return !orven::testing::Alive(pid); }, 10s)) << pid;
     }
+    EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
+    ASSERT_TRUE(c.run.FindWindow(kStatusTitle, status));
+    ASSERT_TRUE(c.run.CloseBox(status));
+    EXPECT_EQ(c.run.WaitExit(30), 1) << c.run.Output();
 }
 
 }  // namespace
