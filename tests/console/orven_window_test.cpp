@@ -10,6 +10,7 @@
 // and touches no file.
 #include "FsRules.h"
 #include "OrvenRun.h"
+#include "Process.h"
 #include "StartupLines.h"
 #include "StatusRows.h"
 #include "SystemFacts.h"
@@ -38,6 +39,8 @@ using orven::testing::ChildProcess;
 using orven::testing::Exists;
 using orven::testing::FsRulesEnv;
 using orven::testing::FsRulesLoadedIn;
+using orven::testing::Launch;
+using orven::testing::BinPath;
 using orven::testing::ReadFile;
 using orven::testing::ScratchDir;
 using orven::testing::ScreenReader;
@@ -383,24 +386,81 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
 }
 
 // A console still showing its refusal holds no lock and keeps no later
-// console out: once the first has ended, the next starts.
+// console out: once the first has ended, the next starts. So too for one
+// that took the lock before it refused: beside a first whose lock file was
+// removed, it locks a new one, then finds the first.
 TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
-    ScratchDir bin;
-    OrvenRun run(1280, 1024, StandInBin(bin));
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
-    const ScratchDir outputs;
-    ChildProcess refused = run.StartAnother(outputs.file("refused.out"));
-    ASSERT_TRUE(refused.waitForText(kPauseNotice, 20000)) << refused.output();
-    ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
-    ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the first's lock file removed" : "the first's lock file there");
+        ScratchDir bin;
+        OrvenRun run(1280, 1024, StandInBin(bin));
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+        if (removed) { ASSERT_EQ(unlink(run.work.file(CONSOLE_LOCK_FILE).c_str()), 0); }
+        const ScratchDir outputs;
+        ChildProcess refused = run.StartAnother(outputs.file("refused.out"));
+        const std::string another = " ANOTHER ORVEN (PID " + std::to_string(run.program.pid()) +
+                                    ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
+        ASSERT_TRUE(refused.waitForText(another + "\n \n", 20000)) << refused.output();
+        ASSERT_TRUE(refused.waitForText(kPauseNotice, 20000)) << refused.output();
+        // The one that refused lets go before its lines are up.
+        if (removed) { EXPECT_FALSE(LockTaken(run.work.file(CONSOLE_LOCK_FILE))) << "held"; }
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
 
-    ChildProcess next = run.StartAnother(outputs.file("next.out"));
-    EXPECT_TRUE(next.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
-    EXPECT_EQ(next.output().find("ANOTHER ORVEN"), std::string::npos) << next.output();
-    for (ChildProcess* p : {&refused, &next}) {
-        ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
-        EXPECT_EQ(p->wait(20000), 0) << p->output();
+        ChildProcess next = run.StartAnother(outputs.file("next.out"));
+        EXPECT_TRUE(next.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
+        EXPECT_EQ(next.output().find("ANOTHER ORVEN"), std::string::npos) << next.output();
+        for (ChildProcess* p : {&refused, &next}) {
+            ASSERT_TRUE(p->Signal(SIGTERM));
+            EXPECT_EQ(p->wait(20000), 0) << p->output();
+        }
+    }
+}
+
+// A relay an earlier run left in the directory, adopted by a subreaper (a
+// session manager, a container's init) that works elsewhere, is left over:
+// it is named and stopped, and the console starts. One whose parent works
+// in the directory is that program's: the console refuses and leaves it.
+TEST(OrvenLeftOverRelay, IsStoppedUnlessItsParentWorksInTheDirectory) {
+    for (const bool parentHere : {false, true}) {
+        SCOPED_TRACE(parentHere ? "its parent works in the directory" : "a subreaper elsewhere");
+        ScratchDir bin;
+        const std::string binDir = StandInBin(bin);
+        OrvenRun run(1280, 1024, binDir);
+        Launch l({BinPath("orven_test_subreaper"), run.work.path(), binDir + "/Noxel"});
+        if (parentHere) l.cwd = run.work.path();
+        l.parentDeathSignal = SIGKILL;
+        ChildProcess subreaper(l);
+        ASSERT_GT(subreaper.pid(), 0);
+        ASSERT_TRUE(subreaper.waitWhileRunning(
+            [&] { return Exists(run.work.file(NOXEL_STATE_FILE)); }, 20000));
+        const pid_t leftover = std::stoi(ReadFile(run.work.file("Noxel.pid")));
+        ASSERT_EQ(process::ParentOf(leftover), subreaper.pid());
+        const std::string name = " NOXEL (PID " + std::to_string(leftover) + ")";
+
+        ASSERT_TRUE(run.Start());
+        if (parentHere) {
+            ExpectRefusalEndedByAStop(
+                run.program, name + " OF ANOTHER PROGRAM (PID " + std::to_string(subreaper.pid()) +
+                                 ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN "
+                                 "STARTUP!");
+            EXPECT_TRUE(Alive(leftover));
+            continue;
+        }
+        ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+        std::string missing;
+        EXPECT_TRUE(InOrder(
+            run.Output(),
+            {"### STARTING UP ORVEN ###", name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT",
+             " STARTING NOXEL... PLEASE WAIT"},
+            &missing))
+            << missing << "\n"
+            << run.Output();
+        EXPECT_TRUE(WaitFor([&] { return !Alive(leftover); }, 10000, 20));
+        EXPECT_TRUE(subreaper.running()) << "the stop reached the subreaper";
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     }
 }
 

@@ -179,40 +179,56 @@ TEST(Process, ProgramsOfADirectoryAreFoundAndStoppedThoughNotOurChildren) {
     EXPECT_FALSE(process::Ended(pid));
 
     // Ignoring SIGTERM, it goes at the SIGKILL; it is left for us to collect.
-    EXPECT_TRUE(process::StopOther(pid, 200));
+    process::OtherProcess other(pid);
+    EXPECT_TRUE(other.Live());
+    EXPECT_TRUE(other.Stop(200));
+    EXPECT_FALSE(other.Live());
     EXPECT_TRUE(process::Ended(pid));
     EXPECT_TRUE(process::FindInDirectory(kStandIn, dir.path()).empty());
     EXPECT_EQ(process::Stop(pid), 128 + SIGKILL);
     EXPECT_TRUE(process::Ended(pid));  // collected: no child of ours
 }
 
-TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
+TEST(Process, TheWorkingDirectoryIsHeldWhileItsHoldLives) {
     using process::DirectoryHold;
     ScratchDir dir;
     dir.enter();
-    // Another program cannot take the lock file's lock once this one holds it.
-    const std::string take = "exec flock -n -E 3 held.lock true";
+    // Another program cannot take the lock file's lock while this one holds it.
+    const std::string take = "sh -c 'exec flock -n -E 3 held.lock true'";
     // A call that cannot lock keeps nothing: the next one tries afresh.
     ASSERT_EQ(mkfifo("fifo.lock", 0600), 0);
     const DirectoryHold fifo = process::HoldWorkingDirectory("fifo.lock");
     EXPECT_EQ(fifo.result, DirectoryHold::kCannotLock);
     EXPECT_EQ(fifo.why, "not a regular file");
+    EXPECT_FALSE(fifo.lock.Held());
     // Made here, readable by every user whatever the umask.
     const mode_t mask = umask(077);
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeld);
+    DirectoryHold held = process::HoldWorkingDirectory("held.lock");
     umask(mask);
+    EXPECT_EQ(held.result, DirectoryHold::kHeld);
+    EXPECT_TRUE(held.lock.Held());
     struct stat st {};
     ASSERT_EQ(stat("held.lock", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
-    // asking again keeps it
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeld);
-    EXPECT_EQ(WEXITSTATUS(std::system(("sh -c '" + take + "'").c_str())), 3);
-    // One directory a process: another lock file is neither made nor held.
-    const DirectoryHold other = process::HoldWorkingDirectory("other.lock");
-    EXPECT_EQ(other.result, DirectoryHold::kCannotLock);
-    EXPECT_EQ(other.why, "this process holds another directory");
-    EXPECT_NE(access("other.lock", F_OK), 0);
+    EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 3);
+    // The hold is the lock: a second try, here too, finds it taken, and
+    // keeps nothing.
+    const DirectoryHold again = process::HoldWorkingDirectory("held.lock");
+    EXPECT_EQ(again.result, DirectoryHold::kHeldByAnother);
+    EXPECT_FALSE(again.lock.Held());
+    // Moved, it still holds; let go, the next program takes it.
+    process::HeldLock kept = std::move(held.lock);
+    EXPECT_FALSE(held.lock.Held());
+    EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 3);
+    kept.Release();
+    EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
+    {
+        const DirectoryHold scoped = process::HoldWorkingDirectory("held.lock");
+        EXPECT_EQ(scoped.result, DirectoryHold::kHeld);
+    }
+    EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
 }
+
 // The descriptors this process has open.
 std::set<std::string> OpenDescriptors() {
     std::set<std::string> fds;
