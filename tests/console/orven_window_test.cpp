@@ -343,7 +343,8 @@ pid_t StartRenamingOver(const std::string& dir) {
 
 // Two consoles started together in one directory while another process
 // renames fresh files over the lock file's name all the while: each either
-// refuses or starts its relays, and never do both start.
+// refuses or starts its relays, and never do both start; and the console
+// still starts, in some pair, however its file is replaced under it.
 TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
     ScratchDir bin;
     OrvenRun run(1280, 1024, StandInBin(bin));
@@ -352,6 +353,7 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
     ASSERT_GT(renamer, 0);
     constexpr int kPairs = 200;
     int both = 0;
+    int one = 0;
     for (int pair = 0; pair < kPairs; ++pair) {
         const std::string name = std::to_string(pair);
         ChildProcess a = run.StartAnother(outputs.file("a" + name + ".out"));
@@ -373,6 +375,7 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
             started[i] = p.output().find(" STARTING NOXEL") != std::string::npos;
         }
         if (started[0] && started[1]) ++both;
+        if (started[0] != started[1]) ++one;
         for (ChildProcess* p : each) {
             ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
             EXPECT_EQ(p->wait(20000), 0) << p->output();
@@ -383,6 +386,7 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
     ASSERT_EQ(waitpid(renamer, &ws, 0), renamer);
     EXPECT_TRUE(WIFSIGNALED(ws)) << "the renamer could not keep renaming";
     EXPECT_EQ(both, 0) << "both started in " << both << " of " << kPairs << " pairs";
+    EXPECT_GT(one, 0) << "no console started in " << kPairs << " pairs";
 }
 
 // A console still showing its refusal holds no lock and keeps no later
