@@ -3,11 +3,14 @@
 // buttons, a Model Connect without a model server, closing the main window;
 // the abort paths stop the relays they started; the directory's lock keeps
 // a second console out, whichever user runs it, also where the file system
-// locks as NFS does, and while files are renamed over its name; a console
-// that refused keeps no later one out; a console without the lock, with
-// anything but a regular file of its own at the lock file's name, in a
-// directory it cannot write or with too few descriptors, refuses at once
-// and touches no file.
+// locks as NFS does, and while files are renamed over its name; a lock file
+// replaced while a console takes it is taken again; a console that refused
+// keeps no later one out, though it had taken the lock; a relay left by an
+// earlier run is stopped unless its parent works in the directory; a
+// console without the lock, with anything but a regular file of its own at
+// the lock file's name, in a directory it cannot write or with too few
+// descriptors (and a hard limit that allows no more), refuses at once and
+// touches no file.
 #include "FsRules.h"
 #include "OrvenRun.h"
 #include "Process.h"
@@ -563,18 +566,35 @@ TEST(OrvenInADirectoryItCannotWrite, SaysSoAndTouchesNoFile) {
     EXPECT_EQ(Files(d.run.work.path()), before);
 }
 
-// Allowed fewer open descriptors than the relays need, the console says so
-// and starts none of them.
-TEST(OrvenWithFewDescriptors, SaysSoAndStartsNoRelay) {
-    ScratchDir bin;
-    OrvenRun run(1280, 1024, StandInBin(bin));
-    run.openFiles = 16;
-    ASSERT_TRUE(run.Start());
-    ExpectRefusalEndedByAStop(
-        run.program,
-        " ONLY 16 OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED 64... ABORTING ORVEN "
-        "STARTUP!");
-    EXPECT_EQ(run.Output().find("STARTING NOXEL"), std::string::npos) << run.Output();
+// Allowed fewer open descriptors than the relays need, the console raises
+// its soft limit where the hard limit allows, and its relays start with
+// what they need; where the hard limit is lower, it says so and starts
+// none of them.
+TEST(OrvenWithFewDescriptors, RaisesItsLimitOrSaysSoAndStartsNoRelay) {
+    for (const bool raisable : {true, false}) {
+        SCOPED_TRACE(raisable ? "a hard limit above the need" : "a hard limit below it");
+        ScratchDir bin;
+        OrvenRun run(1280, 1024, StandInBin(bin));
+        run.openFiles = 16;
+        run.openFilesHard = raisable ? 1024 : 16;
+        ASSERT_TRUE(run.Start());
+        if (!raisable) {
+            ExpectRefusalEndedByAStop(
+                run.program,
+                " ONLY 16 OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED 64... ABORTING ORVEN "
+                "STARTUP!");
+            EXPECT_EQ(run.Output().find("STARTING NOXEL"), std::string::npos) << run.Output();
+            continue;
+        }
+        ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+        const std::string limits =
+            ReadFile("/proc/" + std::to_string(run.RelayPid("Noxel")) + "/limits");
+        EXPECT_NE(limits.find("Max open files            64                   1024"),
+                  std::string::npos)
+            << limits;
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    }
 }
 
 // Whatever stands at the lock file's name in place of a regular file of
@@ -650,6 +670,22 @@ TEST(OrvenLockFile, AnythingButARegularFileOfItsOwnIsRefused) {
         EXPECT_EQ(Files(elsewhere.path()), there);
         if (*c.outside) { EXPECT_EQ(Look(c.outside), further); }
     }
+}
+
+// A console started while another program replaces the lock file, once
+// right after the console opens it and once right after it locks it, takes
+// the file its name names then, and starts.
+TEST(OrvenLockFile, ReplacedWhileTakenIsTakenAgain) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin),
+                 FsRulesEnv(std::string("replaced:") + CONSOLE_LOCK_FILE));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    EXPECT_TRUE(FsRulesLoadedIn(run.program.pid())) << "no rules in force";
+    EXPECT_EQ(ReadFile(run.work.file(CONSOLE_LOCK_FILE)), "replaced 2\n");
+    EXPECT_TRUE(LockTaken(run.work.file(CONSOLE_LOCK_FILE)));
+    ASSERT_TRUE(run.program.Signal(SIGTERM));
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
 }
 
 // Where the file system locks as NFS does, a console takes the lock in a

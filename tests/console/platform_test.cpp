@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "MessageBox.h"
 #include "Process.h"
+#include "Shutdown.h"
 #include "Speech.h"
 #include "ScratchDir.h"
 #include "XServer.h"
@@ -26,6 +27,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sstream>
@@ -381,6 +383,50 @@ TEST(Process, ALockFileThereIsNotSaidMissingWithTheProcessFilesHidden) {
     dir.enter();
     std::ofstream("there.lock").close();
     EXPECT_EXIT(EndWith(LockWithProcHidden("there.lock")), ::testing::ExitedWithCode(0), "");
+}
+
+// Starts the stand-in relay beside this program as the console starts a
+// relay: the failure seen when it starts, or when the reason given is not
+// `expected`.
+const char* StartRelaySaying(const char* expected) {
+    std::string why;
+    if (StartChildProgram(kStandIn, 0, &why)) return "started";
+    static std::string said;
+    said = "said: " + why;
+    return why == expected ? nullptr : said.c_str();
+}
+
+// With the system's process files hidden and no lock file, a console can
+// lock its directory but cannot tell its own folder, where the relays
+// lie: the reason says so.
+const char* StartWithProcHidden() {
+    if (const char* failure = HideProc()) return failure;
+    setenv("PATH", "/nonexistent", 1);
+    return StartRelaySaying(
+        "CONSOLE_STAND_IN IS NOT ON THE PATH, AND ORVEN'S OWN FOLDER IS UNKNOWN (THE SYSTEM'S "
+        "PROCESS FILES CANNOT BE READ)");
+}
+
+// A user allowed one process at once cannot start a relay beside it.
+const char* StartAsAUserOfOneProcess() {
+    constexpr uid_t kOneProcessUser = 65531;
+    const rlimit one{1, 1};
+    if (setresgid(kOneProcessUser, kOneProcessUser, kOneProcessUser) != 0 ||
+        setresuid(kOneProcessUser, kOneProcessUser, kOneProcessUser) != 0 ||
+        setrlimit(RLIMIT_NPROC, &one) != 0)
+        return "not a user of one process";
+    return StartRelaySaying(
+        "CONSOLE_STAND_IN CANNOT BE STARTED: THIS USER MAY RUN ONLY 1 PROCESS AT ONCE");
+}
+
+TEST(Process, ARelayThatCannotBeStartedIsNamedWithWhy) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hide /proc or become another user";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndWith(StartWithProcHidden()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(EndWith(StartAsAUserOfOneProcess()), ::testing::ExitedWithCode(0), "");
+    std::string why;
+    EXPECT_FALSE(StartChildProgram("no_such_relay", 0, &why));
+    EXPECT_EQ(why, "NO_SUCH_RELAY IS NEITHER BESIDE ORVEN NOR ON THE PATH");
 }
 
 std::vector<std::string> g_shown;

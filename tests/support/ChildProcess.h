@@ -40,6 +40,11 @@ struct Launch {
     int user = -1;
     // The limit of open descriptors (soft and hard) it starts with; -1 keeps ours.
     int openFiles = -1;
+    // With openFiles, a hard limit other than it.
+    int openFilesHard = -1;
+    // The limit of processes its user may run at once (soft and hard); -1
+    // keeps ours.
+    int processes = -1;
 };
 
 class ChildProcess {
