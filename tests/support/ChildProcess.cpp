@@ -120,11 +120,7 @@ ChildProcess::ChildProcess(const Launch& launch) {
             const rlimit open{static_cast<rlim_t>(launch.openFiles), static_cast<rlim_t>(hard)};
             if (setrlimit(RLIMIT_NOFILE, &open) != 0) fail();
         }
-        if (launch.processes >= 0) {
-            const rlimit processes{static_cast<rlim_t>(launch.processes),
-                                   static_cast<rlim_t>(launch.processes)};
-            if (setrlimit(RLIMIT_NPROC, &processes) != 0) fail();
-        }
+
         if (search)
             execvpe(argv[0], argv.data(), envp.data());
         else

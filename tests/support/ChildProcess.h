@@ -42,9 +42,7 @@ struct Launch {
     int openFiles = -1;
     // With openFiles, a hard limit other than it.
     int openFilesHard = -1;
-    // The limit of processes its user may run at once (soft and hard); -1
-    // keeps ours.
-    int processes = -1;
+
 };
 
 class ChildProcess {
