@@ -160,7 +160,7 @@ TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
 
 // A stop signal ends the program, status 0, during the waits of its aborts
 // as well: the screen-size alert left open, and the pause that follows a
-// relay that cannot be started. Its relays go with it.
+// relay that cannot be started, which says why. Its relays go with it.
 TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
     struct Case {
         const char* name;
@@ -169,7 +169,9 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
         const char* waiting;  // the last line before the wait
     };
     for (const Case& c : {Case{"alert", 768, false, " STARTING ORVEN MAIN INTERFACE..."},
-                          Case{"pause", 1024, true, " UNABLE TO START NOXEL..."}}) {
+                          Case{"pause", 1024, true,
+                               " NOXEL IS NEITHER BESIDE ORVEN NOR ON THE PATH\n UNABLE TO START "
+                               "NOXEL..."}}) {
         SCOPED_TRACE(c.name);
         ScratchDir bin;
         const std::string binDir = StandInBin(bin);

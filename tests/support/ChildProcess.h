@@ -42,7 +42,6 @@ struct Launch {
     int openFiles = -1;
     // With openFiles, a hard limit other than it.
     int openFilesHard = -1;
-
 };
 
 class ChildProcess {
