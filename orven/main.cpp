@@ -32,7 +32,9 @@ class ProgramHost : public StartupHost {
   public:
     void AddLine(const char* text) override { SystemStatusConsole::Instance()->AddLine(text); }
     bool ClaimDirectory(StatusSink& status) override { return ClaimWorkingDirectory(status); }
-    bool StartChild(const char* name, int slot) override { return StartChildProgram(name, slot); }
+    bool StartChild(const char* name, int slot, std::string& why) override {
+        return StartChildProgram(name, slot, &why);
+    }
     bool RelayEnded(int slot, std::vector<std::string>& how) override {
         return CollectEndedChild(slot, how);
     }

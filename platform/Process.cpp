@@ -10,8 +10,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <mutex>
 #include <sstream>
+#include <poll.h>
 #include <pthread.h>
 #include <string_view>
 #include <sys/file.h>
@@ -39,12 +39,6 @@ std::string Link(const std::string& path) {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-std::string OwnFolder() {
-    std::string path = Link("/proc/self/exe");
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 int StatusOf(int ws) {
     if (WIFEXITED(ws)) return WEXITSTATUS(ws);
     if (WIFSIGNALED(ws)) return 128 + WTERMSIG(ws);
@@ -52,6 +46,12 @@ int StatusOf(int ws) {
 }
 
 }  // namespace
+
+std::string OwnFolder() {
+    std::string path = Link("/proc/self/exe");
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 std::string FindProgram(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return {};
@@ -154,6 +154,7 @@ bool Executed(pid_t pid, int report) {
     close(report);
     if (n == 0) return true;
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    errno = n == sizeof err && err != 0 ? err : ECHILD;
     return false;
 }
 
@@ -182,10 +183,12 @@ pid_t Spawn(const std::string& path, const std::string& name, int output) {
     pthread_sigmask(SIG_SETMASK, &all, &was);
     const pid_t pid = fork();
     if (pid == 0) ExecChild(plan);
+    const int forkError = errno;
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
+        errno = forkError;
         return -1;
     }
     return Executed(pid, report[0]) ? pid : -1;
@@ -206,10 +209,44 @@ int EndSignal(pid_t pid) {
     return info.si_pid == pid && killed ? info.si_status : 0;
 }
 
+namespace {
+
+// Where a link of /proc points, without the mark of a file removed since
+// (a program replaced since it started still counts as itself).
+std::string LinkKept(const std::string& path) {
+    std::string target = Link(path);
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
+    return target;
+}
+
+// The name of the program at /proc/<id>'s exe.
+std::string ProgramAt(const std::string& base) {
+    const std::string exe = LinkKept(base + "/exe");
+    return exe.substr(exe.rfind('/') + 1);
+}
+
+std::string ProcBase(pid_t pid) { return "/proc/" + std::to_string(pid); }
+
+// The canonical path of `dir`; empty when it cannot be had.
+std::string Canonical(const std::string& dir) {
+    char path[PATH_MAX];
+    return realpath(dir.c_str(), path) ? std::string(path) : std::string();
+}
+
+}  // namespace
+
+std::string ProgramOf(pid_t pid) { return pid > 0 ? ProgramAt(ProcBase(pid)) : std::string(); }
+
+bool WorksIn(pid_t pid, const std::string& dir) {
+    const std::string want = Canonical(dir);
+    return pid > 0 && !want.empty() && Link(ProcBase(pid) + "/cwd") == want;
+}
+
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir) {
     std::vector<pid_t> found;
-    char want[PATH_MAX];
-    if (!realpath(dir.c_str(), want)) return found;
+    const std::string want = Canonical(dir);
+    if (want.empty()) return found;
     DIR* proc = opendir("/proc");
     if (!proc) return found;
     const pid_t self = getpid();
@@ -218,11 +255,7 @@ std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& d
         const long id = std::strtol(e->d_name, &end, 10);
         if (id <= 0 || *end != '\0' || id == self) continue;
         const std::string base = std::string("/proc/") + e->d_name;
-        // A program replaced since it started still counts as itself.
-        std::string exe = Link(base + "/exe");
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
-        if (exe.substr(exe.rfind('/') + 1) != name) continue;
+        if (ProgramAt(base) != name) continue;
         if (Link(base + "/cwd") == want) found.push_back(static_cast<pid_t>(id));
     }
     closedir(proc);
@@ -241,36 +274,57 @@ std::string StatAfterName(pid_t pid) {
     return close != std::string::npos && close + 2 < s.size() ? s.substr(close + 2) : std::string();
 }
 
-// Gone, or ended and waiting for its parent to collect it.
-bool Gone(pid_t pid) {
-    if (kill(pid, 0) != 0) return errno == ESRCH;
-    return StatAfterName(pid).starts_with('Z');
+// The descriptor whose /proc/<pid>/fdinfo entry this is holds a lock of
+// flock(2): a line such as "lock:\t1: FLOCK  ADVISORY  WRITE 4242
+// 08:01:1234 0 EOF" (a waiter's has "->" after the number, and none of ours
+// waits).
+bool FlockedThrough(const std::string& fdinfo) {
+    std::ifstream info(fdinfo);
+    for (std::string line; std::getline(info, line);) {
+        if (!line.starts_with("lock:")) continue;
+        std::istringstream fields(line.substr(5));
+        std::string number, type;
+        if (fields >> number >> type && type == "FLOCK") return true;
+    }
+    return false;
 }
 
-bool WaitGone(pid_t pid, int waitMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        if (Gone(pid)) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+// The folder of `path`, canonical.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return Canonical(".");
+    return Canonical(slash == 0 ? "/" : path.substr(0, slash));
 }
 
 }  // namespace
 
-bool HoldsAFileLock(pid_t pid) {
-    // Lines such as "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; a
-    // waiter's has "->" after the number, and none of ours waits.
-    std::ifstream locks("/proc/locks");
-    std::string number, type, mode, access;
-    long holder = 0;
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        if (fields >> number >> type >> mode >> access >> holder && type == "FLOCK" &&
-            holder == pid)
-            return true;
+bool HoldsTheLockOf(pid_t pid, const char* lockFile) {
+    if (pid <= 0) return false;
+    struct stat named {};
+    const bool there = lstat(lockFile, &named) == 0;
+    const std::string folder = FolderOf(lockFile);
+    const std::string base = ProcBase(pid);
+    DIR* fds = opendir((base + "/fd").c_str());
+    if (!fds) return false;
+    bool holds = false;
+    while (dirent* e = readdir(fds)) {
+        if (e->d_name[0] == '.' || !FlockedThrough(base + "/fdinfo/" + e->d_name)) continue;
+        const std::string fd = base + "/fd/" + e->d_name;
+        struct stat locked {};
+        if (there && stat(fd.c_str(), &locked) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino) {
+            holds = true;
+            break;
+        }
+        // One removed or replaced keeps its last name.
+        const std::string target = LinkKept(fd);
+        if (target.starts_with('/') && !folder.empty() && FolderOf(target) == folder) {
+            holds = true;
+            break;
+        }
     }
-    return false;
+    closedir(fds);
+    return holds;
 }
 
 pid_t ParentOf(pid_t pid) {
@@ -280,13 +334,40 @@ pid_t ParentOf(pid_t pid) {
     return parent > 0 && parent <= INT_MAX ? static_cast<pid_t>(parent) : 0;
 }
 
-bool StopOther(pid_t pid, int waitMs) {
-    if (pid <= 0 || pid == getpid()) return false;
-    if (Gone(pid)) return true;
-    kill(pid, SIGTERM);
-    if (WaitGone(pid, waitMs)) return true;
-    kill(pid, SIGKILL);
-    return WaitGone(pid, waitMs);
+OtherProcess::OtherProcess(pid_t pid) {
+    if (pid > 0 && pid != getpid()) fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0u));
+}
+
+OtherProcess::~OtherProcess() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool OtherProcess::Live() const {
+    if (fd_ < 0) return false;
+    // It turns readable when the process ends.
+    pollfd ended{fd_, POLLIN, 0};
+    return poll(&ended, 1, 0) == 0;
+}
+
+bool OtherProcess::WaitGone(int waitMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    pollfd ended{fd_, POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int r = poll(&ended, 1, static_cast<int>(std::max<long>(0, left.count())));
+        if (r > 0) return true;
+        if (r == 0 || errno != EINTR) return false;
+    }
+}
+
+bool OtherProcess::Stop(int waitMs) {
+    if (fd_ < 0) return false;
+    if (!Live()) return true;
+    syscall(SYS_pidfd_send_signal, fd_, SIGTERM, nullptr, 0u);
+    if (WaitGone(waitMs)) return true;
+    syscall(SYS_pidfd_send_signal, fd_, SIGKILL, nullptr, 0u);
+    return WaitGone(waitMs);
 }
 
 namespace {
@@ -370,36 +451,37 @@ LockFile OpenLockFile(const char* path) {
     return {-1, error ? Why(error) : kKeepsChanging};
 }
 
-DirectoryHold HoldWorkingDirectory(const char* lockFile) {
-    static std::mutex mutex;
-    // The descriptor whose lock holds the directory, kept open for the life
-    // of the process; closed in the relays at exec.
-    static int held = -1;
-    const std::lock_guard<std::mutex> guard(mutex);
-    if (held >= 0) {
-        if (Names(lockFile, held)) return {DirectoryHold::kHeld, {}};
-        return {DirectoryHold::kCannotLock, "this process holds another directory"};
+HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
     }
+    return *this;
+}
+
+void HeldLock::Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+DirectoryHold HoldWorkingDirectory(const char* lockFile) {
     // The lock holds the directory only while the name still names the
     // locked file: one removed or replaced meanwhile locks nothing another
     // console would look at, so the name's file is taken again.
     for (int take = 0; take < kTakesOfAChangingFile; ++take) {
         const LockFile file = OpenLockFile(lockFile);
-        if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why};
+        if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why, {}};
+        HeldLock lock(file.fd);
         if (flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             const std::string why = WhyNotLocked(file.fd, error);
-            close(file.fd);
-            if (error == EWOULDBLOCK) return {DirectoryHold::kHeldByAnother, why};
-            return {DirectoryHold::kCannotLock, why};
+            if (error == EWOULDBLOCK) return {DirectoryHold::kHeldByAnother, why, {}};
+            return {DirectoryHold::kCannotLock, why, {}};
         }
-        if (Names(lockFile, file.fd)) {
-            held = file.fd;
-            return {DirectoryHold::kHeld, {}};
-        }
-        close(file.fd);
+        if (Names(lockFile, file.fd)) return {DirectoryHold::kHeld, {}, std::move(lock)};
     }
-    return {DirectoryHold::kCannotLock, kKeepsChanging};
+    return {DirectoryHold::kCannotLock, kKeepsChanging, {}};
 }
 
 int Stop(pid_t pid, int waitMs) {

@@ -7,6 +7,10 @@
 
 namespace process {
 
+// The folder of the running program; empty when the system's process
+// files cannot be read.
+std::string OwnFolder();
+
 // Full path of a program given by its bare name: the folder of the running
 // program first, then each folder of PATH. Empty when none holds it.
 std::string FindProgram(const std::string& name);
@@ -16,8 +20,8 @@ std::string FindProgram(const std::string& name);
 // /dev/null; with `output` given, standard output and standard error go
 // there. It inherits no other descriptor. The child is killed when the
 // calling thread ends, so a program that starts its helpers from its main
-// thread never leaves them behind. The process id, or -1 (also when the
-// program could not be executed). SIGCHLD ignored is put to its default,
+// thread never leaves them behind. The process id, or -1 with errno saying
+// why (also when the program could not be executed). SIGCHLD ignored is put to its default,
 // so that how a child ends is kept for Ended, EndSignal and Stop.
 pid_t Spawn(const std::string& path, const std::string& name, int output = -1);
 
@@ -33,18 +37,47 @@ int EndSignal(pid_t pid);
 // working directory is `dir`, in no particular order.
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir);
 
-// True when pid holds a lock of flock(2) on some file (as the system's
-// list of locks says; false where it cannot be read).
-bool HoldsAFileLock(pid_t pid);
+// The name of pid's program (a program replaced since it started still
+// counts as itself); empty when it cannot be read.
+std::string ProgramOf(pid_t pid);
+
+// True when pid's working directory is `dir`.
+bool WorksIn(pid_t pid, const std::string& dir);
+
+// True when pid holds a lock of flock(2) on the lock file `lockFile`: the
+// file that name names now, or one that had a name in the same folder (a
+// lock file removed, renamed or replaced there since its lock was taken).
+// False where the process's descriptors cannot be read.
+bool HoldsTheLockOf(pid_t pid, const char* lockFile);
 
 // The process that is pid's parent now; 0 when pid is gone or its parent
 // cannot be read. A process whose parent has ended has the system's first
-// process (1) for its parent.
+// process (1), or the subreaper above it, for its parent.
 pid_t ParentOf(pid_t pid);
 
-// Stops a process that is not our child: SIGTERM, up to waitMs for it to
-// go, then SIGKILL and as long again. True once it is gone.
-bool StopOther(pid_t pid, int waitMs = 1000);
+// A process that is not our child, held through a process descriptor of
+// its own (a pidfd), so that a signal reaches that process only, never one
+// that takes its number after it has ended. What is looked up about it by
+// number after it is held is its own while Live() holds.
+class OtherProcess {
+  public:
+    explicit OtherProcess(pid_t pid);
+    ~OtherProcess();
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+
+    // It was there when it was held and has not ended since (one ended and
+    // waiting for its parent has ended).
+    bool Live() const;
+    // SIGTERM, up to waitMs for it to go, then SIGKILL and as long again.
+    // True once it is gone; false, signalling nothing, when it cannot be
+    // held.
+    bool Stop(int waitMs = 1000);
+
+  private:
+    bool WaitGone(int waitMs) const;
+    int fd_ = -1;
+};
 
 // Opens the lock file `path`, which any user may open, for a lock of
 // flock(2): without waiting, and only when the name is a regular file of
@@ -62,18 +95,38 @@ struct LockFile {
 };
 LockFile OpenLockFile(const char* path);
 
-// Takes the working directory for this process for its whole life, without
-// waiting, through the lock of its lock file `lockFile` (see OpenLockFile):
-// a process of another user holding it keeps this one out too. A process
-// holds one directory: once it is held, a call naming the same file finds
-// it held, and one naming another file cannot lock it. A call that did not
-// take the lock keeps nothing, so a later one tries afresh. The lock is
-// held on the name: once locked, the file must still be the one the name
-// names, else the name's file is locked again. The hold goes with the
-// process, however it ends.
+// A lock of flock(2) held through a descriptor this object owns: it holds
+// while the object lives, and closing the descriptor lets it go.
+class HeldLock {
+  public:
+    HeldLock() = default;
+    explicit HeldLock(int fd) : fd_(fd) {}
+    ~HeldLock() { Release(); }
+    HeldLock(HeldLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    HeldLock& operator=(HeldLock&& other) noexcept;
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    void Release();
+
+  private:
+    int fd_ = -1;
+};
+
+// Takes the working directory, without waiting, through the lock of its
+// lock file `lockFile` (see OpenLockFile): a process of another user
+// holding it keeps this one out too. The lock is held on the name: once
+// locked, the file must still be the one the name names, else the name's
+// file is locked again. What holds it is `lock`, for as long as the caller
+// keeps it (and at most for the process's life); a call that did not take
+// the lock keeps nothing, so a later one tries afresh. The lock's
+// descriptor closes itself at an exec.
 struct DirectoryHold {
     enum Result { kHeld, kHeldByAnother, kCannotLock } result;
     std::string why;  // why it cannot be locked
+    HeldLock lock;  // held with kHeld
 };
 DirectoryHold HoldWorkingDirectory(const char* lockFile);
 

@@ -98,17 +98,50 @@ std::string SignalName(int signal) {
 
 }  // namespace
 
-bool StartChildProgram(const char* name, int slot) {
+namespace {
+
+// Why a relay could not be started, in the status console's words.
+std::string WhyNotStarted(const std::string& relay, int error) {
+    if (error == ENOENT) {
+        // Without the system's process files this program cannot tell its
+        // own folder, where the relays lie.
+        if (process::OwnFolder().empty())
+            return relay + " IS NOT ON THE PATH, AND ORVEN'S OWN FOLDER IS UNKNOWN (THE SYSTEM'S " +
+                   "PROCESS FILES CANNOT BE READ)";
+        return relay + " IS NEITHER BESIDE ORVEN NOR ON THE PATH";
+    }
+    if (error == EAGAIN) {
+        rlimit processes{};
+        if (getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY)
+            return relay + " CANNOT BE STARTED: THIS USER MAY RUN ONLY " +
+                   std::to_string(processes.rlim_cur) +
+                   (processes.rlim_cur == 1 ? " PROCESS" : " PROCESSES") + " AT ONCE";
+        return relay + " CANNOT BE STARTED: THE SYSTEM CAN START NO MORE PROCESSES";
+    }
+    return relay + " CANNOT BE STARTED (" + std::strerror(error) + ")";
+}
+
+}  // namespace
+
+bool StartChildProgram(const char* name, int slot, std::string* why) {
     if (!name || slot < 0 || slot > 1) return false;
-    std::string path = process::FindProgram(name);
-    if (path.empty()) return false;
+    int error = ENOENT;
+    const std::string path = process::FindProgram(name);
     Child& c = g_children[slot];
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return false;
-    pid_t pid = process::Spawn(path, name, out[1]);
-    close(out[1]);
+    int out[2] = {-1, -1};
+    pid_t pid = -1;
+    if (!path.empty()) {
+        if (pipe2(out, O_CLOEXEC) == 0) {
+            pid = process::Spawn(path, name, out[1]);
+            error = errno;
+            close(out[1]);
+        } else {
+            error = errno;
+        }
+    }
     if (pid <= 0) {
-        close(out[0]);
+        if (out[0] >= 0) close(out[0]);
+        if (why) *why = WhyNotStarted(Upper(name), error);
         return false;
     }
     c.pid = pid;
@@ -174,53 +207,85 @@ bool EnoughDescriptors(StatusSink& status) {
                               std::to_string(kDescriptorsNeeded));
 }
 
+// A relay's parent that is a live console, or works in this directory,
+// runs here: the relay is that program's.
+bool RunsHere(pid_t parent) {
+    return parent != 1 && (process::ProgramOf(parent) == "ORVEN" || process::WorksIn(parent, "."));
+}
+
 // A relay found here whose parent has ended (it was adopted by the
-// system's first process) was left by an earlier run, and would hold the
-// model: it is stopped. One of a live program is that program's, and is
-// never stopped: this console refuses instead. False after a refusal.
-bool StopLeftOverRelays(StatusSink& status) {
+// system's first process, or by a subreaper such as a session manager or a
+// container's init) was left by an earlier run, and would hold the model:
+// it is stopped. One of a program that runs here is that program's, and is
+// never stopped: this console refuses instead. A relay gone by the time
+// it is looked at counts as gone. Why not, after the lines so far; empty
+// when start-up goes on.
+std::string StopLeftOverRelays(StatusSink& status) {
     for (const char* relay : {"Noxel", "Pilvar"}) {
         for (pid_t pid : process::FindInDirectory(relay, ".")) {
-            const std::string name = Upper(relay) + " (PID " + std::to_string(pid) + ")";
+            // Looked at only once held, so that the number is still the
+            // relay's and a stop reaches no other process.
+            process::OtherProcess found(pid);
+            if (!found.Live() || process::ProgramOf(pid) != relay || !process::WorksIn(pid, "."))
+                continue;
             const pid_t parent = process::ParentOf(pid);
-            if (parent != 1) {
-                const std::string of =
-                    parent > 0 ? " OF ANOTHER PROGRAM (PID " + std::to_string(parent) + ")" : "";
-                return Refuse(status, name + of + " IS RUNNING IN THIS DIRECTORY");
-            }
+            if (parent == 0 || !found.Live()) continue;
+            const std::string name = Upper(relay) + " (PID " + std::to_string(pid) + ")";
+            if (RunsHere(parent))
+                return name + " OF ANOTHER PROGRAM (PID " + std::to_string(parent) +
+                       ") IS RUNNING IN THIS DIRECTORY";
             Line(status, " " + name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT");
-            if (!process::StopOther(pid, 1000)) return Refuse(status, name + " CANNOT BE STOPPED");
+            if (!found.Stop(1000)) return name + " CANNOT BE STOPPED";
         }
     }
-    return true;
+    return {};
 }
+
+// Why this console may not start here though it holds the lock, after the
+// lines so far; empty when start-up goes on.
+std::string WhyNotHere(const process::DirectoryHold& hold) {
+    // The lock file is not the only sign of another console: it may have
+    // been removed or replaced since the console took its lock, which it
+    // holds still. One that holds no lock has refused to start here.
+    std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
+    std::erase_if(others,
+                  [](pid_t pid) { return !process::HoldsTheLockOf(pid, CONSOLE_LOCK_FILE); });
+    if (hold.result == process::DirectoryHold::kHeldByAnother || !others.empty()) {
+        const std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
+        return "ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY";
+    }
+    // A lock file that may only be read locks a directory that may not be
+    // written, where the relays cannot make their files.
+    if (access(".", W_OK) != 0)
+        return "THIS DIRECTORY CANNOT BE WRITTEN (" + std::string(std::strerror(errno)) + ")";
+    return {};
+}
+
+// The lock that holds the working directory for this console, from its
+// claim to its end.
+process::HeldLock g_directoryLock;
 
 }  // namespace
 
 bool ClaimWorkingDirectory(StatusSink& status) {
     if (!EnoughDescriptors(status)) return false;
-    const process::DirectoryHold hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
+    process::DirectoryHold hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
     // Without the lock another console may be starting here, and this one
     // would take its relays for left-over ones and its state files for
     // stale ones: it goes without touching a file.
     if (hold.result == process::DirectoryHold::kCannotLock)
         return Refuse(status, std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE +
                                   ": " + hold.why + ")");
-    // The lock file is not the only sign of another console: it may have
-    // been removed or replaced since the console took its lock, which it
-    // holds still. One that holds no lock has refused to start here.
-    std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
-    std::erase_if(others, [](pid_t pid) { return !process::HoldsAFileLock(pid); });
-    if (hold.result == process::DirectoryHold::kHeldByAnother || !others.empty()) {
-        const std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
-        return Refuse(status, "ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY");
+    std::string why = WhyNotHere(hold);
+    if (why.empty()) why = StopLeftOverRelays(status);
+    if (!why.empty()) {
+        // A console that refuses keeps no later one out while its refusal
+        // is up.
+        hold.lock.Release();
+        return Refuse(status, why);
     }
-    // A lock file that may only be read locks a directory that may not be
-    // written, where the relays cannot make their files.
-    if (access(".", W_OK) != 0)
-        return Refuse(
-            status, "THIS DIRECTORY CANNOT BE WRITTEN (" + std::string(std::strerror(errno)) + ")");
-    return StopLeftOverRelays(status);
+    g_directoryLock = std::move(hold.lock);
+    return true;
 }
 
 void StopChildPrograms() {

@@ -9,9 +9,10 @@
 class StatusSink;
 
 // Starts the program of that bare name into child slot 0 (Noxel) or 1
-// (Pilvar). False when it cannot be found or started. Its output passes
+// (Pilvar). False when it cannot be found or started, with `why` (when
+// given) saying so in the status console's words. Its output passes
 // through this program to standard output, and its last lines are kept.
-bool StartChildProgram(const char* name, int slot);
+bool StartChildProgram(const char* name, int slot, std::string* why = nullptr);
 
 // True once the child of that slot, started earlier, has ended.
 bool ChildEnded(int slot);
@@ -28,8 +29,10 @@ bool CollectEndedChild(int slot, std::vector<std::string>& how);
 // console runs there, when it cannot be locked or written, when a relay
 // of a live program runs there, or when a relay left there by an earlier
 // run cannot be stopped. Only while this console holds the lock are the
-// relays found running there whose parent has ended left over: each is
-// named and stopped.
+// relays found running there whose parent has ended left over (adopted by
+// the system's first process or a subreaper): each is named and stopped.
+// A relay whose parent is a console, or works in the directory, is a live
+// program's. A console that refuses lets go of the lock first.
 bool ClaimWorkingDirectory(StatusSink& status);
 
 // Stops the started children, slot 0 first: a close request, up to 1000 ms

@@ -33,8 +33,10 @@ bool StartupSequence::StartRelay(const Start& start) {
     Lines(start.starting);
     // A state file of an earlier run must not pass for this one's.
     host_.RemoveFile(start.stateFile);
-    if (host_.StartChild(start.program, start.slot)) return true;
+    std::string why;
+    if (host_.StartChild(start.program, start.slot, why)) return true;
     const size_t reasonFrom = lines_;
+    if (!why.empty()) AddLine((" " + why).c_str());
     Lines(start.failure);
     Abort(start.abort, reasonFrom);
     return false;

@@ -33,7 +33,8 @@ class StartupHost {
     // Takes the working directory before any relay starts, its lines into
     // `status`; false (after them) when start-up cannot go on there.
     virtual bool ClaimDirectory(StatusSink& status) = 0;
-    virtual bool StartChild(const char* name, int slot) = 0;
+    // False, with `why` saying so when it can, when it cannot be started.
+    virtual bool StartChild(const char* name, int slot, std::string& why) = 0;
     // True once the relay started into that slot has ended; `how` then
     // holds the lines that say how.
     virtual bool RelayEnded(int slot, std::vector<std::string>& how) = 0;

@@ -61,6 +61,7 @@ Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
     p.ignoredSignals = ignoredSignals;
     p.blockedSignals = blockedSignals;
     p.openFiles = openFiles;
+    p.openFilesHard = openFilesHard;
     p.env = {"DISPLAY=" + x.display(), "ORVEN_SPEECH=off", "ALSOFT_DRIVERS=null",
              "LSAN_OPTIONS=suppressions=" + sanitizer_.file("lsan.supp"), kShortStartupSteps};
     p.env.insert(p.env.end(), env.begin(), env.end());

@@ -87,8 +87,9 @@ class OrvenRun {
     std::vector<int> ignoredSignals;
     // ... and blocked.
     std::vector<int> blockedSignals;
-    // Its limit of open descriptors (see Launch), -1 for ours.
+    // Its limits of open descriptors, soft and hard (see Launch), -1 for ours.
     int openFiles = -1;
+    int openFilesHard = -1;
     orven::testing::ChildProcess program;
     std::string outputFile;
 

@@ -278,7 +278,7 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
     const pid_t leftover = StartOrphanedNoxel(t);
     // No child of ours: stopped here should the test end early.
     const std::unique_ptr<const pid_t, void (*)(const pid_t*)> stop(
-        &leftover, [](const pid_t* pid) { process::StopOther(*pid, 1000); });
+        &leftover, [](const pid_t* pid) { process::OtherProcess(*pid).Stop(1000); });
     ASSERT_GT(leftover, 0) << ReadFile(t.run.work.file("leftover.out"));
     EXPECT_EQ(process::ParentOf(leftover), 1);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(t.run.work.file("NoxelState.dat")); },
@@ -304,30 +304,34 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
 }
 
-// A relay in the directory whose parent is a live program is that program's:
-// the console refuses to start and leaves it running.
+// A relay in the directory whose parent is a live program working there is
+// that program's: the console refuses to start and leaves it running.
 TEST(OrvenInOneDirectory, LeavesARelayOfALiveProgramRunning) {
     Trainer t("127.0.6.23");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    Launch l({orven::testing::BinPath("Noxel")});
+    Launch l({orven::testing::BinPath("orven_test_subreaper"), t.run.work.path(),
+              orven::testing::BinPath("Noxel")});
     l.cwd = t.run.work.path();
     l.output = t.run.work.file("other.out");
+    l.parentDeathSignal = SIGKILL;
     ChildProcess other(l);
     ASSERT_GT(other.pid(), 0);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(t.run.work.file("NoxelState.dat")); },
                         60000, 50))
         << ReadFile(l.output);
+    const pid_t noxel = FindProcess("Noxel", t.run.work.path());
+    ASSERT_GT(noxel, 0);
 
     ASSERT_TRUE(t.run.Start());
-    const std::string line = " NOXEL (PID " + std::to_string(other.pid()) +
-                             ") OF ANOTHER PROGRAM (PID " + std::to_string(getpid()) +
+    const std::string line = " NOXEL (PID " + std::to_string(noxel) + ") OF ANOTHER PROGRAM (PID " +
+                             std::to_string(other.pid()) +
                              ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
     ASSERT_TRUE(t.run.WaitForOutput(line + "\n \n", 60)) << t.run.Output();
     ASSERT_TRUE(t.run.WaitForOutput(kPauseNotice, 60)) << t.run.Output();
     EXPECT_EQ(t.run.Output().find("STARTING NOXEL"), std::string::npos) << t.run.Output();
-    ASSERT_EQ(kill(t.run.program.pid(), SIGTERM), 0);
+    ASSERT_TRUE(t.run.program.Signal(SIGTERM));
     EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
-    EXPECT_TRUE(Alive(other.pid()));
+    EXPECT_TRUE(Alive(noxel));
 }
 
 // Descriptors of a process above its standard streams.

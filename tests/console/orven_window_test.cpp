@@ -3,13 +3,17 @@
 // buttons, a Model Connect without a model server, closing the main window;
 // the abort paths stop the relays they started; the directory's lock keeps
 // a second console out, whichever user runs it, also where the file system
-// locks as NFS does, and while files are renamed over its name; a console
-// that refused keeps no later one out; a console without the lock, with
-// anything but a regular file of its own at the lock file's name, in a
-// directory it cannot write or with too few descriptors, refuses at once
-// and touches no file.
+// locks as NFS does, and while files are renamed over its name; a lock file
+// replaced while a console takes it is taken again; a console that refused
+// keeps no later one out, though it had taken the lock; a relay left by an
+// earlier run is stopped unless its parent works in the directory; a
+// console without the lock, with anything but a regular file of its own at
+// the lock file's name, in a directory it cannot write or with too few
+// descriptors (and a hard limit that allows no more), refuses at once and
+// touches no file.
 #include "FsRules.h"
 #include "OrvenRun.h"
+#include "Process.h"
 #include "StartupLines.h"
 #include "StatusRows.h"
 #include "SystemFacts.h"
@@ -38,6 +42,8 @@ using orven::testing::ChildProcess;
 using orven::testing::Exists;
 using orven::testing::FsRulesEnv;
 using orven::testing::FsRulesLoadedIn;
+using orven::testing::Launch;
+using orven::testing::BinPath;
 using orven::testing::ReadFile;
 using orven::testing::ScratchDir;
 using orven::testing::ScreenReader;
@@ -154,7 +160,7 @@ TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
 
 // A stop signal ends the program, status 0, during the waits of its aborts
 // as well: the screen-size alert left open, and the pause that follows a
-// relay that cannot be started. Its relays go with it.
+// relay that cannot be started, which says why. Its relays go with it.
 TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
     struct Case {
         const char* name;
@@ -163,7 +169,9 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
         const char* waiting;  // the last line before the wait
     };
     for (const Case& c : {Case{"alert", 768, false, " STARTING ORVEN MAIN INTERFACE..."},
-                          Case{"pause", 1024, true, " UNABLE TO START NOXEL..."}}) {
+                          Case{"pause", 1024, true,
+                               " NOXEL IS NEITHER BESIDE ORVEN NOR ON THE PATH\n UNABLE TO START "
+                               "NOXEL..."}}) {
         SCOPED_TRACE(c.name);
         ScratchDir bin;
         const std::string binDir = StandInBin(bin);
@@ -340,7 +348,8 @@ pid_t StartRenamingOver(const std::string& dir) {
 
 // Two consoles started together in one directory while another process
 // renames fresh files over the lock file's name all the while: each either
-// refuses or starts its relays, and never do both start.
+// refuses or starts its relays, and never do both start; and the console
+// still starts, in some pair, however its file is replaced under it.
 TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
     ScratchDir bin;
     OrvenRun run(1280, 1024, StandInBin(bin));
@@ -349,6 +358,7 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
     ASSERT_GT(renamer, 0);
     constexpr int kPairs = 200;
     int both = 0;
+    int one = 0;
     for (int pair = 0; pair < kPairs; ++pair) {
         const std::string name = std::to_string(pair);
         ChildProcess a = run.StartAnother(outputs.file("a" + name + ".out"));
@@ -370,6 +380,7 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
             started[i] = p.output().find(" STARTING NOXEL") != std::string::npos;
         }
         if (started[0] && started[1]) ++both;
+        if (started[0] != started[1]) ++one;
         for (ChildProcess* p : each) {
             ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
             EXPECT_EQ(p->wait(20000), 0) << p->output();
@@ -380,27 +391,85 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
     ASSERT_EQ(waitpid(renamer, &ws, 0), renamer);
     EXPECT_TRUE(WIFSIGNALED(ws)) << "the renamer could not keep renaming";
     EXPECT_EQ(both, 0) << "both started in " << both << " of " << kPairs << " pairs";
+    EXPECT_GT(one, 0) << "no console started in " << kPairs << " pairs";
 }
 
 // A console still showing its refusal holds no lock and keeps no later
-// console out: once the first has ended, the next starts.
+// console out: once the first has ended, the next starts. So too for one
+// that took the lock before it refused: beside a first whose lock file was
+// removed, it locks a new one, then finds the first.
 TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
-    ScratchDir bin;
-    OrvenRun run(1280, 1024, StandInBin(bin));
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
-    const ScratchDir outputs;
-    ChildProcess refused = run.StartAnother(outputs.file("refused.out"));
-    ASSERT_TRUE(refused.waitForText(kPauseNotice, 20000)) << refused.output();
-    ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
-    ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the first's lock file removed" : "the first's lock file there");
+        ScratchDir bin;
+        OrvenRun run(1280, 1024, StandInBin(bin));
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+        if (removed) { ASSERT_EQ(unlink(run.work.file(CONSOLE_LOCK_FILE).c_str()), 0); }
+        const ScratchDir outputs;
+        ChildProcess refused = run.StartAnother(outputs.file("refused.out"));
+        const std::string another = " ANOTHER ORVEN (PID " + std::to_string(run.program.pid()) +
+                                    ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
+        ASSERT_TRUE(refused.waitForText(another + "\n \n", 20000)) << refused.output();
+        ASSERT_TRUE(refused.waitForText(kPauseNotice, 20000)) << refused.output();
+        // The one that refused lets go before its lines are up.
+        if (removed) { EXPECT_FALSE(LockTaken(run.work.file(CONSOLE_LOCK_FILE))) << "held"; }
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
 
-    ChildProcess next = run.StartAnother(outputs.file("next.out"));
-    EXPECT_TRUE(next.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
-    EXPECT_EQ(next.output().find("ANOTHER ORVEN"), std::string::npos) << next.output();
-    for (ChildProcess* p : {&refused, &next}) {
-        ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
-        EXPECT_EQ(p->wait(20000), 0) << p->output();
+        ChildProcess next = run.StartAnother(outputs.file("next.out"));
+        EXPECT_TRUE(next.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
+        EXPECT_EQ(next.output().find("ANOTHER ORVEN"), std::string::npos) << next.output();
+        for (ChildProcess* p : {&refused, &next}) {
+            ASSERT_TRUE(p->Signal(SIGTERM));
+            EXPECT_EQ(p->wait(20000), 0) << p->output();
+        }
+    }
+}
+
+// A relay an earlier run left in the directory, adopted by a subreaper (a
+// session manager, a container's init) that works elsewhere, is left over:
+// it is named and stopped, and the console starts. One whose parent works
+// in the directory is that program's: the console refuses and leaves it.
+TEST(OrvenLeftOverRelay, IsStoppedUnlessItsParentWorksInTheDirectory) {
+    for (const bool parentHere : {false, true}) {
+        SCOPED_TRACE(parentHere ? "its parent works in the directory" : "a subreaper elsewhere");
+        ScratchDir bin;
+        const std::string binDir = StandInBin(bin);
+        OrvenRun run(1280, 1024, binDir);
+        Launch l({BinPath("orven_test_subreaper"), run.work.path(), binDir + "/Noxel"});
+        if (parentHere) l.cwd = run.work.path();
+        l.parentDeathSignal = SIGKILL;
+        ChildProcess subreaper(l);
+        ASSERT_GT(subreaper.pid(), 0);
+        ASSERT_TRUE(subreaper.waitWhileRunning(
+            [&] { return Exists(run.work.file(NOXEL_STATE_FILE)); }, 20000));
+        const pid_t leftover = std::stoi(ReadFile(run.work.file("Noxel.pid")));
+        ASSERT_EQ(process::ParentOf(leftover), subreaper.pid());
+        const std::string name = " NOXEL (PID " + std::to_string(leftover) + ")";
+
+        ASSERT_TRUE(run.Start());
+        if (parentHere) {
+            ExpectRefusalEndedByAStop(
+                run.program, name + " OF ANOTHER PROGRAM (PID " + std::to_string(subreaper.pid()) +
+                                 ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN "
+                                 "STARTUP!");
+            EXPECT_TRUE(Alive(leftover));
+            continue;
+        }
+        ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+        std::string missing;
+        EXPECT_TRUE(InOrder(
+            run.Output(),
+            {"### STARTING UP ORVEN ###", name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT",
+             " STARTING NOXEL... PLEASE WAIT"},
+            &missing))
+            << missing << "\n"
+            << run.Output();
+        EXPECT_TRUE(WaitFor([&] { return !Alive(leftover); }, 10000, 20));
+        EXPECT_TRUE(subreaper.running()) << "the stop reached the subreaper";
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     }
 }
 
@@ -499,18 +568,35 @@ TEST(OrvenInADirectoryItCannotWrite, SaysSoAndTouchesNoFile) {
     EXPECT_EQ(Files(d.run.work.path()), before);
 }
 
-// Allowed fewer open descriptors than the relays need, the console says so
-// and starts none of them.
-TEST(OrvenWithFewDescriptors, SaysSoAndStartsNoRelay) {
-    ScratchDir bin;
-    OrvenRun run(1280, 1024, StandInBin(bin));
-    run.openFiles = 16;
-    ASSERT_TRUE(run.Start());
-    ExpectRefusalEndedByAStop(
-        run.program,
-        " ONLY 16 OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED 64... ABORTING ORVEN "
-        "STARTUP!");
-    EXPECT_EQ(run.Output().find("STARTING NOXEL"), std::string::npos) << run.Output();
+// Allowed fewer open descriptors than the relays need, the console raises
+// its soft limit where the hard limit allows, and its relays start with
+// what they need; where the hard limit is lower, it says so and starts
+// none of them.
+TEST(OrvenWithFewDescriptors, RaisesItsLimitOrSaysSoAndStartsNoRelay) {
+    for (const bool raisable : {true, false}) {
+        SCOPED_TRACE(raisable ? "a hard limit above the need" : "a hard limit below it");
+        ScratchDir bin;
+        OrvenRun run(1280, 1024, StandInBin(bin));
+        run.openFiles = 16;
+        run.openFilesHard = raisable ? 1024 : 16;
+        ASSERT_TRUE(run.Start());
+        if (!raisable) {
+            ExpectRefusalEndedByAStop(
+                run.program,
+                " ONLY 16 OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED 64... ABORTING ORVEN "
+                "STARTUP!");
+            EXPECT_EQ(run.Output().find("STARTING NOXEL"), std::string::npos) << run.Output();
+            continue;
+        }
+        ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+        const std::string limits =
+            ReadFile("/proc/" + std::to_string(run.RelayPid("Noxel")) + "/limits");
+        EXPECT_NE(limits.find("Max open files            64                   1024"),
+                  std::string::npos)
+            << limits;
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    }
 }
 
 // Whatever stands at the lock file's name in place of a regular file of
@@ -586,6 +672,22 @@ TEST(OrvenLockFile, AnythingButARegularFileOfItsOwnIsRefused) {
         EXPECT_EQ(Files(elsewhere.path()), there);
         if (*c.outside) { EXPECT_EQ(Look(c.outside), further); }
     }
+}
+
+// A console started while another program replaces the lock file, once
+// right after the console opens it and once right after it locks it, takes
+// the file its name names then, and starts.
+TEST(OrvenLockFile, ReplacedWhileTakenIsTakenAgain) {
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin),
+                 FsRulesEnv(std::string("replaced:") + CONSOLE_LOCK_FILE));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    EXPECT_TRUE(FsRulesLoadedIn(run.program.pid())) << "no rules in force";
+    EXPECT_EQ(ReadFile(run.work.file(CONSOLE_LOCK_FILE)), "replaced 2\n");
+    EXPECT_TRUE(LockTaken(run.work.file(CONSOLE_LOCK_FILE)));
+    ASSERT_TRUE(run.program.Signal(SIGTERM));
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
 }
 
 // Where the file system locks as NFS does, a console takes the lock in a

@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "MessageBox.h"
 #include "Process.h"
+#include "Shutdown.h"
 #include "Speech.h"
 #include "ScratchDir.h"
 #include "XServer.h"
@@ -26,6 +27,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sstream>
@@ -179,40 +181,108 @@ TEST(Process, ProgramsOfADirectoryAreFoundAndStoppedThoughNotOurChildren) {
     EXPECT_FALSE(process::Ended(pid));
 
     // Ignoring SIGTERM, it goes at the SIGKILL; it is left for us to collect.
-    EXPECT_TRUE(process::StopOther(pid, 200));
+    process::OtherProcess other(pid);
+    EXPECT_TRUE(other.Live());
+    EXPECT_TRUE(other.Stop(200));
+    EXPECT_FALSE(other.Live());
     EXPECT_TRUE(process::Ended(pid));
     EXPECT_TRUE(process::FindInDirectory(kStandIn, dir.path()).empty());
     EXPECT_EQ(process::Stop(pid), 128 + SIGKILL);
     EXPECT_TRUE(process::Ended(pid));  // collected: no child of ours
 }
 
-TEST(Process, TheWorkingDirectoryIsHeldByOneProcess) {
+TEST(Process, TheWorkingDirectoryIsHeldWhileItsHoldLives) {
     using process::DirectoryHold;
     ScratchDir dir;
     dir.enter();
-    // Another program cannot take the lock file's lock once this one holds it.
-    const std::string take = "exec flock -n -E 3 held.lock true";
+    // Another program cannot take the lock file's lock while this one holds it.
+    const std::string take = "sh -c 'exec flock -n -E 3 held.lock true'";
     // A call that cannot lock keeps nothing: the next one tries afresh.
     ASSERT_EQ(mkfifo("fifo.lock", 0600), 0);
     const DirectoryHold fifo = process::HoldWorkingDirectory("fifo.lock");
     EXPECT_EQ(fifo.result, DirectoryHold::kCannotLock);
     EXPECT_EQ(fifo.why, "not a regular file");
+    EXPECT_FALSE(fifo.lock.Held());
     // Made here, readable by every user whatever the umask.
     const mode_t mask = umask(077);
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeld);
+    DirectoryHold held = process::HoldWorkingDirectory("held.lock");
     umask(mask);
+    EXPECT_EQ(held.result, DirectoryHold::kHeld);
+    EXPECT_TRUE(held.lock.Held());
     struct stat st {};
     ASSERT_EQ(stat("held.lock", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
-    // asking again keeps it
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeld);
-    EXPECT_EQ(WEXITSTATUS(std::system(("sh -c '" + take + "'").c_str())), 3);
-    // One directory a process: another lock file is neither made nor held.
-    const DirectoryHold other = process::HoldWorkingDirectory("other.lock");
-    EXPECT_EQ(other.result, DirectoryHold::kCannotLock);
-    EXPECT_EQ(other.why, "this process holds another directory");
-    EXPECT_NE(access("other.lock", F_OK), 0);
+    EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 3);
+    // The hold is the lock: a second try, here too, finds it taken, and
+    // keeps nothing.
+    const DirectoryHold again = process::HoldWorkingDirectory("held.lock");
+    EXPECT_EQ(again.result, DirectoryHold::kHeldByAnother);
+    EXPECT_FALSE(again.lock.Held());
+    // Moved, it still holds; let go, the next program takes it.
+    process::HeldLock kept = std::move(held.lock);
+    EXPECT_FALSE(held.lock.Held());
+    EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 3);
+    kept.Release();
+    EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
+    {
+        const DirectoryHold scoped = process::HoldWorkingDirectory("held.lock");
+        EXPECT_EQ(scoped.result, DirectoryHold::kHeld);
+    }
+    EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
 }
+
+// The lock file's lock is taken by another: this process cannot have it.
+bool Taken(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) close(fd);
+    return taken;
+}
+
+// A process that holds a lock counts as holding the directory's only when
+// the lock is on its lock file: the file named now, or one removed,
+// renamed or replaced there since; a lock of either kind on a file
+// elsewhere does not count.
+TEST(Process, ALockCountsOnlyOnTheDirectorysLockFile) {
+    struct Case {
+        const char* name;
+        const char* locked;  // the file the other process locks, from the directory
+        const char* how;  // flock(1)'s kind of lock, -x or -s
+        const char* change;  // done to the lock file's name meanwhile; "" for nothing
+        bool counts;
+    };
+    for (const Case& c :
+         {Case{"its lock file", "ORVEN.lock", "-x", "", true},
+          Case{"removed", "ORVEN.lock", "-x", "rm ORVEN.lock", true},
+          Case{"renamed", "ORVEN.lock", "-x", "mv ORVEN.lock ORVEN.old", true},
+          Case{"replaced", "ORVEN.lock", "-x", "touch ORVEN.new && mv ORVEN.new ORVEN.lock", true},
+          Case{"a file elsewhere", "../elsewhere.lock", "-x", "", false},
+          Case{"a shared lock elsewhere", "../elsewhere.lock", "-s", "", false}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string here = dir.file("here");
+        ASSERT_EQ(mkdir(here.c_str(), 0700), 0);
+        ASSERT_TRUE(orven::testing::WriteFile(here + "/ORVEN.lock", ""));
+        // The lock is the open file's: the shell that opened it holds it
+        // on, as the program it becomes.
+        orven::testing::Launch l({"/bin/sh", "-c",
+                                  "exec 9<>\"$0\" && flock \"$1\" 9 && exec sleep 600", c.locked,
+                                  c.how});
+        l.cwd = here;
+        l.parentDeathSignal = SIGKILL;
+        orven::testing::ChildProcess holder(l);
+        ASSERT_GT(holder.pid(), 0);
+        // Once it runs sleep, it has its lock.
+        ASSERT_TRUE(holder.waitWhileRunning(
+            [&] { return process::ProgramOf(holder.pid()) == "sleep"; }, 10000));
+        EXPECT_TRUE(Taken(here + "/" + c.locked));
+        if (*c.change) { ASSERT_EQ(std::system(("cd '" + here + "' && " + c.change).c_str()), 0); }
+        const std::string lockFile = here + "/ORVEN.lock";
+        EXPECT_EQ(process::HoldsTheLockOf(holder.pid(), lockFile.c_str()), c.counts);
+        EXPECT_FALSE(process::HoldsTheLockOf(getpid(), lockFile.c_str()));
+    }
+}
+
 // The descriptors this process has open.
 std::set<std::string> OpenDescriptors() {
     std::set<std::string> fds;
@@ -313,6 +383,50 @@ TEST(Process, ALockFileThereIsNotSaidMissingWithTheProcessFilesHidden) {
     dir.enter();
     std::ofstream("there.lock").close();
     EXPECT_EXIT(EndWith(LockWithProcHidden("there.lock")), ::testing::ExitedWithCode(0), "");
+}
+
+// Starts the stand-in relay beside this program as the console starts a
+// relay: the failure seen when it starts, or when the reason given is not
+// `expected`.
+const char* StartRelaySaying(const char* expected) {
+    std::string why;
+    if (StartChildProgram(kStandIn, 0, &why)) return "started";
+    static std::string said;
+    said = "said: " + why;
+    return why == expected ? nullptr : said.c_str();
+}
+
+// With the system's process files hidden and no lock file, a console can
+// lock its directory but cannot tell its own folder, where the relays
+// lie: the reason says so.
+const char* StartWithProcHidden() {
+    if (const char* failure = HideProc()) return failure;
+    setenv("PATH", "/nonexistent", 1);
+    return StartRelaySaying(
+        "CONSOLE_STAND_IN IS NOT ON THE PATH, AND ORVEN'S OWN FOLDER IS UNKNOWN (THE SYSTEM'S "
+        "PROCESS FILES CANNOT BE READ)");
+}
+
+// A user allowed one process at once cannot start a relay beside it.
+const char* StartAsAUserOfOneProcess() {
+    constexpr uid_t kOneProcessUser = 65531;
+    const rlimit one{1, 1};
+    if (setresgid(kOneProcessUser, kOneProcessUser, kOneProcessUser) != 0 ||
+        setresuid(kOneProcessUser, kOneProcessUser, kOneProcessUser) != 0 ||
+        setrlimit(RLIMIT_NPROC, &one) != 0)
+        return "not a user of one process";
+    return StartRelaySaying(
+        "CONSOLE_STAND_IN CANNOT BE STARTED: THIS USER MAY RUN ONLY 1 PROCESS AT ONCE");
+}
+
+TEST(Process, ARelayThatCannotBeStartedIsNamedWithWhy) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hide /proc or become another user";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndWith(StartWithProcHidden()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(EndWith(StartAsAUserOfOneProcess()), ::testing::ExitedWithCode(0), "");
+    std::string why;
+    EXPECT_FALSE(StartChildProgram("no_such_relay", 0, &why));
+    EXPECT_EQ(why, "NO_SUCH_RELAY IS NEITHER BESIDE ORVEN NOR ON THE PATH");
 }
 
 std::vector<std::string> g_shown;

@@ -25,6 +25,8 @@ class RecordingHost : public StartupHost {
     // Whether a state file is there at a given tick, and what it holds.
     std::function<bool(const std::string&, int, std::string&)> probe;
     bool startWorks[2] = {true, true};
+    std::string startWhy[2];  // why a start that does not work fails
+
     bool directoryFree = true;
     // The tick from which each relay counts as ended (-1: never).
     int endsAt[2] = {-1, -1};
@@ -36,8 +38,9 @@ class RecordingHost : public StartupHost {
         lines.emplace_back(text);
         events.push_back({tick, std::string("line:") + text});
     }
-    bool StartChild(const char* name, int slot) override {
+    bool StartChild(const char* name, int slot, std::string& why) override {
         events.push_back({tick, std::string("start:") + name + ":" + std::to_string(slot)});
+        if (!startWorks[slot]) why = startWhy[slot];
         return startWorks[slot];
     }
     bool RelayEnded(int slot, std::vector<std::string>& how) override {
@@ -276,6 +279,18 @@ TEST(StartupSequence, LaunchFailureAborts) {
         EXPECT_EQ(host.lines.back(), " ");
         EXPECT_EQ(host.Reason(), host.lines[host.lines.size() - 2]);
         EXPECT_EQ(host.Count("poll:PilvarState.dat"), 0);
+    }
+    {
+        // The reason the start gives comes first, and is read with the abort.
+        RecordingHost host;
+        host.startWorks[0] = false;
+        host.startWhy[0] = "NOXEL IS NEITHER BESIDE ORVEN NOR ON THE PATH";
+        StartupSequence seq(host);
+        EXPECT_EQ(RunTicks(seq, host), 2);
+        ASSERT_GE(host.lines.size(), 2u);
+        EXPECT_EQ(host.lines[host.lines.size() - 2], " " + host.startWhy[0]);
+        EXPECT_EQ(host.lines.back(), " UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!");
+        EXPECT_EQ(host.Reason(), host.lines[host.lines.size() - 2]);
     }
 }
 

@@ -116,10 +116,11 @@ ChildProcess::ChildProcess(const Launch& launch) {
         if (deathSignal != 0 && (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent))
             fail();
         if (launch.openFiles >= 0) {
-            const rlimit open{static_cast<rlim_t>(launch.openFiles),
-                              static_cast<rlim_t>(launch.openFiles)};
+            const int hard = launch.openFilesHard >= 0 ? launch.openFilesHard : launch.openFiles;
+            const rlimit open{static_cast<rlim_t>(launch.openFiles), static_cast<rlim_t>(hard)};
             if (setrlimit(RLIMIT_NOFILE, &open) != 0) fail();
         }
+
         if (search)
             execvpe(argv[0], argv.data(), envp.data());
         else

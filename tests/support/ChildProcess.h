@@ -40,6 +40,8 @@ struct Launch {
     int user = -1;
     // The limit of open descriptors (soft and hard) it starts with; -1 keeps ours.
     int openFiles = -1;
+    // With openFiles, a hard limit other than it.
+    int openFilesHard = -1;
 };
 
 class ChildProcess {

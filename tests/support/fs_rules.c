@@ -9,6 +9,12 @@
  *              sticky folder that every user may write is refused with
  *              EACCES when the file is neither the caller's nor the
  *              folder owner's, as fs.protected_regular = 1 has it.
+ *   replaced:NAME  another program replaces the file at NAME (as the
+ *              caller spells it) while the caller takes it: right after
+ *              the caller's first open by that name that succeeds, and
+ *              again right after its first lock of flock(2) on the file
+ *              the name names, a fresh file is renamed over the name. The
+ *              fresh file holds "replaced N", N counting the replacements.
  * Where ORVEN_TEST_FS_OPENS names a file, each open by path, whatever the
  * rules, first appends that path to it, a line each: a test sees a read
  * tried even where it fails.
@@ -20,6 +26,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -39,6 +46,61 @@ static int RuleOn(const char* rule) {
 
 static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
 
+/* The name the replaced rule names, or NULL. */
+static const char* ReplacedName(void) {
+    static char name[4096];
+    const char* rules = getenv("ORVEN_TEST_FS_RULES");
+    static const char kWord[] = "replaced:";
+    for (const char* at = rules; at && (at = strstr(at, kWord)); at += sizeof kWord - 1) {
+        if (at != rules && at[-1] != ',') continue;
+        const char* from = at + sizeof kWord - 1;
+        const size_t n = strcspn(from, ",");
+        if (n == 0 || n >= sizeof name) return NULL;
+        memcpy(name, from, n);
+        name[n] = '\0';
+        return name;
+    }
+    return NULL;
+}
+
+/* Renames a fresh file over `name`, once for each `done` flag. */
+static void Replace(const char* name, int* done) {
+    static int (*realOpen)(const char*, int, ...);
+    static int replacements;
+    if (*done) return;
+    *done = 1;
+    if (!realOpen) realOpen = (int (*)(const char*, int, ...))Next("open");
+    const int saved = errno;
+    char fresh[4200];
+    snprintf(fresh, sizeof fresh, "%s.fresh", name);
+    const int fd = realOpen(fresh, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        char text[32];
+        const int n = snprintf(text, sizeof text, "replaced %d\n", ++replacements);
+        (void)!write(fd, text, (size_t)n);
+        close(fd);
+        rename(fresh, name);
+    }
+    errno = saved;
+}
+
+static int g_openReplaced, g_lockReplaced;
+
+/* After an open that succeeded. */
+static void Opened(int dirfd, const char* path) {
+    const char* name = ReplacedName();
+    if (name && dirfd == AT_FDCWD && strcmp(path, name) == 0) Replace(name, &g_openReplaced);
+}
+
+/* After a lock of flock(2) that was taken. */
+static void Locked(int fd) {
+    const char* name = ReplacedName();
+    struct stat have, named;
+    if (name && fstat(fd, &have) == 0 && stat(name, &named) == 0 && have.st_dev == named.st_dev &&
+        have.st_ino == named.st_ino)
+        Replace(name, &g_lockReplaced);
+}
+
 int flock(int fd, int op) {
     static int (*real)(int, int);
     if (!real) real = (int (*)(int, int))Next("flock");
@@ -51,7 +113,9 @@ int flock(int fd, int op) {
             return -1;
         }
     }
-    return real(fd, op);
+    const int r = real(fd, op);
+    if (r == 0 && (op & (LOCK_EX | LOCK_SH))) Locked(fd);
+    return r;
 }
 
 /* A stat's result as the nfs rule has it. */
@@ -133,14 +197,16 @@ static void NoteOpen(const char* path) {
     errno = saved;
 }
 
-#define REFUSE_OR(dirfd, path, flags, call) \
-    do {                                    \
-        NoteOpen(path);                     \
-        if (Refused(dirfd, path, flags)) {  \
-            errno = EACCES;                 \
-            return -1;                      \
-        }                                   \
-        return call;                        \
+#define REFUSE_OR(dirfd, path, flags, call)   \
+    do {                                      \
+        NoteOpen(path);                       \
+        if (Refused(dirfd, path, flags)) {    \
+            errno = EACCES;                   \
+            return -1;                        \
+        }                                     \
+        const int opened = call;              \
+        if (opened >= 0) Opened(dirfd, path); \
+        return opened;                        \
     } while (0)
 
 #define OPEN_AT(name)                                                       \
