@@ -205,6 +205,13 @@ bool Resolve(ModelDef& def, std::string& error) {
         v.gate_vars.assign(v.gates.size(), -1);
         for (std::size_t g = 0; g < v.gates.size(); ++g)
             if (!lookup(i, v.gates[g], v.gate_vars[g])) return false;
+        // A timer stands while any hold is on: a hold named twice is looked
+        // at once, so a list of many repeats costs what its distinct holds do.
+        if (v.motion == Motion::Timer) {
+            std::sort(v.gate_vars.begin(), v.gate_vars.end());
+            v.gate_vars.erase(std::unique(v.gate_vars.begin(), v.gate_vars.end()),
+                              v.gate_vars.end());
+        }
     }
     // Depth-first on a path of its own, not the call stack, which a long
     // chain of follows would overflow: 0 unseen, 1 on the path, 2 placed.

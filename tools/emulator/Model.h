@@ -50,7 +50,7 @@ struct VarDef {
     std::optional<Upset> upset;
     // timer: the holds that stop it; tank: its drain and its fill valve.
     std::vector<std::string> gates;
-    std::vector<int> gate_vars;  // positions in ModelDef::vars
+    std::vector<int> gate_vars;  // positions in ModelDef::vars; a timer's each once
 };
 
 struct ModelDef {
