@@ -13,6 +13,8 @@ import re
 import stat
 import struct
 import array
+import bisect
+import fcntl
 import select
 import subprocess
 import tempfile
@@ -269,6 +271,10 @@ class ModelHost:
         except OSError as e:
             raise HostFault('cannot be run (%s)' % e.strerror)
         os.set_blocking(self.proc.stdin.fileno(), False)
+        try:    # a series comes in fewer, larger reads
+            fcntl.fcntl(self.proc.stdout.fileno(), fcntl.F_SETPIPE_SZ, 1 << 20)
+        except OSError:
+            pass
         self.poll = select.poll()
         for f in (self.proc.stdout, self.proc.stderr):
             self.poll.register(f.fileno(), select.POLLIN)
@@ -618,6 +624,27 @@ def colour(v, lim):
     return 'edge'
 
 
+def colours(xs, lim):
+    """{colour: how many of xs read in it}, as colour() gives it, counted on the sorted values."""
+    fl, lo, hi, fh = lim
+    if fl == lo == hi == fh == 0:
+        return {'normal': len(xs)} if xs else {}
+    if not fl <= lo < hi <= fh:
+        out = {}
+        for x in xs:
+            c = colour(x, lim)
+            out[c] = out.get(c, 0) + 1
+        return out
+    s = sorted(xs)
+
+    def between(a, b):
+        return max(0, bisect.bisect_left(s, b) - bisect.bisect_right(s, a))
+    out = {'normal': between(lo, hi), 'fail': bisect.bisect_left(s, fl) + len(s) - bisect.bisect_right(s, fh),
+           'warning': between(fl, lo) + between(hi, fh)}
+    out['edge'] = len(s) - sum(out.values())
+    return {c: n for c, n in out.items() if n}
+
+
 def check_fixed_motions(kinds, series, err):
     """Variables whose motion the consoles rely on: clocks, the hint gate and the tank video's mass."""
     def var(v):
@@ -699,13 +726,12 @@ def check_values(records, kinds, series, off, on, err):
         if None in lim:
             continue
         vals = series[v]
-        seen = [colour(x, lim) for x in vals]
-        normal = seen.count('normal') / len(seen)
+        normal = colours(vals, lim).get('normal', 0) / len(vals)
         where = '%s:%d' % (sd.DB_FILE, r['line'])
         if w[3] == '1' and normal < 0.5:
             err(where, '%s is normal only %d%% of the time' % (r['name'], 100 * normal))
-        calm = {colour(x, lim) for x in off.get(v, [])}
-        failed = 'fail' in {colour(x, lim) for x in on.get(v, [])}
+        calm = set(colours(off.get(v, []), lim))
+        failed = 'fail' in colours(on.get(v, []), lim)
         for c, pick in CONSOLES.items():
             if pick(r):
                 drift[c] = drift[c] or {'normal', 'warning'} <= calm
@@ -888,10 +914,10 @@ def check_malfunctions(records, kinds, model, quiet, err):
     from its first second whenever it is switched on, and switched off lets everything back."""
     on_at, off_at, end = 200, 200 + 2 * MALFUNCTION_REACH, 200 + 4 * MALFUNCTION_REACH
     measured = _measured(records, kinds)
-    calm = model.series(end, quiet)
+    calm = model.series(end, quiet, measured)
     for m in sorted(v for v, w in kinds.items() if w[2].startswith('MAL_')):
         name = kinds[m][2]
-        x = model.series(end, quiet + _switch(m, on_at, off_at))
+        x = model.series(end, quiet + _switch(m, on_at, off_at), measured)
         failed = {}
         for v in measured:
             lim = limits_of(records[v])
@@ -908,6 +934,8 @@ def check_malfunctions(records, kinds, model, quiet, err):
                 err(sd.MODEL_DEF, '%s moves %s from %g to %g %d s after it is switched on, away from the failure '
                     'it brings' % ((name, kinds[v][2]) + wrong))
         for v in measured:
+            if x[v][off_at + 1:] == calm[v][off_at + 1:]:
+                continue
             back = [(t, y) for t, y in enumerate(x[v]) if t > off_at and abs(y - calm[v][t]) > 1e-6 * (1 + abs(y))]
             if v != m and back:
                 t, y = back[0]

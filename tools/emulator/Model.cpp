@@ -622,6 +622,10 @@ void Model::update(bool move) {
     for (int i : def_.order) {
         const VarDef& v = def_.vars[i];
         if (held_[i]) continue;
+        if (!needed_.empty() && !needed_[i]) {
+            if (move && v.motion == Motion::Noise) motionValue(v);
+            continue;
+        }
         if (v.motion == Motion::Timer || v.motion == Motion::Tank)
             base_[i] = gatedValue(v, base_[i], dt);
         else if (move || v.motion == Motion::Follow)

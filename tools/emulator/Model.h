@@ -97,6 +97,12 @@ class Model {
     // set when a value or failure flag changed.
     std::string command(const std::string& text, bool& changed);
 
+    // From now on computes only the variables `needed` marks (by position
+    // in the definition's vars), which must hold all they depend on. Noise
+    // still draws for every variable, so the values are those of the whole
+    // model.
+    void computeOnly(std::vector<char> needed) { needed_ = std::move(needed); }
+
     // Sets a value by name for a test, as a command would; false if unknown.
     bool set(const std::string& name, double v);
     int find(const std::string& name) const;  // value index or -1
@@ -115,6 +121,7 @@ class Model {
     std::vector<double> values_;
     std::vector<char> failed_;
     std::vector<char> held_;  // per var: a command fixed its value
+    std::vector<char> needed_;  // per var: computed; empty: all are
     std::vector<double> base_;  // per var: its motion's last value
     std::vector<double> upset_since_;  // per var: model time its upset began, NaN when none
     double moved_at_;  // model time of the motions' last move

@@ -160,6 +160,30 @@ std::string AddTimes(const std::vector<std::string>& w, Request& r) {
     return "";
 }
 
+// The variables (by position) the values at `watch` are computed from,
+// those included.
+std::vector<char> Needed(const ModelDef& def, const std::vector<int>& watch) {
+    std::vector<int> at(static_cast<std::size_t>(def.count), -1);
+    for (std::size_t i = 0; i < def.vars.size(); ++i)
+        at[static_cast<std::size_t>(def.vars[i].index)] = static_cast<int>(i);
+    std::vector<char> needed(def.vars.size(), 0);
+    std::vector<int> todo;
+    const auto need = [&](int i) {
+        if (i < 0 || needed[static_cast<std::size_t>(i)]) return;
+        needed[static_cast<std::size_t>(i)] = 1;
+        todo.push_back(i);
+    };
+    for (int index : watch) need(at[static_cast<std::size_t>(index)]);
+    while (!todo.empty()) {
+        const VarDef& v = def.vars[static_cast<std::size_t>(todo.back())];
+        todo.pop_back();
+        need(v.source_var);
+        if (v.upset) need(v.upset->trigger_var);
+        for (int g : v.gate_vars) need(g);
+    }
+    return needed;
+}
+
 void PutDouble(std::string& out, double v) {
     std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
     for (int k = 0; k < 8; ++k, bits >>= 8) out += static_cast<char>(bits & 0xff);
@@ -171,6 +195,7 @@ void PutDouble(std::string& out, double v) {
 // first.
 void Run(const ModelDef& def, uint32_t seed, Request& r) {
     Model model(def, seed, 0);
+    model.computeOnly(Needed(def, r.watch));
     std::stable_sort(r.commands.begin(), r.commands.end(),
                      [](const Timed& a, const Timed& b) { return a.time < b.time; });
     // Every move of the clock moves the motions once, as a tick does: a
@@ -246,6 +271,9 @@ int CheckModel(const std::string& file) {
 
 int SeriesModel(const std::string& file, uint32_t seed) {
     static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
+    // A series goes out in large writes, not a pipe's worth at a time.
+    static char out[1 << 20];
+    std::setvbuf(stdout, out, _IOFBF, sizeof out);
     ModelDef def;
     if (!ReadModel(file, def)) return 1;
     const std::string verdict = Verdict(def) + "ready\n";
