@@ -323,8 +323,9 @@ class ModelHost:
         return status, HostFault('ended with status %d and no %s%s' % (status, what, ': ' + quote(why) if why else ''))
 
     def verdict(self):
-        """(value index count, model name or None, [(line, VarLine)] in the order the host computes them), or
-        (line, reason) where the host refuses the file (line 0: the file as a whole)."""
+        """(value index count, model name or None, a function that gives its variables in the order the host
+        computes them, each a line for _host_var), or (line, reason) where the host refuses the file (line 0: the
+        file as a whole)."""
         deadline = time.monotonic() + self.seconds
         while not self.out.endswith(b'\nready\n'):
             if not self._fill(deadline):
@@ -334,13 +335,15 @@ class ModelHost:
                     raise fault
                 m = VERDICT_REASON.fullmatch(lines[0])
                 return (int(m.group(1)), m.group(2)) if m else (0, lines[0])
-        out = self.out.decode('ascii', 'replace').split('\n')[:-2]
-        self.out = bytearray()
-        if not out or not out[0].startswith('indexes '):
+        out, self.out = bytes(self.out[:-len(b'ready\n')]), bytearray()
+        head = [x.decode('ascii', 'replace') for x in out.split(b'\n', 2)[:2]] + ['']
+        if not re.fullmatch(r'indexes \d+', head[0]):
             self.close()
-            raise HostFault('gives no verdict: %s' % quote(out[0] if out else ''))
-        named = len(out) > 1 and out[1].startswith('model ')
-        return int(out[0].split()[1]), out[1][len('model '):] if named else None, out[2 if named else 1:]
+            raise HostFault('gives no verdict: %s' % quote(head[0]))
+        named = head[1].startswith('model ')
+        skip = len(head[0]) + 1 + (len(head[1]) + 1 if named else 0)
+        return (int(head[0].split()[1]), head[1][len('model '):] if named else None,
+                lambda: out[skip:].decode('ascii', 'replace').split('\n')[:-1])
 
     def _send(self, text, deadline):
         data, fd = text.encode('ascii'), self.proc.stdin.fileno()
@@ -420,7 +423,7 @@ def check_model(root, records, host, err):
         err(rel, 'needs "model NAME" and "indexes %d"' % sd.NUM_INDEXES)
         return None
     kinds = {}
-    for n, w in (_host_var(v) for v in computed):
+    for n, w in (_host_var(v) for v in computed()):
         where = '%s:%d' % (rel, n)
         if w[3] not in ('0', '1'):
             err(where, 'kind %s is not 0 or 1' % quote(w[3]))

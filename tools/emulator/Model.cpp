@@ -12,9 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace modelhost {
 
@@ -183,12 +182,12 @@ int Dependency(const VarDef& v, int k) {
     return v.gate_vars[static_cast<std::size_t>(k - 2)];
 }
 
+// Each variable's position in ModelDef::vars by the key of its name.
+using Positions = std::unordered_map<std::string, int>;
+
 // Names the followed, triggering and gate variables by position and orders the
 // variables so that each comes after those it depends on.
-bool Resolve(ModelDef& def, std::string& error) {
-    std::map<std::string, int> pos;
-    for (std::size_t i = 0; i < def.vars.size(); ++i)
-        pos[NameKey(def.vars[i].name)] = static_cast<int>(i);
+bool Resolve(ModelDef& def, const Positions& pos, std::string& error) {
     auto lookup = [&](std::size_t i, const std::string& name, int& out) {
         auto it = pos.find(NameKey(name));
         if (it == pos.end()) {
@@ -334,6 +333,17 @@ bool CommandValue(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCom
 
 namespace {
 
+// The words of a line, split at the blanks a stream reads as blanks.
+void Words(const std::string& line, std::vector<std::string>& out) {
+    out.clear();
+    const char* const blanks = " \t\n\v\f\r";
+    for (std::size_t at = line.find_first_not_of(blanks); at != std::string::npos;) {
+        const std::size_t end = line.find_first_of(blanks, at);
+        out.emplace_back(line, at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? end : line.find_first_not_of(blanks, end);
+    }
+}
+
 // Reads one line of at most kMaxLine characters; false at the end of the
 // stream or, with `too_long` set, at a longer line.
 bool ReadLine(std::istream& in, std::string& line, bool& too_long) {
@@ -427,15 +437,14 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
         error = "line " + std::to_string(lineno) + ": " + what;
         return false;
     };
-    std::set<int> seen_index;
-    std::set<std::string> seen_name;
+    std::vector<char> seen_index(kMaxIndexes, 0);
+    Positions pos;
+    std::vector<std::string> t;
     bool too_long = false;
     while (ReadLine(in, line, too_long) || too_long) {
         ++lineno;
         if (too_long) return fail("longer than " + std::to_string(kMaxLine) + " characters");
-        std::istringstream ls(line);
-        std::vector<std::string> t;
-        for (std::string w; ls >> w;) t.push_back(w);
+        Words(line, t);
         if (t.empty() || t[0][0] == '#') continue;
         if (t[0] == "model") {
             if (t.size() != 2 || t[1].size() > 63)
@@ -449,8 +458,9 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             VarDef v;
             const std::string fault = VarWords(t, v);
             if (!fault.empty()) return fail(fault);
-            if (!seen_index.insert(v.index).second) return fail("index " + t[1] + " defined twice");
-            if (!seen_name.insert(NameKey(v.name)).second)
+            if (seen_index[static_cast<std::size_t>(v.index)]++)
+                return fail("index " + t[1] + " defined twice");
+            if (!pos.emplace(NameKey(v.name), static_cast<int>(def.vars.size())).second)
                 return fail("name " + v.name + " defined twice");
             v.line = lineno;
             def.vars.push_back(std::move(v));
@@ -458,7 +468,7 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             return fail("unknown statement " + Quote(t[0]));
         }
     }
-    return CountIndexes(def, declared, error) && Resolve(def, error) && CheckReach(def, error);
+    return CountIndexes(def, declared, error) && Resolve(def, pos, error) && CheckReach(def, error);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -28,13 +29,15 @@ constexpr std::uint64_t kMaxSamples = 100000000;
 // gives, then each variable in the order the host computes them, as
 // "LINE INDEX NAME KIND INITIAL MOTION NUMBER... ; SOURCE|- ;
 // TRIGGER RATE TARGET|- ; GATE...".
-std::string Verdict(const ModelDef& def) {
+// Printed a variable at a time, so a large model is never held twice.
+void PrintVerdict(const ModelDef& def) {
     std::string out = "indexes " + std::to_string(def.count) + "\n";
     if (def.named) out += "model " + def.name + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
     for (int i : def.order) {
         const VarDef& v = def.vars[static_cast<std::size_t>(i)];
-        out += std::to_string(v.line) + " " + std::to_string(v.index) + " " + v.name + " " +
-               std::to_string(v.kind) + " " + FileNumber(v.initial) + " " + MotionWord(v.motion);
+        out = std::to_string(v.line) + " " + std::to_string(v.index) + " " + v.name + " " +
+              std::to_string(v.kind) + " " + FileNumber(v.initial) + " " + MotionWord(v.motion);
         const double numbers[] = {v.a, v.b, v.c};
         for (std::size_t k = 0; k < MotionNumbers(v.motion); ++k)
             out += " " + FileNumber(numbers[k]);
@@ -45,8 +48,14 @@ std::string Verdict(const ModelDef& def) {
         out += " ; ";
         for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
         out += "\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
     }
-    return out;
+}
+
+// A verdict or a series goes out in large writes, not a pipe's worth at a time.
+void BufferOutput() {
+    static char out[1 << 20];
+    std::setvbuf(stdout, out, _IOFBF, sizeof out);
 }
 
 // Reads the model file once; prints the reason when the host refuses it.
@@ -262,24 +271,22 @@ std::string RequestLine(const std::string& line, Model& probe, Request& r, bool&
 }  // namespace
 
 int CheckModel(const std::string& file) {
+    BufferOutput();
     ModelDef def;
     if (!ReadModel(file, def)) return 1;
-    const std::string out = Verdict(def);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    PrintVerdict(def);
     return 0;
 }
 
 int SeriesModel(const std::string& file, uint32_t seed) {
     static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
-    // A series goes out in large writes, not a pipe's worth at a time.
-    static char out[1 << 20];
-    std::setvbuf(stdout, out, _IOFBF, sizeof out);
+    BufferOutput();
     ModelDef def;
     if (!ReadModel(file, def)) return 1;
-    const std::string verdict = Verdict(def) + "ready\n";
-    std::fwrite(verdict.data(), 1, verdict.size(), stdout);
+    PrintVerdict(def);
+    std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    Model probe(def, seed, 0);
+    std::optional<Model> probe;  // made at the first request, which may never come
     Input in;
     Request r;
     std::string line, error;
@@ -287,8 +294,9 @@ int SeriesModel(const std::string& file, uint32_t seed) {
     int lineno = 0;
     while (in.line(line, too_long) || too_long) {
         ++lineno;
+        if (!probe) probe.emplace(def, seed, 0);
         error = too_long ? "longer than " + std::to_string(kMaxRequestLine) + " characters"
-                         : RequestLine(line, probe, r, run);
+                         : RequestLine(line, *probe, r, run);
         if (!error.empty()) break;
         if (!run) continue;
         Run(def, seed, r);
