@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a working directory against every rule the trainer's readers impose on its files.
 
-    validate.py DIR --host ORVEN-MODELHOST [--no-decode]
+    validate.py DIR --host ORVEN-MODELHOST [--no-decode] [--host-seconds S]
 
 Prints one line per breach ("file:line: what is wrong") and exits with 1 when there is any.
 """
@@ -223,9 +223,11 @@ VERDICT_REASON = re.compile(r'line (\d+): (.*)')
 HOST_SECONDS = 60
 
 
-def quote(text, shown=40):
-    """A piece of file text short enough for a message, every character printable."""
-    out = ''.join(c if '!' <= c <= '~' else '\\x%02x' % ord(c) for c in text[:shown])
+def quote(text, shown=40, blanks=False):
+    """A piece of file text short enough for a message, every character printable (with `blanks`, a blank
+    too)."""
+    low = ' ' if blanks else '!'
+    out = ''.join(c if low <= c <= '~' else '\\x%02x' % ord(c) for c in text[:shown])
     return out + ('... (%d characters)' % len(text) if len(text) > shown else '')
 
 
@@ -286,7 +288,7 @@ class ModelHost:
         left = deadline - time.monotonic()
         if left <= 0:
             self.close()
-            raise HostFault('gave no answer within %g s (ended)' % self.seconds)
+            raise HostFault('gave no answer within %g s, so it was stopped' % self.seconds)
         if fd is None:
             return self.poll.poll(left * 1000)
         out = select.poll()
@@ -316,11 +318,11 @@ class ModelHost:
             status = self.proc.wait(max(0.0, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
             self.close()
-            raise HostFault('gave no answer within %g s (ended)' % self.seconds)
+            raise HostFault('gave no answer within %g s, so it was stopped' % self.seconds)
         if status < 0:
             return status, HostFault('was ended by signal %d' % -status)
         why = self.errors.decode('ascii', 'replace').strip()
-        return status, HostFault('ended with status %d and no %s%s' % (status, what, ': ' + quote(why) if why else ''))
+        return status, HostFault('ended with status %d and no %s%s' % (status, what, ': ' + quote(why, 120, True) if why else ''))
 
     def verdict(self):
         """(value index count, model name or None, a function that gives its variables in the order the host
@@ -401,13 +403,13 @@ class ModelHost:
                 pass
 
 
-def check_model(root, records, host, err):
+def check_model(root, records, host, seconds, err):
     """The emulated host's model definition: the host reads it, and it holds the data base's names at the same
     indexes. Returns ({index: VarLine}, the host to ask for series), or None when the host refuses the file or
     it is no model of this data base (one line says why). The host alone reads the file."""
     rel = sd.MODEL_DEF
     try:
-        engine = ModelHost(host, os.path.join(root, rel))
+        engine = ModelHost(host, os.path.join(root, rel), seconds)
         verdict = engine.verdict()
     except HostFault as e:
         err('model host %s' % host, str(e))
@@ -1194,11 +1196,11 @@ def check_tank_frames(root, records, err):
                     % (n, records[level]['name'], 100 - n, len(dark), len(mine), caption))
 
 
-def validate(root, host, decode=True):
+def validate(root, host, decode=True, host_seconds=HOST_SECONDS):
     err = Report()
     records = check_database(root, err)
     check_blocks(records, err)
-    model = check_model(root, records, host, err)
+    model = check_model(root, records, host, host_seconds, err)
     check_names_file(root, records, err)
     check_server(root, err)
     try:
@@ -1231,8 +1233,12 @@ def main(argv=None):
     ap.add_argument('dir')
     ap.add_argument('--host', required=True, help='the emulated model host (orven-modelhost) that reads the model')
     ap.add_argument('--no-decode', action='store_true', help='skip decoding the videos with ffmpeg')
+    ap.add_argument('--host-seconds', type=float, default=HOST_SECONDS,
+                    help='the longest the host may take for its verdict or one series (default %(default)g)')
     a = ap.parse_args(argv)
-    errors = validate(a.dir, a.host, not a.no_decode)
+    if not 0 < a.host_seconds <= 3600:
+        ap.error('--host-seconds takes a number above 0, at most 3600')
+    errors = validate(a.dir, a.host, not a.no_decode, a.host_seconds)
     for e in errors:
         print(e)
     if errors:
