@@ -1054,8 +1054,7 @@ def check_pictures(root, err):
         err(sd.COCKPIT, 'unreadable')
 
 
-def check_video(root, rel, size, frames, handler, err, audio=False, decode=True, fps=None):
-    path = os.path.join(root, rel)
+def check_video(root, rel, size, frames, handler, err, audio=False, decodes=None, fps=None):
     data = read_file(root, rel, err)
     if data is None:
         return None
@@ -1089,39 +1088,98 @@ def check_video(root, rel, size, frames, handler, err, audio=False, decode=True,
                 % (a['bytes_per_frame'], a['bytes'] / max(1, info['frame_count'])))
     elif a:
         err(rel, 'has a sound stream the pane does not expect')
-    if decode:
-        p = subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-i', path, '-map', '0:v', '-f', 'null', '-'],
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if p.returncode != 0 or p.stderr.strip():
-            err(rel, 'libavcodec does not decode it cleanly: %s' % p.stderr.strip()[:300])
+    if decodes:
+        status, _, why = decodes.result(rel)
+        if status != 0 or why.strip():
+            err(rel, 'libavcodec does not decode it cleanly: %s' % why.strip()[:300])
     return info
 
 
-def decoded_frame(root, rel, n, w, h, handler):
-    """Frame n as the trainer's reader finds it (through the index), decoded by libavcodec on its own."""
-    data = read_file(root, rel, lambda where, what: None)
-    if data is None:
-        return None
-    info = avi.inspect(data)
-    if n >= info['frame_count'] or not info['frame_sizes'][n]:
-        return None
-    at = info['movi_pos'] + 4 + info['frame_offsets'][n]      # the reader reads the chunk's size here
-    chunk = data[at + 4:at + 4 + struct.unpack_from('<I', data, at)[0]]
-    with tempfile.TemporaryDirectory() as tmp:
-        one = os.path.join(tmp, 'one.avi')
+# the videos as the consoles show them: size, codec; the frames whose decoding is checked
+VIDEOS = {sd.HINT_VIDEO: ((200, 144), b'cvid'), sd.WEATHER_VIDEO: ((560, 400), b'cvid'),
+          sd.TANK_VIDEO: ((1040, 749), b'MPNG')}
+WEATHER_FRAMES, TANK_FRAMES = (0, 5, 6, 129, 385, 642), (0, 50, 100)
+
+
+def hint_frames_checked(hint_frames):
+    return 0, 105, max(0, hint_frames - 1)
+
+
+class Decodes:
+    """libavcodec's decoding of each video and of single frames, all started at once and read when a check
+    asks, so that they run while the model is checked."""
+
+    def __init__(self, root, hint_frames):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.runs = {}
+        for rel in VIDEOS:
+            f = open_regular(root, rel, lambda where, what: None)
+            if f is not None:
+                f.close()
+                self._start(rel, ['-i', os.path.join(root, rel), '-map', '0:v', '-f', 'null', '-'])
+        frames = {sd.WEATHER_VIDEO: WEATHER_FRAMES, sd.HINT_VIDEO: hint_frames_checked(hint_frames),
+                  sd.TANK_VIDEO: TANK_FRAMES}
+        for rel, numbers in frames.items():
+            data = read_file(root, rel, lambda where, what: None)
+            for n in numbers:
+                self._frame(data, rel, n)
+
+    def _start(self, key, args, out=None):
+        name = os.path.join(self.tmp.name, str(len(self.runs)))
+        with open(name + '.err', 'wb') as errors, open(out or os.devnull, 'wb') as stdout:
+            p = subprocess.Popen(['ffmpeg', '-nostdin', '-v', 'error'] + args, stdin=subprocess.DEVNULL,
+                                 stdout=stdout, stderr=errors)
+        self.runs[key] = (p, name + '.err', out)
+
+    def _frame(self, data, rel, n):
+        """Starts decoding frame n as the trainer's reader finds it (through the index), on its own."""
+        try:
+            info = avi.inspect(data) if data is not None else None
+        except avi.AviError:
+            info = None
+        if not info or n >= info['frame_count'] or not info['frame_sizes'][n]:
+            return
+        (w, h), handler = VIDEOS[rel]
+        at = info['movi_pos'] + 4 + info['frame_offsets'][n]      # the reader reads the chunk's size here
+        chunk = data[at + 4:at + 4 + struct.unpack_from('<I', data, at)[0]]
+        one = os.path.join(self.tmp.name, '%d.avi' % len(self.runs))
         avi.write(one, [chunk], w, h, 1, handler)
-        p = subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-i', one, '-frames:v', '1', '-f', 'rawvideo',
-                            '-pix_fmt', 'rgb24', '-'], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    return p.stdout if p.returncode == 0 and len(p.stdout) == 3 * w * h else None
+        self._start((rel, n), ['-i', one, '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-y',
+                               one + '.rgb'], one + '.rgb')
+
+    def result(self, key):
+        """(exit status, output, what it said on standard error) of a decoding started; status None for none."""
+        if key not in self.runs:
+            return None, b'', ''
+        p, errors, out = self.runs[key]
+        status = p.wait()
+        with open(errors, 'rb') as f:
+            why = f.read().decode('utf-8', 'replace')
+        data = b''
+        if out and os.path.exists(out):
+            with open(out, 'rb') as f:
+                data = f.read()
+        return status, data, why
+
+    def frame(self, rel, n):
+        """Frame n of the video at rel decoded by libavcodec, as RGB bytes, or None."""
+        status, rgb, _ = self.result((rel, n))
+        (w, h), _ = VIDEOS[rel]
+        return rgb if status == 0 and len(rgb) == 3 * w * h else None
+
+    def close(self):
+        for p, _, _ in self.runs.values():
+            p.wait()
+        self.tmp.cleanup()
 
 
-def check_frame_numbers(root, rel, size, scale, frames, err):
+def check_frame_numbers(decodes, rel, size, scale, frames, err):
     """Frames decoded by libavcodec show their own number where the generator drew it."""
     from media import number_box
     w, h = size
     bx, by = number_box(w, h, scale)
     for n in frames:
-        rgb = decoded_frame(root, rel, n, w, h, b'cvid')
+        rgb = decodes.frame(rel, n)
         if rgb is None:
             err(rel, 'frame %d does not decode' % n)
             continue
@@ -1134,23 +1192,26 @@ def check_frame_numbers(root, rel, size, scale, frames, err):
                 break
 
 
-def check_videos(root, hint_frames, err, decode):
-    check_video(root, sd.HINT_VIDEO, (200, 144), hint_frames, b'cvid', err, audio=True, decode=decode, fps=30)
-    check_video(root, sd.WEATHER_VIDEO, (560, 400), 643, b'cvid', err, decode=decode)
-    check_video(root, sd.TANK_VIDEO, (1040, 749), 101, b'MPNG', err, decode=decode)
-    if decode:
+def check_videos(root, hint_frames, err, decodes):
+    """The three videos; with `decodes`, as libavcodec decodes them."""
+    for rel, frames in ((sd.HINT_VIDEO, hint_frames), (sd.WEATHER_VIDEO, 643), (sd.TANK_VIDEO, 101)):
+        size, handler = VIDEOS[rel]
+        check_video(root, rel, size, frames, handler, err, audio=rel == sd.HINT_VIDEO, decodes=decodes,
+                    fps=30 if rel == sd.HINT_VIDEO else None)
+    if decodes:
         from media import HINT_SCALE, WEATHER_SCALE
-        check_frame_numbers(root, sd.WEATHER_VIDEO, (560, 400), WEATHER_SCALE, (0, 5, 6, 129, 385, 642), err)
-        check_frame_numbers(root, sd.HINT_VIDEO, (200, 144), HINT_SCALE, (0, 105, max(0, hint_frames - 1)), err)
+        check_frame_numbers(decodes, sd.WEATHER_VIDEO, VIDEOS[sd.WEATHER_VIDEO][0], WEATHER_SCALE, WEATHER_FRAMES, err)
+        check_frame_numbers(decodes, sd.HINT_VIDEO, VIDEOS[sd.HINT_VIDEO][0], HINT_SCALE,
+                            hint_frames_checked(hint_frames), err)
 
 
-def check_tank_frames(root, records, err):
+def check_tank_frames(root, records, decodes, err):
     """The tank video darkens, as a level falls, only the tank under that level's caption ("LH2 TANK"
     for ET_LH2_LVL), and empties it: the pane follows the mass at value index 104 alone, so the other
     tank must stay as it is in every frame."""
-    rel, (w, h), followed = sd.TANK_VIDEO, (1040, 749), 104
+    rel, ((w, h), _), followed = sd.TANK_VIDEO, VIDEOS[sd.TANK_VIDEO], 104
     text = read_text(root, sd.TANK_LABELS, err)
-    frames = {n: decoded_frame(root, rel, n, w, h, b'MPNG') for n in (0, 50, 100)}
+    frames = {n: decodes.frame(rel, n) for n in TANK_FRAMES}
     if text is None or None in frames.values():
         err(rel, 'frames 0, 50 and 100 do not decode')
         return
@@ -1213,18 +1274,23 @@ def validate(root, host, decode=True, host_seconds=HOST_SECONDS):
     check_labels(root, sd.TANK_LABELS, True, err)
     check_labels(root, sd.ECLSS_LABELS, False, err)
     check_placement(records, err)
-    if model is not None:
-        kinds, engine = model
-        try:
-            check_model_behaviour(records, kinds, engine, err)
-        except HostFault as e:
-            err('model host %s' % host, str(e))
-        finally:
-            engine.close()
-    check_pictures(root, err)
-    check_videos(root, hint_frames, err, decode)
-    if decode and records:
-        check_tank_frames(root, records, err)
+    decodes = Decodes(root, hint_frames) if decode else None
+    try:
+        if model is not None:
+            kinds, engine = model
+            try:
+                check_model_behaviour(records, kinds, engine, err)
+            except HostFault as e:
+                err('model host %s' % host, str(e))
+            finally:
+                engine.close()
+        check_pictures(root, err)
+        check_videos(root, hint_frames, err, decodes)
+        if decodes and records:
+            check_tank_frames(root, records, decodes, err)
+    finally:
+        if decodes:
+            decodes.close()
     return err.errors
 
 
