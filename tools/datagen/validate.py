@@ -8,6 +8,7 @@ Prints one line per breach ("file:line: what is wrong") and exits with 1 when th
 
 import argparse
 import math
+import operator
 import os
 import re
 import stat
@@ -890,11 +891,18 @@ def _failing_side(x, lim):
     return 1 if x > lim[3] else -1 if x < lim[0] else 0
 
 
+def _first_failing(xs, lim):
+    """The first of xs beyond its failure limits, or None."""
+    if not xs or lim[0] <= min(xs) and max(xs) <= lim[3]:
+        return None
+    return next((x for x in xs if _failing_side(x, lim)), None)
+
+
 def check_calm(records, kinds, calm, err):
     """With every malfunction and hint trigger held off, nothing fails, the discretes included."""
     for v in _measured(records, kinds):
         lim, xs = limits_of(records[v]), calm[v]
-        bad = next((x for x in xs if _failing_side(x, lim)), None)
+        bad = _first_failing(xs, lim)
         if bad is not None:
             err('%s:%d' % (sd.DB_FILE, records[v]['line']),
                 '%s reads %g with every malfunction and hint trigger off, beyond its failure limits %g and %g'
@@ -926,8 +934,8 @@ def check_malfunctions(records, kinds, model, quiet, err):
         failed = {}
         for v in measured:
             lim = limits_of(records[v])
-            side = next((_failing_side(y, lim) for y in x[v][on_at:on_at + MALFUNCTION_REACH + 1]
-                         if _failing_side(y, lim)), 0)
+            first = _first_failing(x[v][on_at:on_at + MALFUNCTION_REACH + 1], lim)
+            side = 0 if first is None else _failing_side(first, lim)
             if v != m and side:
                 failed[v] = side
         if not failed:
@@ -1220,28 +1228,31 @@ def check_tank_frames(root, records, decodes, err):
     dx, dy = (pw - w * zoom) / 2, (ph - h * zoom) / 2
     full = frames[0]
 
-    def pixel(rgb, x, y):
-        return rgb[3 * (y * w + x):3 * (y * w + x) + 3]
-
-    def lum(rgb, x, y):
-        return sum(pixel(rgb, x, y))
+    def lums(rgb):
+        """Each pixel's r + g + b, by its place y * w + x."""
+        return list(map(operator.add, map(operator.add, rgb[0::3], rgb[1::3]), rgb[2::3]))
+    colours0, lum0 = list(zip(full[0::3], full[1::3], full[2::3])), lums(full)
 
     def region(x, y):
         """The pixels of frame 0 joined to (x, y) through pixels of its colour: the tank it lies on."""
-        want, seen, todo = pixel(full, x, y), set(), [(x, y)]
+        start = y * w + x
+        want, seen, todo = colours0[start], set(), [start]
         while todo:
-            x, y = todo.pop()
-            if (x, y) in seen or not (0 <= x < w and 0 <= y < h) or pixel(full, x, y) != want:
+            i = todo.pop()
+            if i in seen or colours0[i] != want:
                 continue
-            seen.add((x, y))
-            todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+            seen.add(i)
+            x = i % w
+            todo += [j for j, inside in ((i + 1, x + 1 < w), (i - 1, x > 0), (i + w, i + w < w * h),
+                                         (i - w, i >= w)) if inside]
         return seen
 
+    lum_at = {n: lums(frames[n]) for n in TANK_FRAMES[1:]}
     tanks = {}
     for _, _, txt, x, y in readers.label_reader(text):
         if txt.endswith(' TANK'):
             fx, fy = int((x - dx) / zoom), int(h - 1 - (y - dy) / zoom)
-            tanks[txt] = region(fx, fy) if 0 <= fx < w and 0 <= fy < h and lum(full, fx, fy) > 150 else set()
+            tanks[txt] = region(fx, fy) if 0 <= fx < w and 0 <= fy < h and lum0[fy * w + fx] > 150 else set()
     for level, (mass, _, _) in sorted(TANKS.items()):
         caption = '%s TANK' % records.get(level, {}).get('name', '_?').split('_')[1]
         mine = tanks.get(caption)
@@ -1249,7 +1260,7 @@ def check_tank_frames(root, records, decodes, err):
             err(sd.TANK_LABELS, 'no caption "%s" on a full tank of frame 0' % caption)
             continue
         for n in (50, 100):
-            dark = {(x, y) for x, y in mine if lum(full, x, y) - lum(frames[n], x, y) > 150}
+            dark = {i for i in mine if lum0[i] - lum_at[n][i] > 150}
             if mass != followed and dark:
                 err(rel, 'frame %d darkens the tank captioned %s, whose level the frames do not follow' % (n, caption))
             elif mass == followed and len(dark) < len(mine) * n / 100 * 0.8:
