@@ -16,6 +16,7 @@ import struct
 import array
 import bisect
 import fcntl
+import itertools
 import select
 import subprocess
 import tempfile
@@ -278,37 +279,40 @@ class ModelHost:
             fcntl.fcntl(self.proc.stdout.fileno(), fcntl.F_SETPIPE_SZ, 1 << 20)
         except OSError:
             pass
-        self.poll = select.poll()
-        for f in (self.proc.stdout, self.proc.stderr):
-            self.poll.register(f.fileno(), select.POLLIN)
-        self.open = 2
+        self.reading = {self.proc.stdout.fileno(), self.proc.stderr.fileno()}
         self.names = {}
 
-    def _wait(self, deadline, fd=None):
-        """Waits until the host's output (or with `fd` its input) is ready; HostFault past the deadline."""
+    def _wait(self, deadline, sending=False):
+        """The host's descriptors ready to read (and with `sending` its input ready to write); HostFault past
+        the deadline."""
         left = deadline - time.monotonic()
         if left <= 0:
             self.close()
             raise HostFault('gave no answer within %g s, so it was stopped' % self.seconds)
-        if fd is None:
-            return self.poll.poll(left * 1000)
-        out = select.poll()
-        out.register(fd, select.POLLOUT)
-        return out.poll(left * 1000)
+        poll = select.poll()
+        for fd in self.reading:
+            poll.register(fd, select.POLLIN)
+        if sending:
+            poll.register(self.proc.stdin.fileno(), select.POLLOUT)
+        return [fd for fd, _ in poll.poll(left * 1000)]
+
+    def _read(self, fd):
+        """Reads what the host wrote on fd; True when it was standard output and not its end."""
+        data = os.read(fd, 1 << 20)
+        if not data:
+            self.reading.discard(fd)
+        elif fd == self.proc.stderr.fileno():
+            self.errors += data[:4096 - len(self.errors)]
+        else:
+            self.out += data
+            return True
+        return False
 
     def _fill(self, deadline):
         """Reads more of the host's standard output; False once it has ended."""
-        while self.open:
-            for fd, _ in self._wait(deadline):
-                data = os.read(fd, 1 << 20)
-                if fd == self.proc.stderr.fileno():
-                    self.errors += data[:4096 - len(self.errors)]
-                elif data:
-                    self.out += data
-                    return True
-                if not data:
-                    self.poll.unregister(fd)
-                    self.open -= 1
+        while self.reading:
+            if any([self._read(fd) for fd in self._wait(deadline)]):
+                return True
         return False
 
     def _ended(self, deadline, what='series'):
@@ -349,24 +353,41 @@ class ModelHost:
                 lambda: out[skip:].decode('ascii', 'replace').split('\n')[:-1])
 
     def _send(self, text, deadline):
+        """Writes a request, reading what the host answers meanwhile, so that neither waits on the other."""
         data, fd = text.encode('ascii'), self.proc.stdin.fileno()
         while data:
-            self._wait(deadline, fd)
-            try:
-                data = data[os.write(fd, data):]
-            except BlockingIOError:
-                continue
-            except BrokenPipeError:
-                raise self._ended(deadline)[1]
+            for ready in self._wait(deadline, True):
+                if ready != fd:
+                    self._read(ready)
+                    continue
+                try:
+                    data = data[os.write(fd, data):]
+                except BlockingIOError:
+                    pass
+                except BrokenPipeError:
+                    raise self._ended(deadline)[1]
 
     def series(self, end, commands=(), watch=None):
-        """{value index: its values at model times 0, 1, ... end - 1 s}, of the variables in `watch` (every
-        variable without it), each (time, value index, value) of `commands` given at its model time."""
-        watch = sorted(self.names) if watch is None else list(watch)
-        request = ['watch ' + ' '.join(self.names[v] for v in watch), 'times 0 %d 1' % (end - 1)]
-        request += ['at %r APPLY %r TO %s;' % (float(t), float(x), self.names[v]) for t, v, x in commands]
-        deadline = time.monotonic() + self.seconds
-        self._send('\n'.join(request + ['run', '']), deadline)
+        """{value index: its values at model times 0, 1, ... end - 1 s, an array of doubles}, of the variables
+        in `watch` (every variable without it), each (time, value index, value) of `commands` given at its
+        model time."""
+        return self.series_of([(end, commands, watch)])[0]
+
+    def series_of(self, asks):
+        """series(*ask) of each ask, asked of the host at once so that it computes them side by side."""
+        request = []
+        for end, commands, watch in asks:
+            request += ['watch ' + ' '.join(self.names[v] for v in (sorted(self.names) if watch is None else watch)),
+                        'times 0 %d 1' % (end - 1)]
+            request += ['at %r APPLY %r TO %s;' % (float(t), float(x), self.names[v]) for t, v, x in commands]
+            request.append('run')
+        deadline = time.monotonic() + self.seconds * len(asks)
+        self._send('\n'.join(request + ['']), deadline)
+        return [self._series(end, sorted(self.names) if watch is None else list(watch), deadline)
+                for end, _, watch in asks]
+
+    def _series(self, end, watch, deadline):
+        """The next series the host prints."""
         while b'\n' not in self.out:
             if not self._fill(deadline):
                 raise self._ended(deadline)[1]
@@ -384,7 +405,6 @@ class ModelHost:
         del self.out[:size]
         if sys.byteorder == 'big':
             values.byteswap()
-        values = values.tolist()
         row = len(watch) + 1
         return {v: values[k + 1::row] for k, v in enumerate(watch)}
 
@@ -815,7 +835,7 @@ def check_tanks(kinds, model, off, err):
         x = model.series(1500, _switch(drain, 200, 800) + _switch(fill, 800), [level, mass])
         for v in (level, mass):
             name, ys = kinds[v][2], x[v]
-            full = max(abs(y) for y in ys + off.get(v, [])) or 1.0
+            full = max(abs(y) for y in itertools.chain(ys, off.get(v, []))) or 1.0
             steps = [b - a for a, b in zip(ys, ys[1:])]     # steps[k]: into k + 1 s
             if off.get(v) and max(off[v]) - min(off[v]) >= full / 100:
                 err(sd.MODEL_DEF, '%s moves %g with its valves closed' % (name, max(off[v]) - min(off[v])))
@@ -912,8 +932,10 @@ def check_calm(records, kinds, calm, err):
 def _wrong_step(model, quiet, m, v, side, lim, first):
     """The first step of v away from its failure side after m is switched on, at every phase of the motions
     it rides on, until it fails: (from, to, seconds after) or None."""
-    for start in range(first, first + 240, 30):
-        y = model.series(start + MALFUNCTION_REACH + 1, quiet + _switch(m, start), [v])[v]
+    starts = range(first, first + 240, 30)
+    runs = model.series_of([(start + MALFUNCTION_REACH + 1, quiet + _switch(m, start), [v]) for start in starts])
+    for start, run in zip(starts, runs):
+        y = run[v]
         for t in range(start, start + MALFUNCTION_REACH):
             if _failing_side(y[t], lim) == side:
                 break
@@ -927,10 +949,11 @@ def check_malfunctions(records, kinds, model, quiet, err):
     from its first second whenever it is switched on, and switched off lets everything back."""
     on_at, off_at, end = 200, 200 + 2 * MALFUNCTION_REACH, 200 + 4 * MALFUNCTION_REACH
     measured = _measured(records, kinds)
-    calm = model.series(end, quiet, measured)
-    for m in sorted(v for v, w in kinds.items() if w[2].startswith('MAL_')):
+    malfunctions = sorted(v for v, w in kinds.items() if w[2].startswith('MAL_'))
+    calm, *runs = model.series_of([(end, quiet, measured)] +
+                                  [(end, quiet + _switch(m, on_at, off_at), measured) for m in malfunctions])
+    for m, x in zip(malfunctions, runs):
         name = kinds[m][2]
-        x = model.series(end, quiet + _switch(m, on_at, off_at), measured)
         failed = {}
         for v in measured:
             lim = limits_of(records[v])
@@ -999,9 +1022,11 @@ def check_model_behaviour(records, kinds, model, err):
     and the run with every malfunction and command that upsets a measurement on."""
     end = 2000
     causes = upset_triggers(kinds)
-    series = model.series(end)
-    off = model.series(end, _set(causes, 0.0))
-    on = model.series(end, _set(causes, 1.0))
+    # the host alone: every malfunction and hint trigger held off, then one cause at a time
+    quiet = _set([v for v, w in sorted(kinds.items())
+                  if w[2].startswith('MAL_') or any(v in t for t in HINT_TRIGGERS.values())], 0.0)
+    series, off, on, calm = model.series_of([(end, (), None), (end, _set(causes, 0.0), None),
+                                             (end, _set(causes, 1.0), None), (end, quiet, None)])
     check_model_rules(records, kinds, err)
     check_causes(records, kinds, off, err)
     check_values(records, kinds, series, off, on, err)
@@ -1010,10 +1035,7 @@ def check_model_behaviour(records, kinds, model, err):
     check_tanks(kinds, model, off, err)
     check_weather(kinds, [('', series), (' with nothing on', off), (' with every malfunction on', on)], err)
     check_malfunctions_shown(records, kinds, err)
-    # the host alone: every malfunction and hint trigger held off, then one cause at a time
-    quiet = _set([v for v, w in sorted(kinds.items())
-                  if w[2].startswith('MAL_') or any(v in t for t in HINT_TRIGGERS.values())], 0.0)
-    check_calm(records, kinds, model.series(end, quiet), err)
+    check_calm(records, kinds, calm, err)
     check_malfunctions(records, kinds, model, quiet, err)
     check_relief(records, kinds, model, quiet, err)
     check_shutdowns(records, kinds, model, quiet, err)

@@ -9,9 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "Model.h"
@@ -24,6 +28,9 @@ constexpr std::size_t kMaxRequestLine = std::size_t{1} << 24;
 // Sample times of one run: a request that asks for more is refused, not
 // run for hours.
 constexpr std::uint64_t kMaxSamples = 100000000;
+// A run's series is written out in pieces of this size, and computed beside
+// others while it is at most 16 of them.
+constexpr std::size_t kStreamed = std::size_t{1} << 20;
 
 // The verdict on a model the host read: its value index count, the name it
 // gives, then each variable in the order the host computes them, as
@@ -69,19 +76,23 @@ bool ReadModel(const std::string& file, ModelDef& def) {
 // Lines of standard input, each at most kMaxRequestLine long.
 class Input {
   public:
-    // False at the input's end, or with `too_long` at a longer line.
+    explicit Input(std::function<void()> idle) : idle_(std::move(idle)), buf_(1 << 20) {}
+
+    // False at the input's end, or with `too_long` at a longer line. Before
+    // it waits for more input it calls `idle`.
     bool line(std::string& out, bool& too_long) {
         out.clear();
         too_long = false;
         for (;;) {
             if (at_ == end_ && !fill()) return !out.empty();
-            const char* nl = static_cast<const char*>(std::memchr(buf_ + at_, '\n', end_ - at_));
-            const std::size_t n = (nl ? static_cast<std::size_t>(nl - buf_) : end_) - at_;
+            const char* buf = buf_.data();
+            const char* nl = static_cast<const char*>(std::memchr(buf + at_, '\n', end_ - at_));
+            const std::size_t n = (nl ? static_cast<std::size_t>(nl - buf) : end_) - at_;
             if (out.size() + n > kMaxRequestLine) {
                 too_long = true;
                 return false;
             }
-            out.append(buf_ + at_, n);
+            out.append(buf + at_, n);
             at_ += n + (nl ? 1 : 0);
             if (nl) return true;
         }
@@ -89,15 +100,17 @@ class Input {
 
   private:
     bool fill() {
+        idle_();
         ssize_t n;
-        do n = ::read(0, buf_, sizeof buf_);
+        do n = ::read(0, buf_.data(), buf_.size());
         while (n < 0 && errno == EINTR);
         at_ = 0;
         end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
         return n > 0;
     }
 
-    char buf_[1 << 16];
+    std::function<void()> idle_;
+    std::vector<char> buf_;
     std::size_t at_ = 0, end_ = 0;
 };
 
@@ -202,7 +215,8 @@ void PutDouble(std::string& out, double v) {
 // "series SAMPLES VARIABLES", then for each sample time the model clock and
 // each watched value, as 8-byte IEEE 754 numbers, least significant byte
 // first.
-void Run(const ModelDef& def, uint32_t seed, Request& r) {
+// A run's series goes to `out`, or with `stream` straight to it.
+void Run(const ModelDef& def, uint32_t seed, Request& r, std::string& out, FILE* stream) {
     Model model(def, seed, 0);
     model.computeOnly(Needed(def, r.watch));
     std::stable_sort(r.commands.begin(), r.commands.end(),
@@ -212,8 +226,7 @@ void Run(const ModelDef& def, uint32_t seed, Request& r) {
     const auto reach = [&](double t) {
         if (t > model.clock()) model.advance(t - model.clock());
     };
-    std::printf("series %llu %zu\n", static_cast<unsigned long long>(r.samples), r.watch.size());
-    std::string row;
+    out = "series " + std::to_string(r.samples) + " " + std::to_string(r.watch.size()) + "\n";
     std::size_t next = 0;
     for (const Span& s : r.times) {
         for (std::uint64_t k = 0; k < s.count; ++k) {
@@ -224,14 +237,59 @@ void Run(const ModelDef& def, uint32_t seed, Request& r) {
                 model.command(r.commands[next].command, changed);
             }
             reach(t);
-            row.clear();
-            PutDouble(row, model.clock());
-            for (int index : r.watch) PutDouble(row, model.value(index));
-            std::fwrite(row.data(), 1, row.size(), stdout);
+            PutDouble(out, model.clock());
+            for (int index : r.watch) PutDouble(out, model.value(index));
+            if (stream && out.size() >= kStreamed) {
+                std::fwrite(out.data(), 1, out.size(), stream);
+                out.clear();
+            }
         }
     }
-    std::fflush(stdout);
+    if (stream) std::fwrite(out.data(), 1, out.size(), stream);
 }
+
+// The runs requested: computed side by side on threads of their own while
+// their series are small, printed in the order they were asked for.
+class Runs {
+  public:
+    Runs(const ModelDef& def, uint32_t seed)
+        : def_(def), seed_(seed), most_(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) {}
+
+    void add(Request r) {
+        const double bytes = 8.0 * static_cast<double>(r.samples) * (r.watch.size() + 1.0);
+        if (bytes > kStreamed * 16.0) {
+            print();
+            std::string out;
+            Run(def_, seed_, r, out, stdout);
+            std::fflush(stdout);
+            return;
+        }
+        if (pending_.size() >= most_) printFirst();
+        pending_.push_back(std::async(std::launch::async, [this, r = std::move(r)]() mutable {
+            std::string out;
+            Run(def_, seed_, r, out, nullptr);
+            return out;
+        }));
+    }
+
+    // Prints every run asked for.
+    void print() {
+        while (!pending_.empty()) printFirst();
+        std::fflush(stdout);
+    }
+
+  private:
+    void printFirst() {
+        const std::string out = pending_.front().get();
+        pending_.pop_front();
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+
+    const ModelDef& def_;
+    uint32_t seed_;
+    std::size_t most_;
+    std::deque<std::future<std::string>> pending_;
+};
 
 // One request line; "" or what is wrong. `probe` answers a command as the
 // model will: its reply does not depend on the model's state.
@@ -287,7 +345,9 @@ int SeriesModel(const std::string& file, uint32_t seed) {
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     std::optional<Model> probe;  // made at the first request, which may never come
-    Input in;
+    Runs runs(def, seed);
+    // what was asked is answered before the host waits for more
+    Input in([&runs] { runs.print(); });
     Request r;
     std::string line, error;
     bool too_long = false, run = false;
@@ -299,9 +359,10 @@ int SeriesModel(const std::string& file, uint32_t seed) {
                          : RequestLine(line, *probe, r, run);
         if (!error.empty()) break;
         if (!run) continue;
-        Run(def, seed, r);
+        runs.add(std::move(r));
         r = Request{};
     }
+    runs.print();
     if (error.empty() && r.pending) error = "the request ends without run";
     if (error.empty()) return 0;
     std::printf("request line %d: %s\n", lineno, error.c_str());
