@@ -1256,17 +1256,30 @@ def check_tank_frames(root, records, decodes, err):
     colours0, lum0 = list(zip(full[0::3], full[1::3], full[2::3])), lums(full)
 
     def region(x, y):
-        """The pixels of frame 0 joined to (x, y) through pixels of its colour: the tank it lies on."""
+        """The pixels of frame 0 joined to (x, y) through pixels of its colour: the tank it lies on. Filled a
+        row's run at a time, with one seed for each run of the colour above and below it."""
         start = y * w + x
         want, seen, todo = colours0[start], set(), [start]
         while todo:
             i = todo.pop()
-            if i in seen or colours0[i] != want:
+            if i in seen:
                 continue
-            seen.add(i)
-            x = i % w
-            todo += [j for j, inside in ((i + 1, x + 1 < w), (i - 1, x > 0), (i + w, i + w < w * h),
-                                         (i - w, i >= w)) if inside]
+            row = i - i % w
+            lo = hi = i
+            while lo > row and colours0[lo - 1] == want:
+                lo -= 1
+            while hi + 1 < row + w and colours0[hi + 1] == want:
+                hi += 1
+            seen.update(range(lo, hi + 1))
+            for side in (-w, w):
+                if not 0 <= row + side < w * h:
+                    continue
+                before = False
+                for k in range(lo + side, hi + side + 1):
+                    here = colours0[k] == want
+                    if here and not before and k not in seen:
+                        todo.append(k)
+                    before = here
         return seen
 
     lum_at = {n: lums(frames[n]) for n in TANK_FRAMES[1:]}
@@ -1292,38 +1305,42 @@ def check_tank_frames(root, records, decodes, err):
 
 def validate(root, host, decode=True, host_seconds=HOST_SECONDS):
     err = Report()
-    records = check_database(root, err)
-    check_blocks(records, err)
-    model = check_model(root, records, host, host_seconds, err)
-    check_names_file(root, records, err)
-    check_server(root, err)
     try:
         hint = read_file(root, sd.HINT_VIDEO, lambda where, what: None)
         hint_frames = avi.inspect(hint)['frame_count'] if hint is not None else 0
     except avi.AviError:
         hint_frames = 0
+    decodes = Decodes(root, hint_frames) if decode else None
+    try:
+        return _validate(root, host, host_seconds, hint_frames, decodes, err)
+    finally:
+        if decodes:
+            decodes.close()
+
+
+def _validate(root, host, host_seconds, hint_frames, decodes, err):
+    records = check_database(root, err)
+    check_blocks(records, err)
+    model = check_model(root, records, host, host_seconds, err)
+    check_names_file(root, records, err)
+    check_server(root, err)
     check_hints(root, records, hint_frames, err)
     check_labels(root, sd.TORQ_LABELS, True, err)
     check_labels(root, sd.TANK_LABELS, True, err)
     check_labels(root, sd.ECLSS_LABELS, False, err)
     check_placement(records, err)
-    decodes = Decodes(root, hint_frames) if decode else None
-    try:
-        if model is not None:
-            kinds, engine = model
-            try:
-                check_model_behaviour(records, kinds, engine, err)
-            except HostFault as e:
-                err('model host %s' % host, str(e))
-            finally:
-                engine.close()
-        check_pictures(root, err)
-        check_videos(root, hint_frames, err, decodes)
-        if decodes and records:
-            check_tank_frames(root, records, decodes, err)
-    finally:
-        if decodes:
-            decodes.close()
+    if model is not None:
+        kinds, engine = model
+        try:
+            check_model_behaviour(records, kinds, engine, err)
+        except HostFault as e:
+            err('model host %s' % host, str(e))
+        finally:
+            engine.close()
+    check_pictures(root, err)
+    check_videos(root, hint_frames, err, decodes)
+    if decodes and records:
+        check_tank_frames(root, records, decodes, err)
     return err.errors
 
 
