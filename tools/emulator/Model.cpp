@@ -568,6 +568,7 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
         e.Offset = v.index;
         e.Continuous = v.kind;
         names_.push_back(e);
+        index_of_.emplace(NameKey(v.name), v.index);
     }
     // The gated motions move on from their initial value.
     for (std::size_t i = 0; i < def_.vars.size(); ++i) base_[i] = def_.vars[i].initial;
@@ -655,10 +656,8 @@ void Model::update(bool move) {
 }
 
 int Model::find(const std::string& name) const {
-    const std::string key = NameKey(name);
-    for (auto& v : def_.vars)
-        if (NameKey(v.name) == key) return v.index;
-    return -1;
+    const auto it = index_of_.find(NameKey(name));
+    return it == index_of_.end() ? -1 : it->second;
 }
 
 void Model::hold(int index, double v) {

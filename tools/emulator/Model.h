@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Records.h"
@@ -118,6 +119,7 @@ class Model {
 
     ModelDef def_;
     std::vector<WireNameEntry> names_;
+    std::unordered_map<std::string, int> index_of_;  // by NameKey
     std::vector<double> values_;
     std::vector<char> failed_;
     std::vector<char> held_;  // per var: a command fixed its value
