@@ -35,8 +35,8 @@ constexpr std::size_t kStreamed = std::size_t{1} << 20;
 // The verdict on a model the host read: its value index count, the name it
 // gives, then each variable in the order the host computes them, as
 // "LINE INDEX NAME KIND INITIAL MOTION NUMBER... ; SOURCE|- ;
-// TRIGGER RATE TARGET|- ; GATE...".
-// Printed a variable at a time, so a large model is never held twice.
+// TRIGGER RATE TARGET|- ; GATE...", printed a variable at a time so that a
+// large model is never held twice.
 void PrintVerdict(const ModelDef& def) {
     std::string out = "indexes " + std::to_string(def.count) + "\n";
     if (def.named) out += "model " + def.name + "\n";
