@@ -400,3 +400,25 @@ TEST(HostileModelFile, TheValidatorRefusesAFifoAtAnySampleFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host is the model file's one reader: with the file gone from the
+// directory and the host reading it elsewhere, the directory meets every rule.
+TEST(HostileModelFile, TheValidatorReadsTheModelOnlyThroughTheHost) {
+    const ScratchDir dir("hostile-model");
+    ASSERT_TRUE(dir.ok());
+    const std::string sample = dir.file("sample");
+    fs::copy(kSample, sample, fs::copy_options::recursive);
+    fs::rename(sample + "/SkyraneModel.def", dir.file("elsewhere.def"));
+    ASSERT_TRUE(dir.write("host", "#!/bin/sh\nexec \"$HOST\" --series \"$MODEL\"\n"));
+    fs::permissions(dir.file("host"), static_cast<fs::perms>(0755));
+    const RunResult r =
+        ValidateWith(sample, dir.file("host"), {},
+                     {"HOST=" + ModelHostProcess::binary(), "MODEL=" + dir.file("elsewhere.def")});
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 4 * kShortLine);
+    EXPECT_EQ(Lines(r.output),
+              std::vector<std::string>{"validate.py: " + sample + " meets every rule"});
+}
+
+}  // namespace
