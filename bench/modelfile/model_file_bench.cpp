@@ -1,8 +1,11 @@
-// Times the validator (which asks the emulated host for the model's verdict)
-// on a follow chain of 1,048,575 links and on one timer of 100,000 holds:
-// each must be validated within 10 s in 1 GB, as the sample's build runs it.
+// Times what a user runs, the whole validation of a sample directory (the
+// validator asks the emulated host for the model's verdict and its series):
+// the sample as generated within 3 s; a copy whose countdown lists 100,000
+// holds within twice the sample's time; a follow chain of 1,048,575 links
+// and one timer of 100,000 holds within 10 s; each in 1 GB.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,9 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orven::testing;
 
-constexpr double kGoalSeconds = 10;
+constexpr double kSampleSeconds = 3;
+constexpr double kLargeSeconds = 10;
 constexpr long kGoalKb = 1 << 20;
 constexpr int kRuns = 3;
+const char* const kModel = "/SkyraneModel.def";
 
 // Each variable follows the next; the last stands.
 std::string Chain(int n) {
@@ -41,31 +46,53 @@ std::string Timer(int holds) {
     return out.str();
 }
 
-// Runs the validator on `model` kRuns times; false when a run misses a goal.
-bool Measure(const ScratchDir& dir, const char* what, const std::string& model) {
-    const std::string sample = dir.file("sample");
-    if (!WriteFile(sample + "/SkyraneModel.def", model)) return false;
+// The sample's model with its countdown's holds named again and again, to
+// `holds` in all.
+std::string ManyHolds(const std::string& model, int holds) {
+    std::istringstream in(model);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.size() > 7 && w[0] == "var" && w[5] == "timer") {
+            const std::vector<std::string> own(w.begin() + 7, w.end());
+            for (int k = static_cast<int>(own.size()); k < holds; ++k)
+                line += " " + own[static_cast<std::size_t>(k) % own.size()];
+        }
+        out << line << "\n";
+    }
+    return out.str();
+}
+
+// The slowest of kRuns validations of `dir`, which must end as `want` says
+// (status and a line of its output); a negative time when one does not.
+double Validate(const std::string& dir, int status, const std::string& line) {
     double worst = 0;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
         const RunResult r =
-            RunToEnd(Launch({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py", sample,
-                             "--host", ModelHostProcess::binary(), "--no-decode"}),
+            RunToEnd(Launch({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py", dir,
+                             "--host", ModelHostProcess::binary()}),
                      120000);
         worst = std::max(
             worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        // the model is no model of the sample: one breach says so
-        if (r.status != 1 || r.output.find("needs \"model NAME\"") == std::string::npos) {
-            std::printf("%s: unexpected verdict (status %d):\n%s\n", what, r.status,
-                        r.output.c_str());
-            return false;
+        if (r.status != status || r.output.find(line) == std::string::npos) {
+            std::printf("%s: unexpected end (status %d):\n%s\n", dir.c_str(), r.status,
+                        r.output.substr(0, 2000).c_str());
+            return -1;
         }
     }
+    return worst;
+}
+
+// Prints a figure against its goals; false when it misses one.
+bool Report(const char* what, double seconds, double goal) {
     rusage use{};
     getrusage(RUSAGE_CHILDREN, &use);  // the largest child so far
-    const bool met = worst <= kGoalSeconds && use.ru_maxrss <= kGoalKb;
-    std::printf("%-32s slowest of %d: %6.2f s (goal %.0f s), peak %7ld KB (goal %ld KB): %s\n",
-                what, kRuns, worst, kGoalSeconds, use.ru_maxrss, kGoalKb, met ? "met" : "MISSED");
+    const bool met = seconds >= 0 && seconds <= goal && use.ru_maxrss <= kGoalKb;
+    std::printf("%-40s slowest of %d: %6.2f s (goal %.2f s), peak %7ld KB (goal %ld KB): %s\n",
+                what, kRuns, seconds, goal, use.ru_maxrss, kGoalKb, met ? "met" : "MISSED");
     return met;
 }
 
@@ -74,8 +101,23 @@ bool Measure(const ScratchDir& dir, const char* what, const std::string& model) 
 int main() {
     const ScratchDir dir("model-file-bench");
     if (!dir.ok()) return 2;
-    fs::copy(ORVEN_SAMPLE_DIR, dir.file("sample"), fs::copy_options::recursive);
-    bool met = Measure(dir, "timer of 100,000 holds", Timer(100000));
-    met = Measure(dir, "follow chain of 1,048,575 links", Chain(1048575)) && met;
+    const std::string sample = dir.file("sample");
+    fs::copy(ORVEN_SAMPLE_DIR, sample, fs::copy_options::recursive);
+    const std::string meets = "meets every rule";
+    const double base = Validate(sample, 0, meets);
+    bool met = Report("the sample", base, kSampleSeconds);
+
+    const std::string model = ReadFile(sample + kModel);
+    if (!WriteFile(sample + kModel, ManyHolds(model, 100000))) return 2;
+    met = Report("the sample, its countdown of 100,000 holds", Validate(sample, 0, meets),
+                 2 * base) &&
+          met;
+
+    const std::string breach = "needs \"model NAME\"";  // no model of the sample: one breach
+    if (!WriteFile(sample + kModel, Timer(100000))) return 2;
+    met = Report("timer of 100,000 holds", Validate(sample, 1, breach), kLargeSeconds) && met;
+    if (!WriteFile(sample + kModel, Chain(1048575))) return 2;
+    met = Report("follow chain of 1,048,575 links", Validate(sample, 1, breach), kLargeSeconds) &&
+          met;
     return met ? 0 : 1;
 }

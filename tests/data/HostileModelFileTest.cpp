@@ -318,3 +318,107 @@ TEST(HostileModelFile, TheValidatorRefusesWhatIsNoRegularFileAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The validator on `sample` with `host` as its model host.
+RunResult ValidateWith(const std::string& sample, const std::string& host,
+                       const std::vector<std::string>& more = {},
+                       const std::vector<std::string>& env = {}) {
+    std::vector<std::string> argv = {ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py",
+                                     sample,       "--host",
+                                     host,         "--no-decode"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return RunToEnd(Launch(argv, env), kRunMs);
+}
+
+TEST(HostileModelFile, TheValidatorNamesAHostThatCannotAnswer) {
+    const ScratchDir dir("hostile-host");
+    ASSERT_TRUE(dir.ok());
+    const struct {
+        const char* name;
+        const char* script;  // nullptr: no file at all
+        mode_t mode;
+        const char* reason;
+    } cases[] = {
+        {"Missing", nullptr, 0, "cannot be run (No such file or directory)"},
+        {"NotExecutable", "#!/bin/sh\nexit 0\n", 0644, "cannot be run (Permission denied)"},
+        {"Killed", "#!/bin/sh\nkill -9 $$\n", 0755, "was ended by signal 9"},
+        // a status without a verdict line is no refusal of the model file
+        {"StatusAlone", "#!/bin/sh\necho \"cannot map\" >&2\nexit 1\n", 0755,
+         "ended with status 1 and no verdict: cannot map"},
+        {"Silent", "#!/bin/sh\nexec sleep 600\n", 0755,
+         "gave no answer within 1 s, so it was stopped"},
+        // the real host's verdict, then an end at the first request
+        {"EndsBeforeASeries", "#!/bin/sh\n\"$HOST\" --check \"$2\" && echo ready && read line\n",
+         0755, "ended with status 0 and no series"},
+    };
+    const std::string host = dir.file("host");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(host);
+        if (c.script) {
+            ASSERT_TRUE(dir.write("host", c.script));
+            fs::permissions(host, static_cast<fs::perms>(c.mode));
+        }
+        const RunResult r = ValidateWith(kSample, host, {"--host-seconds", "1"},
+                                         {"HOST=" + ModelHostProcess::binary()});
+        EXPECT_EQ(r.status, 1);
+        const std::string breach = "model host " + host + ": " + c.reason;
+        const std::string count = "validate.py: 1 breaches in " + kSample;
+        const std::vector<std::string> lines = Lines(r.output);
+        EXPECT_TRUE(lines == std::vector<std::string>({breach, count}) ||
+                    lines == std::vector<std::string>({count, breach}))
+            << r.output.substr(0, 4 * kShortLine);
+    }
+}
+
+TEST(HostileModelFile, TheValidatorRefusesAFifoAtAnySampleFile) {
+    const ScratchDir dir("hostile-model");
+    ASSERT_TRUE(dir.ok());
+    const std::string sample = dir.file("sample");
+    fs::copy(kSample, sample, fs::copy_options::recursive);
+    for (const char* rel :
+         {"Data/ModelVariablesAll/ModelVariablesDataBase.dat",
+          "Data/TORQ/TorqModelLabelingData.dat", "Data/OrvenMain/SKR_112_Launcher800x600.jpg",
+          "Data/Eclss/SKR-Cockpit_1024x1280.bmp",
+          "Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi",
+          "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi"}) {
+        SCOPED_TRACE(rel);
+        const std::string file = sample + "/" + rel, aside = file + ".aside";
+        fs::rename(file, aside);
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        const RunResult r = ValidateWith(sample, ModelHostProcess::binary());
+        fs::remove(file);
+        fs::rename(aside, file);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(
+            ("\n" + r.output).find(std::string("\n") + rel + ": a FIFO, not a regular file\n"),
+            std::string::npos)
+            << r.output.substr(0, 4 * kShortLine);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The host is the model file's one reader: with the file gone from the
+// directory and the host reading it elsewhere, the directory meets every rule.
+TEST(HostileModelFile, TheValidatorReadsTheModelOnlyThroughTheHost) {
+    const ScratchDir dir("hostile-model");
+    ASSERT_TRUE(dir.ok());
+    const std::string sample = dir.file("sample");
+    fs::copy(kSample, sample, fs::copy_options::recursive);
+    fs::rename(sample + "/SkyraneModel.def", dir.file("elsewhere.def"));
+    ASSERT_TRUE(dir.write("host", "#!/bin/sh\nexec \"$HOST\" --series \"$MODEL\"\n"));
+    fs::permissions(dir.file("host"), static_cast<fs::perms>(0755));
+    const RunResult r =
+        ValidateWith(sample, dir.file("host"), {},
+                     {"HOST=" + ModelHostProcess::binary(), "MODEL=" + dir.file("elsewhere.def")});
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 4 * kShortLine);
+    EXPECT_EQ(Lines(r.output),
+              std::vector<std::string>{"validate.py: " + sample + " meets every rule"});
+}
+
+}  // namespace

@@ -309,13 +309,13 @@ const std::vector<Breakage>& Breakages() {
                                     "ramp 1 -600 3000");
              });
          },
-         "CNTDN_CLOCK moves from -101 to 399 while HOLDWEATHERCMD holds the countdown"},
+         "CNTDN_CLOCK moves from -100 to 400 while HOLDWEATHERCMD holds the countdown"},
         {"CountdownMissesAHold",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 181 ",
                              [](std::string l) { return ReplaceWord(l, " CNTDN_HOLD", ""); });
          },
-         "CNTDN_CLOCK moves from -101 to 399 while CNTDN_HOLD holds the countdown"},
+         "CNTDN_CLOCK moves from -100 to 400 while CNTDN_HOLD holds the countdown"},
         {"TankMovesWithValvesClosed",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 104 ", [](std::string l) {

@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """Checks a working directory against every rule the trainer's readers impose on its files.
 
-    validate.py DIR --host ORVEN-MODELHOST [--no-decode]
+    validate.py DIR --host ORVEN-MODELHOST [--no-decode] [--host-seconds S]
 
 Prints one line per breach ("file:line: what is wrong") and exits with 1 when there is any.
 """
 
 import argparse
 import math
+import operator
 import os
 import re
 import stat
 import struct
+import array
+import bisect
+import fcntl
+import itertools
+import select
 import subprocess
 import tempfile
+import time
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -71,19 +78,28 @@ FILE_KINDS = ((stat.S_ISDIR, 'a directory'), (stat.S_ISFIFO, 'a FIFO'), (stat.S_
               (stat.S_ISBLK, 'a block device'), (stat.S_ISSOCK, 'a socket'))
 
 
-def read_file(root, rel, err):
-    """A file's bytes, or None (one line says why). What is no regular file is refused before it is read,
-    and opened without blocking, so a FIFO with no writer is not waited on."""
+def open_regular(root, rel, err):
+    """A file opened for reading, or None (one line says why). What is no regular file is refused before it is
+    read, and opened without blocking, so a FIFO with no writer is not waited on."""
     try:
         fd = os.open(os.path.join(root, rel), os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
     except OSError:
         err(rel, 'missing')
         return None
-    with os.fdopen(fd, 'rb') as f:
-        mode = os.fstat(fd).st_mode
-        if not stat.S_ISREG(mode):
-            err(rel, '%s, not a regular file' % next((k for test, k in FILE_KINDS if test(mode)), 'no regular file'))
-            return None
+    mode = os.fstat(fd).st_mode
+    if not stat.S_ISREG(mode):
+        os.close(fd)
+        err(rel, '%s, not a regular file' % next((k for test, k in FILE_KINDS if test(mode)), 'no regular file'))
+        return None
+    return os.fdopen(fd, 'rb')
+
+
+def read_file(root, rel, err):
+    """A regular file's bytes, or None (one line says why)."""
+    f = open_regular(root, rel, err)
+    if f is None:
+        return None
+    with f:
         return f.read()
 
 
@@ -204,13 +220,16 @@ def check_blocks(records, err):
 
 # ---- the model definition as the emulated host reads it ------------------------------------------
 
-BLANKS = re.compile(rb'[ \t\n\v\f\r]+')     # what the host's stream reads as blanks
 VERDICT_REASON = re.compile(r'line (\d+): (.*)')
+# the longest the model host may take to give its verdict or one series
+HOST_SECONDS = 60
 
 
-def quote(text, shown=40):
-    """A piece of file text short enough for a message, every character printable."""
-    out = ''.join(c if '!' <= c <= '~' else '\\x%02x' % ord(c) for c in text[:shown])
+def quote(text, shown=40, blanks=False):
+    """A piece of file text short enough for a message, every character printable (with `blanks`, a blank
+    too)."""
+    low = ' ' if blanks else '!'
+    out = ''.join(c if low <= c <= '~' else '\\x%02x' % ord(c) for c in text[:shown])
     return out + ('... (%d characters)' % len(text) if len(text) > shown else '')
 
 
@@ -220,69 +239,220 @@ def name_key(name):
 
 
 class VarLine(list):
-    """A var line's words, with its motion as the host reads it: (motion, numbers, followed name,
-    (trigger, rate, target) or None), and the names of its gates."""
+    """A variable as the host reads it: the words of its var line up to its motion ("var", index, name,
+    kind, initial, motion), its motion (motion, numbers, followed name, (trigger, rate, target) or None)
+    and the names of its gates."""
     def __init__(self, words, motion, gates):
         super().__init__(words)
         self.motion, self.gates = motion, gates
 
 
 def _host_var(text):
-    """One variable of the host's verdict: its line and its motion and gates, as VarLine takes them."""
+    """One variable of the host's verdict: (its line, VarLine)."""
     head, source, upset, gates = text.split(' ; ')
     words = head.split(' ')
     upset = upset.split(' ')
-    return int(words[0]), ((words[1], [float(x) for x in words[2:]], None if source == '-' else source,
-                            None if upset == ['-'] else (upset[0], float(upset[1]), float(upset[2]))),
-                           gates.split())
+    motion = (words[5], [float(x) for x in words[6:]], None if source == '-' else source,
+              None if upset == ['-'] else (upset[0], float(upset[1]), float(upset[2])))
+    return int(words[0]), VarLine(['var'] + words[1:6], motion, gates.split())
 
 
-def host_verdict(host, path):
-    """The emulated host's own verdict on a model file: (value index count, model name or None, its
-    variables in the order the host computes them, each read by _host_var), or (line, reason) where the host
-    refuses it (line 0: the file as a whole)."""
-    try:
-        r = subprocess.run([host, '--check', path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    except OSError as e:
-        return 0, 'cannot run the model host %s (%s)' % (host, e.strerror)
-    out = r.stdout.decode('ascii', 'replace').split('\n')
-    if r.returncode == 1:
-        m = VERDICT_REASON.fullmatch(out[0])
-        return (int(m.group(1)), m.group(2)) if m else (0, out[0])
-    if r.returncode != 0 or not out[0].startswith('indexes '):
-        return 0, 'the model host %s gives no verdict (status %d): %s' % (
-            host, r.returncode, quote(r.stderr.decode('ascii', 'replace').strip()))
-    name = out[1][len('model '):] if out[1].startswith('model ') else None
-    return int(out[0].split()[1]), name, out[2 if name is not None else 1:-1]
+class HostFault(Exception):
+    """The model host did not answer: it cannot be run, ended without a verdict, or took too long."""
 
 
-def check_model(root, records, host, err):
+class ModelHost:
+    """The emulated model host as the one engine of the model file: it reads the file once, gives its
+    verdict, then computes the series asked of it on a fast clock (orven-modelhost --series). Every wait on
+    it is bounded; it never shares the validator's standard input."""
+
+    def __init__(self, host, path, seconds=HOST_SECONDS):
+        self.host, self.seconds = host, seconds
+        self.out, self.errors = bytearray(), bytearray()
+        try:
+            self.proc = subprocess.Popen([host, '--series', path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, close_fds=True)
+        except OSError as e:
+            raise HostFault('cannot be run (%s)' % e.strerror)
+        os.set_blocking(self.proc.stdin.fileno(), False)
+        try:    # a series comes in fewer, larger reads
+            fcntl.fcntl(self.proc.stdout.fileno(), fcntl.F_SETPIPE_SZ, 1 << 20)
+        except OSError:
+            pass
+        self.reading = {self.proc.stdout.fileno(), self.proc.stderr.fileno()}
+        self.names = {}
+
+    def _wait(self, deadline, sending=False):
+        """The host's descriptors ready to read (and with `sending` its input ready to write); HostFault past
+        the deadline."""
+        left = deadline - time.monotonic()
+        if left <= 0:
+            self.close()
+            raise HostFault('gave no answer within %g s, so it was stopped' % self.seconds)
+        poll = select.poll()
+        for fd in self.reading:
+            poll.register(fd, select.POLLIN)
+        if sending:
+            poll.register(self.proc.stdin.fileno(), select.POLLOUT)
+        return [fd for fd, _ in poll.poll(left * 1000)]
+
+    def _read(self, fd):
+        """Reads what the host wrote on fd; True when it was standard output and not its end."""
+        data = os.read(fd, 1 << 20)
+        if not data:
+            self.reading.discard(fd)
+        elif fd == self.proc.stderr.fileno():
+            self.errors += data[:4096 - len(self.errors)]
+        else:
+            self.out += data
+            return True
+        return False
+
+    def _fill(self, deadline):
+        """Reads more of the host's standard output; False once it has ended."""
+        while self.reading:
+            if any([self._read(fd) for fd in self._wait(deadline)]):
+                return True
+        return False
+
+    def _ended(self, deadline, what='series'):
+        """HostFault naming how the host ended, read once its output has ended."""
+        while self._fill(deadline):
+            pass
+        try:
+            status = self.proc.wait(max(0.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            self.close()
+            raise HostFault('gave no answer within %g s, so it was stopped' % self.seconds)
+        if status < 0:
+            return status, HostFault('was ended by signal %d' % -status)
+        why = self.errors.decode('ascii', 'replace').strip()
+        return status, HostFault('ended with status %d and no %s%s' % (status, what, ': ' + quote(why, 120, True) if why else ''))
+
+    def verdict(self):
+        """(value index count, model name or None, a function that gives its variables in the order the host
+        computes them, each a line for _host_var), or (line, reason) where the host refuses the file (line 0: the
+        file as a whole)."""
+        deadline = time.monotonic() + self.seconds
+        while not self.out.endswith(b'\nready\n'):
+            if not self._fill(deadline):
+                status, fault = self._ended(deadline, 'verdict')
+                lines = self.out.decode('ascii', 'replace').split('\n')
+                if status != 1 or len(lines) != 2 or lines[1] != '' or not lines[0]:
+                    raise fault
+                m = VERDICT_REASON.fullmatch(lines[0])
+                return (int(m.group(1)), m.group(2)) if m else (0, lines[0])
+        out, self.out = bytes(self.out[:-len(b'ready\n')]), bytearray()
+        head = [x.decode('ascii', 'replace') for x in out.split(b'\n', 2)[:2]] + ['']
+        if not re.fullmatch(r'indexes \d+', head[0]):
+            self.close()
+            raise HostFault('gives no verdict: %s' % quote(head[0]))
+        named = head[1].startswith('model ')
+        skip = len(head[0]) + 1 + (len(head[1]) + 1 if named else 0)
+        return (int(head[0].split()[1]), head[1][len('model '):] if named else None,
+                lambda: out[skip:].decode('ascii', 'replace').split('\n')[:-1])
+
+    def _send(self, text, deadline):
+        """Writes a request, reading what the host answers meanwhile, so that neither waits on the other."""
+        data, fd = text.encode('ascii'), self.proc.stdin.fileno()
+        while data:
+            for ready in self._wait(deadline, True):
+                if ready != fd:
+                    self._read(ready)
+                    continue
+                try:
+                    data = data[os.write(fd, data):]
+                except BlockingIOError:
+                    pass
+                except BrokenPipeError:
+                    raise self._ended(deadline)[1]
+
+    def series(self, end, commands=(), watch=None):
+        """{value index: its values at model times 0, 1, ... end - 1 s, an array of doubles}, of the variables
+        in `watch` (every variable without it), each (time, value index, value) of `commands` given at its
+        model time."""
+        return self.series_of([(end, commands, watch)])[0]
+
+    def series_of(self, asks):
+        """series(*ask) of each ask, asked of the host at once so that it computes them side by side."""
+        request = []
+        for end, commands, watch in asks:
+            request += ['watch ' + ' '.join(self.names[v] for v in (sorted(self.names) if watch is None else watch)),
+                        'times 0 %d 1' % (end - 1)]
+            request += ['at %r APPLY %r TO %s;' % (float(t), float(x), self.names[v]) for t, v, x in commands]
+            request.append('run')
+        deadline = time.monotonic() + self.seconds * len(asks)
+        self._send('\n'.join(request + ['']), deadline)
+        return [self._series(end, sorted(self.names) if watch is None else list(watch), deadline)
+                for end, _, watch in asks]
+
+    def _series(self, end, watch, deadline):
+        """The next series the host prints."""
+        while b'\n' not in self.out:
+            if not self._fill(deadline):
+                raise self._ended(deadline)[1]
+        head, _, rest = bytes(self.out).partition(b'\n')
+        words = head.split()
+        if len(words) != 3 or words[0] != b'series' or words[1:] != [b'%d' % end, b'%d' % len(watch)]:
+            self.close()
+            raise HostFault('answers %s to a series' % quote(head.decode('ascii', 'replace')))
+        size = 8 * end * (len(watch) + 1)
+        self.out = bytearray(rest)
+        while len(self.out) < size:
+            if not self._fill(deadline):
+                raise self._ended(deadline)[1]
+        values = array.array('d', bytes(self.out[:size]))
+        del self.out[:size]
+        if sys.byteorder == 'big':
+            values.byteswap()
+        row = len(watch) + 1
+        return {v: values[k + 1::row] for k, v in enumerate(watch)}
+
+    def close(self):
+        """Ends the host: its input closed, then killed if it does not end at once."""
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.close()
+                self.proc.wait(1)
+            except (OSError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait()
+        for f in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
+            try:
+                f.close()
+            except OSError:
+                pass
+
+
+def check_model(root, records, host, seconds, err):
     """The emulated host's model definition: the host reads it, and it holds the data base's names at the same
-    indexes. Returns ({index: var line's words}, indexes in the order the host computes them), or None when the
-    host refuses the file or it is no model of this data base (one line says why)."""
+    indexes. Returns ({index: VarLine}, the host to ask for series), or None when the host refuses the file or
+    it is no model of this data base (one line says why). The host alone reads the file."""
     rel = sd.MODEL_DEF
-    verdict = host_verdict(host, os.path.join(root, rel))
+    try:
+        engine = ModelHost(host, os.path.join(root, rel), seconds)
+        verdict = engine.verdict()
+    except HostFault as e:
+        err('model host %s' % host, str(e))
+        return None
     if len(verdict) == 2:
+        engine.close()
         line, reason = verdict
         err('%s:%d' % (rel, line) if line else rel, reason)
         return None
     count, model, computed = verdict
     if model is None or count != sd.NUM_INDEXES:
+        engine.close()
         err(rel, 'needs "model NAME" and "indexes %d"' % sd.NUM_INDEXES)
         return None
-    computed = [_host_var(v) for v in computed]
-    data = read_file(root, rel, err)
-    if data is None:
-        return None
-    lines = data.split(b'\n')
-    kinds, at_line = {}, {}
-    for n, (motion, gates) in sorted(computed):
-        w = VarLine([x.decode('ascii') for x in BLANKS.split(lines[n - 1]) if x], motion, gates)
+    kinds = {}
+    for n, w in (_host_var(v) for v in computed()):
         where = '%s:%d' % (rel, n)
         if w[3] not in ('0', '1'):
             err(where, 'kind %s is not 0 or 1' % quote(w[3]))
-        index = at_line[n] = int(w[1])
+        index = int(w[1])
         kinds[index] = w
+        engine.names[index] = w[2]
         if index in records and records[index]['name'] != w[2]:
             err(where, 'index %d is %s in the model but %s in the data base' % (index, w[2],
                                                                                  quote(records[index]['name'])))
@@ -293,7 +463,7 @@ def check_model(root, records, host, err):
         if w[3] == '1' and len('APPLY %s TO %s;' % ('9' * sd.APPLY_VALUE_MAX, w[2])) > sd.COMMAND_MAX:
             err('%s' % rel, 'command "APPLY <%d characters> TO %s;" is longer than %d characters'
                 % (sd.APPLY_VALUE_MAX, w[2], sd.COMMAND_MAX))
-    return kinds, [at_line[n] for n, _ in computed]
+    return kinds, engine
 
 
 def check_names_file(root, records, err):
@@ -467,85 +637,6 @@ def check_placement(records, err):
 
 # ---- model values --------------------------------------------------------------------------------
 
-def motion_value(init, motion, args, t):
-    if motion == 'sine':
-        a, p = args
-        return init + a * math.sin(2 * math.pi * t / p)
-    if motion == 'ramp':
-        rate, lo, hi = args
-        span = hi - lo
-        if span <= 0:
-            return lo
-        pos = ((init - lo) + rate * t) % (2 * span)
-        return lo + (pos if pos <= span else 2 * span - pos)
-    if motion == 'noise':
-        return init + args[0] * math.sin(7.1 * t)   # stands for the jitter's range
-    if motion == 'toggle':
-        return float((int(init) + int(t // args[0])) % 2)
-    if motion == 'clock':
-        return t
-    if motion == 'countdown':
-        return args[0] - t
-    return init
-
-
-def gated_value(motion, args, last, gates, dt):
-    """A timer or a tank moved on by dt seconds from its last value, as its gates' values say."""
-    if motion == 'timer':
-        return last if any(gates) else last + args[0] * dt
-    rate, lo, hi = args
-    net = (gates[1] != 0) - (gates[0] != 0)      # fill minus drain
-    return max(lo, min(hi, last + net * rate * dt))
-
-
-def model_series(kinds, order, times, held=None, only=None):
-    """Each variable's values at `times` (rising) as the host computes them; `held` maps a variable a
-    command sets to its value at a time (None: not commanded then), else no command is given. With
-    `only`, just those variables and what they depend on."""
-    parsed = {v: w.motion for v, w in kinds.items()}
-    by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    gates = {v: [by_name[name_key(n)] for n in w.gates] for v, w in kinds.items()}
-    if only is not None:
-        need, todo = set(only), list(only)
-        while todo:
-            v = todo.pop()
-            m = parsed[v]
-            for d in [by_name[name_key(n)] for n in (m[2], m[3] and m[3][0]) if n] + gates[v]:
-                if d not in need:
-                    need.add(d)
-                    todo.append(d)
-        order = [v for v in order if v in need]
-    held = held or {}
-    base = {v: float(w[4]) for v, w in kinds.items()}
-    out = {v: [] for v in order}
-    since = {}
-    last_t = None
-    for t in times:
-        dt = 0.0 if last_t is None else t - last_t
-        last_t = t
-        for v in order:
-            commanded = held[v](t) if v in held else None
-            if commanded is not None:
-                out[v].append(commanded)
-                continue
-            motion, args, source, upset = parsed[v]
-            if motion in sd.GATED:
-                x = base[v] = gated_value(motion, args, base[v], [out[g][-1] for g in gates[v]], dt)
-            elif motion == 'follow':
-                x = args[1] + args[0] * out[by_name[name_key(source)]][-1]
-            else:
-                x = motion_value(float(kinds[v][4]), motion, args, t)
-            if upset:
-                trigger, rate, target = upset
-                if out[by_name[name_key(trigger)]][-1] != 0:
-                    reach = rate * (t - since.setdefault(v, t))
-                    x += max(-reach, min(reach, target - x))
-                else:
-                    since.pop(v, None)
-            out[v].append(x)
-    return out
-
-
 def colour(v, lim):
     fl, lo, hi, fh = lim
     if fl == lo == hi == fh == 0:
@@ -557,6 +648,27 @@ def colour(v, lim):
     if fl < v < lo or hi < v < fh:
         return 'warning'
     return 'edge'
+
+
+def colours(xs, lim):
+    """{colour: how many of xs read in it}, as colour() gives it, counted on the sorted values."""
+    fl, lo, hi, fh = lim
+    if fl == lo == hi == fh == 0:
+        return {'normal': len(xs)} if xs else {}
+    if not fl <= lo < hi <= fh:
+        out = {}
+        for x in xs:
+            c = colour(x, lim)
+            out[c] = out.get(c, 0) + 1
+        return out
+    s = sorted(xs)
+
+    def between(a, b):
+        return max(0, bisect.bisect_left(s, b) - bisect.bisect_right(s, a))
+    out = {'normal': between(lo, hi), 'fail': bisect.bisect_left(s, fl) + len(s) - bisect.bisect_right(s, fh),
+           'warning': between(fl, lo) + between(hi, fh)}
+    out['edge'] = len(s) - sum(out.values())
+    return {c: n for c, n in out.items() if n}
 
 
 def check_fixed_motions(kinds, series, err):
@@ -640,13 +752,12 @@ def check_values(records, kinds, series, off, on, err):
         if None in lim:
             continue
         vals = series[v]
-        seen = [colour(x, lim) for x in vals]
-        normal = seen.count('normal') / len(seen)
+        normal = colours(vals, lim).get('normal', 0) / len(vals)
         where = '%s:%d' % (sd.DB_FILE, r['line'])
         if w[3] == '1' and normal < 0.5:
             err(where, '%s is normal only %d%% of the time' % (r['name'], 100 * normal))
-        calm = {colour(x, lim) for x in off.get(v, [])}
-        failed = 'fail' in {colour(x, lim) for x in on.get(v, [])}
+        calm = set(colours(off.get(v, []), lim))
+        failed = 'fail' in colours(on.get(v, []), lim)
         for c, pick in CONSOLES.items():
             if pick(r):
                 drift[c] = drift[c] or {'normal', 'warning'} <= calm
@@ -698,45 +809,42 @@ def check_causes(records, kinds, off, err):
                 % w[2])
 
 
-def check_countdown(kinds, order, err):
+def check_countdown(kinds, model, err):
     """Each hold stops the countdown clock until it is released; with none on the clock runs."""
     if COUNTDOWN not in kinds:
         return
     name = kinds[COUNTDOWN][2]
-    times = [float(t) for t in range(1500)]
     for h in HOLDS:
         if h not in kinds:
             continue
-        x = model_series(kinds, order, times, {h: lambda t: 1.0 if 500 <= t < 1000 else None},
-                         [COUNTDOWN])[COUNTDOWN]
-        held = x[499:1000]     # the step into 500 s is taken with the hold on
+        x = model.series(1500, _switch(h, 500, 1000), [COUNTDOWN])[COUNTDOWN]
+        held = x[500:1001]     # a command acts from the next step on
         if max(held) != min(held):
             err(sd.MODEL_DEF, '%s moves from %g to %g while %s holds the countdown'
                 % (name, held[0], held[-1], kinds[h][2]))
-        elif x[499] == x[0] or x[-1] == x[999]:
+        elif x[500] == x[0] or x[-1] == x[1000]:
             err(sd.MODEL_DEF, '%s does not run while no hold is on (%s released)' % (name, kinds[h][2]))
 
 
-def check_tanks(kinds, order, off, err):
+def check_tanks(kinds, model, off, err):
     """A tank's level and mass stand with its valves closed, fall with its drain valve open, rise with
     its fill valve open, and never jump."""
-    times = [float(t) for t in range(1500)]
     for level, (mass, drain, fill) in TANKS.items():
         if any(v not in kinds for v in (level, mass, drain, fill)):
             continue
-        x = model_series(kinds, order, times, {drain: lambda t: 1.0 if 200 <= t < 800 else 0.0,
-                                               fill: lambda t: 1.0 if t >= 800 else 0.0}, [level, mass])
+        x = model.series(1500, _switch(drain, 200, 800) + _switch(fill, 800), [level, mass])
         for v in (level, mass):
             name, ys = kinds[v][2], x[v]
-            full = max(abs(y) for y in ys + off.get(v, [])) or 1.0
+            full = max(abs(y) for y in itertools.chain(ys, off.get(v, []))) or 1.0
             steps = [b - a for a, b in zip(ys, ys[1:])]     # steps[k]: into k + 1 s
             if off.get(v) and max(off[v]) - min(off[v]) >= full / 100:
                 err(sd.MODEL_DEF, '%s moves %g with its valves closed' % (name, max(off[v]) - min(off[v])))
             if max(abs(d) for d in steps) > full / 20:
                 err(sd.MODEL_DEF, '%s jumps by %g in a second' % (name, max(steps, key=abs)))
-            if max(steps[199:799]) > 0 or ys[799] >= ys[199]:
+            # a command acts from the next step on
+            if max(steps[200:800]) > 0 or ys[800] >= ys[200]:
                 err(sd.MODEL_DEF, '%s does not fall steadily with its drain valve %s open' % (name, kinds[drain][2]))
-            if min(steps[799:]) < 0 or ys[-1] <= ys[799]:
+            if min(steps[800:]) < 0 or ys[-1] <= ys[800]:
                 err(sd.MODEL_DEF, '%s does not rise steadily with its fill valve %s open' % (name, kinds[fill][2]))
 
 
@@ -789,31 +897,45 @@ def _measured(records, kinds):
     return [v for v, r in sorted(records.items()) if v in kinds and None not in limits_of(r) and any(limits_of(r))]
 
 
-def _switch(on_at, off_at=None):
-    return lambda t: 1.0 if on_at <= t and (off_at is None or t < off_at) else 0.0
+def _set(variables, value, at=0):
+    """Commands that give each of `variables` `value` at model time `at`."""
+    return [(at, v, value) for v in variables]
+
+
+def _switch(v, on_at, off_at=None):
+    """Commands that hold v at 0, switch it on at on_at and, with off_at, off again."""
+    return _set([v], 0.0) + _set([v], 1.0, on_at) + (_set([v], 0.0, off_at) if off_at is not None else [])
 
 
 def _failing_side(x, lim):
     return 1 if x > lim[3] else -1 if x < lim[0] else 0
 
 
+def _first_failing(xs, lim):
+    """The first of xs beyond its failure limits, or None."""
+    if not xs or lim[0] <= min(xs) and max(xs) <= lim[3]:
+        return None
+    return next((x for x in xs if _failing_side(x, lim)), None)
+
+
 def check_calm(records, kinds, calm, err):
     """With every malfunction and hint trigger held off, nothing fails, the discretes included."""
     for v in _measured(records, kinds):
         lim, xs = limits_of(records[v]), calm[v]
-        bad = next((x for x in xs if _failing_side(x, lim)), None)
+        bad = _first_failing(xs, lim)
         if bad is not None:
             err('%s:%d' % (sd.DB_FILE, records[v]['line']),
                 '%s reads %g with every malfunction and hint trigger off, beyond its failure limits %g and %g'
                 % (records[v]['name'], bad, lim[0], lim[3]))
 
 
-def _wrong_step(kinds, order, quiet, m, v, side, lim, first):
+def _wrong_step(model, quiet, m, v, side, lim, first):
     """The first step of v away from its failure side after m is switched on, at every phase of the motions
     it rides on, until it fails: (from, to, seconds after) or None."""
-    for start in range(first, first + 240, 30):
-        y = model_series(kinds, order, [float(t) for t in range(start + MALFUNCTION_REACH + 1)],
-                         {**quiet, m: _switch(start)}, [v])[v]
+    starts = range(first, first + 240, 30)
+    runs = model.series_of([(start + MALFUNCTION_REACH + 1, quiet + _switch(m, start), [v]) for start in starts])
+    for start, run in zip(starts, runs):
+        y = run[v]
         for t in range(start, start + MALFUNCTION_REACH):
             if _failing_side(y[t], lim) == side:
                 break
@@ -822,32 +944,34 @@ def _wrong_step(kinds, order, quiet, m, v, side, lim, first):
     return None
 
 
-def check_malfunctions(records, kinds, order, quiet, err):
+def check_malfunctions(records, kinds, model, quiet, err):
     """Each malfunction switched on fails another measurement within its reach, moving toward that failure
     from its first second whenever it is switched on, and switched off lets everything back."""
     on_at, off_at, end = 200, 200 + 2 * MALFUNCTION_REACH, 200 + 4 * MALFUNCTION_REACH
-    times = [float(t) for t in range(end)]
     measured = _measured(records, kinds)
-    calm = model_series(kinds, order, times, quiet)
-    for m in sorted(v for v, w in kinds.items() if w[2].startswith('MAL_')):
+    malfunctions = sorted(v for v, w in kinds.items() if w[2].startswith('MAL_'))
+    calm, *runs = model.series_of([(end, quiet, measured)] +
+                                  [(end, quiet + _switch(m, on_at, off_at), measured) for m in malfunctions])
+    for m, x in zip(malfunctions, runs):
         name = kinds[m][2]
-        x = model_series(kinds, order, times, {**quiet, m: _switch(on_at, off_at)})
         failed = {}
         for v in measured:
             lim = limits_of(records[v])
-            side = next((_failing_side(y, lim) for y in x[v][on_at:on_at + MALFUNCTION_REACH + 1]
-                         if _failing_side(y, lim)), 0)
+            first = _first_failing(x[v][on_at:on_at + MALFUNCTION_REACH + 1], lim)
+            side = 0 if first is None else _failing_side(first, lim)
             if v != m and side:
                 failed[v] = side
         if not failed:
             err(sd.MODEL_DEF, 'malfunction %s fails no other measurement within %d model seconds'
                 % (name, MALFUNCTION_REACH))
         for v, side in sorted(failed.items()):
-            wrong = _wrong_step(kinds, order, quiet, m, v, side, limits_of(records[v]), on_at)
+            wrong = _wrong_step(model, quiet, m, v, side, limits_of(records[v]), on_at)
             if wrong:
                 err(sd.MODEL_DEF, '%s moves %s from %g to %g %d s after it is switched on, away from the failure '
                     'it brings' % ((name, kinds[v][2]) + wrong))
         for v in measured:
+            if x[v][off_at + 1:] == calm[v][off_at + 1:]:
+                continue
             back = [(t, y) for t, y in enumerate(x[v]) if t > off_at and abs(y - calm[v][t]) > 1e-6 * (1 + abs(y))]
             if v != m and back:
                 t, y = back[0]
@@ -855,13 +979,12 @@ def check_malfunctions(records, kinds, order, quiet, err):
                     % (kinds[v][2], y, calm[v][t], t - off_at, name))
 
 
-def check_relief(records, kinds, order, quiet, err):
+def check_relief(records, kinds, model, quiet, err):
     """With the GOX vent failed, the relief command brings the vent pressure under its warning high."""
     if any(v not in kinds or v not in records for v in (GOX_VENT, GOX_PRESS, GOX_RELIEF)):
         return
     on_at, relief_at = 100, 100 + MALFUNCTION_REACH
-    times = [float(t) for t in range(relief_at + 3 * RELIEF_REACH)]
-    x = model_series(kinds, order, times, {**quiet, GOX_VENT: _switch(on_at), GOX_RELIEF: _switch(relief_at)},
+    x = model.series(relief_at + 3 * RELIEF_REACH, quiet + _switch(GOX_VENT, on_at) + _switch(GOX_RELIEF, relief_at),
                      [GOX_PRESS])[GOX_PRESS]
     high = limits_of(records[GOX_PRESS])[2]
     after = x[relief_at + RELIEF_REACH:]
@@ -870,20 +993,19 @@ def check_relief(records, kinds, order, quiet, err):
             % (kinds[GOX_PRESS][2], max(after), RELIEF_REACH, kinds[GOX_RELIEF][2], kinds[GOX_VENT][2], high))
 
 
-def check_shutdowns(records, kinds, order, quiet, err):
+def check_shutdowns(records, kinds, model, quiet, err):
     """Each engine's shutdown command takes its chamber pressure, pump speeds and flows below half, and its
     ignition command brings them back."""
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
     down_at, ignite_at, settle = 100, 400, 30
-    times = [float(t) for t in range(700)]
     for n in (1, 2, 3):
         shdn, ign = by_name.get('T%d_SHDN_CMD' % n), by_name.get('T%d_IGN_CMD' % n)
         engine = [v for v, w in sorted(kinds.items()) if w[2] == 'T%d_MCC_PC' % n or
                   w[2].startswith('T%d_' % n) and w[2].endswith(('_RPM', '_FLW'))]
         if shdn is None or ign is None or not engine:
             continue
-        held = {**quiet, shdn: _switch(down_at), ign: _switch(ignite_at)}
-        x, calm = model_series(kinds, order, times, held, engine), model_series(kinds, order, times, quiet, engine)
+        held = quiet + _switch(shdn, down_at) + _switch(ign, ignite_at)
+        x, calm = model.series(700, held, engine), model.series(700, quiet, engine)
         for v in engine:
             down = x[v][down_at + settle:ignite_at]
             if max(down) >= max(calm[v]) / 2:
@@ -895,29 +1017,28 @@ def check_shutdowns(records, kinds, order, quiet, err):
                     % (kinds[v][2], kinds[ign][2], max(again)))
 
 
-def check_model_behaviour(records, kinds, order, err):
+def check_model_behaviour(records, kinds, model, err):
     """The model as a running vehicle: the natural run (malfunctions come and go), the run with nothing on
     and the run with every malfunction and command that upsets a measurement on."""
-    times = [float(t) for t in range(2000)]
+    end = 2000
     causes = upset_triggers(kinds)
-    series = model_series(kinds, order, times)
-    off = model_series(kinds, order, times, {v: lambda t: 0.0 for v in causes})
-    on = model_series(kinds, order, times, {v: lambda t: 1.0 for v in causes})
+    # the host alone: every malfunction and hint trigger held off, then one cause at a time
+    quiet = _set([v for v, w in sorted(kinds.items())
+                  if w[2].startswith('MAL_') or any(v in t for t in HINT_TRIGGERS.values())], 0.0)
+    series, off, on, calm = model.series_of([(end, (), None), (end, _set(causes, 0.0), None),
+                                             (end, _set(causes, 1.0), None), (end, quiet, None)])
     check_model_rules(records, kinds, err)
     check_causes(records, kinds, off, err)
     check_values(records, kinds, series, off, on, err)
     check_fixed_motions(kinds, series, err)
-    check_countdown(kinds, order, err)
-    check_tanks(kinds, order, off, err)
+    check_countdown(kinds, model, err)
+    check_tanks(kinds, model, off, err)
     check_weather(kinds, [('', series), (' with nothing on', off), (' with every malfunction on', on)], err)
     check_malfunctions_shown(records, kinds, err)
-    # the host alone: every malfunction and hint trigger held off, then one cause at a time
-    quiet = {v: (lambda t: 0.0) for v, w in kinds.items()
-             if w[2].startswith('MAL_') or any(v in t for t in HINT_TRIGGERS.values())}
-    check_calm(records, kinds, model_series(kinds, order, times, quiet), err)
-    check_malfunctions(records, kinds, order, quiet, err)
-    check_relief(records, kinds, order, quiet, err)
-    check_shutdowns(records, kinds, order, quiet, err)
+    check_calm(records, kinds, calm, err)
+    check_malfunctions(records, kinds, model, quiet, err)
+    check_relief(records, kinds, model, quiet, err)
+    check_shutdowns(records, kinds, model, quiet, err)
 
 
 # ---- pictures and videos -------------------------------------------------------------------------
@@ -945,32 +1066,30 @@ def check_pictures(root, err):
         want['Data/Biomed/RespLung_%s_%dx%d.jpg' % (mode, hw, hh)] = (hw, hh)
         want['Data/Biomed/EcgLegend_%s_%dx%d.jpg' % (mode, lw, lh)] = (lw, lh)
     for rel, size in want.items():
-        try:
-            with open(os.path.join(root, rel), 'rb') as f:
-                got = jpeg_size(f.read())
-        except OSError:
-            err(rel, 'missing')
+        data = read_file(root, rel, err)
+        if data is None:
             continue
+        got = jpeg_size(data)
         if got != size:
             err(rel, 'JPEG of %s, expected %dx%d' % (got, size[0], size[1]))
+    data = read_file(root, sd.COCKPIT, err)
+    if data is None:
+        return
     try:
-        with open(os.path.join(root, sd.COCKPIT), 'rb') as f:
-            data = f.read()
         (magic, size, _r, off, hdr, w, h, planes, bits, comp) = struct.unpack('<2sIIIIiiHHI', data[:34])
         if magic != b'BM' or size != len(data) or hdr != 40 or (w, h) != (1024, 1280) or bits != 24 or comp != 0 \
                 or off + ((w * 3 + 3) // 4 * 4) * abs(h) > len(data):
             err(sd.COCKPIT, 'not an uncompressed 24-bit 1024x1280 bitmap with a 40-byte header')
-    except (OSError, struct.error):
-        err(sd.COCKPIT, 'missing or unreadable')
+    except struct.error:
+        err(sd.COCKPIT, 'unreadable')
 
 
-def check_video(root, rel, size, frames, handler, err, audio=False, decode=True, fps=None):
-    path = os.path.join(root, rel)
-    try:
-        info = avi.inspect_file(path)
-    except OSError:
-        err(rel, 'missing')
+def check_video(root, rel, size, frames, handler, err, audio=False, decodes=None, fps=None):
+    data = read_file(root, rel, err)
+    if data is None:
         return None
+    try:
+        info = avi.inspect(data)
     except avi.AviError as e:
         err(rel, str(e))
         return None
@@ -999,38 +1118,98 @@ def check_video(root, rel, size, frames, handler, err, audio=False, decode=True,
                 % (a['bytes_per_frame'], a['bytes'] / max(1, info['frame_count'])))
     elif a:
         err(rel, 'has a sound stream the pane does not expect')
-    if decode:
-        p = subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-i', path, '-map', '0:v', '-f', 'null', '-'],
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if p.returncode != 0 or p.stderr.strip():
-            err(rel, 'libavcodec does not decode it cleanly: %s' % p.stderr.strip()[:300])
+    if decodes:
+        status, _, why = decodes.result(rel)
+        if status != 0 or why.strip():
+            err(rel, 'libavcodec does not decode it cleanly: %s' % why.strip()[:300])
     return info
 
 
-def decoded_frame(path, n, w, h, handler):
-    """Frame n as the trainer's reader finds it (through the index), decoded by libavcodec on its own."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    info = avi.inspect(data)
-    if n >= info['frame_count'] or not info['frame_sizes'][n]:
-        return None
-    at = info['movi_pos'] + 4 + info['frame_offsets'][n]      # the reader reads the chunk's size here
-    chunk = data[at + 4:at + 4 + struct.unpack_from('<I', data, at)[0]]
-    with tempfile.TemporaryDirectory() as tmp:
-        one = os.path.join(tmp, 'one.avi')
+# the videos as the consoles show them: size, codec; the frames whose decoding is checked
+VIDEOS = {sd.HINT_VIDEO: ((200, 144), b'cvid'), sd.WEATHER_VIDEO: ((560, 400), b'cvid'),
+          sd.TANK_VIDEO: ((1040, 749), b'MPNG')}
+WEATHER_FRAMES, TANK_FRAMES = (0, 5, 6, 129, 385, 642), (0, 50, 100)
+
+
+def hint_frames_checked(hint_frames):
+    return 0, 105, max(0, hint_frames - 1)
+
+
+class Decodes:
+    """libavcodec's decoding of each video and of single frames, all started at once and read when a check
+    asks, so that they run while the model is checked."""
+
+    def __init__(self, root, hint_frames):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.runs = {}
+        for rel in VIDEOS:
+            f = open_regular(root, rel, lambda where, what: None)
+            if f is not None:
+                f.close()
+                self._start(rel, ['-i', os.path.join(root, rel), '-map', '0:v', '-f', 'null', '-'])
+        frames = {sd.WEATHER_VIDEO: WEATHER_FRAMES, sd.HINT_VIDEO: hint_frames_checked(hint_frames),
+                  sd.TANK_VIDEO: TANK_FRAMES}
+        for rel, numbers in frames.items():
+            data = read_file(root, rel, lambda where, what: None)
+            for n in numbers:
+                self._frame(data, rel, n)
+
+    def _start(self, key, args, out=None):
+        name = os.path.join(self.tmp.name, str(len(self.runs)))
+        with open(name + '.err', 'wb') as errors, open(out or os.devnull, 'wb') as stdout:
+            p = subprocess.Popen(['ffmpeg', '-nostdin', '-v', 'error'] + args, stdin=subprocess.DEVNULL,
+                                 stdout=stdout, stderr=errors)
+        self.runs[key] = (p, name + '.err', out)
+
+    def _frame(self, data, rel, n):
+        """Starts decoding frame n as the trainer's reader finds it (through the index), on its own."""
+        try:
+            info = avi.inspect(data) if data is not None else None
+        except avi.AviError:
+            info = None
+        if not info or n >= info['frame_count'] or not info['frame_sizes'][n]:
+            return
+        (w, h), handler = VIDEOS[rel]
+        at = info['movi_pos'] + 4 + info['frame_offsets'][n]      # the reader reads the chunk's size here
+        chunk = data[at + 4:at + 4 + struct.unpack_from('<I', data, at)[0]]
+        one = os.path.join(self.tmp.name, '%d.avi' % len(self.runs))
         avi.write(one, [chunk], w, h, 1, handler)
-        p = subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-i', one, '-frames:v', '1', '-f', 'rawvideo',
-                            '-pix_fmt', 'rgb24', '-'], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    return p.stdout if p.returncode == 0 and len(p.stdout) == 3 * w * h else None
+        self._start((rel, n), ['-i', one, '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-y',
+                               one + '.rgb'], one + '.rgb')
+
+    def result(self, key):
+        """(exit status, output, what it said on standard error) of a decoding started; status None for none."""
+        if key not in self.runs:
+            return None, b'', ''
+        p, errors, out = self.runs[key]
+        status = p.wait()
+        with open(errors, 'rb') as f:
+            why = f.read().decode('utf-8', 'replace')
+        data = b''
+        if out and os.path.exists(out):
+            with open(out, 'rb') as f:
+                data = f.read()
+        return status, data, why
+
+    def frame(self, rel, n):
+        """Frame n of the video at rel decoded by libavcodec, as RGB bytes, or None."""
+        status, rgb, _ = self.result((rel, n))
+        (w, h), _ = VIDEOS[rel]
+        return rgb if status == 0 and len(rgb) == 3 * w * h else None
+
+    def close(self):
+        for p, _, _ in self.runs.values():
+            p.wait()
+        self.tmp.cleanup()
 
 
-def check_frame_numbers(root, rel, size, scale, frames, err):
+def check_frame_numbers(decodes, rel, size, scale, frames, err):
     """Frames decoded by libavcodec show their own number where the generator drew it."""
     from media import number_box
     w, h = size
     bx, by = number_box(w, h, scale)
     for n in frames:
-        rgb = decoded_frame(os.path.join(root, rel), n, w, h, b'cvid')
+        rgb = decodes.frame(rel, n)
         if rgb is None:
             err(rel, 'frame %d does not decode' % n)
             continue
@@ -1043,23 +1222,26 @@ def check_frame_numbers(root, rel, size, scale, frames, err):
                 break
 
 
-def check_videos(root, hint_frames, err, decode):
-    check_video(root, sd.HINT_VIDEO, (200, 144), hint_frames, b'cvid', err, audio=True, decode=decode, fps=30)
-    check_video(root, sd.WEATHER_VIDEO, (560, 400), 643, b'cvid', err, decode=decode)
-    check_video(root, sd.TANK_VIDEO, (1040, 749), 101, b'MPNG', err, decode=decode)
-    if decode:
+def check_videos(root, hint_frames, err, decodes):
+    """The three videos; with `decodes`, as libavcodec decodes them."""
+    for rel, frames in ((sd.HINT_VIDEO, hint_frames), (sd.WEATHER_VIDEO, 643), (sd.TANK_VIDEO, 101)):
+        size, handler = VIDEOS[rel]
+        check_video(root, rel, size, frames, handler, err, audio=rel == sd.HINT_VIDEO, decodes=decodes,
+                    fps=30 if rel == sd.HINT_VIDEO else None)
+    if decodes:
         from media import HINT_SCALE, WEATHER_SCALE
-        check_frame_numbers(root, sd.WEATHER_VIDEO, (560, 400), WEATHER_SCALE, (0, 5, 6, 129, 385, 642), err)
-        check_frame_numbers(root, sd.HINT_VIDEO, (200, 144), HINT_SCALE, (0, 105, max(0, hint_frames - 1)), err)
+        check_frame_numbers(decodes, sd.WEATHER_VIDEO, VIDEOS[sd.WEATHER_VIDEO][0], WEATHER_SCALE, WEATHER_FRAMES, err)
+        check_frame_numbers(decodes, sd.HINT_VIDEO, VIDEOS[sd.HINT_VIDEO][0], HINT_SCALE,
+                            hint_frames_checked(hint_frames), err)
 
 
-def check_tank_frames(root, records, err):
+def check_tank_frames(root, records, decodes, err):
     """The tank video darkens, as a level falls, only the tank under that level's caption ("LH2 TANK"
     for ET_LH2_LVL), and empties it: the pane follows the mass at value index 104 alone, so the other
     tank must stay as it is in every frame."""
-    rel, (w, h), followed = sd.TANK_VIDEO, (1040, 749), 104
+    rel, ((w, h), _), followed = sd.TANK_VIDEO, VIDEOS[sd.TANK_VIDEO], 104
     text = read_text(root, sd.TANK_LABELS, err)
-    frames = {n: decoded_frame(os.path.join(root, rel), n, w, h, b'MPNG') for n in (0, 50, 100)}
+    frames = {n: decodes.frame(rel, n) for n in TANK_FRAMES}
     if text is None or None in frames.values():
         err(rel, 'frames 0, 50 and 100 do not decode')
         return
@@ -1068,28 +1250,44 @@ def check_tank_frames(root, records, err):
     dx, dy = (pw - w * zoom) / 2, (ph - h * zoom) / 2
     full = frames[0]
 
-    def pixel(rgb, x, y):
-        return rgb[3 * (y * w + x):3 * (y * w + x) + 3]
-
-    def lum(rgb, x, y):
-        return sum(pixel(rgb, x, y))
+    def lums(rgb):
+        """Each pixel's r + g + b, by its place y * w + x."""
+        return list(map(operator.add, map(operator.add, rgb[0::3], rgb[1::3]), rgb[2::3]))
+    colours0, lum0 = list(zip(full[0::3], full[1::3], full[2::3])), lums(full)
 
     def region(x, y):
-        """The pixels of frame 0 joined to (x, y) through pixels of its colour: the tank it lies on."""
-        want, seen, todo = pixel(full, x, y), set(), [(x, y)]
+        """The pixels of frame 0 joined to (x, y) through pixels of its colour: the tank it lies on. Filled a
+        row's run at a time, with one seed for each run of the colour above and below it."""
+        start = y * w + x
+        want, seen, todo = colours0[start], set(), [start]
         while todo:
-            x, y = todo.pop()
-            if (x, y) in seen or not (0 <= x < w and 0 <= y < h) or pixel(full, x, y) != want:
+            i = todo.pop()
+            if i in seen:
                 continue
-            seen.add((x, y))
-            todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+            row = i - i % w
+            lo = hi = i
+            while lo > row and colours0[lo - 1] == want:
+                lo -= 1
+            while hi + 1 < row + w and colours0[hi + 1] == want:
+                hi += 1
+            seen.update(range(lo, hi + 1))
+            for side in (-w, w):
+                if not 0 <= row + side < w * h:
+                    continue
+                before = False
+                for k in range(lo + side, hi + side + 1):
+                    here = colours0[k] == want
+                    if here and not before and k not in seen:
+                        todo.append(k)
+                    before = here
         return seen
 
+    lum_at = {n: lums(frames[n]) for n in TANK_FRAMES[1:]}
     tanks = {}
     for _, _, txt, x, y in readers.label_reader(text):
         if txt.endswith(' TANK'):
             fx, fy = int((x - dx) / zoom), int(h - 1 - (y - dy) / zoom)
-            tanks[txt] = region(fx, fy) if 0 <= fx < w and 0 <= fy < h and lum(full, fx, fy) > 150 else set()
+            tanks[txt] = region(fx, fy) if 0 <= fx < w and 0 <= fy < h and lum0[fy * w + fx] > 150 else set()
     for level, (mass, _, _) in sorted(TANKS.items()):
         caption = '%s TANK' % records.get(level, {}).get('name', '_?').split('_')[1]
         mine = tanks.get(caption)
@@ -1097,7 +1295,7 @@ def check_tank_frames(root, records, err):
             err(sd.TANK_LABELS, 'no caption "%s" on a full tank of frame 0' % caption)
             continue
         for n in (50, 100):
-            dark = {(x, y) for x, y in mine if lum(full, x, y) - lum(frames[n], x, y) > 150}
+            dark = {i for i in mine if lum0[i] - lum_at[n][i] > 150}
             if mass != followed and dark:
                 err(rel, 'frame %d darkens the tank captioned %s, whose level the frames do not follow' % (n, caption))
             elif mass == followed and len(dark) < len(mine) * n / 100 * 0.8:
@@ -1105,30 +1303,44 @@ def check_tank_frames(root, records, err):
                     % (n, records[level]['name'], 100 - n, len(dark), len(mine), caption))
 
 
-def validate(root, host, decode=True):
+def validate(root, host, decode=True, host_seconds=HOST_SECONDS):
     err = Report()
+    try:
+        hint = read_file(root, sd.HINT_VIDEO, lambda where, what: None)
+        hint_frames = avi.inspect(hint)['frame_count'] if hint is not None else 0
+    except avi.AviError:
+        hint_frames = 0
+    decodes = Decodes(root, hint_frames) if decode else None
+    try:
+        return _validate(root, host, host_seconds, hint_frames, decodes, err)
+    finally:
+        if decodes:
+            decodes.close()
+
+
+def _validate(root, host, host_seconds, hint_frames, decodes, err):
     records = check_database(root, err)
     check_blocks(records, err)
-    model = check_model(root, records, host, err)
+    model = check_model(root, records, host, host_seconds, err)
     check_names_file(root, records, err)
     check_server(root, err)
-    try:
-        hint = avi.inspect_file(os.path.join(root, sd.HINT_VIDEO))
-        hint_frames = hint['frame_count']
-    except (OSError, avi.AviError):
-        hint_frames = 0
     check_hints(root, records, hint_frames, err)
     check_labels(root, sd.TORQ_LABELS, True, err)
     check_labels(root, sd.TANK_LABELS, True, err)
     check_labels(root, sd.ECLSS_LABELS, False, err)
     check_placement(records, err)
     if model is not None:
-        kinds, order = model
-        check_model_behaviour(records, kinds, order, err)
+        kinds, engine = model
+        try:
+            check_model_behaviour(records, kinds, engine, err)
+        except HostFault as e:
+            err('model host %s' % host, str(e))
+        finally:
+            engine.close()
     check_pictures(root, err)
-    check_videos(root, hint_frames, err, decode)
-    if decode and records:
-        check_tank_frames(root, records, err)
+    check_videos(root, hint_frames, err, decodes)
+    if decodes and records:
+        check_tank_frames(root, records, decodes, err)
     return err.errors
 
 
@@ -1137,8 +1349,12 @@ def main(argv=None):
     ap.add_argument('dir')
     ap.add_argument('--host', required=True, help='the emulated model host (orven-modelhost) that reads the model')
     ap.add_argument('--no-decode', action='store_true', help='skip decoding the videos with ffmpeg')
+    ap.add_argument('--host-seconds', type=float, default=HOST_SECONDS,
+                    help='the longest the host may take for its verdict or one series (default %(default)g)')
     a = ap.parse_args(argv)
-    errors = validate(a.dir, a.host, not a.no_decode)
+    if not 0 < a.host_seconds <= 3600:
+        ap.error('--host-seconds takes a number above 0, at most 3600')
+    errors = validate(a.dir, a.host, not a.no_decode, a.host_seconds)
     for e in errors:
         print(e)
     if errors:

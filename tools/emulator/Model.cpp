@@ -12,9 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace modelhost {
 
@@ -183,12 +182,12 @@ int Dependency(const VarDef& v, int k) {
     return v.gate_vars[static_cast<std::size_t>(k - 2)];
 }
 
+// Each variable's position in ModelDef::vars by the key of its name.
+using Positions = std::unordered_map<std::string, int>;
+
 // Names the followed, triggering and gate variables by position and orders the
 // variables so that each comes after those it depends on.
-bool Resolve(ModelDef& def, std::string& error) {
-    std::map<std::string, int> pos;
-    for (std::size_t i = 0; i < def.vars.size(); ++i)
-        pos[NameKey(def.vars[i].name)] = static_cast<int>(i);
+bool Resolve(ModelDef& def, const Positions& pos, std::string& error) {
     auto lookup = [&](std::size_t i, const std::string& name, int& out) {
         auto it = pos.find(NameKey(name));
         if (it == pos.end()) {
@@ -205,6 +204,13 @@ bool Resolve(ModelDef& def, std::string& error) {
         v.gate_vars.assign(v.gates.size(), -1);
         for (std::size_t g = 0; g < v.gates.size(); ++g)
             if (!lookup(i, v.gates[g], v.gate_vars[g])) return false;
+        // A timer stands while any hold is on: a hold named twice is looked
+        // at once, so a list of many repeats costs what its distinct holds do.
+        if (v.motion == Motion::Timer) {
+            std::sort(v.gate_vars.begin(), v.gate_vars.end());
+            v.gate_vars.erase(std::unique(v.gate_vars.begin(), v.gate_vars.end()),
+                              v.gate_vars.end());
+        }
     }
     // Depth-first on a path of its own, not the call stack, which a long
     // chain of follows would overflow: 0 unseen, 1 on the path, 2 placed.
@@ -327,6 +333,17 @@ bool CommandValue(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCom
 
 namespace {
 
+// The words of a line, split at the blanks a stream reads as blanks.
+void Words(const std::string& line, std::vector<std::string>& out) {
+    out.clear();
+    const char* const blanks = " \t\n\v\f\r";
+    for (std::size_t at = line.find_first_not_of(blanks); at != std::string::npos;) {
+        const std::size_t end = line.find_first_of(blanks, at);
+        out.emplace_back(line, at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? end : line.find_first_not_of(blanks, end);
+    }
+}
+
 // Reads one line of at most kMaxLine characters; false at the end of the
 // stream or, with `too_long` set, at a longer line.
 bool ReadLine(std::istream& in, std::string& line, bool& too_long) {
@@ -420,15 +437,14 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
         error = "line " + std::to_string(lineno) + ": " + what;
         return false;
     };
-    std::set<int> seen_index;
-    std::set<std::string> seen_name;
+    std::vector<char> seen_index(kMaxIndexes, 0);
+    Positions pos;
+    std::vector<std::string> t;
     bool too_long = false;
     while (ReadLine(in, line, too_long) || too_long) {
         ++lineno;
         if (too_long) return fail("longer than " + std::to_string(kMaxLine) + " characters");
-        std::istringstream ls(line);
-        std::vector<std::string> t;
-        for (std::string w; ls >> w;) t.push_back(w);
+        Words(line, t);
         if (t.empty() || t[0][0] == '#') continue;
         if (t[0] == "model") {
             if (t.size() != 2 || t[1].size() > 63)
@@ -442,8 +458,9 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             VarDef v;
             const std::string fault = VarWords(t, v);
             if (!fault.empty()) return fail(fault);
-            if (!seen_index.insert(v.index).second) return fail("index " + t[1] + " defined twice");
-            if (!seen_name.insert(NameKey(v.name)).second)
+            if (seen_index[static_cast<std::size_t>(v.index)]++)
+                return fail("index " + t[1] + " defined twice");
+            if (!pos.emplace(NameKey(v.name), static_cast<int>(def.vars.size())).second)
                 return fail("name " + v.name + " defined twice");
             v.line = lineno;
             def.vars.push_back(std::move(v));
@@ -451,7 +468,7 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
             return fail("unknown statement " + Quote(t[0]));
         }
     }
-    return CountIndexes(def, declared, error) && Resolve(def, error) && CheckReach(def, error);
+    return CountIndexes(def, declared, error) && Resolve(def, pos, error) && CheckReach(def, error);
 }
 
 namespace {
@@ -551,6 +568,7 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
         e.Offset = v.index;
         e.Continuous = v.kind;
         names_.push_back(e);
+        index_of_.emplace(NameKey(v.name), v.index);
     }
     // The gated motions move on from their initial value.
     for (std::size_t i = 0; i < def_.vars.size(); ++i) base_[i] = def_.vars[i].initial;
@@ -615,6 +633,10 @@ void Model::update(bool move) {
     for (int i : def_.order) {
         const VarDef& v = def_.vars[i];
         if (held_[i]) continue;
+        if (!needed_.empty() && !needed_[i]) {
+            if (move && v.motion == Motion::Noise) motionValue(v);
+            continue;
+        }
         if (v.motion == Motion::Timer || v.motion == Motion::Tank)
             base_[i] = gatedValue(v, base_[i], dt);
         else if (move || v.motion == Motion::Follow)
@@ -634,10 +656,8 @@ void Model::update(bool move) {
 }
 
 int Model::find(const std::string& name) const {
-    const std::string key = NameKey(name);
-    for (auto& v : def_.vars)
-        if (NameKey(v.name) == key) return v.index;
-    return -1;
+    const auto it = index_of_.find(NameKey(name));
+    return it == index_of_.end() ? -1 : it->second;
 }
 
 void Model::hold(int index, double v) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Records.h"
@@ -50,7 +51,7 @@ struct VarDef {
     std::optional<Upset> upset;
     // timer: the holds that stop it; tank: its drain and its fill valve.
     std::vector<std::string> gates;
-    std::vector<int> gate_vars;  // positions in ModelDef::vars
+    std::vector<int> gate_vars;  // positions in ModelDef::vars; a timer's each once
 };
 
 struct ModelDef {
@@ -97,6 +98,12 @@ class Model {
     // set when a value or failure flag changed.
     std::string command(const std::string& text, bool& changed);
 
+    // From now on computes only the variables `needed` marks (by position
+    // in the definition's vars), which must hold all they depend on. Noise
+    // still draws for every variable, so the values are those of the whole
+    // model.
+    void computeOnly(std::vector<char> needed) { needed_ = std::move(needed); }
+
     // Sets a value by name for a test, as a command would; false if unknown.
     bool set(const std::string& name, double v);
     int find(const std::string& name) const;  // value index or -1
@@ -112,9 +119,11 @@ class Model {
 
     ModelDef def_;
     std::vector<WireNameEntry> names_;
+    std::unordered_map<std::string, int> index_of_;  // by NameKey
     std::vector<double> values_;
     std::vector<char> failed_;
     std::vector<char> held_;  // per var: a command fixed its value
+    std::vector<char> needed_;  // per var: computed; empty: all are
     std::vector<double> base_;  // per var: its motion's last value
     std::vector<double> upset_since_;  // per var: model time its upset began, NaN when none
     double moved_at_;  // model time of the motions' last move

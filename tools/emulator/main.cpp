@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "Host.h"
+#include "Series.h"
 #include "Wire.h"
 
 using namespace modelhost;
@@ -26,6 +27,8 @@ const char* kUsage =
     "  --control-port P     test control port (default: none; 0: any)\n"
     "  --model FILE         model definition file (default: built-in model)\n"
     "  --check FILE         print the verdict on a model definition file and end\n"
+    "  --series FILE        run a model definition file on a fast clock as standard\n"
+    "                       input asks and print its series (see README.md)\n"
     "  --models N           running models (default 1)\n"
     "  --shmid N            id of the first model (default 1)\n"
     "  --period MS          change block cadence (default 250)\n"
@@ -68,46 +71,28 @@ void AcceptLoop(int listener, Host* host, F serve) {
     }).detach();
 }
 
-// The verdict on a model file, for its validator: the reason it is refused
-// ("line N: why", status 1), or its value index count, the name it gives,
-// then each variable in the order the host computes them, as
-// "LINE MOTION NUMBER... ; SOURCE|- ; TRIGGER RATE TARGET|- ; GATE...".
-int CheckModel(const std::string& file) {
-    ModelDef def;
-    std::string err;
-    if (!ParseModelFile(file, def, err)) {
-        std::printf("%s\n", err.c_str());
-        return 1;
-    }
-    std::string out = "indexes " + std::to_string(def.count) + "\n";
-    if (def.named) out += "model " + def.name + "\n";
-    for (int i : def.order) {
-        const VarDef& v = def.vars[static_cast<std::size_t>(i)];
-        out += std::to_string(v.line) + " " + MotionWord(v.motion);
-        const double numbers[] = {v.a, v.b, v.c};
-        for (std::size_t k = 0; k < MotionNumbers(v.motion); ++k)
-            out += " " + FileNumber(numbers[k]);
-        out += " ; " + (v.source.empty() ? "-" : v.source) + " ; ";
-        out += v.upset ? v.upset->trigger + " " + FileNumber(v.upset->rate) + " " +
-                             FileNumber(v.upset->target)
-                       : "-";
-        out += " ; ";
-        for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
-        out += "\n";
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the options ask for.
+struct Options {
+    enum class Job { Serve, Check, Series } job = Job::Serve;
+    std::string job_file;  // --check, --series
     HostConfig cfg;
     int port = 2525, terminal_port = -1, control_port = -1, period = 250, seed = 1, rcvbuf = 0;
     double clock_start = 0, time_scale = 1;
     std::string model_file, log_file, ready_file;
     std::vector<std::string> commands;
+};
 
+// A number option's value: finite, from lo to hi.
+double ToDouble(const char* v, double lo, double hi, const std::string& what) {
+    char* end = nullptr;
+    const double d = std::strtod(v, &end);
+    if (!*v || *end != '\0' || !(d >= lo && d <= hi)) Die(what);
+    return d;
+}
+
+// Parses the options; ends the program at a bad one, or after --help.
+Options ParseArgs(int argc, char** argv) {
+    Options o;
     enum {
         kAddress = 256,
         kPort,
@@ -115,6 +100,7 @@ int main(int argc, char** argv) {
         kControlPort,
         kModel,
         kCheck,
+        kSeries,
         kModels,
         kShmid,
         kPeriod,
@@ -133,6 +119,7 @@ int main(int argc, char** argv) {
                                   {"control-port", required_argument, nullptr, kControlPort},
                                   {"model", required_argument, nullptr, kModel},
                                   {"check", required_argument, nullptr, kCheck},
+                                  {"series", required_argument, nullptr, kSeries},
                                   {"models", required_argument, nullptr, kModels},
                                   {"shmid", required_argument, nullptr, kShmid},
                                   {"period", required_argument, nullptr, kPeriod},
@@ -149,69 +136,87 @@ int main(int argc, char** argv) {
     for (int c; (c = getopt_long(argc, argv, "c:", opts, nullptr)) != -1;) {
         const char* v = optarg;
         switch (c) {
-            case kAddress: cfg.address = v; break;
+            case kAddress: o.cfg.address = v; break;
             case kPort:
-                if (!ToInt(v, 0, 65535, port)) Die("bad --port");
+                if (!ToInt(v, 0, 65535, o.port)) Die("bad --port");
                 break;
             case kTerminal:
-                if (!ToInt(v, 0, 65535, terminal_port)) Die("bad --terminal-port");
+                if (!ToInt(v, 0, 65535, o.terminal_port)) Die("bad --terminal-port");
                 break;
             case kControlPort:
-                if (!ToInt(v, 0, 65535, control_port)) Die("bad --control-port");
+                if (!ToInt(v, 0, 65535, o.control_port)) Die("bad --control-port");
                 break;
-            case kModel: model_file = v; break;
-            case kCheck: return CheckModel(v);
+            case kModel: o.model_file = v; break;
+            case kCheck:
+            case kSeries:
+                if (o.job != Options::Job::Serve) Die("--check and --series are given once");
+                o.job = c == kCheck ? Options::Job::Check : Options::Job::Series;
+                o.job_file = v;
+                break;
             case kModels:
-                if (!ToInt(v, 0, 8, cfg.models)) Die("--models takes 0 to 8");
+                if (!ToInt(v, 0, 8, o.cfg.models)) Die("--models takes 0 to 8");
                 break;
             case kShmid:
-                if (!ToInt(v, 0, 1000000, cfg.first_shmid)) Die("bad --shmid");
+                if (!ToInt(v, 0, 1000000, o.cfg.first_shmid)) Die("bad --shmid");
                 break;
             case kPeriod:
-                if (!ToInt(v, 10, 60000, period)) Die("--period takes 10 to 60000 ms");
+                if (!ToInt(v, 10, 60000, o.period)) Die("--period takes 10 to 60000 ms");
                 break;
-            case kClock: {
-                char* end = nullptr;
-                clock_start = std::strtod(v, &end);
-                if (!*v || *end != '\0' || !(clock_start >= 0 && clock_start <= kMaxClock)) {
-                    std::ostringstream top;
-                    top << kMaxClock;
-                    Die("--clock-start takes a number from 0 to " + top.str());
-                }
+            case kClock:
+                o.clock_start =
+                    ToDouble(v, 0, kMaxClock,
+                             "--clock-start takes a number from 0 to " + FileNumber(kMaxClock));
                 break;
-            }
-            case kTimeScale: {
-                char* end = nullptr;
-                time_scale = std::strtod(v, &end);
-                if (*end != '\0' || !(time_scale > 0 && time_scale <= 1000))
-                    Die("--time-scale takes a number above 0, at most 1000");
+            case kTimeScale:
+                o.time_scale =
+                    ToDouble(v, 0, 1000, "--time-scale takes a number above 0, at most 1000");
+                if (o.time_scale == 0) Die("--time-scale takes a number above 0, at most 1000");
                 break;
-            }
             case kSeed:
-                if (!ToInt(v, 0, 2147483647, seed)) Die("bad --seed");
+                if (!ToInt(v, 0, 2147483647, o.seed)) Die("bad --seed");
                 break;
             case kUser: {
                 std::string u = v;
                 auto colon = u.find(':');
-                cfg.users[u.substr(0, colon)] =
+                o.cfg.users[u.substr(0, colon)] =
                     colon == std::string::npos ? "" : u.substr(colon + 1);
                 break;
             }
             case kRcvbuf:
-                if (!ToInt(v, 1, 1 << 24, rcvbuf)) Die("bad --terminal-rcvbuf");
+                if (!ToInt(v, 1, 1 << 24, o.rcvbuf)) Die("bad --terminal-rcvbuf");
                 break;
-            case kLog: log_file = v; break;
-            case kReady: ready_file = v; break;
-            case 'c': commands.push_back(v); break;
-            case kHelp: std::fputs(kUsage, stdout); return 0;
-            default: std::fputs(kUsage, stderr); return 2;
+            case kLog: o.log_file = v; break;
+            case kReady: o.ready_file = v; break;
+            case 'c': o.commands.push_back(v); break;
+            case kHelp: std::fputs(kUsage, stdout); std::exit(0);
+            default: std::fputs(kUsage, stderr); std::exit(2);
         }
     }
     if (optind < argc) Die(std::string("unexpected argument ") + argv[optind]);
+    return o;
+}
 
+// A listener on `port`; a port of 0 is set to the one the system chose.
+int Listen(const std::string& address, int& port, int rcvbuf, const std::string& what) {
+    const int fd = ListenOn(address, port, rcvbuf);
+    if (fd < 0) Die("cannot listen on " + what + ": " + std::strerror(errno));
+    return fd;
+}
+
+// Written whole under another name first, so a reader never sees half.
+void WriteReadyFile(const std::string& file, const std::string& ports) {
+    const std::string tmp = file + ".tmp";
+    { std::ofstream(tmp) << ports; }
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) Die("cannot write " + file);
+}
+
+// Serves the model on the master, terminal and control ports until SIGTERM
+// or SIGINT.
+[[noreturn]] void Serve(Options& o) {
     ModelDef def = BuiltinModel();
     std::string err;
-    if (!model_file.empty() && !ParseModelFile(model_file, def, err)) Die(model_file + ": " + err);
+    if (!o.model_file.empty() && !ParseModelFile(o.model_file, def, err))
+        Die(o.model_file + ": " + err);
 
     // Signals are taken by sigwait below; every thread inherits the mask.
     sigset_t stop;
@@ -221,25 +226,18 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    int master_fd = ListenOn(cfg.address, port, 0);
-    if (master_fd < 0)
-        Die("cannot listen on " + cfg.address + ":" + std::to_string(port) + ": " +
-            std::strerror(errno));
-    if (terminal_port < 0) terminal_port = port == 0 ? 0 : port + 1;
-    int terminal_fd = ListenOn(cfg.address, terminal_port, rcvbuf);
-    if (terminal_fd < 0)
-        Die("cannot listen on terminal port: " + std::string(std::strerror(errno)));
-    int control_fd = -1;
-    if (control_port >= 0) {
-        control_fd = ListenOn(cfg.address, control_port, 0);
-        if (control_fd < 0)
-            Die("cannot listen on control port: " + std::string(std::strerror(errno)));
-    }
-    cfg.terminal_port = terminal_port;
+    HostConfig& cfg = o.cfg;
+    const int master_fd =
+        Listen(cfg.address, o.port, 0, cfg.address + ":" + std::to_string(o.port));
+    if (o.terminal_port < 0) o.terminal_port = o.port == 0 ? 0 : o.port + 1;
+    const int terminal_fd = Listen(cfg.address, o.terminal_port, o.rcvbuf, "terminal port");
+    const int control_fd =
+        o.control_port >= 0 ? Listen(cfg.address, o.control_port, 0, "control port") : -1;
+    cfg.terminal_port = o.terminal_port;
 
-    Host host(Model(def, static_cast<uint32_t>(seed), clock_start), cfg);
-    if (!log_file.empty() && !host.log.open(log_file)) Die("cannot open log " + log_file);
-    for (auto& c : commands) {
+    Host host(Model(def, static_cast<uint32_t>(o.seed), o.clock_start), cfg);
+    if (!o.log_file.empty() && !host.log.open(o.log_file)) Die("cannot open log " + o.log_file);
+    for (auto& c : o.commands) {
         const std::string r = host.control(c);
         if (r.rfind("OK", 0) != 0) Die("-c " + c + ": " + r);
     }
@@ -247,21 +245,19 @@ int main(int argc, char** argv) {
     AcceptLoop(master_fd, &host, &Host::serveMaster);
     AcceptLoop(terminal_fd, &host, &Host::serveTerminal);
     if (control_fd >= 0) AcceptLoop(control_fd, &host, &Host::serveControl);
+    const int period = o.period;
+    const double time_scale = o.time_scale;
     std::thread([&host, period, time_scale] { host.tickLoop(period, time_scale); }).detach();
 
-    std::string ports = "master " + std::to_string(port) + "\nterminal " +
-                        std::to_string(terminal_port) + "\ncontrol " +
-                        std::to_string(control_port < 0 ? -1 : control_port) + "\n";
-    if (!ready_file.empty()) {
-        // Written whole under another name first, so a reader never sees half.
-        const std::string tmp = ready_file + ".tmp";
-        { std::ofstream(tmp) << ports; }
-        if (std::rename(tmp.c_str(), ready_file.c_str()) != 0) Die("cannot write " + ready_file);
-    }
+    if (!o.ready_file.empty())
+        WriteReadyFile(o.ready_file, "master " + std::to_string(o.port) + "\nterminal " +
+                                         std::to_string(o.terminal_port) + "\ncontrol " +
+                                         std::to_string(o.control_port < 0 ? -1 : o.control_port) +
+                                         "\n");
     std::printf("orven-modelhost: %s model %s, %d names, %d indexes; master %s:%d terminal %d\n",
-                def.name.c_str(), model_file.empty() ? "(built in)" : model_file.c_str(),
-                static_cast<int>(def.vars.size()), def.count, cfg.address.c_str(), port,
-                terminal_port);
+                def.name.c_str(), o.model_file.empty() ? "(built in)" : o.model_file.c_str(),
+                static_cast<int>(def.vars.size()), def.count, cfg.address.c_str(), o.port,
+                o.terminal_port);
     std::fflush(stdout);
 
     int sig = 0;
@@ -270,4 +266,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     // Connection threads may be blocked in reads; leave without unwinding them.
     _exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o = ParseArgs(argc, argv);
+    switch (o.job) {
+        case Options::Job::Check: return CheckModel(o.job_file);
+        case Options::Job::Series: return SeriesModel(o.job_file, static_cast<uint32_t>(o.seed));
+        case Options::Job::Serve: break;
+    }
+    Serve(o);
 }

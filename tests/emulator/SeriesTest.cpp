@@ -1,0 +1,143 @@
+// The host's series mode: the model run on a fast clock as request lines
+// say, commands given at model times, and requests it cannot run refused.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ModelHostProcess.h"
+#include "ScratchDir.h"
+
+namespace {
+
+using namespace orven::testing;
+
+// A countdown a hold stops (named twice) and a pressure a malfunction upsets.
+const char* const kModel =
+    "model M\n"
+    "indexes 5\n"
+    "var 0 CLOCK 1 0 clock\n"
+    "var 1 HOLD 0 0 const\n"
+    "var 2 COUNT 1 -10 timer 1 HOLD HOLD\n"
+    "var 3 MAL 0 0 const\n"
+    "var 4 PRESS 1 100 const upset MAL 2 90\n";
+
+struct Answer {
+    int status = -1;
+    std::string out;
+};
+
+// The host in series mode on `model`, given `request` on standard input.
+Answer Series(const ScratchDir& dir, const std::string& model, const std::string& request) {
+    EXPECT_TRUE(dir.write("model.def", model));
+    EXPECT_TRUE(dir.write("request", request));
+    const RunResult r =
+        RunToEnd(Launch({"/bin/sh", "-c", "exec \"$0\" --series \"$1\" <\"$2\" >\"$3\"",
+                         ModelHostProcess::binary(), dir.file("model.def"), dir.file("request"),
+                         dir.file("out")}),
+                 30000);
+    return {r.status, ReadFile(dir.file("out"))};
+}
+
+// The rows of the series that follows `from` in `out`: each the model clock
+// and the watched values.
+std::vector<std::vector<double>> Rows(const std::string& out, std::size_t& from) {
+    const std::size_t nl = out.find('\n', from);
+    unsigned long long samples = 0;
+    std::size_t values = 0;
+    if (nl == std::string::npos ||
+        std::sscanf(out.c_str() + from, "series %llu %zu", &samples, &values) != 2) {
+        ADD_FAILURE() << "no series at " << from << ": " << out.substr(from, 80);
+        return {};
+    }
+    std::size_t at = nl + 1;
+    std::vector<std::vector<double>> rows(samples);
+    for (auto& row : rows) {
+        for (std::size_t k = 0; k <= values; ++k, at += 8) {
+            if (at + 8 > out.size()) {
+                ADD_FAILURE() << "the series ends early";
+                return {};
+            }
+            std::uint64_t bits = 0;
+            for (int b = 7; b >= 0; --b)
+                bits =
+                    bits << 8 | static_cast<unsigned char>(out[at + static_cast<std::size_t>(b)]);
+            row.push_back(std::bit_cast<double>(bits));
+        }
+    }
+    from = at;
+    return rows;
+}
+
+TEST(ModelHostSeries, CommandsActAtTheirModelTimes) {
+    const ScratchDir dir("series");
+    ASSERT_TRUE(dir.ok());
+    const Answer a = Series(dir, kModel,
+                            "watch COUNT PRESS\n"
+                            "times 0 6 1\n"
+                            "at 2 SET HOLD ON;\n"
+                            "at 4 SET HOLD OFF;\n"
+                            "at 3 APPLY 1 TO MAL;\n"
+                            "run\n"
+                            "# each run starts the model again\n"
+                            "watch CLOCK\n"
+                            "times 0 1 0.5\n"
+                            "times 10 10 1\n"
+                            "run\n");
+    ASSERT_EQ(a.status, 0) << a.out.substr(0, 400);
+    // the verdict first, each variable in the order the host computes them
+    EXPECT_EQ(a.out.rfind("indexes 5\nmodel M\n", 0), 0u) << a.out.substr(0, 200);
+    const std::size_t ready = a.out.find("ready\n");
+    ASSERT_NE(ready, std::string::npos);
+    EXPECT_NE(a.out.find("5 2 COUNT 1 -10 timer 1 ; - ; - ; HOLD HOLD\n"), std::string::npos);
+    EXPECT_NE(a.out.find("7 4 PRESS 1 100 const ; - ; MAL 2 90 ; \n"), std::string::npos);
+    std::size_t at = ready + 6;
+    // a command acts from the step after it: the hold stops the steps into
+    // 3 and 4 s; the upset moves 2 a second from 3 s
+    const std::vector<std::vector<double>> want = {{0, -10, 100}, {1, -9, 100}, {2, -8, 100},
+                                                   {3, -8, 100},  {4, -8, 98},  {5, -7, 96},
+                                                   {6, -6, 94}};
+    EXPECT_EQ(Rows(a.out, at), want);
+    const std::vector<std::vector<double>> clock = {{0, 0}, {0.5, 0.5}, {1, 1}, {10, 10}};
+    EXPECT_EQ(Rows(a.out, at), clock);
+    EXPECT_EQ(at, a.out.size());
+}
+
+TEST(ModelHostSeries, RefusesWhatCannotRun) {
+    const ScratchDir dir("series");
+    ASSERT_TRUE(dir.ok());
+    const struct {
+        const char* request;
+        const char* line;  // the reason, after the verdict
+    } cases[] = {
+        {"watch CLOCK NOPE\nrun\n", "request line 1: no variable NOPE"},
+        {"watch CLOCK\ntimes 5 1 1\nrun\n",
+         "request line 2: times takes FROM, TO and STEP above 0, from 0 to 1e+12 s, FROM not "
+         "above TO"},
+        {"times 0 9 1\ntimes 5 20 1\n", "request line 2: times go back before 9"},
+        {"times 0 1e9 1e-3\n", "request line 1: more than 100000000 sample times in one run"},
+        {"at 1 SET NOPE ON;\n", "request line 1: SET NOPE ON; is answered NO SUCH NAME"},
+        {"at -1 SET HOLD ON;\n",
+         "request line 1: at takes a model time from 0 to 1e+12 s and a command"},
+        {"step\n", "request line 1: unknown request step"},
+        {"watch CLOCK\ntimes 0 1 1\n", "request line 2: the request ends without run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const Answer a = Series(dir, kModel, c.request);
+        EXPECT_EQ(a.status, 2);
+        const std::size_t ready = a.out.find("ready\n");
+        ASSERT_NE(ready, std::string::npos) << a.out.substr(0, 200);
+        EXPECT_EQ(a.out.substr(ready + 6), std::string(c.line) + "\n");
+    }
+    // a file the host refuses gives its reason alone, and no request is read
+    const Answer refused = Series(dir, "var 0 X 1 0 wobble\n", "run\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "line 1: unknown motion wobble\n");
+}
+
+}  // namespace
