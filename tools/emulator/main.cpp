@@ -71,7 +71,8 @@ void AcceptLoop(int listener, Host* host, F serve) {
 // The verdict on a model file, for its validator: the reason it is refused
 // ("line N: why", status 1), or its value index count, the name it gives,
 // then each variable in the order the host computes them, as
-// "LINE MOTION NUMBER... ; SOURCE|- ; TRIGGER RATE TARGET|- ; GATE...".
+// "LINE MOTION NUMBER... ; SOURCE|- ; [TRIGGER RATE TARGET]...|- ; GATE... ;
+// SCALE FULL|-".
 int CheckModel(const std::string& file) {
     ModelDef def;
     std::string err;
@@ -88,12 +89,12 @@ int CheckModel(const std::string& file) {
         for (std::size_t k = 0; k < MotionNumbers(v.motion); ++k)
             out += " " + FileNumber(numbers[k]);
         out += " ; " + (v.source.empty() ? "-" : v.source) + " ; ";
-        out += v.upset ? v.upset->trigger + " " + FileNumber(v.upset->rate) + " " +
-                             FileNumber(v.upset->target)
-                       : "-";
-        out += " ; ";
+        for (std::size_t u = 0; u < v.upsets.size(); ++u)
+            out += (u ? " " : "") + v.upsets[u].trigger + " " + FileNumber(v.upsets[u].rate) + " " +
+                   FileNumber(v.upsets[u].target);
+        out += v.upsets.empty() ? "- ; " : " ; ";
         for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
-        out += "\n";
+        out += " ; " + (v.scale.empty() ? "-" : v.scale + " " + FileNumber(v.scale_full)) + "\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
