@@ -459,7 +459,7 @@ TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
         {"T2_LH2_LEAK", "T2_LH2_INP", "LCC_T2_LH2IN", Reading::Fail, -1},
         {"WX_LIGHTNING", "WX_LTNG_DIST", "", Reading::Warning, -1},
         {"WX_HIGH_WIND", "WX_PEAK_WIND", "", Reading::Fail, 1},
-        {"WX_HIGH_WIND", "WX_WIND_SPD", "LCC_WX_WIND", Reading::Fail, 1},
+        {"WX_HIGH_WIND", "WX_WIND_SPD", "LCC_WIND", Reading::Fail, 1},
         {"MAL_T1_HPFT", "T1_HPFT_RPM", "", Reading::Fail, 1},
         {"MAL_T1_HPFT", "T1_HPFT_DT", "LCC_T1_HPFT", Reading::Fail, 1},
         {"MAL_T1_LOX", "T1_LOX_INP", "LCC_T1_LOXIN", Reading::Fail, -1},
@@ -476,7 +476,7 @@ TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
         {"MAL_C1_ECG", "C1_PULSE", "LCC_C1_PULSE", Reading::Fail, 1},
         {"MAL_C2_ECG", "C2_PULSE", "LCC_C2_PULSE", Reading::Fail, 1},
         {"MAL_WX_LTNG", "WX_LTNG_DIST", "", Reading::Warning, -1},
-        {"MAL_WX_WIND", "WX_WIND_SPD", "LCC_WX_WIND", Reading::Fail, 1},
+        {"MAL_WX_WIND", "WX_WIND_SPD", "LCC_WIND", Reading::Fail, 1},
     };
     // The malfunctions come and go by themselves: held off, then each on alone.
     for (const auto& c : cases) ASSERT_EQ(host_->control("set " + c.trigger + " 0"), "OK");

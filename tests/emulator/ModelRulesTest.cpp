@@ -57,10 +57,10 @@ TEST(ModelRules, UpsetsActInTurnAndAScaleTakesThemAlong) {
         const char* name;
         double value, a;  // A a second after the name is set to the value
     } steps[] = {
-        {"T", 1, 2000}, {"U", 1, 1000}, {"T", 0, 1000}, {"P", 50, 500},
-        {"U", 0, 1000},  // U had moved it 2000 once T let go
+        {"T", 1, 2000},   {"U", 1, 1000}, {"T", 0, 1000},
+        {"P", 50, 500},   {"U", 0, 1000},  // U had moved it 2000 once T let go
         {"U", 0, 1500},  // back to the motion, at the scale
-        {"P", 0, 0},     {"T", 1, 0},   {"U", 1, 0},  // a stopped engine stays stopped
+        {"P", 0, 0},      {"T", 1, 0},    {"U", 1, 0},  // a stopped engine stays stopped
         {"P", 100, 1000},
     };
     for (const auto& s : steps) {

@@ -68,7 +68,7 @@ MALFUNCTION_EFFECTS = {
     'MAL_C1_ECG': [('C1_PULSE', 1, 'fail'), ('LCC_C1_PULSE', 1, 'fail')],
     'MAL_C2_ECG': [('C2_PULSE', 1, 'fail'), ('LCC_C2_PULSE', 1, 'fail')],
     'MAL_WX_LTNG': [('WX_WEATHER', 1, 'storm'), ('WX_LTNG_DIST', -1, 'warning')],
-    'MAL_WX_WIND': [('WX_WIND_SPD', 1, 'fail'), ('LCC_WX_WIND', 1, 'fail')],
+    'MAL_WX_WIND': [('WX_WIND_SPD', 1, 'fail'), ('LCC_WIND', 1, 'fail')],
 }
 # an engine's readings that do not follow its power level (they come from the tanks, the hydraulics, the
 # helium supply or the gimbals)
