@@ -314,7 +314,8 @@ bool CheckReach(const ModelDef& def, std::string& error) {
         for (const Upset& u : v.upsets)
             r = {std::min(r.first, u.target), std::max(r.second, u.target)};
         if (v.scale_var >= 0) {
-            // the corners of the product bound it; 0 * inf stays out of range
+            // the corners of the product bound it; a NaN corner (0 times an
+            // infinite quotient) counts as out of range
             const Reach& s = reach[v.scale_var];
             const double k[] = {r.first * s.first / v.scale_full, r.first * s.second / v.scale_full,
                                 r.second * s.first / v.scale_full,

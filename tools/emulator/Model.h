@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <istream>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
