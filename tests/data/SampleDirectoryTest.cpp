@@ -384,7 +384,52 @@ const std::vector<Breakage>& Breakages() {
                                     "tank 0.5 0 5 MAL_CAB_FAN CAB_FAN_B_ON");
              });
          },
-         "CAB_FAN_DP stays at 0 (5 without it) 1 s after MAL_CAB_FAN is switched off"},
+         "CAB_FAN_DP stays at 0 (5 without it) 151 s after MAL_CAB_FAN is switched off"},
+        // ... and each moves what data/README.md's table says, in its direction, where the
+        // trainee sees it.
+        {"MalfunctionMovesTheOtherWay",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 25 ", [](std::string l) {
+                 return ReplaceWord(l, "upset MAL_T1_LOX 1 60", "upset MAL_T1_LOX 1 130");
+             });
+         },
+         "malfunction MAL_T1_LOX does not take T1_LOX_INP down to a fail within 150 model seconds"},
+        {"MalfunctionFailsNothingShown",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 410 ", [](std::string l) {
+                 return ReplaceWord(l, " upset MAL_WX_LTNG 8 10", "");
+             });
+         },
+         "malfunction MAL_WX_LTNG fails nothing a console colours or an LCC shows"},
+        {"PulseLccWatchesAnotherValue",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 172 ", [](std::string l) {
+                 return ReplaceWord(l, "follow C2_PULSE", "follow C1_PULSE");
+             });
+         },
+         "malfunction MAL_C2_ECG does not take LCC_C2_PULSE up to a fail within 150 model seconds"},
+        // A discrete's limits follow what is normal for it.
+        {"PumpOnReadsRed",
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "219 ",
+                             [](std::string l) { return ReplaceWord(l, " 1.5 2 ", " 0.5 0.9 "); });
+         },
+         "H2O_PUMP_B_ON is a pump, fan or system switched on: its limits are -1 -0.5 1.5 2, not -1 "
+         "-0.5 0.5 0.9"},
+        {"ValveOnReadsAWarning",
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "88 ",
+                             [](std::string l) { return ReplaceWord(l, " 1.5 2 ", " 0.5 1.5 "); });
+         },
+         "ET_LH2_FDV is a valve: its limits are -1 -0.5 1.5 2, not -1 -0.5 0.5 1.5"},
+        {"FaultOnReadsNormal",
+         [](const fs::path& d) {
+             return EditLine(d / kDb, "392 ",
+                             [](std::string l) { return ReplaceWord(l, " 0.5 0.9 ", " 1.5 2 "); });
+         },
+         "T1_EIU_FLT is a fault, a lead off, a malfunction or a launch hold: its limits are -1 "
+         "-0.5 "
+         "0.5 0.9, not -1 -0.5 1.5 2"},
         {"ReliefLowersNothing",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 121 ", [](std::string l) {
@@ -400,6 +445,21 @@ const std::vector<Breakage>& Breakages() {
              });
          },
          "T2_MCC_PC reads 3010 after T2_SHDN_CMD, not below half of its 3010"},
+        {"ReadingKeepsFullPowerAfterShutdown",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 8 ", [](std::string l) {
+                 return ReplaceWord(l, " scale T1_PWR_LVL 104.5", "");
+             });
+         },
+         "T1_FPB_PC reads 5234.98 after T1_SHDN_CMD, not below half of its 5234.98"},
+        {"HintRaisesAStoppedEngine",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 0 ", [](std::string l) {
+                 return ReplaceWord(l, "const upset T1_PC_DROOP 12 2450 scale T1_PWR_LVL 104.5",
+                                    "follow T1_PWR_LVL 28.8038278 0 upset T1_PC_DROOP 12 2450");
+             });
+         },
+         "T1_PC_DROOP raises T1_MCC_PC by 2450 with T1_SHDN_CMD on"},
         {"IgnitionLeavesTheEngineDown",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 57 ", [](std::string l) {
@@ -417,7 +477,7 @@ const std::vector<Breakage>& Breakages() {
         {"FollowsItself",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 0 ", [](std::string l) {
-                 return ReplaceWord(l, "follow T1_PWR_LVL", "follow LCC_T1_PC");
+                 return ReplaceWord(l, "scale T1_PWR_LVL", "scale LCC_T1_PC");
              });
          },
          "depends on itself"},

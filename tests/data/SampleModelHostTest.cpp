@@ -106,16 +106,22 @@ std::map<int, int> ReadModelKinds() {
 }
 
 // The variables whose being on can move a variable beyond its limits: its
-// own upset's trigger and those of what it follows, in turn.
+// own upsets' triggers and those of what it follows or is scaled by, in turn.
 std::vector<std::string> CausesOf(const std::map<std::string, std::vector<std::string>>& model,
                                   const std::string& name) {
-    std::vector<std::string> causes;
-    for (std::string at = name; model.count(at);) {
+    std::vector<std::string> causes, todo = {name};
+    std::set<std::string> seen;
+    while (!todo.empty()) {
+        const std::string at = todo.back();
+        todo.pop_back();
+        if (!model.count(at) || !seen.insert(at).second) continue;
         const auto& w = model.at(at);  // INDEX NAME KIND INITIAL MOTION ...
-        const auto upset = std::find(w.begin(), w.end(), "upset");
-        if (upset != w.end() && upset + 1 != w.end()) causes.push_back(*(upset + 1));
-        if (w.size() < 6 || w[4] != "follow") break;
-        at = w[5];
+        for (std::size_t k = 4; k + 1 < w.size(); ++k)
+            if (w[k] == "upset")
+                causes.push_back(w[k + 1]);
+            else if (w[k] == "scale")
+                todo.push_back(w[k + 1]);
+        if (w.size() >= 6 && w[4] == "follow") todo.push_back(w[5]);
     }
     return causes;
 }
@@ -435,26 +441,42 @@ TEST_F(FastSampleModelHost, CommandedStatesKeepFor250ModelSeconds) {
 }
 
 // A malfunction a hint announces, or one a command turns on, moves the
-// measurement it names out of its normal band, and the LCC watching that
-// measurement with it; ended, the measurement is back in its band.
+// measurement it names out of its normal band in the direction data/README.md's
+// table gives, and the LCC watching that measurement with it; ended, the
+// measurement is back in its band.
 TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
     struct Case {
         std::string trigger, measurement, lcc;  // lcc "": none watches it
         Reading shown;
+        int side;  // 1 up, -1 down
     };
-    // The last three are malfunctions no hint announces, which only a
-    // command turns on.
+    // The hints' malfunctions first, then every one a command turns on.
     const Case cases[] = {
-        {"T1_TURB_HOT", "T1_HPFT_DT", "LCC_T1_HPFT", Reading::Fail},
-        {"T1_PC_DROOP", "T1_MCC_PC", "LCC_T1_PC", Reading::Fail},
-        {"T2_VIB_HIGH", "T2_VIB_HPF", "LCC_T2_VIB", Reading::Fail},
-        {"T2_LH2_LEAK", "T2_LH2_INP", "LCC_T2_LH2IN", Reading::Fail},
-        {"WX_LIGHTNING", "WX_LTNG_DIST", "", Reading::Warning},
-        {"WX_HIGH_WIND", "WX_PEAK_WIND", "", Reading::Fail},
-        {"WX_HIGH_WIND", "WX_WIND_SPD", "", Reading::Fail},
-        {"MAL_T3_HYD", "T3_HYD_P", "LCC_T3_HYD", Reading::Fail},
-        {"MAL_ET_GOX", "ET_GOX_PRESS", "LCC_ET_GOX", Reading::Fail},
-        {"MAL_FRN_LEAK", "CAB_TEMP", "LCC_CABIN_T", Reading::Fail},
+        {"T1_TURB_HOT", "T1_HPFT_DT", "LCC_T1_HPFT", Reading::Fail, 1},
+        {"T1_PC_DROOP", "T1_MCC_PC", "LCC_T1_PC", Reading::Fail, -1},
+        {"T2_VIB_HIGH", "T2_VIB_HPF", "", Reading::Fail, 1},
+        {"T2_VIB_HIGH", "T2_VIB_HPO", "LCC_T2_VIB", Reading::Fail, 1},
+        {"T2_LH2_LEAK", "T2_LH2_INP", "LCC_T2_LH2IN", Reading::Fail, -1},
+        {"WX_LIGHTNING", "WX_LTNG_DIST", "", Reading::Warning, -1},
+        {"WX_HIGH_WIND", "WX_PEAK_WIND", "", Reading::Fail, 1},
+        {"WX_HIGH_WIND", "WX_WIND_SPD", "LCC_WIND", Reading::Fail, 1},
+        {"MAL_T1_HPFT", "T1_HPFT_RPM", "", Reading::Fail, 1},
+        {"MAL_T1_HPFT", "T1_HPFT_DT", "LCC_T1_HPFT", Reading::Fail, 1},
+        {"MAL_T1_LOX", "T1_LOX_INP", "LCC_T1_LOXIN", Reading::Fail, -1},
+        {"MAL_T2_VIB", "T2_VIB_HPO", "LCC_T2_VIB", Reading::Fail, 1},
+        {"MAL_T2_PC", "T2_MCC_PC", "LCC_T2_PC", Reading::Fail, -1},
+        {"MAL_T3_HYD", "T3_HYD_P", "LCC_T3_HYD", Reading::Fail, -1},
+        {"MAL_T3_CTRL", "T3_CTRL_A_FLT", "", Reading::Fail, 1},
+        {"MAL_T3_CTRL", "T3_CTRL_B_FLT", "", Reading::Fail, 1},
+        {"MAL_ET_GOX", "ET_LO2_ULLP", "", Reading::Fail, 1},
+        {"MAL_ET_GOX", "ET_GOX_PRESS", "LCC_ET_GOX", Reading::Fail, 1},
+        {"MAL_ET_LH2", "ET_LH2_ULLP", "", Reading::Fail, -1},
+        {"MAL_CAB_FAN", "CAB_FAN_DP", "", Reading::Fail, -1},
+        {"MAL_FRN_LEAK", "CAB_TEMP", "LCC_CABIN_T", Reading::Fail, 1},
+        {"MAL_C1_ECG", "C1_PULSE", "LCC_C1_PULSE", Reading::Fail, 1},
+        {"MAL_C2_ECG", "C2_PULSE", "LCC_C2_PULSE", Reading::Fail, 1},
+        {"MAL_WX_LTNG", "WX_LTNG_DIST", "", Reading::Warning, -1},
+        {"MAL_WX_WIND", "WX_WIND_SPD", "LCC_WIND", Reading::Fail, 1},
     };
     // The malfunctions come and go by themselves: held off, then each on alone.
     for (const auto& c : cases) ASSERT_EQ(host_->control("set " + c.trigger + " 0"), "OK");
@@ -466,11 +488,13 @@ TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
         ASSERT_EQ(host_->control("set " + c.trigger + " 1"), "OK");
         Reading got = Reading::Good, lcc_got = Reading::Good;
         double m = 0, l = 0;
+        const DbRecord& r = rec(c.measurement);
         const bool moved = WaitFor(
             [&] {
                 m = Value(*host_, c.measurement);
-                got = ReadingOf(rec(c.measurement), m);
-                if (got != c.shown) return false;
+                got = ReadingOf(r, m);
+                if (got != c.shown || (c.side > 0 ? m < r.limits[2] : m > r.limits[1]))
+                    return false;
                 if (c.lcc.empty()) return true;
                 // the measurement stands at its malfunction's end, so a read
                 // of both meets it
@@ -481,7 +505,8 @@ TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
             bound);
         EXPECT_TRUE(moved) << c.trigger << ": " << c.measurement << " reads " << NameOf(got)
                            << " at " << m << (c.lcc.empty() ? "" : ", " + c.lcc + " ")
-                           << NameOf(lcc_got) << " at " << l << "; want " << NameOf(c.shown);
+                           << NameOf(lcc_got) << " at " << l << "; want " << NameOf(c.shown)
+                           << (c.side > 0 ? " above" : " below") << " its normal band";
         ASSERT_EQ(host_->control("set " + c.trigger + " 0"), "OK");
         EXPECT_TRUE(WaitFor([&] { return reading(c.measurement) == Reading::Good; }, bound))
             << c.measurement << " stays out of its normal band after " << c.trigger;
@@ -507,6 +532,19 @@ TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement
     const std::vector<std::string> tanks = {"ET_LH2_LVL", "ET_LO2_LVL", "ET_LH2_MASS",
                                             "ET_LO2_MASS"};
     std::map<std::string, std::pair<double, double>> spread;  // lowest, highest
+    // A cause counts while it is on and, once off, as long again as it was
+    // on: what it moved comes back at the rate it went. Its last spell on:
+    struct Spell {
+        double from = -1e300, to = -1e300;  // `to` below `from` while it lasts
+    };
+    std::map<std::string, Spell> spells;
+    const auto moves = [&](const LinkValues& x, const std::string& c) {
+        Spell& s = spells[c];
+        const bool on = x.value.at(rec(c).index) != 0, lasting = s.to < s.from;
+        if (on && !lasting) s = {x.clock, -1e300};
+        if (!on && lasting) s.to = x.clock;
+        return on || x.clock - s.to <= s.to - s.from;
+    };
     const bool ran = WatchUntil(
         fd, v, start + 900,
         [&](const LinkValues& x) {
@@ -515,9 +553,8 @@ TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement
                 if (kinds_[index] != 1 || !r.limited()) continue;
                 const Reading got = ReadingOf(r, x.value.at(index));
                 const std::vector<std::string> causes = CausesOf(model_, r.name);
-                const bool caused = std::any_of(causes.begin(), causes.end(), [&](const auto& c) {
-                    return x.value.at(rec(c).index) != 0;
-                });
+                bool caused = false;
+                for (const auto& c : causes) caused = moves(x, c) || caused;
                 if (got == Reading::Fail && !caused && reported.insert(r.name).second)
                     ADD_FAILURE() << r.name << " reads FAIL at " << x.value.at(index) << " at " << t
                                   << " s, "
@@ -700,14 +737,32 @@ TEST_F(QuietSampleModelHost, NothingFailsWithEveryMalfunctionAndHintTriggerOff) 
 
 // Each malfunction fails another measurement within 150 model seconds, each
 // one it fails moving toward that failure from its first second; switched
-// off, it lets every measurement back.
+// off, it lets every measurement back, an analog one no faster than it came.
 TEST_F(QuietSampleModelHost, EachMalfunctionFailsAnotherMeasurementAndLetsItBack) {
+    // The largest change of each measurement in a second or more, from `last` on.
+    const auto steepest = [this](std::map<int, std::pair<double, double>>& last,
+                                 std::map<int, double>& most) {
+        return [&, this](const LinkValues& x) {
+            for (const DbRecord* r : Limited()) {
+                auto& [t, prev] = last[r->index];
+                const double y = x.value.at(r->index);
+                if (x.clock < t + 1) continue;
+                most[r->index] = std::max(most[r->index], std::fabs(y - prev) / (x.clock - t));
+                t = x.clock;
+                prev = y;
+            }
+        };
+    };
     for (const std::string& mal : quiet_) {
         if (mal.rfind("MAL_", 0) != 0) continue;
         SCOPED_TRACE(mal);
         ASSERT_TRUE(CatchUp(*host_, data_, v_));
-        std::map<int, std::pair<double, double>> last;  // index -> clock, value a second apart
-        for (const DbRecord* r : Limited()) last[r->index] = {v_.clock, now(r->name)};
+        std::map<int, std::pair<double, double>> last,
+            seen;  // index -> clock, value a second apart
+        for (const DbRecord* r : Limited())
+            last[r->index] = seen[r->index] = {v_.clock, now(r->name)};
+        std::map<int, double> came, went;  // index -> steepest change a second
+        const auto coming = steepest(seen, came);
         ASSERT_EQ(host_->control("set " + mal + " 1"), "OK");
         ASSERT_TRUE(CatchUp(*host_, data_, v_));
         const double on = v_.clock;
@@ -717,6 +772,7 @@ TEST_F(QuietSampleModelHost, EachMalfunctionFailsAnotherMeasurementAndLetsItBack
         const bool ran = WatchUntil(
             data_, v_, on + 150,
             [&](const LinkValues& x) {
+                coming(x);
                 for (const DbRecord* r : Limited()) {
                     if (r->name == mal || failed.count(r->name)) continue;
                     const double y = x.value.at(r->index);
@@ -739,12 +795,14 @@ TEST_F(QuietSampleModelHost, EachMalfunctionFailsAnotherMeasurementAndLetsItBack
             Bound(150));
         ASSERT_TRUE(ran) << "the model clock did not run 150 s";
         EXPECT_FALSE(failed.empty()) << "no other measurement failed within 150 model seconds";
+        for (const DbRecord* r : Limited()) seen[r->index] = {v_.clock, now(r->name)};
         ASSERT_EQ(host_->control("set " + mal + " 0"), "OK");
-        ASSERT_TRUE(CatchUp(*host_, data_, v_));
+        const auto going = steepest(seen, went);
         std::string still;
         const bool back = WatchUntil(
             data_, v_, v_.clock + 150,
             [&](const LinkValues& x) {
+                going(x);
                 still.clear();
                 for (const DbRecord* r : Limited())
                     if (ReadingOf(*r, x.value.at(r->index)) == Reading::Fail)
@@ -753,6 +811,13 @@ TEST_F(QuietSampleModelHost, EachMalfunctionFailsAnotherMeasurementAndLetsItBack
             Bound(150));
         ASSERT_TRUE(back);
         EXPECT_EQ(still, "") << "still failing 150 model seconds after " << mal << " is off";
+        // Its own swing may slow the way out and speed the way back: twice.
+        for (const auto& [name, side] : failed) {
+            if (kinds_[rec(name).index] != 1) continue;
+            EXPECT_LE(went[rec(name).index], 2 * came[rec(name).index])
+                << name << " came at most " << came[rec(name).index]
+                << " a second and went back by " << went[rec(name).index];
+        }
     }
 }
 
@@ -783,31 +848,83 @@ TEST_F(QuietSampleModelHost, TheReliefCommandLowersTheFailedVentsPressure) {
     CloseFd(fd);
 }
 
-// Each engine's shutdown command takes its chamber pressure, pump speeds and
-// flows below half; its ignition command brings them back.
+// Each engine's shutdown command takes every reading of the running engine
+// below half: its chamber pressure, pump speeds, flows, pressures and
+// temperatures, all but its inlets, hydraulics, helium and gimbal. Stopped,
+// no malfunction or hint trigger raises them; its ignition command brings
+// them back.
 TEST_F(QuietSampleModelHost, ShutdownTakesTheEngineDownAndIgnitionBringsItBack) {
+    const std::vector<std::string> unpowered = {"_LOX_INP",  "_LH2_INP",   "_LH2_INT", "_HYD_P",
+                                                "_HE_SUP_P", "_GMB_PITCH", "_GMB_YAW"};
+    // These follow the power level alone, so they come back to what they read.
+    const std::set<std::string> exact = {"MCC_PC",   "HPFT_RPM", "HPOT_RPM", "LPFT_RPM",
+                                         "LPOT_RPM", "FUEL_FLW", "LOX_FLW"};
     int fd = ConnectTo(kAddress, host_->terminalPort());
     ASSERT_GE(fd, 0);
+    const auto wait = [&](double s) {
+        return CatchUp(*host_, data_, v_) &&
+               WatchUntil(
+                   data_, v_, v_.clock + s, [](const LinkValues&) {}, Bound(s));
+    };
     for (const std::string engine : {"T1_", "T2_", "T3_"}) {
-        std::map<std::string, double> running;
-        for (const std::string m :
-             {"MCC_PC", "HPFT_RPM", "HPOT_RPM", "LPFT_RPM", "LPOT_RPM", "FUEL_FLW", "LOX_FLW"})
-            running[engine + m] = now(engine + m);
+        std::map<std::string, double> running, stopped;
+        for (const DbRecord* r : Limited())
+            if (r->name.rfind(engine, 0) == 0 && kinds_[r->index] == 1 &&
+                std::none_of(unpowered.begin(), unpowered.end(), [&](const std::string& u) {
+                    return r->name.size() > u.size() &&
+                           r->name.compare(r->name.size() - u.size(), u.size(), u) == 0;
+                }))
+                running[r->name] = now(r->name);
+        ASSERT_GE(running.size(), 20u) << engine;
         ASSERT_EQ(command(fd, "SET " + engine + "SHDN_CMD ON;"), "OK");
-        ASSERT_TRUE(CatchUp(*host_, data_, v_));
-        ASSERT_TRUE(WatchUntil(
-            data_, v_, v_.clock + 30, [](const LinkValues&) {}, Bound(30)));
-        for (const auto& [name, x] : running)
-            EXPECT_LT(now(name), x / 2)
+        ASSERT_TRUE(wait(30));
+        for (const auto& [name, x] : running) {
+            stopped[name] = now(name);
+            EXPECT_LT(stopped[name], x / 2)
                 << name << " 30 model seconds after the shutdown, from " << x;
+        }
+        for (const std::string& cause : quiet_)
+            ASSERT_EQ(host_->control("set " + cause + " 1"), "OK") << cause;
+        ASSERT_TRUE(wait(60));
+        for (const auto& [name, x] : stopped)
+            EXPECT_LE(now(name), x + 1e-9 * running[name])
+                << name << " of the stopped engine rose with every malfunction on";
+        for (const std::string& cause : quiet_)
+            ASSERT_EQ(host_->control("set " + cause + " 0"), "OK") << cause;
+        ASSERT_TRUE(wait(150));
         ASSERT_EQ(command(fd, "SET " + engine + "IGN_CMD ON;"), "OK");
-        ASSERT_TRUE(CatchUp(*host_, data_, v_));
-        ASSERT_TRUE(WatchUntil(
-            data_, v_, v_.clock + 30, [](const LinkValues&) {}, Bound(30)));
-        for (const auto& [name, x] : running)
-            EXPECT_NEAR(now(name), x, x / 100) << name << " 30 model seconds after the ignition";
+        ASSERT_TRUE(wait(30));
+        for (const auto& [name, x] : running) {
+            if (exact.count(name.substr(engine.size())))
+                EXPECT_NEAR(now(name), x, x / 100)
+                    << name << " 30 model seconds after the ignition";
+            else
+                EXPECT_GT(now(name), x / 2) << name << " 30 model seconds after the ignition";
+        }
     }
     CloseFd(fd);
+}
+
+// The lightning malfunction brings thunderstorms to the weather panel, under
+// a sky that no longer reads Clear; switched off, the weather clears again.
+TEST_F(QuietSampleModelHost, TheLightningMalfunctionBringsThunderstorms) {
+    const int sky = rec("WX_SKY_COND").index, wx = rec("WX_WEATHER").index;
+    const auto words = [&] {
+        return Word(weather::SkyWord(v_.value.at(sky))) + " / " +
+               Word(weather::WeatherWord(v_.value.at(wx)));
+    };
+    ASSERT_EQ(words(), "Clear / Clear");
+    ASSERT_EQ(host_->control("set MAL_WX_LTNG 1"), "OK");
+    bool storm = false;
+    ASSERT_TRUE(WatchUntil(
+        data_, v_, v_.clock + 150,
+        [&](const LinkValues&) { storm = storm || words() == "Scattered Clouds / Thunderstorms"; },
+        Bound(150)));
+    EXPECT_TRUE(storm) << words();
+    ASSERT_EQ(host_->control("set MAL_WX_LTNG 0"), "OK");
+    ASSERT_TRUE(WatchUntil(
+        data_, v_, v_.clock + 150, [](const LinkValues&) {}, Bound(150)));
+    EXPECT_EQ(words(), "Clear / Clear");
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ TEST(ModelHostSeries, CommandsActAtTheirModelTimes) {
     EXPECT_EQ(a.out.rfind("indexes 5\nmodel M\n", 0), 0u) << a.out.substr(0, 200);
     const std::size_t ready = a.out.find("ready\n");
     ASSERT_NE(ready, std::string::npos);
-    EXPECT_NE(a.out.find("5 2 COUNT 1 -10 timer 1 ; - ; - ; HOLD HOLD\n"), std::string::npos);
-    EXPECT_NE(a.out.find("7 4 PRESS 1 100 const ; - ; MAL 2 90 ; \n"), std::string::npos);
+    EXPECT_NE(a.out.find("5 2 COUNT 1 -10 timer 1 ; - ; - ; HOLD HOLD ; -\n"), std::string::npos);
+    EXPECT_NE(a.out.find("7 4 PRESS 1 100 const ; - ; MAL 2 90 ;  ; -\n"), std::string::npos);
     std::size_t at = ready + 6;
     // a command acts from the step after it: the hold stops the steps into
     // 3 and 4 s; the upset moves 2 a second from 3 s

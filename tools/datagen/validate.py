@@ -59,6 +59,39 @@ TANKS = {106: (104, 88, 234), 107: (105, 87, 233)}
 GOX_VENT, GOX_PRESS, GOX_RELIEF = 380, 121, 122
 # a malfunction's effect and a command's are watched this many model seconds
 MALFUNCTION_REACH, RELIEF_REACH = 150, 90
+# What each malfunction moves, as data/README.md's table says: (variable, direction, what the trainee sees:
+# 'fail' a failure coloured on a console or an LCC, 'warning' a warning colour, 'storm' the weather word)
+MALFUNCTION_EFFECTS = {
+    'MAL_T1_HPFT': [('T1_HPFT_RPM', 1, 'fail'), ('T1_HPFT_DT', 1, 'fail'), ('LCC_T1_HPFT', 1, 'fail')],
+    'MAL_T1_LOX': [('T1_LOX_INP', -1, 'fail'), ('LCC_T1_LOXIN', -1, 'fail')],
+    'MAL_T2_VIB': [('T2_VIB_HPO', 1, 'fail'), ('LCC_T2_VIB', 1, 'fail')],
+    'MAL_T2_PC': [('T2_MCC_PC', -1, 'fail'), ('LCC_T2_PC', -1, 'fail')],
+    'MAL_T3_HYD': [('T3_HYD_P', -1, 'fail'), ('LCC_T3_HYD', -1, 'fail')],
+    'MAL_T3_CTRL': [('T3_CTRL_A_FLT', 1, 'fail'), ('T3_CTRL_B_FLT', 1, 'fail')],
+    'MAL_ET_GOX': [('ET_LO2_ULLP', 1, 'fail'), ('ET_GOX_PRESS', 1, 'fail'), ('LCC_ET_GOX', 1, 'fail')],
+    'MAL_ET_LH2': [('ET_LH2_ULLP', -1, 'fail')],
+    'MAL_CAB_FAN': [('CAB_FAN_DP', -1, 'fail')],
+    'MAL_FRN_LEAK': [('CAB_TEMP', 1, 'fail'), ('LCC_CABIN_T', 1, 'fail')],
+    'MAL_C1_ECG': [('C1_PULSE', 1, 'fail'), ('LCC_C1_PULSE', 1, 'fail')],
+    'MAL_C2_ECG': [('C2_PULSE', 1, 'fail'), ('LCC_C2_PULSE', 1, 'fail')],
+    'MAL_WX_LTNG': [('WX_WEATHER', 1, 'storm'), ('WX_LTNG_DIST', -1, 'warning')],
+    'MAL_WX_WIND': [('WX_WIND_SPD', 1, 'fail'), ('LCC_WIND', 1, 'fail')],
+}
+# an engine's readings that do not follow its power level (they come from the tanks, the hydraulics, the
+# helium supply or the gimbals)
+ENGINE_UNPOWERED = ('_LOX_INP', '_LH2_INP', '_LH2_INT', '_HYD_P', '_HE_SUP_P', '_GMB_PITCH', '_GMB_YAW')
+# which state of a discrete is normal, by its name, as data/README.md says: (name pattern, limits, why)
+BOTH_NORMAL, ON_WARNING, ON_FAILS = [-1, -0.5, 1.5, 2], [-1, -0.5, 0.5, 1.5], [-1, -0.5, 0.5, 0.9]
+DISCRETE_RULES = [
+    (re.compile(r'_(FDV|VENT|REPL)$'), BOTH_NORMAL, 'a valve'),
+    (re.compile(r'_ON(_CMD)?$'), BOTH_NORMAL, 'a pump, fan or system switched on'),
+    (re.compile(r'^(ETVENTCAPRETRACTCMD|ET_ARM_EXT_CMD|ET_ARM_EXTD|ET_ARM_RETR|GOXPRESSRELIEFCMD)$'),
+     BOTH_NORMAL, 'the vent arm or its commands'),
+    (re.compile(r'_(IGN_CMD|PURGE_SEQ)$'), BOTH_NORMAL, 'ignition or the purge'),
+    (re.compile(r'_SHDN_CMD$|^ET_SEP_CMD$'), ON_WARNING, 'a shutdown or the tank separation command'),
+    (re.compile(r'_FLT$|_LEAD_OFF$|^MAL_|HOLD|_TURB_HOT$|_PC_DROOP$|_VIB_HIGH$|_LH2_LEAK$|^WX_LIGHTNING$|'
+                r'^WX_HIGH_WIND$'), ON_FAILS, 'a fault, a lead off, a malfunction or a launch hold'),
+]
 
 # visible label area of each pane (scene units or pixels) and its model types
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
@@ -240,8 +273,8 @@ def name_key(name):
 
 class VarLine(list):
     """A variable as the host reads it: the words of its var line up to its motion ("var", index, name,
-    kind, initial, motion), its motion (motion, numbers, followed name, (trigger, rate, target) or None)
-    and the names of its gates."""
+    kind, initial, motion), its motion (motion, numbers, followed name, [(trigger, rate, target)...] of its
+    upsets, (name, full value) of its scale or None) and the names of its gates."""
     def __init__(self, words, motion, gates):
         super().__init__(words)
         self.motion, self.gates = motion, gates
@@ -249,11 +282,12 @@ class VarLine(list):
 
 def _host_var(text):
     """One variable of the host's verdict: (its line, VarLine)."""
-    head, source, upset, gates = text.split(' ; ')
+    head, source, upset, gates, scale = text.split(' ; ')
     words = head.split(' ')
-    upset = upset.split(' ')
-    motion = (words[5], [float(x) for x in words[6:]], None if source == '-' else source,
-              None if upset == ['-'] else (upset[0], float(upset[1]), float(upset[2])))
+    upset = [] if upset == '-' else upset.split(' ')
+    upsets = [(upset[k], float(upset[k + 1]), float(upset[k + 2])) for k in range(0, len(upset), 3)]
+    scale = None if scale == '-' else (scale.split(' ')[0], float(scale.split(' ')[1]))
+    motion = (words[5], [float(x) for x in words[6:]], None if source == '-' else source, upsets, scale)
     return int(words[0]), VarLine(['var'] + words[1:6], motion, gates.split())
 
 
@@ -703,9 +737,10 @@ def check_model_rules(records, kinds, err):
     for v, r in sorted(records.items()):
         if v not in kinds or 'LCC' not in r['name']:
             continue
-        m, args, source, upset = motion[v]
+        m, args, source, upsets, scale = motion[v]
         watched = by_name.get(name_key(source or ''))
-        if m != 'follow' or args != [1.0, 0.0] or upset or watched is None or 'LCC' in name_key(source):
+        if m != 'follow' or args != [1.0, 0.0] or upsets or scale or watched is None or \
+                'LCC' in name_key(source):
             err(sd.MODEL_DEF, '%s must show the measurement it watches: "follow NAME"' % r['name'])
         elif limits(watched) != limits(v) or kinds[watched][3] != kinds[v][3]:
             err(sd.MODEL_DEF, '%s watches %s but has other limits or another kind' % (r['name'], source))
@@ -723,8 +758,8 @@ def check_model_rules(records, kinds, err):
             err(sd.MODEL_DEF, '%s toggles by itself, but is no malfunction a hint announces' % w[2])
     for t in sorted(triggers):
         name = (kinds.get(t) or [None] * 3)[2]
-        moved = [v for v, m in motion.items() if m[3] and name and name_key(m[3][0]) == name_key(name) and
-                 limits(v) and None not in limits(v) and not limits(v)[1] < m[3][2] < limits(v)[2]]
+        moved = [v for v, m in motion.items() for u in m[3] if name and name_key(u[0]) == name_key(name) and
+                 limits(v) and None not in limits(v) and not limits(v)[1] < u[2] < limits(v)[2]]
         if name and not moved:
             err(sd.MODEL_DEF, 'malfunction %s moves no measurement out of its normal band' % name)
 
@@ -739,19 +774,21 @@ CONSOLES = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['su
             'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}
 
 
-def check_values(records, kinds, series, off, on, err):
-    """Analog values are mostly normal; each console shows its three limit colours: normal and a warning
-    by drift with nothing on (`off`), a failure through a malfunction or a command (`on`)."""
+def check_values(records, kinds, off, on, err):
+    """With nothing on (`off`) analog values are mostly normal (a malfunction a hint announces keeps its
+    measurement out of its band while it is on and while it comes back); each console shows its three
+    limit colours: normal and a warning by drift with nothing on, a failure through a malfunction or a
+    command (`on`)."""
     drift = {c: False for c in CONSOLES}
     fails = {c: False for c in CONSOLES}
     for v, r in sorted(records.items()):
-        if v not in series:
+        if v not in off:
             continue
         w = kinds[v]
         lim = limits_of(r)
         if None in lim:
             continue
-        vals = series[v]
+        vals = off[v]
         normal = colours(vals, lim).get('normal', 0) / len(vals)
         where = '%s:%d' % (sd.DB_FILE, r['line'])
         if w[3] == '1' and normal < 0.5:
@@ -781,8 +818,8 @@ def check_values(records, kinds, series, off, on, err):
 def upset_triggers(kinds):
     """The value indexes of the variables that upset another: malfunctions and commands."""
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    return sorted({by_name[name_key(m[3][0])] for m in (w.motion for w in kinds.values())
-                   if m[3] and name_key(m[3][0]) in by_name})
+    return sorted({by_name[name_key(u[0])] for w in kinds.values() for u in w.motion[3]
+                   if name_key(u[0]) in by_name})
 
 
 def check_causes(records, kinds, off, err):
@@ -793,7 +830,7 @@ def check_causes(records, kinds, off, err):
         lim = limits_of(r)
         if v not in off or kinds[v][3] != '1' or None in lim or not any(lim):
             continue
-        motion, args, _, _ = kinds[v].motion
+        motion, args = kinds[v].motion[:2]
         lo, hi = min(off[v]), max(off[v])
         if motion in ('sine', 'noise'):
             init = float(kinds[v][4])
@@ -876,11 +913,12 @@ def check_malfunctions_shown(records, kinds, err):
     motion = {v: w.motion for v, w in kinds.items()}
     followers = {}
     for v, m in motion.items():
-        if m[0] == 'follow':
-            followers.setdefault(name_key(m[2]), []).append(v)
+        for source in (m[2] if m[0] == 'follow' else None, m[4] and m[4][0]):
+            if source:
+                followers.setdefault(name_key(source), []).append(v)
     for t in sorted(v for pair in HINT_TRIGGERS.values() for v in pair):
         name = (kinds.get(t) or [None] * 3)[2]
-        moved = sorted(v for v, m in motion.items() if m[3] and name and name_key(m[3][0]) == name_key(name))
+        moved = sorted(v for v, m in motion.items() if name and any(name_key(u[0]) == name_key(name) for u in m[3]))
         reach, todo = set(moved), list(moved)
         while todo:
             for f in followers.get(name_key(kinds[todo.pop()][2]), []):
@@ -918,6 +956,21 @@ def _first_failing(xs, lim):
     return next((x for x in xs if _failing_side(x, lim)), None)
 
 
+def check_discretes(records, kinds, err):
+    """A discrete's limits say which of its states is normal, by the rule its kind of variable follows."""
+    for v, r in sorted(records.items()):
+        lim = limits_of(r)
+        if v not in kinds or kinds[v][3] != '0' or None in lim or not any(lim):
+            continue
+        rule = next(((want, what) for pattern, want, what in DISCRETE_RULES if pattern.search(r['name'])), None)
+        where = '%s:%d' % (sd.DB_FILE, r['line'])
+        if rule is None:
+            err(where, 'no rule says which state of the discrete %s is normal' % r['name'])
+        elif lim != rule[0]:
+            err(where, '%s is %s: its limits are %s, not %s' % (r['name'], rule[1], ' '.join('%g' % x for x in rule[0]),
+                                                              ' '.join('%g' % x for x in lim)))
+
+
 def check_calm(records, kinds, calm, err):
     """With every malfunction and hint trigger held off, nothing fails, the discretes included."""
     for v in _measured(records, kinds):
@@ -944,16 +997,62 @@ def _wrong_step(model, quiet, m, v, side, lim, first):
     return None
 
 
+def _shown_failing(records, v):
+    """Whether a console colours v by its limits: on a pane, the tank's view, the Master's engine tabs or
+    its LCC tab."""
+    r = records.get(v)
+    if not r or None in limits_of(r) or not any(limits_of(r)):
+        return False
+    at = {k: _num(r[k]) if _num(r[k]) is not None else -99 for k in ('label_x', 'alt_label_x', 'master_w')}
+    return (r['subsystem'] in ('1', '2', '3', '7') and at['label_x'] > -99 or
+            r['alt_view'] == '4' and at['alt_label_x'] > -99 or 'LCC' in r['name'] or
+            r['subsystem'] in ('1', '2', '3') and at['master_w'] > 0)
+
+
+def _effect_seen(records, x, v, side, seen, on_at):
+    """Whether v, moved by a malfunction switched on at on_at, shows as `seen` says in its direction."""
+    ys = x[v][on_at:on_at + MALFUNCTION_REACH + 1]
+    if seen == 'storm':
+        return any(WEATHER_WORDS.get(int(y)) in STORMY for y in ys)
+    lim = limits_of(records[v])
+    want = 'fail' if seen == 'fail' else 'warning'
+    return any(colour(y, lim) == want and (y > lim[2] if side > 0 else y < lim[1]) for y in ys)
+
+
 def check_malfunctions(records, kinds, model, quiet, err):
-    """Each malfunction switched on fails another measurement within its reach, moving toward that failure
-    from its first second whenever it is switched on, and switched off lets everything back."""
+    """Each malfunction switched on moves what data/README.md's table says, in its direction, so that the
+    trainee sees it (a failure coloured on a console or an LCC, or the weather word), and fails another
+    measurement within its reach, moving toward that failure from its first second whenever it is switched
+    on; switched off it lets everything back at the rate it came."""
     on_at, off_at, end = 200, 200 + 2 * MALFUNCTION_REACH, 200 + 4 * MALFUNCTION_REACH
     measured = _measured(records, kinds)
+    by_name = {name_key(w[2]): v for v, w in kinds.items()}
     malfunctions = sorted(v for v, w in kinds.items() if w[2].startswith('MAL_'))
-    calm, *runs = model.series_of([(end, quiet, measured)] +
-                                  [(end, quiet + _switch(m, on_at, off_at), measured) for m in malfunctions])
+    for name in sorted(set(MALFUNCTION_EFFECTS) - {kinds[m][2] for m in malfunctions}):
+        err(sd.MODEL_DEF, 'malfunction %s of data/README.md\'s table is not in the model' % name)
+    watched = sorted(set(measured) | {by_name[name_key(var)] for effects in MALFUNCTION_EFFECTS.values()
+                                      for var, _, _ in effects if name_key(var) in by_name})
+    calm, *runs = model.series_of([(end, quiet, watched)] +
+                                  [(end, quiet + _switch(m, on_at, off_at), watched) for m in malfunctions])
     for m, x in zip(malfunctions, runs):
         name = kinds[m][2]
+        effects = MALFUNCTION_EFFECTS.get(name)
+        if effects is None:
+            err(sd.MODEL_DEF, 'malfunction %s is not in data/README.md\'s table of what each moves' % name)
+            effects = []
+        shown = False
+        for var, side, seen in effects:
+            v = by_name.get(name_key(var))
+            if v is None or v not in records:
+                err(sd.MODEL_DEF, 'malfunction %s moves %s, which is no variable of the data base' % (name, var))
+            elif not _effect_seen(records, x, v, side, seen, on_at):
+                err(sd.MODEL_DEF, 'malfunction %s does not take %s %s to a %s within %d model seconds'
+                    % (name, var, 'up' if side > 0 else 'down', 'stormy weather word' if seen == 'storm' else
+                       seen, MALFUNCTION_REACH))
+            else:
+                shown = shown or seen == 'storm' or seen == 'fail' and _shown_failing(records, v)
+        if effects and not shown:
+            err(sd.MODEL_DEF, 'malfunction %s fails nothing a console colours or an LCC shows' % name)
         failed = {}
         for v in measured:
             lim = limits_of(records[v])
@@ -970,13 +1069,23 @@ def check_malfunctions(records, kinds, model, quiet, err):
                 err(sd.MODEL_DEF, '%s moves %s from %g to %g %d s after it is switched on, away from the failure '
                     'it brings' % ((name, kinds[v][2]) + wrong))
         for v in measured:
-            if x[v][off_at + 1:] == calm[v][off_at + 1:]:
+            if v == m:
                 continue
-            back = [(t, y) for t, y in enumerate(x[v]) if t > off_at and abs(y - calm[v][t]) > 1e-6 * (1 + abs(y))]
-            if v != m and back:
+            back = [(t, y) for t, y in enumerate(x[v]) if t > off_at + MALFUNCTION_REACH and
+                    abs(y - calm[v][t]) > 1e-6 * (1 + abs(y))]
+            if back:
                 t, y = back[0]
                 err(sd.MODEL_DEF, '%s stays at %g (%g without it) %d s after %s is switched off'
                     % (kinds[v][2], y, calm[v][t], t - off_at, name))
+                continue
+            # the way back is no steeper than the way out; the value's own motion may slow the one and
+            # speed the other
+            steps = [abs(b - a) for a, b in zip(x[v], x[v][1:])]
+            own = max(abs(b - a) for a, b in zip(calm[v], calm[v][1:]))
+            came, went = max(steps[on_at - 1:off_at - 1]), max(steps[off_at - 1:off_at + MALFUNCTION_REACH])
+            if went > came + 2 * own + 1e-6 * (1 + came):
+                err(sd.MODEL_DEF, '%s jumps back by %g in a second after %s is switched off, having come by at '
+                    'most %g a second' % (kinds[v][2], went, name, came))
 
 
 def check_relief(records, kinds, model, quiet, err):
@@ -994,14 +1103,16 @@ def check_relief(records, kinds, model, quiet, err):
 
 
 def check_shutdowns(records, kinds, model, quiet, err):
-    """Each engine's shutdown command takes its chamber pressure, pump speeds and flows below half, and its
-    ignition command brings them back."""
+    """Each engine's shutdown command takes every reading of the running engine below half, its power level
+    and with it its chamber pressure, pump speeds, flows, pressures and temperatures, and its ignition
+    command brings them back; no malfunction or hint trigger raises a stopped engine's readings."""
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
     down_at, ignite_at, settle = 100, 400, 30
+    causes = [v for v in upset_triggers(kinds) if (0, v, 0.0) in quiet]
     for n in (1, 2, 3):
         shdn, ign = by_name.get('T%d_SHDN_CMD' % n), by_name.get('T%d_IGN_CMD' % n)
-        engine = [v for v, w in sorted(kinds.items()) if w[2] == 'T%d_MCC_PC' % n or
-                  w[2].startswith('T%d_' % n) and w[2].endswith(('_RPM', '_FLW'))]
+        engine = [v for v, w in sorted(kinds.items()) if w[2].startswith('T%d_' % n) and w[3] == '1' and
+                  v in records and any(limits_of(records[v])) and not w[2].endswith(ENGINE_UNPOWERED)]
         if shdn is None or ign is None or not engine:
             continue
         held = quiet + _switch(shdn, down_at) + _switch(ign, ignite_at)
@@ -1015,6 +1126,15 @@ def check_shutdowns(records, kinds, model, quiet, err):
             if max(again) > 0.01 * max(calm[v]):
                 err(sd.MODEL_DEF, '%s does not come back after %s: off by %g'
                     % (kinds[v][2], kinds[ign][2], max(again)))
+        stopped = quiet + _set([shdn], 1.0)
+        still, *raised = model.series_of([(700, stopped, engine)] +
+                                         [(700, stopped + _set([c], 1.0, down_at), engine) for c in causes])
+        for c, y in zip(causes, raised):
+            for v in engine:
+                rise = max(b - a for a, b in zip(still[v][down_at:], y[v][down_at:]))
+                if rise > 1e-6 * (1 + max(abs(a) for a in still[v])):
+                    err(sd.MODEL_DEF, '%s raises %s by %g with %s on'
+                        % (kinds[c][2], kinds[v][2], rise, kinds[shdn][2]))
 
 
 def check_model_behaviour(records, kinds, model, err):
@@ -1029,12 +1149,13 @@ def check_model_behaviour(records, kinds, model, err):
                                              (end, _set(causes, 1.0), None), (end, quiet, None)])
     check_model_rules(records, kinds, err)
     check_causes(records, kinds, off, err)
-    check_values(records, kinds, series, off, on, err)
+    check_values(records, kinds, off, on, err)
     check_fixed_motions(kinds, series, err)
     check_countdown(kinds, model, err)
     check_tanks(kinds, model, off, err)
     check_weather(kinds, [('', series), (' with nothing on', off), (' with every malfunction on', on)], err)
     check_malfunctions_shown(records, kinds, err)
+    check_discretes(records, kinds, err)
     check_calm(records, kinds, calm, err)
     check_malfunctions(records, kinds, model, quiet, err)
     check_relief(records, kinds, model, quiet, err)

@@ -170,16 +170,17 @@ std::string NameKey(const std::string& name) {
 
 namespace {
 
-// How many variables `v` may depend on: what it follows, what upsets it and
-// its gates.
-int Links(const VarDef& v) { return 2 + static_cast<int>(v.gate_vars.size()); }
+// How many variables `v` may depend on: what it follows, what scales it,
+// its gates and what upsets it.
+int Links(const VarDef& v) { return 2 + static_cast<int>(v.gate_vars.size() + v.upsets.size()); }
 
 // The variable `v` depends on through its k-th link (0 what it follows, 1
-// what upsets it, from 2 on its gates), or -1.
+// what scales it, then its gates, then its upsets' triggers), or -1.
 int Dependency(const VarDef& v, int k) {
     if (k == 0) return v.source_var;
-    if (k == 1) return v.upset ? v.upset->trigger_var : -1;
-    return v.gate_vars[static_cast<std::size_t>(k - 2)];
+    if (k == 1) return v.scale_var;
+    const std::size_t g = static_cast<std::size_t>(k - 2);
+    return g < v.gate_vars.size() ? v.gate_vars[g] : v.upsets[g - v.gate_vars.size()].trigger_var;
 }
 
 // Each variable's position in ModelDef::vars by the key of its name.
@@ -200,7 +201,9 @@ bool Resolve(ModelDef& def, const Positions& pos, std::string& error) {
     for (std::size_t i = 0; i < def.vars.size(); ++i) {
         VarDef& v = def.vars[i];
         if (v.motion == Motion::Follow && !lookup(i, v.source, v.source_var)) return false;
-        if (v.upset && !lookup(i, v.upset->trigger, v.upset->trigger_var)) return false;
+        for (Upset& u : v.upsets)
+            if (!lookup(i, u.trigger, u.trigger_var)) return false;
+        if (!v.scale.empty() && !lookup(i, v.scale, v.scale_var)) return false;
         v.gate_vars.assign(v.gates.size(), -1);
         for (std::size_t g = 0; g < v.gates.size(); ++g)
             if (!lookup(i, v.gates[g], v.gate_vars[g])) return false;
@@ -314,7 +317,19 @@ bool CheckReach(const ModelDef& def, std::string& error) {
                 break;
             }
         }
-        if (v.upset) r = {std::min(r.first, v.upset->target), std::max(r.second, v.upset->target)};
+        for (const Upset& u : v.upsets)
+            r = {std::min(r.first, u.target), std::max(r.second, u.target)};
+        if (v.scale_var >= 0) {
+            // the corners of the product bound it; a NaN corner (0 times an
+            // infinite quotient) counts as out of range
+            const Reach& s = reach[v.scale_var];
+            const double k[] = {r.first * s.first / v.scale_full, r.first * s.second / v.scale_full,
+                                r.second * s.first / v.scale_full,
+                                r.second * s.second / v.scale_full};
+            r = {*std::min_element(k, k + 4), *std::max_element(k, k + 4)};
+            for (double x : k)
+                if (std::isnan(x)) r.first = x;
+        }
         if (!(r.first >= -kMaxModelValue && r.second <= kMaxModelValue)) {
             error = "line " + std::to_string(v.line) + ": " + v.name + " can reach " +
                     FileNumber(r.second > kMaxModelValue ? r.second : r.first) +
@@ -361,11 +376,38 @@ bool ReadLine(std::istream& in, std::string& line, bool& too_long) {
     return !line.empty();
 }
 
-// The words of a var line after its motion: its arguments, gates and upset.
+// The clauses after a motion's arguments, from t[at] on: upsets, then at
+// most one scale.
+std::string ClauseWords(const std::vector<std::string>& t, std::size_t at, VarDef& v) {
+    while (at < t.size() && t[at] == "upset") {
+        Upset u;
+        if (t.size() < at + 4) return "upset takes a trigger name, a rate above 0 and a target";
+        if (!ParseFileNumber(t[at + 2], u.rate))
+            return "bad upset rate " + Quote(t[at + 2]) + NumberForm();
+        if (!(u.rate > 0)) return "upset rate must be above 0";
+        if (!ParseFileNumber(t[at + 3], u.target))
+            return "bad upset target " + Quote(t[at + 3]) + NumberForm();
+        u.trigger = t[at + 1];
+        v.upsets.push_back(u);
+        at += 4;
+    }
+    if (at < t.size() && t[at] == "scale") {
+        if (t.size() != at + 3) return "scale takes a name and a full value above 0";
+        if (!ParseFileNumber(t[at + 2], v.scale_full))
+            return "bad scale full value " + Quote(t[at + 2]) + NumberForm();
+        if (!(v.scale_full > 0)) return "scale full value must be above 0";
+        v.scale = t[at + 1];
+        at += 3;
+    }
+    if (at != t.size()) return "upset or scale expected at " + Quote(t[at]);
+    return "";
+}
+
+// The words of a var line after its motion: its arguments, gates, upsets and scale.
 std::string MotionWords(const std::vector<std::string>& t, VarDef& v, std::size_t args) {
-    // The motion's arguments run up to an upset clause or the line's end.
+    // The motion's arguments run up to an upset or scale clause or the line's end.
     std::size_t end = 6;
-    while (end < t.size() && t[end] != "upset") ++end;
+    while (end < t.size() && t[end] != "upset" && t[end] != "scale") ++end;
     std::size_t first = 6;
     if (v.motion == Motion::Follow) {
         if (end != 7 && end != 9) return "follow takes a name, or a name, scale and offset";
@@ -383,17 +425,7 @@ std::string MotionWords(const std::vector<std::string>& t, VarDef& v, std::size_
     for (std::size_t i = 0; i < args; ++i)
         if (!ParseFileNumber(t[first + i], *dst[i]))
             return "bad argument " + Quote(t[first + i]) + NumberForm();
-    if (end == t.size()) return "";
-    Upset u;
-    if (t.size() != end + 4) return "upset takes a trigger name, a rate above 0 and a target";
-    if (!ParseFileNumber(t[end + 2], u.rate))
-        return "bad upset rate " + Quote(t[end + 2]) + NumberForm();
-    if (!(u.rate > 0)) return "upset rate must be above 0";
-    if (!ParseFileNumber(t[end + 3], u.target))
-        return "bad upset target " + Quote(t[end + 3]) + NumberForm();
-    u.trigger = t[end + 1];
-    v.upset = u;
-    return "";
+    return ClauseWords(t, end, v);
 }
 
 // One var line's words; "" when they define a variable.
@@ -556,7 +588,7 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
       failed_(static_cast<std::size_t>(def_.count), 0),
       held_(def_.vars.size(), 0),
       base_(def_.vars.size(), 0.0),
-      upset_since_(def_.vars.size(), std::numeric_limits<double>::quiet_NaN()),
+      upset_at_(def_.vars.size(), 0),
       moved_at_(clock_start),
       rng_(seed),
       clock_(clock_start),
@@ -571,7 +603,13 @@ Model::Model(ModelDef def, uint32_t seed, double clock_start)
         index_of_.emplace(NameKey(v.name), v.index);
     }
     // The gated motions move on from their initial value.
-    for (std::size_t i = 0; i < def_.vars.size(); ++i) base_[i] = def_.vars[i].initial;
+    std::size_t upsets = 0;
+    for (std::size_t i = 0; i < def_.vars.size(); ++i) {
+        base_[i] = def_.vars[i].initial;
+        upset_at_[i] = upsets;
+        upsets += def_.vars[i].upsets.size();
+    }
+    reach_.assign(upsets, 0.0);
     std::sort(names_.begin(), names_.end(), [](const WireNameEntry& a, const WireNameEntry& b) {
         std::string ka(a.ModelName), kb(b.ModelName);
         std::replace(ka.begin(), ka.end(), ':', '_');
@@ -642,15 +680,19 @@ void Model::update(bool move) {
         else if (move || v.motion == Motion::Follow)
             base_[i] = motionValue(v);
         double value = base_[i];
-        if (v.upset) {
-            if (values_[def_.vars[v.upset->trigger_var].index] == 0) {
-                upset_since_[i] = std::numeric_limits<double>::quiet_NaN();
-            } else {
-                if (std::isnan(upset_since_[i])) upset_since_[i] = clock_;
-                const double reach = v.upset->rate * (clock_ - upset_since_[i]);
-                value += std::clamp(v.upset->target - value, -reach, reach);
-            }
+        for (std::size_t u = 0; u < v.upsets.size(); ++u) {
+            // How far the upset moves the value grows at its rate while its
+            // trigger is on, never past its target, and shrinks at that rate
+            // while it is off.
+            const Upset& up = v.upsets[u];
+            double& reach = reach_[upset_at_[i] + u];
+            if (values_[def_.vars[up.trigger_var].index] != 0)
+                reach = std::min(reach + up.rate * dt, std::fabs(up.target - value));
+            else
+                reach = std::max(reach - up.rate * dt, 0.0);
+            value += std::clamp(up.target - value, -reach, reach);
         }
+        if (v.scale_var >= 0) value *= values_[def_.vars[v.scale_var].index] / v.scale_full;
         values_[v.index] = value;
     }
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <istream>
-#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -32,6 +31,7 @@ enum class Motion { Const, Sine, Ramp, Noise, Toggle, Clock, Countdown, Follow, 
 
 // While the trigger variable is not 0 the value leaves its motion, moving
 // `rate` units a second toward `target`: a malfunction the measurement shows.
+// Off again, it comes back to its motion at the same rate.
 struct Upset {
     std::string trigger;
     int trigger_var = -1;  // position in ModelDef::vars
@@ -48,7 +48,12 @@ struct VarDef {
     double a = 0, b = 0, c = 0;  // the motion's arguments (follow: scale, offset)
     std::string source;  // follow: the variable whose value this one shows
     int source_var = -1;  // position in ModelDef::vars
-    std::optional<Upset> upset;
+    std::vector<Upset> upsets;  // in file order, each acting on what the one before gave
+    // scale: the value, upsets included, times the variable's value over
+    // `scale_full` (an engine's readings and its power level).
+    std::string scale;
+    int scale_var = -1;  // position in ModelDef::vars
+    double scale_full = 1;
     // timer: the holds that stop it; tank: its drain and its fill valve.
     std::vector<std::string> gates;
     std::vector<int> gate_vars;  // positions in ModelDef::vars; a timer's each once
@@ -125,7 +130,8 @@ class Model {
     std::vector<char> held_;  // per var: a command fixed its value
     std::vector<char> needed_;  // per var: computed; empty: all are
     std::vector<double> base_;  // per var: its motion's last value
-    std::vector<double> upset_since_;  // per var: model time its upset began, NaN when none
+    std::vector<std::size_t> upset_at_;  // per var: its first upset's slot in reach_
+    std::vector<double> reach_;  // per upset: how far it moves the value now
     double moved_at_;  // model time of the motions' last move
     std::mt19937 rng_;
     double clock_ = 0;

@@ -35,7 +35,7 @@ constexpr std::size_t kStreamed = std::size_t{1} << 20;
 // The verdict on a model the host read: its value index count, the name it
 // gives, then each variable in the order the host computes them, as
 // "LINE INDEX NAME KIND INITIAL MOTION NUMBER... ; SOURCE|- ;
-// TRIGGER RATE TARGET|- ; GATE...", printed a variable at a time so that a
+// [TRIGGER RATE TARGET]...|- ; GATE... ; SCALE FULL|-", printed a variable at a time so that a
 // large model is never held twice.
 void PrintVerdict(const ModelDef& def) {
     std::string out = "indexes " + std::to_string(def.count) + "\n";
@@ -49,12 +49,12 @@ void PrintVerdict(const ModelDef& def) {
         for (std::size_t k = 0; k < MotionNumbers(v.motion); ++k)
             out += " " + FileNumber(numbers[k]);
         out += " ; " + (v.source.empty() ? "-" : v.source) + " ; ";
-        out += v.upset ? v.upset->trigger + " " + FileNumber(v.upset->rate) + " " +
-                             FileNumber(v.upset->target)
-                       : "-";
-        out += " ; ";
+        for (std::size_t u = 0; u < v.upsets.size(); ++u)
+            out += (u ? " " : "") + v.upsets[u].trigger + " " + FileNumber(v.upsets[u].rate) + " " +
+                   FileNumber(v.upsets[u].target);
+        out += v.upsets.empty() ? "- ; " : " ; ";
         for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
-        out += "\n";
+        out += " ; " + (v.scale.empty() ? "-" : v.scale + " " + FileNumber(v.scale_full)) + "\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
 }
@@ -200,8 +200,9 @@ std::vector<char> Needed(const ModelDef& def, const std::vector<int>& watch) {
         const VarDef& v = def.vars[static_cast<std::size_t>(todo.back())];
         todo.pop_back();
         need(v.source_var);
-        if (v.upset) need(v.upset->trigger_var);
+        for (const Upset& u : v.upsets) need(u.trigger_var);
         for (int g : v.gate_vars) need(g);
+        need(v.scale_var);
     }
     return needed;
 }
