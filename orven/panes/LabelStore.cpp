@@ -62,7 +62,7 @@ std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path) {
         // With the working directory removed its files went with it: the
         // status console has named that, and the panes go without labels.
         if (first && !relaywatch::WorkingDirectoryGone())
-            EndSessionFor(std::string(" CANNOT OPEN ") + path + " (" + why + ")... ABORTING ORVEN");
+            EndSessionForFile(path, why);
         else if (!first && why == kNotRegularFile)
             Status(std::string(" Labelling file ") + path +
                    " is not a regular file: its labels stay as they were");
