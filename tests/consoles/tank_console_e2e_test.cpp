@@ -5,6 +5,7 @@
 // blinks and steadies a measurement beyond its limits; a right click on an
 // overlay item opens its menu, whose Set ON reaches the model.
 #include "ConsoleRunKit.h"
+#include "StartupLines.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +187,9 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     c.Shot("tank_retract_again");
 }
 
-// Without its labelling file the console program ends through its abort
-// path at the pane's first labelled draw: status 1, both relays stopped.
+// Without its labelling file the console program ends at the pane's first
+// labelled draw: the reason to read, both relays stopped, and status 1 once
+// the status console is closed.
 TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     ConsoleRun c("127.0.0.143", 1024, 768);
     ASSERT_NO_FATAL_FAILURE(c.Start(kExtTank));
@@ -196,12 +198,16 @@ TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     WindowGeometry box;
     ASSERT_TRUE(c.WaitShown("ORVEN WARNING", box, 20s)) << c.run.Output();
     ASSERT_TRUE(c.Answer("ORVEN WARNING", 20s));
-    EXPECT_EQ(c.run.WaitExit(30), 1) << c.run.Output();
-    EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
+    ASSERT_TRUE(c.run.WaitForOutput(kPauseNotice, 60)) << c.run.Output();
     for (const char* relay : {"Noxel", "Pilvar"}) {
         pid_t pid = c.run.RelayPid(relay);
         EXPECT_TRUE(WaitForS([&] { return !orven::testing::Alive(pid); }, 10s)) << relay;
     }
+    WindowGeometry status;
+    ASSERT_TRUE(c.run.FindWindow(kStatusTitle, status));
+    ASSERT_TRUE(c.run.CloseBox(status));
+    EXPECT_EQ(c.run.WaitExit(30), 1) << c.run.Output();
+    EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
 }
 
 }  // namespace
