@@ -113,9 +113,14 @@ TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
     }
     r.Shot(std::string("ending_") + f.name);
     EXPECT_TRUE(orven::testing::Alive(r.run.program.pid())) << "ended before it could be read";
+    // A Model Connect pressed meanwhile (taken before the close below)
+    // starts nothing: the data base is not tried again.
+    if (!f.display) r.ModelConnect(kTorq2);
     // Its close box ends the pause; the program ends as the file's loss says.
     ASSERT_TRUE(r.run.CloseBox(status));
     EXPECT_EQ(r.run.WaitExit(30), 1) << r.run.Output();
+    const std::string out = r.run.Output();
+    EXPECT_EQ(out.find(line), out.rfind(line)) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
