@@ -5,6 +5,7 @@
 #include "InfoWindow.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
+#include "SessionEnd.h"
 #include "TextFit.h"
 
 #include <FL/Fl.H>
@@ -143,6 +144,8 @@ int MainInterface::handle(int event) {
 }
 
 void MainInterface::ModelConnect(Fl_Button* button) {
+    // An ending session connects nothing more.
+    if (SessionEnding()) return;
     int index = -1;
     for (int i = 0; i < kSubsystems; ++i) {
         if (button->label() && std::strcmp(button->label(), kRows[i].label) == 0) {
@@ -158,27 +161,35 @@ void MainInterface::ModelConnect(Fl_Button* button) {
     display_[index]->activate();
     if (dbInitialised_) return;
 
+    // Without the data base nothing can be shown: the subsystem goes back to
+    // idle.
+    auto toIdle = [&] {
+        modelConnect_[index]->value(0);
+        display_[index]->labelcolor(7);
+        display_[index]->deactivate();
+        states_[index] = 0;
+        redraw();
+    };
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     if (db) db->SetStatusSink(SystemStatusConsole::Instance());
     if (!db || db->AttachModelServer() != 0 || db->AttachNameDirectory() != 0) {
-        // Without the segments nothing can be shown: the subsystem goes back
-        // to idle and the next Model Connect tries again, with nothing left
-        // attached.
+        // The next Model Connect tries again, with nothing left attached.
         if (db) db->DetachModelServer();
         // Once a relay or the model link is gone a line has asked for a
         // restart: no retry is promised after it.
         if (!relaywatch::Check())
             AddStatus(" UNABLE TO CONNECT TO THE MODEL SERVER... MODEL CONNECT TRIES AGAIN");
         AddStatus(" ");
-        modelConnect_[index]->value(0);
-        display_[index]->labelcolor(7);
-        display_[index]->deactivate();
-        states_[index] = 0;
-        redraw();
+        toIdle();
         return;
     }
     db->Clear();
-    db->ReadDataBaseFile();
+    std::string why;
+    if (!db->ReadDataBaseFile(&why)) {
+        EndSessionForFile(kDataBaseFile, why);
+        toIdle();
+        return;
+    }
     db->ReadHintStatements();
     db->SetHintSink(this);
     dbInitialised_ = true;
@@ -188,7 +199,8 @@ void MainInterface::Display(Fl_Button* button) {
     int index = -1;
     for (int i = 0; i < kSubsystems; ++i)
         if (display_[i] == button) index = i;
-    if (index < 0 || states_[index] != 2 || !g_factory) return;
+    // An ending session opens no console.
+    if (index < 0 || states_[index] != 2 || !g_factory || SessionEnding()) return;
     // One console per subsystem: an open one is brought forward.
     if (consoles_[index] && consoles_[index]->visible()) {
         states_[index] = 3;

@@ -2,21 +2,20 @@
 #include "ModelVariablesDataBase.h"
 
 #include "DataFields.h"
-#include "Shutdown.h"
+#include "RegularFile.h"
 #include "Tamsel.h"
 #include "TamselTables.h"
 
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <optional>
 
 namespace {
 
-constexpr const char* kDataBaseFile = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
 constexpr int kLineChars = 274;  // characters of a line that count
 constexpr int kFieldChars = 31;  // characters of a field that count
 constexpr int kFields = 26;
@@ -165,14 +164,21 @@ void ModelVariablesDataBase::StoreField(int field, int line, const char* text) {
     }
 }
 
-void ModelVariablesDataBase::ReadDataBaseFile() {
-    FILE* f = std::fopen(kDataBaseFile, "r");
-    if (!f) {
-        Status(std::string(" CANNOT OPEN ") + kDataBaseFile + " (" + std::strerror(errno) +
-               ")... ABORTING ORVEN");
-        AbortOrven(1);
-    }
+bool ModelVariablesDataBase::ReadDataBaseFile(std::string* why) {
+    bool over = false;
+    const std::optional<std::string> text =
+        ReadRegularFile(kDataBaseFile, static_cast<size_t>(kMaxDataBaseFileBytes), &over, why);
+    if (text) ReadDataBaseText(*text);
+    if (over)
+        Status(std::string(" Data base file ") + kDataBaseFile + " is over " +
+               std::to_string(kMaxDataBaseFileBytes / 1024) + " KB: only its first " +
+               std::to_string(kMaxDataBaseFileBytes / 1024) + " KB are read");
+    if (nameDirectory) ShmDetachP(const_cast<RealIndexTableEntry*>(nameDirectory));
+    nameDirectory = nullptr;
+    return text.has_value();
+}
 
+void ModelVariablesDataBase::ReadDataBaseText(const std::string& text) {
     int line = 0;  // data line being filled
     bool separator = false;  // not reset per line: blanks after a blank are skipped
     char field[kFieldChars + 1];
@@ -208,8 +214,8 @@ void ModelVariablesDataBase::ReadDataBaseFile() {
         fieldLen = 0;
     };
 
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
+    for (const char ch : text) {
+        const int c = static_cast<unsigned char>(ch);
         if (c == '\n') {
             if (!cut && !separator) {
                 endField();
@@ -240,11 +246,7 @@ void ModelVariablesDataBase::ReadDataBaseFile() {
             separator = false;
         }
     }
-    std::fclose(f);
     if (usableLines == 0) Status(std::string(" NO USABLE VARIABLE LINES IN ") + kDataBaseFile);
-
-    if (nameDirectory) ShmDetachP(const_cast<RealIndexTableEntry*>(nameDirectory));
-    nameDirectory = nullptr;
 }
 
 int ModelVariablesDataBase::FindDVSIndex(const char* name, const RealIndexTableEntry* directory,

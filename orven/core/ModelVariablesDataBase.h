@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+constexpr const char* kDataBaseFile = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
+constexpr long kMaxDataBaseFileBytes = 1024 * 1024;  // read up to this, with a line past it
 constexpr int kModelRecords = 419;  // value indexes 0-418
 constexpr int kHintIndexes = 500;  // value indexes of the hint tables
 constexpr int kHintSteps = 11;
@@ -76,7 +78,10 @@ class ModelVariablesDataBase {
 
     // --- data base file
     void Clear();
-    void ReadDataBaseFile();
+    // Fills the records from the data base file; false when it cannot be
+    // read (missing, no regular file), `why` (when given) then saying so.
+    // The name directory is let go either way.
+    bool ReadDataBaseFile(std::string* why = nullptr);
     static int FindDVSIndex(const char* name, const RealIndexTableEntry* directory, int highest);
 
     // Slots 0-10 of the six settings arrays back to their defaults, as
@@ -180,6 +185,7 @@ class ModelVariablesDataBase {
 
   private:
     bool AwaitServerReady(int timeoutMs);
+    void ReadDataBaseText(const std::string& text);
     void StoreField(int field, int line, const char* text);
     float ValueAsFloat(int valueIndex) const;
 

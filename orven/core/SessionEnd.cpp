@@ -51,3 +51,9 @@ void EndSessionFor(const std::string& reason) {
     relaywatch::ToTheFront();
     Fl::add_timeout(0.0, End_cb);
 }
+
+void EndSessionForFile(const char* path, const std::string& why) {
+    EndSessionFor(std::string(" CANNOT OPEN ") + path + " (" + why + ")... ABORTING ORVEN");
+}
+
+bool SessionEnding() { return g_ending; }

@@ -20,3 +20,10 @@ void PauseForReading(size_t reasonLines, void (*close)());
 // draw under way finishes first) the relays are stopped, and the program
 // pauses for reading and ends with status 1. A call while the end is under way adds its line only.
 void EndSessionFor(const std::string& reason);
+
+// Ends the session for the file at `path`, which cannot be read for `why`,
+// with the line that names them.
+void EndSessionForFile(const char* path, const std::string& why);
+
+// Whether the session is ending: nothing new is started meanwhile.
+bool SessionEnding();

@@ -1,21 +1,14 @@
 #include "LabelStore.h"
 
 #include "ModelVariablesDataBase.h"
+#include "RegularFile.h"
 #include "RelayWatch.h"
 #include "SessionEnd.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 
 namespace {
-
-constexpr const char* kNotRegular = "not a regular file";
 
 void Status(const std::string& line) {
     if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) db->Status(line);
@@ -46,39 +39,13 @@ std::shared_ptr<const HeldLabels> Parsed(const char* path, const std::string& te
 }  // namespace
 
 std::optional<std::string> ReadLabellingFile(const char* path, std::string* why) {
-    auto refuse = [&](const char* reason) -> std::optional<std::string> {
-        if (why) *why = reason;
-        return std::nullopt;
-    };
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return refuse(std::strerror(errno));
-    std::string text;
-    struct stat st {};
-    const char* failed = nullptr;
-    if (fstat(fd, &st) != 0) {
-        failed = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        failed = kNotRegular;
-    } else {
-        text.resize(static_cast<size_t>(kMaxLabelFileBytes) + 1);
-        size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failed = std::strerror(errno);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        text.resize(got);
-    }
-    close(fd);
-    if (failed) return refuse(failed);
-    if (text.size() > static_cast<size_t>(kMaxLabelFileBytes)) {
-        text.resize(static_cast<size_t>(kMaxLabelFileBytes));
+    bool over = false;
+    std::optional<std::string> text =
+        ReadRegularFile(path, static_cast<size_t>(kMaxLabelFileBytes), &over, why);
+    if (over)
         Status(std::string(" Labelling file ") + path + " is over " +
                std::to_string(kMaxLabelFileBytes / 1024) + " KB: only its first " +
                std::to_string(kMaxLabelFileBytes / 1024) + " KB are read");
-    }
     return text;
 }
 
@@ -95,8 +62,8 @@ std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path) {
         // With the working directory removed its files went with it: the
         // status console has named that, and the panes go without labels.
         if (first && !relaywatch::WorkingDirectoryGone())
-            EndSessionFor(std::string(" CANNOT OPEN ") + path + " (" + why + ")... ABORTING ORVEN");
-        else if (!first && why == kNotRegular)
+            EndSessionForFile(path, why);
+        else if (!first && why == kNotRegularFile)
             Status(std::string(" Labelling file ") + path +
                    " is not a regular file: its labels stay as they were");
         return e.held;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,41 +180,67 @@ TEST_F(DataBaseFile, NamesWithCapitalLccGoToTheLccList) {
     EXPECT_EQ(db->otherIndexes, others);
 }
 
-TEST(DataBaseFileMissing, EndsTheProgramWithStatusOne) {
-    ScratchDir dir;
-    dir.enter();
-    ModelVariablesDataBase db;
-    EXPECT_EXIT(db.ReadDataBaseFile(), ::testing::ExitedWithCode(1), "");
-}
-
-// Status lines kept, or written to standard error where a death test
-// looks for them.
+// Status lines kept.
 class LineSink : public StatusSink {
   public:
-    explicit LineSink(bool toStderr = false) : toStderr_(toStderr) {}
-    void AddLine(const char* text) override {
-        if (toStderr_) std::fprintf(stderr, "%s\n", text);
-        lines.emplace_back(text);
-    }
+    void AddLine(const char* text) override { lines.emplace_back(text); }
     std::vector<std::string> lines;
-
-  private:
-    bool toStderr_;
 };
 
-TEST(DataBaseFileMissing, EndsWithALineNamingTheFile) {
+// A data base file that cannot be read is said to be so, with why, for the
+// caller to end on; nothing is filled, and the name directory is let go. A
+// FIFO at its name is refused at once, not waited on.
+TEST(DataBaseFileUnreadable, IsRefusedWithTheReason) {
+    tamsel::SetQuiet(true);
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        const char* why;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, "No such file or directory"},
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"directory", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ASSERT_TRUE(dir.write("Data/ModelVariablesAll/README", ""));
+        c.make(dir.file(kDataBaseFile));
+        dir.enter();
+        RealIndexTableEntry directory[1] = {Entry("TORQ1_CHAMBER_PRESS", 118)};
+        LineSink sink;
+        auto db = std::make_unique<ModelVariablesDataBase>();
+        db->SetStatusSink(&sink);
+        db->UseNameDirectory(directory, 1);
+        db->Clear();
+        std::string why;
+        EXPECT_FALSE(db->ReadDataBaseFile(&why));
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(sink.lines.empty()) << sink.lines.front();
+        EXPECT_TRUE(db->lccIndexes.empty() && db->otherIndexes.empty());
+        EXPECT_EQ(db->nameDirectory, nullptr);
+    }
+}
+
+// A file over the cap is read up to it, with a line saying so.
+TEST(DataBaseFileOverlong, IsReadUpToTheCapAndNamed) {
+    std::string text = "118 1 0 TORQ1_CHAMBER_PRESS\n";
+    while (text.size() < static_cast<size_t>(kMaxDataBaseFileBytes)) text += "# filler\n";
+    text += "7 2 0 PAST_THE_CAP\n";
     ScratchDir dir;
+    ASSERT_TRUE(dir.write(kDataBaseFile, text));
     dir.enter();
-    EXPECT_EXIT(
-        {
-            LineSink sink(true);
-            ModelVariablesDataBase db;
-            db.SetStatusSink(&sink);
-            db.ReadDataBaseFile();
-        },
-        ::testing::ExitedWithCode(1),
-        "CANNOT OPEN Data/ModelVariablesAll/ModelVariablesDataBase.dat \\(No such file or "
-        "directory\\)");
+    LineSink sink;
+    auto db = std::make_unique<ModelVariablesDataBase>();
+    db->SetStatusSink(&sink);
+    db->Clear();
+    EXPECT_TRUE(db->ReadDataBaseFile());
+    EXPECT_EQ(db->otherIndexes, std::vector<int>({118}));
+    EXPECT_EQ(sink.lines,
+              std::vector<std::string>({" Data base file " + std::string(kDataBaseFile) +
+                                        " is over 1024 KB: only its first 1024 KB are read"}));
 }
 
 // Text that is no data base file: bytes of every value, blanks and line

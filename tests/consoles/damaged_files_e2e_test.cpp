@@ -1,8 +1,9 @@
 // The real program with its relays and the emulated model host, each run in
 // a working directory with one data file damaged or missing: a cut cockpit
-// picture gets its box once and the program still closes; a missing data
-// base, labelling file or tank video is named in a status line, and the
-// program ends (status 1) or goes on as the file's role says.
+// picture gets its box once and the program still closes; a data base or
+// labelling file missing or with a FIFO at its name, and a missing tank
+// video, are named in a status line, and the program ends (status 1, after
+// a pause to read why) or goes on as the file's role says.
 #include "ConsoleRunKit.h"
 #include "FindProcess.h"
 #include "StartupLines.h"
@@ -22,9 +23,8 @@ namespace {
 using namespace consoletest;
 using namespace std::chrono_literals;
 
-// Starts the program on the sample directory changed by `damage` and
-// presses the row's Model Connect.
-void StartDamaged(ConsoleRun& r, const char* address, MainRow row,
+// Starts the program on the sample directory changed by `damage`.
+void StartDamaged(ConsoleRun& r, const char* address,
                   const std::function<void(const std::string& work)>& damage) {
     ASSERT_TRUE(r.host.ok()) << r.host.error();
     std::filesystem::copy(ORVEN_SAMPLE_DIR, r.run.work.path(),
@@ -35,6 +35,10 @@ void StartDamaged(ConsoleRun& r, const char* address, MainRow row,
     ASSERT_TRUE(r.run.Start());
     ASSERT_TRUE(r.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << r.run.Output();
     ASSERT_TRUE(r.run.FindWindow("", r.main));
+}
+
+// Presses the row's Model Connect, which reads the data base first.
+void Connect(ConsoleRun& r, const char* address, MainRow row) {
     r.ModelConnect(row);
     ASSERT_TRUE(r.run.WaitForOutput("SERVER IP ADDRESS = " + std::string(address), 30))
         << r.run.Output();
@@ -43,9 +47,10 @@ void StartDamaged(ConsoleRun& r, const char* address, MainRow row,
 TEST(DamagedFiles, CutCockpitPictureShowsItsBoxOnceAndTheProgramStillCloses) {
     const char* address = "127.0.7.1";
     ConsoleRun r(address, 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, address, kEclss, [](const std::string& work) {
+    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, address, [](const std::string& work) {
         std::filesystem::resize_file(work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp", 100000);
     }));
+    ASSERT_NO_FATAL_FAILURE(Connect(r, address, kEclss));
     WindowGeometry eclss, box;
     ASSERT_TRUE(r.Open(kEclss, "ECLSS", eclss)) << r.run.Output();
     ASSERT_TRUE(r.WaitShown("Bitmap Load Error", box, 60s)) << r.run.Output();
@@ -82,37 +87,40 @@ class MissingFile : public ::testing::TestWithParam<EndingFile> {};
 TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
     const EndingFile& f = GetParam();
     ConsoleRun r(f.address, 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, f.address, kTorq1, [&](const std::string& work) {
+    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, f.address, [&](const std::string& work) {
         const std::string path = work + "/" + f.file;
         std::filesystem::remove(path);
         if (f.fifo) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
     }));
-    const std::string line =
-        std::string(" CANNOT OPEN ") + f.file + " (" + f.why + ")... ABORTING ORVEN";
-    if (!f.display) {
-        EXPECT_EQ(r.run.WaitExit(60), 1) << r.run.Output();
-        EXPECT_NE(r.run.Output().find(line), std::string::npos) << r.run.Output();
-        return;
-    }
-    // Mid-session the line stays to be read, over the consoles, as a
-    // start-up refusal's does, and the relays stop meanwhile.
     const pid_t noxel = FindProcess("Noxel", r.run.work.path());
     const pid_t pilvar = FindProcess("Pilvar", r.run.work.path());
     ASSERT_GT(noxel, 0);
     ASSERT_GT(pilvar, 0);
+    ASSERT_NO_FATAL_FAILURE(Connect(r, f.address, kTorq1));
+    // The line stays to be read, over the consoles, as a start-up refusal's
+    // does, and the relays stop meanwhile.
+    const std::string line =
+        std::string(" CANNOT OPEN ") + f.file + " (" + f.why + ")... ABORTING ORVEN";
     WindowGeometry torq, status;
-    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", torq)) << r.run.Output();
+    if (f.display) { ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", torq)) << r.run.Output(); }
     ASSERT_TRUE(r.run.WaitForOutput(line + "\n \n" + kPauseNotice, 60)) << r.run.Output();
     EXPECT_TRUE(WaitForS(
         [&] { return !orven::testing::Alive(noxel) && !orven::testing::Alive(pilvar); }, 30s));
     ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
-    EXPECT_TRUE(WaitForS([&] { return r.InFrontOf(status, torq); }, 10s))
-        << "the status console is not over TORQ 1";
+    if (f.display) {
+        EXPECT_TRUE(WaitForS([&] { return r.InFrontOf(status, torq); }, 10s))
+            << "the status console is not over TORQ 1";
+    }
     r.Shot(std::string("ending_") + f.name);
     EXPECT_TRUE(orven::testing::Alive(r.run.program.pid())) << "ended before it could be read";
+    // A Model Connect pressed meanwhile (taken before the close below)
+    // starts nothing: the data base is not tried again.
+    if (!f.display) r.ModelConnect(kTorq2);
     // Its close box ends the pause; the program ends as the file's loss says.
     ASSERT_TRUE(r.run.CloseBox(status));
     EXPECT_EQ(r.run.WaitExit(30), 1) << r.run.Output();
+    const std::string out = r.run.Output();
+    EXPECT_EQ(out.find(line), out.rfind(line)) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EndingFile{"DataBase", "127.0.7.2", "Data/ModelVariablesAll/ModelVariablesDataBase.dat",
                    false, false, "No such file or directory"},
+        EndingFile{"DataBaseFifo", "127.0.7.6", "Data/ModelVariablesAll/ModelVariablesDataBase.dat",
+                   false, true, "not a regular file"},
         EndingFile{"TorqLabelling", "127.0.7.3", "Data/TORQ/TorqModelLabelingData.dat", true, false,
                    "No such file or directory"},
         EndingFile{"TorqLabellingFifo", "127.0.7.5", "Data/TORQ/TorqModelLabelingData.dat", true,
@@ -130,9 +140,9 @@ TEST(DamagedFiles, MissingTankVideoIsNamedAndTheConsoleOpens) {
     const char* address = "127.0.7.4";
     const std::string video = "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi";
     ConsoleRun r(address, 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, address, kExtTank, [&](const std::string& work) {
-        std::filesystem::remove(work + "/" + video);
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartDamaged(
+        r, address, [&](const std::string& work) { std::filesystem::remove(work + "/" + video); }));
+    ASSERT_NO_FATAL_FAILURE(Connect(r, address, kExtTank));
     WindowGeometry tank;
     ASSERT_TRUE(r.Open(kExtTank, "EXTERNAL TANK Subsystem", tank)) << r.run.Output();
     EXPECT_TRUE(r.run.WaitForOutput(video, 30)) << r.run.Output();

@@ -1,0 +1,17 @@
+// The one way the console program reads a data file it is given by name: it
+// opens without waiting (a FIFO or device at the name is refused, never
+// waited on), takes only a regular file, and reads up to a cap.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// The reason given for a file that is no regular file.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
+// The first `cap` bytes of the regular file at `path`, `over` (when given)
+// set when it holds more; none when it cannot be opened or read or is no
+// regular file, `why` (when given) then saying so.
+std::optional<std::string> ReadRegularFile(const char* path, size_t cap, bool* over = nullptr,
+                                           std::string* why = nullptr);
