@@ -2,7 +2,6 @@
 
 #include "ScreenPixels.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,10 +45,7 @@ OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector
 
 OrvenRun::~OrvenRun() {
     program.stop(0);
-    for (const char* relay : {"Noxel", "Pilvar"}) {
-        pid_t r = RelayPid(relay);
-        if (Alive(r)) kill(r, SIGKILL);
-    }
+    for (const char* relay : {"Noxel", "Pilvar"}) Relay(relay).stop(0);
 }
 
 Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
@@ -159,6 +155,10 @@ int OrvenRun::WaitExit(int seconds) {
 pid_t OrvenRun::RelayPid(const std::string& name) const {
     std::string text = ReadFile(work.file(name + ".pid"));
     return text.empty() ? -1 : static_cast<pid_t>(std::atoi(text.c_str()));
+}
+
+HeldProcess OrvenRun::Relay(const std::string& name) const {
+    return HeldProcess(RelayPid(name), name, dir);
 }
 
 int StackedAt(const std::vector<ScreenReader::Window>& shown, const WindowGeometry& g) {

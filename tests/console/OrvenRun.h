@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "HeldProcess.h"
 #include "ScratchDir.h"
 #include "ScreenPixels.h"
 #include "Startup.h"
@@ -74,7 +75,11 @@ class OrvenRun {
     // ready. False at once on "UNABLE TO CONNECT" or the program's end.
     bool WaitForConnected(const std::string& segmentFile, int seconds);
     int WaitExit(int seconds);
+    // The pid in the relay's pid file (which the test, or a stand-in relay,
+    // writes in the working directory), -1 without one.
     pid_t RelayPid(const std::string& name) const;
+    // That relay, held when it runs in the program's directory.
+    orven::testing::HeldProcess Relay(const std::string& name) const;
 
     orven::testing::ScratchDir work;
     // Where the program starts: work, unless a test points it at another

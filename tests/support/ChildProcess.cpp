@@ -148,6 +148,18 @@ ChildProcess::ChildProcess(const Launch& launch) {
     }
 }
 
+ChildProcess ChildProcess::Fork(const std::function<void()>& body) {
+    ChildProcess child;
+    child.start_ms_ = NowMs();
+    child.pid_ = fork();
+    if (child.pid_ == 0) {
+        body();
+        _exit(0);
+    }
+    if (child.pid_ < 0) child.pid_ = -1;
+    return child;
+}
+
 ChildProcess::~ChildProcess() { release(); }
 
 void ChildProcess::release() {

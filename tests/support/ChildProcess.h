@@ -46,6 +46,10 @@ class ChildProcess {
   public:
     ChildProcess() = default;
     explicit ChildProcess(const Launch& launch);
+    // A copy of this process that runs `body` and then ends with status 0
+    // (unless `body` ends it otherwise): a test's helper process, signalled,
+    // waited for and stopped as any child.
+    static ChildProcess Fork(const std::function<void()>& body);
     // Stops it if it still runs.
     ~ChildProcess();
     ChildProcess(ChildProcess&& other) noexcept;
