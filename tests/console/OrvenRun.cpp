@@ -1,6 +1,7 @@
 #include "OrvenRun.h"
 
 #include "ScreenPixels.h"
+#include "StartupLines.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,8 +76,12 @@ ChildProcess OrvenRun::StartAnother(const std::string& output, int user) const {
 
 std::string OrvenRun::Output() const { return ReadFile(outputFile); }
 
+bool WaitForConsoleText(const ChildProcess& program, const std::string& text, int ms, size_t from) {
+    return program.waitForText(text, ms, from, {kPauseNotice});
+}
+
 bool OrvenRun::WaitForOutput(const std::string& text, int seconds, size_t from) {
-    return program.waitForText(text, seconds * 1000, from);
+    return WaitForConsoleText(program, text, seconds * 1000, from);
 }
 
 bool OrvenRun::FindWindow(const std::string& title, WindowGeometry& g) const {

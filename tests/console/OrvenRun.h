@@ -34,6 +34,13 @@ int StackedAt(const std::vector<orven::testing::ScreenReader::Window>& shown,
 inline const std::string kShortStartupSteps = std::string(STARTUP_STEP_PAUSE_ENV) + "=50";
 inline const std::string kRealStartupPace = STARTUP_STEP_PAUSE_ENV;
 
+// Waits up to `ms` for `text` in a console program's output after its
+// first `from` characters; false at once when the program has ended
+// without it, or has started its pause before it ends (after an abort's
+// lines it says nothing more).
+bool WaitForConsoleText(const orven::testing::ChildProcess& program, const std::string& text,
+                        int ms, size_t from = 0);
+
 class OrvenRun {
   public:
     // binDir holds ORVEN and the relays it starts; `reach` is the working
@@ -51,7 +58,7 @@ class OrvenRun {
     // the relays' or the sanitizers').
     std::string Output() const;
     // The text in the output after its first `from` characters, within the
-    // bound; false at once when the program has ended without it.
+    // bound (WaitForConsoleText).
     bool WaitForOutput(const std::string& text, int seconds, size_t from = 0);
     // The top-level window of that title ("" for the untitled main window)
     // and the given size.

@@ -222,8 +222,10 @@ bool LockTaken(const std::string& path) {
 // line, within the bound, and pauses with the refusal in view; then a stop
 // signal ends it at once, status 0.
 void ExpectRefusalEndedByAStop(ChildProcess& program, const std::string& line) {
-    EXPECT_TRUE(program.waitForText("### STARTING UP ORVEN ###\n", 20000)) << program.output();
-    EXPECT_TRUE(program.waitForText(line + "\n \n", 20000)) << line << "\n" << program.output();
+    EXPECT_TRUE(WaitForConsoleText(program, "### STARTING UP ORVEN ###\n", 20000))
+        << program.output();
+    EXPECT_TRUE(WaitForConsoleText(program, line + "\n \n", 20000)) << line << "\n"
+                                                                    << program.output();
     EXPECT_TRUE(program.waitForText(kPauseNotice, 20000)) << program.output();
     EXPECT_TRUE(program.Signal(SIGTERM));
     EXPECT_EQ(program.wait(10000), 0) << program.output();
@@ -393,7 +395,7 @@ TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
     ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
 
     ChildProcess next = run.StartAnother(outputs.file("next.out"));
-    EXPECT_TRUE(next.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
+    EXPECT_TRUE(WaitForConsoleText(next, "SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
     EXPECT_EQ(next.output().find("ANOTHER ORVEN"), std::string::npos) << next.output();
     for (ChildProcess* p : {&refused, &next}) {
         ASSERT_TRUE(p->Signal(SIGTERM));

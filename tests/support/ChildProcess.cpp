@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -219,8 +220,19 @@ bool ChildProcess::waitWhileRunning(const std::function<bool()>& done, int ms) c
     return !over || done();
 }
 
-bool ChildProcess::waitForText(const std::string& text, int ms, size_t from) const {
-    return waitWhileRunning([&] { return output().find(text, from) != std::string::npos; }, ms);
+bool ChildProcess::waitForText(const std::string& text, int ms, size_t from,
+                               const std::vector<std::string>& wrong) const {
+    bool found = false;
+    waitWhileRunning(
+        [&] {
+            const std::string out = output();
+            found = out.find(text, from) != std::string::npos;
+            return found || std::any_of(wrong.begin(), wrong.end(), [&](const std::string& w) {
+                       return out.find(w, from) != std::string::npos;
+                   });
+        },
+        ms);
+    return found;
 }
 
 bool ChildProcess::running() { return wait(0) == -1 && pid_ > 0; }

@@ -48,6 +48,28 @@ TEST(ChildProcessWait, FailsAtOnceWhenTheProgramHasEnded) {
     EXPECT_EQ(child.wait(kLimitMs), 0);
 }
 
+// A line that says the awaited one will not come ends the wait at once,
+// while the program runs on; the awaited line found wins over it.
+TEST(ChildProcessWait, FailsAtOnceOnAWrongLine) {
+    ScratchDir dir("child-process-wrong");
+    Launch launch({"sh", "-c", "echo refused; echo ready; exec sleep 60"});
+    launch.output = dir.file("output");
+    ChildProcess child(launch);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForText("ready", 30000, 0, {"refused"}));
+
+    constexpr int kLimitMs = 30000;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(child.waitForText("connected", kLimitMs, 0, {"refused"}));
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    EXPECT_LT(tookMs, kLimitMs / 3) << "the wait past a wrong line took " << tookMs << " ms";
+    EXPECT_TRUE(child.running());
+    ASSERT_TRUE(child.Signal(SIGTERM));
+    EXPECT_EQ(child.wait(kLimitMs), 128 + SIGTERM);
+}
+
 // Ended and collected (pid -1), ended and not collected, never started: no
 // signal is sent, so none can reach pid -1 (every process) or a reused pid.
 TEST(ChildProcessSignal, ReachesOnlyAProgramThatRuns) {
