@@ -16,6 +16,7 @@
 #include <csignal>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -29,20 +30,31 @@ bool Says(const ::testing::AssertionResult& result, const std::string& part) {
     return std::string(result.message()).find(part) != std::string::npos;
 }
 
+// A shell script started with its output into a file of `dir`.
+ChildProcess StartScript(const ScratchDir& dir, const std::string& script) {
+    Launch launch({"sh", "-c", script});
+    launch.output = dir.file("output");
+    return ChildProcess(launch);
+}
+
+// How long `wait` took, in ms.
+long long MsTaken(const std::function<void()>& wait) {
+    const auto start = std::chrono::steady_clock::now();
+    wait();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+constexpr int kLimitMs = 30000;
+
 TEST(ChildProcessWait, FailsAtOnceWhenTheProgramHasEnded) {
     ScratchDir dir("child-process");
-    Launch launch({"sh", "-c", "echo started"});
-    launch.output = dir.file("output");
-    ChildProcess child(launch);
+    ChildProcess child = StartScript(dir, "echo started");
     ASSERT_TRUE(child.started());
 
-    constexpr int kLimitMs = 30000;
-    const auto start = std::chrono::steady_clock::now();
-    const bool found = child.waitForText("a line it never writes", kLimitMs);
-    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-    EXPECT_FALSE(found);
+    const long long tookMs =
+        MsTaken([&] { EXPECT_FALSE(child.waitForText("a line it never writes", kLimitMs)); });
     EXPECT_LT(tookMs, kLimitMs / 3) << "the wait on an ended program took " << tookMs << " ms";
     EXPECT_EQ(child.output(), "started\n");
     EXPECT_EQ(child.wait(kLimitMs), 0);
@@ -52,18 +64,12 @@ TEST(ChildProcessWait, FailsAtOnceWhenTheProgramHasEnded) {
 // while the program runs on; the awaited line found wins over it.
 TEST(ChildProcessWait, FailsAtOnceOnAWrongLine) {
     ScratchDir dir("child-process-wrong");
-    Launch launch({"sh", "-c", "echo refused; echo ready; exec sleep 60"});
-    launch.output = dir.file("output");
-    ChildProcess child(launch);
+    ChildProcess child = StartScript(dir, "echo refused; echo ready; exec sleep 60");
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitForText("ready", 30000, 0, {"refused"}));
+    ASSERT_TRUE(child.waitForText("ready", kLimitMs, 0, {"refused"}));
 
-    constexpr int kLimitMs = 30000;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(child.waitForText("connected", kLimitMs, 0, {"refused"}));
-    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
+    const long long tookMs =
+        MsTaken([&] { EXPECT_FALSE(child.waitForText("connected", kLimitMs, 0, {"refused"})); });
     EXPECT_LT(tookMs, kLimitMs / 3) << "the wait past a wrong line took " << tookMs << " ms";
     EXPECT_TRUE(child.running());
     ASSERT_TRUE(child.Signal(SIGTERM));
