@@ -219,6 +219,10 @@ class ConsoleRun {
     bool StillMenu(std::string& picture, std::string& why);
     // The program this run started has ended (one never started has not).
     bool Ended() { return run.program.started() && !run.program.running(); }
+    // Polls `done` until it holds or the program has ended, whose windows
+    // can then never come; true only when it holds. The window waits below
+    // end so, and Missed says it.
+    bool WaitWhileRuns(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // The window has held one place for 200 ms since it showed, and its own
     // pixels show its drawn picture; false at once when the program has
     // ended.
