@@ -92,8 +92,8 @@ class ConsoleRun {
     // redraws all the time: nothing here waits for its picture to stand
     // still. Fails at once when the program has ended.
     Outcome WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
-    // Waits until the window's own pixels, drawn, agree in two reads 200 ms
-    // apart: for a test that reads a picture of a window that draws in
+    // Waits until the window's own pixels, drawn, have not changed for
+    // 200 ms: for a test that reads a picture of a window that draws in
     // steps (a dialog measured in a shot). A live console may never stand
     // still on a loaded machine: no test waits for that.
     Outcome WaitStill(const WindowGeometry& g, std::chrono::seconds limit);
