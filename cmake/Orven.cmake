@@ -90,8 +90,11 @@ set(ORVEN_CTEST_SHORT_TIMEOUT 180)
 # A GoogleTest binary whose tests CTest discovers when it runs, not at build
 # time, so the sanitizer build does not run every test binary twice.
 # RUN_SERIAL keeps tests that pace themselves by the clock (real-time sound,
-# frame rates) from running beside others. LONG gives the long bound to a
-# binary that takes no address but runs a test of many real starts.
+# frame rates) from running beside others. The CTest bound of its tests is
+# chosen by grepping SOURCES: the long one (ORVEN_CTEST_TIMEOUT) when one of
+# them names a loopback address (127.0.x.y) or AddressLock, else the short
+# one. LONG gives the long bound to a binary that takes no address but runs
+# a test of many real starts.
 function(orven_add_gtest name)
   cmake_parse_arguments(T "RUN_SERIAL;LONG" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(serial FALSE)

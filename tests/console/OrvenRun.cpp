@@ -1,8 +1,8 @@
 #include "OrvenRun.h"
 
 #include "ScreenPixels.h"
+#include "StartupLines.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,10 +46,7 @@ OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector
 
 OrvenRun::~OrvenRun() {
     program.stop(0);
-    for (const char* relay : {"Noxel", "Pilvar"}) {
-        pid_t r = RelayPid(relay);
-        if (Alive(r)) kill(r, SIGKILL);
-    }
+    for (const char* relay : {"Noxel", "Pilvar"}) Relay(relay).stop(0);
 }
 
 Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
@@ -80,8 +77,12 @@ ChildProcess OrvenRun::StartAnother(const std::string& output, int user) const {
 
 std::string OrvenRun::Output() const { return ReadFile(outputFile); }
 
+bool WaitForConsoleText(const ChildProcess& program, const std::string& text, int ms, size_t from) {
+    return program.waitForText(text, ms, from, {kPauseNotice});
+}
+
 bool OrvenRun::WaitForOutput(const std::string& text, int seconds, size_t from) {
-    return program.waitForText(text, seconds * 1000, from);
+    return WaitForConsoleText(program, text, seconds * 1000, from);
 }
 
 bool OrvenRun::FindWindow(const std::string& title, WindowGeometry& g) const {
@@ -160,6 +161,10 @@ int OrvenRun::WaitExit(int seconds) {
 pid_t OrvenRun::RelayPid(const std::string& name) const {
     std::string text = ReadFile(work.file(name + ".pid"));
     return text.empty() ? -1 : static_cast<pid_t>(std::atoi(text.c_str()));
+}
+
+HeldProcess OrvenRun::Relay(const std::string& name) const {
+    return HeldProcess(RelayPid(name), name, dir);
 }
 
 int StackedAt(const std::vector<ScreenReader::Window>& shown, const WindowGeometry& g) {

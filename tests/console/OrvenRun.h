@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "HeldProcess.h"
 #include "ScratchDir.h"
 #include "ScreenPixels.h"
 #include "Startup.h"
@@ -33,6 +34,13 @@ int StackedAt(const std::vector<orven::testing::ScreenReader::Window>& shown,
 inline const std::string kShortStartupSteps = std::string(STARTUP_STEP_PAUSE_ENV) + "=50";
 inline const std::string kRealStartupPace = STARTUP_STEP_PAUSE_ENV;
 
+// Waits up to `ms` for `text` in a console program's output after its
+// first `from` characters; false at once when the program has ended
+// without it, or has started its pause before it ends (after an abort's
+// lines it says nothing more).
+bool WaitForConsoleText(const orven::testing::ChildProcess& program, const std::string& text,
+                        int ms, size_t from = 0);
+
 class OrvenRun {
   public:
     // binDir holds ORVEN and the relays it starts; `reach` is the working
@@ -50,7 +58,7 @@ class OrvenRun {
     // the relays' or the sanitizers').
     std::string Output() const;
     // The text in the output after its first `from` characters, within the
-    // bound; false at once when the program has ended without it.
+    // bound (WaitForConsoleText).
     bool WaitForOutput(const std::string& text, int seconds, size_t from = 0);
     // The top-level window of that title ("" for the untitled main window)
     // and the given size.
@@ -74,7 +82,11 @@ class OrvenRun {
     // ready. False at once on "UNABLE TO CONNECT" or the program's end.
     bool WaitForConnected(const std::string& segmentFile, int seconds);
     int WaitExit(int seconds);
+    // The pid in the relay's pid file (which the test, or a stand-in relay,
+    // writes in the working directory), -1 without one.
     pid_t RelayPid(const std::string& name) const;
+    // That relay, held when it runs in the program's directory.
+    orven::testing::HeldProcess Relay(const std::string& name) const;
 
     orven::testing::ScratchDir work;
     // Where the program starts: work, unless a test points it at another

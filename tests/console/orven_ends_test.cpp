@@ -20,7 +20,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <memory>
 #include <linux/kcmp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@ namespace {
 
 using orven::testing::Alive;
 using orven::testing::ChildProcess;
+using orven::testing::HeldProcess;
 using orven::testing::Launch;
 using orven::testing::ReadFile;
 using orven::testing::WaitFor;
@@ -122,7 +122,7 @@ TEST_P(OrvenEnds, LeavesNoRelayAndTheNextProgramStartsNormally) {
     ASSERT_NO_FATAL_FAILURE(t.Connect());
 
     const size_t from = t.run.Output().size();
-    ASSERT_EQ(kill(t.run.program.pid(), c.signal), 0);
+    ASSERT_TRUE(t.run.program.Signal(c.signal));
     const int status = t.run.WaitExit(30);
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
     if (c.signal == SIGKILL) {
@@ -182,7 +182,7 @@ void ExpectASecondRefused(Trainer& t, const std::string& line, pid_t noxel, pid_
     ChildProcess second = t.run.StartAnother(secondOutput);
     ASSERT_GT(second.pid(), 0);
     ASSERT_TRUE(second.waitForText(kPauseNotice, 60000)) << ReadFile(secondOutput);
-    ASSERT_EQ(kill(second.pid(), SIGTERM), 0);
+    ASSERT_TRUE(second.Signal(SIGTERM));
     EXPECT_EQ(second.wait(20000), 0) << ReadFile(secondOutput);
     const std::string out = ReadFile(secondOutput);
     EXPECT_NE(out.find(line + "\n \n"), std::string::npos) << line << "\n" << out;
@@ -261,25 +261,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A Noxel whose parent has ended, holding the model: left by an earlier run.
-pid_t StartOrphanedNoxel(Trainer& t) {
-    Launch l({"/bin/sh", "-c", "\"$0\" &", orven::testing::BinPath("Noxel")});
-    l.cwd = t.run.work.path();
-    l.output = t.run.work.file("leftover.out");
-    ChildProcess shell(l);
-    if (shell.wait(10000) != 0) return -1;
-    pid_t pid = -1;
-    WaitFor([&] { return (pid = FindProcess("Noxel", t.run.work.path())) > 0; }, 10000, 20);
-    return pid;
-}
+// No child of ours, it is stopped when the test ends, should the program
+// not have stopped it.
+struct Leftover {
+    explicit Leftover(Trainer& t) {
+        Launch l({"/bin/sh", "-c", "\"$0\" &", orven::testing::BinPath("Noxel")});
+        l.cwd = t.run.work.path();
+        l.output = t.run.work.file("leftover.out");
+        ChildProcess shell(l);
+        if (shell.wait(10000) != 0) return;
+        pid_t pid = -1;
+        WaitFor([&] { return (pid = FindProcess("Noxel", t.run.work.path())) > 0; }, 10000, 20);
+        noxel = HeldProcess(pid, "Noxel", t.run.work.path());
+    }
+    ~Leftover() { noxel.stop(1000); }
+    HeldProcess noxel;
+};
 
 TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
     Trainer t("127.0.6.5");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    const pid_t leftover = StartOrphanedNoxel(t);
-    // No child of ours: stopped here should the test end early.
-    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> stop(
-        &leftover, [](const pid_t* pid) { process::OtherProcess(*pid).Stop(1000); });
-    ASSERT_GT(leftover, 0) << ReadFile(t.run.work.file("leftover.out"));
+    const Leftover left(t);
+    const pid_t leftover = left.noxel.pid();
+    ASSERT_TRUE(left.noxel.held()) << left.noxel.why() << "\n"
+                                   << ReadFile(t.run.work.file("leftover.out"));
     EXPECT_EQ(process::ParentOf(leftover), 1);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(t.run.work.file("NoxelState.dat")); },
                         60000, 50))
@@ -297,7 +302,7 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
         &missing))
         << missing << "\n"
         << t.run.Output();
-    EXPECT_TRUE(WaitFor([&] { return !Alive(leftover); }, 10000, 20));
+    EXPECT_TRUE(left.noxel.waitEnded(10000));
     EXPECT_NE(noxel, leftover);
     ASSERT_NO_FATAL_FAILURE(t.Connect());
     EXPECT_EQ(t.Quit(), 0) << t.run.Output();
@@ -398,7 +403,7 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEndsAndLeavesThemUp) {
     // Still up well after the abort (the fault ended it within half a second).
     const pid_t orven = t.run.program.pid();
     EXPECT_FALSE(WaitFor([&] { return !Alive(orven); }, 10000, 100)) << t.run.Output();
-    ASSERT_EQ(kill(orven, SIGTERM), 0);
+    ASSERT_TRUE(t.run.program.Signal(SIGTERM));
     EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
     const std::string out = t.run.Output();
     std::string missing;

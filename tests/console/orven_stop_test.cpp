@@ -198,7 +198,7 @@ TEST_P(OrvenStartedWithSignals, KeepsIgnoredOnesUnblocksAndStartsTheRelaysWithSi
         EXPECT_EQ(relayBlocked.bits, 0u) << "relay " << relay;
     }
 
-    ASSERT_EQ(kill(orven, c.stop), 0);
+    ASSERT_TRUE(run.program.Signal(c.stop));
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     EXPECT_FALSE(Alive(noxel));
     EXPECT_FALSE(Alive(pilvar));

@@ -32,7 +32,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -183,7 +182,7 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
             WindowGeometry alert;
             ASSERT_TRUE(WaitFor([&] { return run.FindWindow("", alert); }, 20000, 50));
         }
-        ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
         // The fault waited for the operator, or 50 s.
         EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
         EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
@@ -231,10 +230,12 @@ bool LockTaken(const std::string& path) {
 // line, within the bound, and pauses with the refusal in view; then a stop
 // signal ends it at once, status 0.
 void ExpectRefusalEndedByAStop(ChildProcess& program, const std::string& line) {
-    EXPECT_TRUE(program.waitForText("### STARTING UP ORVEN ###\n", 20000)) << program.output();
-    EXPECT_TRUE(program.waitForText(line + "\n \n", 20000)) << line << "\n" << program.output();
+    EXPECT_TRUE(WaitForConsoleText(program, "### STARTING UP ORVEN ###\n", 20000))
+        << program.output();
+    EXPECT_TRUE(WaitForConsoleText(program, line + "\n \n", 20000)) << line << "\n"
+                                                                    << program.output();
     EXPECT_TRUE(program.waitForText(kPauseNotice, 20000)) << program.output();
-    if (program.pid() > 0) { EXPECT_EQ(kill(program.pid(), SIGTERM), 0); }
+    EXPECT_TRUE(program.Signal(SIGTERM));
     EXPECT_EQ(program.wait(10000), 0) << program.output();
 }
 
@@ -299,7 +300,7 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         // Stopped in its wait for Pilvar, the first stays in start-up however
         // long the second takes; Pilvar's state file comes meanwhile, so that
         // every file of a starting console is there.
-        ASSERT_EQ(kill(first.program.pid(), SIGSTOP), 0);
+        ASSERT_TRUE(first.program.Signal(SIGSTOP));
         ASSERT_TRUE(first.work.write("Pilvar.go", ""));
         ASSERT_TRUE(WaitFor(
             [&] { return ReadFile(first.work.file(PILVAR_STATE_FILE)) == PILVAR_STATE_TOKEN; },
@@ -318,12 +319,12 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         EXPECT_TRUE(Alive(first.program.pid())) << first.Output();
         EXPECT_TRUE(LockTaken(d.lockFile())) << "the first's lock is gone";
 
-        ASSERT_EQ(kill(first.program.pid(), SIGCONT), 0);
+        ASSERT_TRUE(first.program.Signal(SIGCONT));
         ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
         EXPECT_EQ(first.Output().find("LEFT RUNNING"), std::string::npos) << first.Output();
         EXPECT_TRUE(Alive(noxel));
         EXPECT_TRUE(Alive(pilvar));
-        ASSERT_EQ(kill(first.program.pid(), SIGTERM), 0);
+        ASSERT_TRUE(first.program.Signal(SIGTERM));
         EXPECT_EQ(first.WaitExit(30), 0) << first.Output();
         EXPECT_FALSE(Alive(noxel));
         EXPECT_FALSE(Alive(pilvar));
@@ -332,18 +333,18 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
 
 // Renames a fresh file over the lock file's name in `dir` again and again
 // until it is killed, or this process ends.
-pid_t StartRenamingOver(const std::string& dir) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (chdir(dir.c_str()) != 0) _exit(1);
-    const std::string fresh = std::string(CONSOLE_LOCK_FILE) + ".new";
-    for (;;) {
-        const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) _exit(1);
-        close(fd);
-        if (rename(fresh.c_str(), CONSOLE_LOCK_FILE) != 0) _exit(1);
-    }
+ChildProcess StartRenamingOver(const std::string& dir) {
+    return ChildProcess::Fork([dir] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (chdir(dir.c_str()) != 0) _exit(1);
+        const std::string fresh = std::string(CONSOLE_LOCK_FILE) + ".new";
+        for (;;) {
+            const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) _exit(1);
+            close(fd);
+            if (rename(fresh.c_str(), CONSOLE_LOCK_FILE) != 0) _exit(1);
+        }
+    });
 }
 
 // Two consoles started together in one directory while another process
@@ -354,8 +355,8 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
     ScratchDir bin;
     OrvenRun run(1280, 1024, StandInBin(bin));
     const ScratchDir outputs;
-    const pid_t renamer = StartRenamingOver(run.work.path());
-    ASSERT_GT(renamer, 0);
+    ChildProcess renamer = StartRenamingOver(run.work.path());
+    ASSERT_TRUE(renamer.started());
     constexpr int kPairs = 200;
     int both = 0;
     int one = 0;
@@ -382,14 +383,12 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
         if (started[0] && started[1]) ++both;
         if (started[0] != started[1]) ++one;
         for (ChildProcess* p : each) {
-            ASSERT_EQ(kill(p->pid(), SIGTERM), 0);
+            ASSERT_TRUE(p->Signal(SIGTERM));
             EXPECT_EQ(p->wait(20000), 0) << p->output();
         }
     }
-    kill(renamer, SIGKILL);
-    int ws = 0;
-    ASSERT_EQ(waitpid(renamer, &ws, 0), renamer);
-    EXPECT_TRUE(WIFSIGNALED(ws)) << "the renamer could not keep renaming";
+    EXPECT_TRUE(renamer.Signal(SIGKILL)) << "the renamer could not keep renaming";
+    EXPECT_EQ(renamer.wait(20000), 128 + SIGKILL);
     EXPECT_EQ(both, 0) << "both started in " << both << " of " << kPairs << " pairs";
     EXPECT_GT(one, 0) << "no console started in " << kPairs << " pairs";
 }
@@ -418,7 +417,8 @@ TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
         ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
 
         ChildProcess next = run.StartAnother(outputs.file("next.out"));
-        EXPECT_TRUE(next.waitForText("SELECT A MODEL CONNECT BUTTON", 60000)) << next.output();
+        EXPECT_TRUE(WaitForConsoleText(next, "SELECT A MODEL CONNECT BUTTON", 60000))
+            << next.output();
         EXPECT_EQ(next.output().find("ANOTHER ORVEN"), std::string::npos) << next.output();
         for (ChildProcess* p : {&refused, &next}) {
             ASSERT_TRUE(p->Signal(SIGTERM));
@@ -489,7 +489,7 @@ void ExpectLiveUntilEnded(OrvenRun& run, bool byCloseBox, const std::string& sho
     if (byCloseBox)
         ASSERT_TRUE(run.Close(kStatusTitle));
     else
-        ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
     EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
     EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
 }
@@ -708,7 +708,7 @@ TEST(OrvenOnNfs, StartsInItsUsersDirectoryAndKeepsASecondOut) {
                               " ANOTHER ORVEN (PID " + std::to_string(run.program.pid()) +
                                   ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!");
     EXPECT_EQ(second.output().find("STARTING NOXEL"), std::string::npos) << second.output();
-    ASSERT_EQ(kill(run.program.pid(), SIGTERM), 0);
+    ASSERT_TRUE(run.program.Signal(SIGTERM));
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
 }
 
@@ -730,7 +730,7 @@ TEST(OrvenAfterAnotherUsersRun, StartsThroughTheLockFileLeftInASharedDirectory) 
     EXPECT_TRUE(FsRulesLoadedIn(d.run.program.pid())) << "no rules in force";
     EXPECT_TRUE(LockTaken(d.lockFile()));
     EXPECT_EQ(Look(d.lockFile()), before);
-    ASSERT_EQ(kill(d.run.program.pid(), SIGTERM), 0);
+    ASSERT_TRUE(d.run.program.Signal(SIGTERM));
     EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
 }
 

@@ -137,7 +137,8 @@ TEST(Process, StopTerminatesThenKillsAfterASecond) {
     auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(took, std::chrono::milliseconds(1000));
     EXPECT_LT(took, std::chrono::milliseconds(3000));
-    EXPECT_NE(kill(stubborn, 0), 0);
+    // Collected: no child of ours any more.
+    EXPECT_EQ(waitpid(stubborn, nullptr, WNOHANG), -1);
 }
 
 // A stand-in in that mode under that name, started from this thread.
@@ -322,8 +323,7 @@ TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScratchDir dir;
     dir.enter();
-    const pid_t holder = fork();
-    if (holder == 0) {
+    orven::testing::ChildProcess holder = orven::testing::ChildProcess::Fork([] {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         int current = open("race.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (current < 0 || flock(current, LOCK_EX) != 0) _exit(1);
@@ -334,14 +334,12 @@ TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
             close(current);
             current = next;
         }
-    }
-    ASSERT_GT(holder, 0);
+    });
+    ASSERT_TRUE(holder.started());
     ASSERT_TRUE(orven::testing::WaitFor([] { return access("race.lock", F_OK) == 0; }, 5000, 5));
     EXPECT_EXIT(EndWith(TryWhileAnotherHolds("race.lock", 2000)), ::testing::ExitedWithCode(0), "");
-    kill(holder, SIGKILL);
-    int ws = 0;
-    ASSERT_EQ(waitpid(holder, &ws, 0), holder);
-    EXPECT_TRUE(WIFSIGNALED(ws)) << "the holder could not keep renaming";
+    EXPECT_TRUE(holder.Signal(SIGKILL)) << "the holder could not keep renaming";
+    EXPECT_EQ(holder.wait(20000), 128 + SIGKILL);
 }
 
 // A try refused by another's lock keeps no descriptor of the lock file.

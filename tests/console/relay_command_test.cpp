@@ -156,13 +156,11 @@ TEST_F(ConsoleCommands, AReplyThatComesTooLateIsNotTakenForTheNextCommand) {
     // A stopped relay answers nothing: the console gives up after its bound.
     uint32_t k = 0;
     std::string on = std::string("SET ") + kDiscrete + " ON;";
-    const pid_t pid = pilvar_->pid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(pilvar_->Signal(SIGSTOP));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Send(on, k), -1);
     EXPECT_GE(ElapsedMs(start), ModelVariablesDataBase::kReplyTimeoutMs - 100);
-    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(pilvar_->Signal(SIGCONT));
 
     // Its reply arrives afterwards; the next command still gets its own.
     ASSERT_TRUE(env_.host.waitForLog(" " + on, 5000)) << env_.host.log();

@@ -41,6 +41,12 @@ bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit
     return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
 }
 
+bool ConsoleRun::WaitWhileRuns(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    bool held = false;
+    WaitForS([&] { return (held = done()) || Ended(); }, limit);
+    return held;
+}
+
 int Threads(pid_t pid) {
     std::error_code ec;
     int n = 0;
@@ -142,7 +148,7 @@ Outcome ConsoleRun::WaitAttached() {
 Outcome ConsoleRun::WaitWindow(const std::string& title, WindowGeometry& g,
                                std::chrono::seconds limit) {
     const Doing doing("WaitWindow \"" + title + "\"");
-    if (WaitForS([&] { return run.FindWindow(title, g); }, limit)) return Passed();
+    if (WaitWhileRuns([&] { return run.FindWindow(title, g); }, limit)) return Passed();
     return Missed("WaitWindow", "a window \"" + title + "\" listed", limit);
 }
 
@@ -180,7 +186,7 @@ Outcome ConsoleRun::WaitDrawn(const WindowGeometry& g, std::chrono::seconds limi
     auto clock = [&] { return screen_.Region(g.x + X(65), g.y + Y(77), X(115), Y(25)); };
     std::vector<unsigned char> last = clock();
     int changes = 0;
-    if (WaitForS(
+    if (WaitWhileRuns(
             [&] {
                 std::vector<unsigned char> now = clock();
                 if (now != last) ++changes;
@@ -203,7 +209,7 @@ bool ConsoleRun::Answer(const std::string& title, std::chrono::seconds limit) {
     return WaitForS(
         [&] {
             WindowGeometry box;
-            if (!ShownStill(title, box, 5s)) return !Shown(title);
+            if (!ShownDrawn(title, box, 5s)) return !Shown(title);
             run.Key(box.x + box.w / 2, box.y + box.h / 2, "Return");
             return WaitForS([&] { return !Shown(title); }, 10s);
         },
@@ -223,53 +229,85 @@ bool ConsoleRun::Shown(const std::string& title) {
 Outcome ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
                               std::chrono::seconds limit) {
     const Doing doing("WaitShown \"" + title + "\"");
-    if (ShownStill(title, g, limit)) return Passed();
+    if (ShownDrawn(title, g, limit)) return Passed();
     WindowGeometry listed;
     const bool found = run.FindWindow(title, listed);
     const std::string picture = found ? Picture(listed) : "none";
-    return Missed(
-        "WaitShown",
-        "the window \"" + title + "\" shown, holding its place for 200 ms and drawn (listed: " +
-            (found ? "yes" : "no") + ", shown: " + (Shown(title) ? "yes" : "no") +
-            ", its picture: " + picture + (Ended() ? ", the program has ended" : "") + ")",
-        Ended() ? 0s : limit);
+    return Missed("WaitShown",
+                  "the window \"" + title +
+                      "\" shown, holding its place for 200 ms and drawn (the kit's mark gone, "
+                      "more than one colour) (listed: " +
+                      (found ? "yes" : "no") + ", shown: " + (Shown(title) ? "yes" : "no") +
+                      ", its picture: " + picture + ")",
+                  limit);
 }
 
-bool ConsoleRun::ShownStill(const std::string& title, WindowGeometry& g,
+Outcome ConsoleRun::WaitStill(const WindowGeometry& g, std::chrono::seconds limit) {
+    const Doing doing("WaitStill");
+    std::string seen = "not shown";
+    // The pixels last read, and since when they have read so.
+    std::vector<unsigned char> last;
+    auto since = std::chrono::steady_clock::now();
+    if (WaitWhileRuns(
+            [&] {
+                const std::vector<ScreenReader::Window> shown = ShownWindows();
+                const int at = StackedAt(shown, g);
+                std::vector<unsigned char> now;
+                if (at >= 0) now = screen_.OwnPixels(shown[at].id);
+                if (now != last) {
+                    last = std::move(now);
+                    since = std::chrono::steady_clock::now();
+                    seen = at < 0 ? "not shown" : DrawnPicture(last) ? "changing" : Picture(g);
+                    return false;
+                }
+                if (!DrawnPicture(last)) return false;
+                seen = "drawn, still for less than 200 ms";
+                return std::chrono::steady_clock::now() - since >= 200ms;
+            },
+            limit))
+        return Passed();
+    return Missed("WaitStill",
+                  "the window at " + std::to_string(g.x) + "," + std::to_string(g.y) +
+                      " drawn and standing still for 200 ms (its picture: " + seen + ")",
+                  limit);
+}
+
+bool ConsoleRun::ShownDrawn(const std::string& title, WindowGeometry& g,
                             std::chrono::seconds limit) {
-    // The program ended shows no window: the wait ends with it.
     unsigned long marked = 0;
-    bool ended = false;
-    return WaitForS(
-               [&] {
-                   if (Ended()) return ended = true;
-                   WindowGeometry was;
-                   if (!Shown(title) || !run.FindWindow(title, was)) return false;
-                   // A window not drawn yet shows what was behind it, maybe a
-                   // drawn window: marked, it shows its own drawing or the mark.
-                   const std::vector<ScreenReader::Window> shown = ShownWindows();
-                   const int at = StackedAt(shown, was);
-                   if (at < 0) return false;
-                   if (shown[at].id != marked && screen_.MarkUndrawn(shown[at].id))
-                       marked = shown[at].id;
-                   if (marked != shown[at].id || Picture(was) != kDrawn) return false;
-                   return run.FindWindow(title, g) && g.x == was.x && g.y == was.y &&
-                          g.w == was.w && g.h == was.h;
-               },
-               limit) &&
-           !ended;
+    // Where the window was first seen, and since when.
+    WindowGeometry place{};
+    auto since = std::chrono::steady_clock::now();
+    return WaitWhileRuns(
+        [&] {
+            WindowGeometry was;
+            if (!Shown(title) || !run.FindWindow(title, was)) return false;
+            if (was.x != place.x || was.y != place.y || was.w != place.w || was.h != place.h) {
+                place = was;
+                since = std::chrono::steady_clock::now();
+            }
+            // A window not drawn yet shows what was behind it, maybe a
+            // drawn window: marked, it shows its own drawing or the mark.
+            const std::vector<ScreenReader::Window> shown = ShownWindows();
+            const int at = StackedAt(shown, was);
+            if (at < 0) return false;
+            if (shown[at].id != marked && screen_.MarkUndrawn(shown[at].id)) marked = shown[at].id;
+            if (marked != shown[at].id || !DrawnPicture(screen_.OwnPixels(shown[at].id)))
+                return false;
+            g = was;
+            return std::chrono::steady_clock::now() - since >= 200ms;
+        },
+        limit);
 }
 
 std::string ConsoleRun::Picture(const WindowGeometry& g) {
     const std::vector<ScreenReader::Window> shown = ShownWindows();
     const int at = StackedAt(shown, g);
     if (at < 0) return "not shown";
-    const std::vector<unsigned char> before = screen_.OwnPixels(shown[at].id);
-    std::this_thread::sleep_for(200ms);
     const std::vector<unsigned char> now = screen_.OwnPixels(shown[at].id);
-    if (DrawnPicture(before, now)) return kDrawn;
+    if (DrawnPicture(now)) return kDrawn;
     if (HoldsMark(now)) return "not drawn over the kit's mark";
-    return before != now ? "changing" : "of one colour";
+    return "of one colour";
 }
 
 void ConsoleRun::Click(const WindowGeometry& g, int x, int y, int button) {
@@ -485,7 +523,7 @@ Rgb ConsoleRun::ScreenPixel(int x, int y) {
 Outcome ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
                               std::chrono::seconds limit, Rgb* seen) {
     const Doing doing("WaitPixel");
-    if (WaitForS(
+    if (WaitWhileRuns(
             [&] {
                 *seen = ScreenPixel(g.x + X(x), g.y + Y(y));
                 return *seen == want;
@@ -540,7 +578,10 @@ std::string ConsoleRun::Scene(const std::string& step) {
 Outcome ConsoleRun::Missed(const std::string& step, const std::string& awaited,
                            std::chrono::milliseconds limit) {
     Outcome missed = ::testing::AssertionFailure() << step << ": awaited " << awaited;
-    if (limit.count() > 0) missed << ", not seen within " << limit.count() << " ms";
+    if (Ended())
+        missed << ", not seen: the wait ended with the program, which has ended";
+    else if (limit.count() > 0)
+        missed << ", not seen within " << limit.count() << " ms";
     return missed << "\n" << Scene(step);
 }
 

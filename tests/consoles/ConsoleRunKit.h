@@ -84,12 +84,19 @@ class ConsoleRun {
     void Display(MainRow row) { ClickMain(187, RowY(row) + 10); }
     Outcome WaitWindow(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     // The same once the window is on the screen, has held its place for
-    // a moment and has drawn its picture (DrawnPicture of its own pixels,
+    // 200 ms and has drawn its picture (DrawnPicture of its own pixels,
     // marked first with MarkUndrawn): a window is listed from its making, a
     // key sent before it shows goes to the one under it, the toolkit can
     // move a window after it shows, and a window shows before it has
-    // drawn, over the picture of the one it opened over.
+    // drawn, over the picture of the one it opened over. A live console
+    // redraws all the time: nothing here waits for its picture to stand
+    // still. Fails at once when the program has ended.
     Outcome WaitShown(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    // Waits until the window's own pixels, drawn, have not changed for
+    // 200 ms: for a test that reads a picture of a window that draws in
+    // steps (a dialog measured in a shot). A live console may never stand
+    // still on a loaded machine: no test waits for that.
+    Outcome WaitStill(const WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
     // Return at the centre of a box that shows (WaitShown), again every
     // 10 s while one of that title stays. False when it stayed. (A second
@@ -218,12 +225,16 @@ class ConsoleRun {
     bool StillMenu(std::string& picture, std::string& why);
     // The program this run started has ended (one never started has not).
     bool Ended() { return run.program.started() && !run.program.running(); }
-    // The window stays in one place for 200 ms, once shown, and its own
-    // pixels at both ends of that time show its drawn picture; false at once
-    // when the program has ended.
-    bool ShownStill(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
-    // The picture of the window that shows with that geometry, read twice
-    // 200 ms apart: "drawn" (DrawnPicture), "changing", "of one colour" or
+    // Polls `done` until it holds or the program has ended, whose windows
+    // can then never come; true only when it holds. The window waits below
+    // end so, and Missed says it.
+    bool WaitWhileRuns(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    // The window has held one place for 200 ms since it showed, and its own
+    // pixels show its drawn picture; false at once when the program has
+    // ended.
+    bool ShownDrawn(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
+    // The picture of the window that shows with that geometry: "drawn"
+    // (DrawnPicture), "not drawn over the kit's mark", "of one colour" or
     // "not shown".
     std::string Picture(const WindowGeometry& g);
     // Whether a menu whose windows were these is over: they are gone and

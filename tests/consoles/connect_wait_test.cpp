@@ -51,7 +51,7 @@ TEST_P(ConnectWait, IsFalseWhenTheConnectFails) {
     r.ModelConnect(kTorq1);
     ASSERT_TRUE(r.run.WaitForOutput(std::string("SERVER IP ADDRESS = ") + c.address, 30))
         << r.run.Output();
-    if (c.stopWhileWaiting) { ASSERT_EQ(kill(r.run.program.pid(), SIGTERM), 0); }
+    if (c.stopWhileWaiting) { ASSERT_TRUE(r.run.program.Signal(SIGTERM)); }
     EXPECT_FALSE(r.WaitAttached());
     if (c.stopWhileWaiting) {
         EXPECT_EQ(r.run.WaitExit(30), 0) << r.run.Output();

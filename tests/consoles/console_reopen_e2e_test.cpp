@@ -186,11 +186,14 @@ struct Held {
     int textures = -1;
 };
 
-Held Measure(pid_t pid, const std::string& log) {
+Held Measure(orven::testing::ChildProcess& program, const std::string& log) {
     const int before = Occurrences(orven::testing::ReadFile(log), "\n");
     Held h;
     std::string text;
-    if (kill(pid, SIGUSR1) != 0) return h;
+    if (const auto sent = program.Signal(SIGUSR1); !sent) {
+        ADD_FAILURE() << sent.message();
+        return h;
+    }
     const auto written = [&] {
         text = orven::testing::ReadFile(log);
         return Occurrences(text, "\n") > before;
@@ -241,7 +244,7 @@ TEST_P(EachConsole, OpenedAndClosedAgainGivesItsMemoryBack) {
         ASSERT_TRUE(WaitForS(
             [&] { return r.CountWindows(c.title) == 0 && Threads(pid) == threadsClosed; }, 30s))
             << Threads(pid) << " " << threadsClosed;
-        held.push_back(Measure(pid, log));
+        held.push_back(Measure(r.run.program, log));
         ASSERT_GE(held.back().inUse, 0) << "no memory line";
     }
     for (const Held& h : held) {

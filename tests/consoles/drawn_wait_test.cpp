@@ -2,12 +2,15 @@
 // picture, not once it is mapped and still: a program that maps its window
 // and draws it seconds later has its picture on the screen when the wait
 // returns, with and without a background colour for the X server to paint,
-// and when it opens over a window already drawn.
+// and when it opens over a window already drawn; it gives up at once when
+// the program has ended.
 #include "ConsoleRunKit.h"
 
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace consoletest {
 namespace {
@@ -73,6 +76,26 @@ TEST(DrawnWaitOver, ReturnsOnceTheWindowOverADrawnOneHasDrawn) {
     r.Shot("late_over_drawn");
     over.stop(1000);
     below.stop(1000);
+}
+
+// A wait on the window of a program that has ended gives up at once and
+// says so: that window can never draw.
+TEST(DrawnWaitEnded, FailsAtOnceWhenTheProgramHasEnded) {
+    ConsoleRun r("127.0.11.6", 1280, 1024);
+    r.run.program = StartLate(r, {"Never", "600000", "plain"});
+    WindowGeometry g;
+    ASSERT_TRUE(r.WaitWindow("Never", g, 30s));
+    ASSERT_TRUE(r.run.program.Signal(SIGKILL));
+    ASSERT_EQ(r.run.program.wait(30000), 128 + SIGKILL);
+
+    constexpr auto kLimit = 60s;
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome shown = r.WaitShown("Never", g, kLimit);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(shown);
+    EXPECT_NE(std::string(shown.message()).find("the program, which has ended"), std::string::npos)
+        << shown.message();
+    EXPECT_LT(took, kLimit / 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DrawnWait,

@@ -62,9 +62,7 @@ struct Loss {
 };
 
 void KillRelay(ConsoleRun& r, const char* relay) {
-    const pid_t pid = r.run.RelayPid(relay);
-    ASSERT_GT(pid, 0) << relay;
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(r.run.Relay(relay).Signal(SIGKILL)) << relay;
 }
 
 void PrintTo(const Loss& loss, std::ostream* os) { *os << loss.name; }
@@ -179,7 +177,8 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     WindowGeometry t1;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
-    const pid_t noxel = r.run.RelayPid("Noxel");
+    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel");
+    ASSERT_TRUE(noxel.held()) << noxel.why();
     WindowGeometry status;
     ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
 
@@ -188,7 +187,7 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     ASSERT_TRUE(r.run.WaitForOutput(" NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:", 60))
         << r.run.Output();
     // Named, Noxel was collected: no zombie stays under the program.
-    EXPECT_NE(kill(noxel, 0), 0);
+    EXPECT_TRUE(noxel.collected());
     // Noxel's lines, its own loss line, then the cause again as the last row.
     auto lastLine = [&] {
         std::string out = r.run.Output();

@@ -679,6 +679,8 @@ void ExpectDescription(ConsoleRun& r, const Console& c, const WindowGeometry& g,
     ASSERT_TRUE(r.ThroughMenu([&] { r.KeyAt(g, 100, 600, "alt+a"); }, keys)) << c.title;
     WindowGeometry d;
     ASSERT_TRUE(r.WaitShown(c.description, d, 20s)) << c.description;
+    // Its text is measured in the shot: once all of it has drawn.
+    ASSERT_TRUE(r.WaitStill(d, 20s)) << c.description;
     const std::string text = r.Shot(size + "_" + c.shot + "_description");
     ExpectDescriptionFits(text, d, size + " " + c.description);
     ExpectOnScreen(r, s.w, s.h, size + " with " + c.description + " open");
@@ -710,6 +712,7 @@ void ExpectMenuAndValueForm(ConsoleRun& r, const Screen& s, const std::string& s
     ASSERT_TRUE(r.ThroughMenu([&] { r.Click(g, 240, 96, 3); }, {"Down", "Down", "Return"}));
     WindowGeometry form;
     ASSERT_TRUE(r.WaitShown("                               Analog Value Form", form, 20s));
+    ASSERT_TRUE(r.WaitStill(form, 20s));
     const std::string shot = r.Shot(size + "_value_form");
     ExpectOnScreen(r, s.w, s.h, size + " with the value form open");
     // Its "A" left of the value field, clear of the form's left edge.
@@ -727,6 +730,7 @@ void ExpectCommandDialog(ConsoleRun& r, const WindowGeometry& g, const std::stri
     r.KeyAt(g, 400, 600, "F1");
     WindowGeometry d;
     ASSERT_TRUE(r.WaitShown(title, d, 20s)) << size;
+    ASSERT_TRUE(r.WaitStill(d, 20s)) << size;
     const std::string shot = r.Shot(size + "_command_dialog");
     const int lw = 80, ly = d.y + 10, lh = 25;  // the dialog's own pixels, left of its field
     const Ink label = InkOf(RegionRgb(shot, d.x, ly, lw, lh), lw, lh, IsLabelInk);

@@ -60,7 +60,7 @@ TEST_P(StopWithABoxOpen, EndsTheProgramAndItsRelaysWithStatusZero) {
     ASSERT_TRUE(r.WaitShown(c.window, open, 60s)) << r.run.Output();
 
     const size_t from = r.run.Output().size();
-    ASSERT_EQ(kill(r.run.program.pid(), c.signal), 0);
+    ASSERT_TRUE(r.run.program.Signal(c.signal));
     // Stopping the relays takes up to a second each; the sanitizer build's
     // leak check at the end some more. The fault waited for the box.
     EXPECT_EQ(r.run.WaitExit(20), 0) << r.run.Output();

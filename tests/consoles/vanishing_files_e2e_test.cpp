@@ -231,7 +231,7 @@ TEST_P(DirectoryRemoved, IsNamedAndTheTrainerEndsAsUsual) {
     EXPECT_TRUE(r.Open(kTorq2, "TORQ 2 Subsystem", t2)) << r.run.Output();
     EXPECT_TRUE(r.WaitDrawn(t2, 60s));
 
-    ASSERT_EQ(kill(r.run.program.pid(), SIGTERM), 0);
+    ASSERT_TRUE(r.run.program.Signal(SIGTERM));
     EXPECT_EQ(r.run.WaitExit(30), 0) << r.run.Output();
     EXPECT_TRUE(WaitForS([&] { return relays.Gone(); }, 30s));
 }

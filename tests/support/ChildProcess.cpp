@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,18 @@ ChildProcess::ChildProcess(const Launch& launch) {
     }
 }
 
+ChildProcess ChildProcess::Fork(const std::function<void()>& body) {
+    ChildProcess child;
+    child.start_ms_ = NowMs();
+    child.pid_ = fork();
+    if (child.pid_ == 0) {
+        body();
+        _exit(0);
+    }
+    if (child.pid_ < 0) child.pid_ = -1;
+    return child;
+}
+
 ChildProcess::~ChildProcess() { release(); }
 
 void ChildProcess::release() {
@@ -208,8 +221,19 @@ bool ChildProcess::waitWhileRunning(const std::function<bool()>& done, int ms) c
     return !over || done();
 }
 
-bool ChildProcess::waitForText(const std::string& text, int ms, size_t from) const {
-    return waitWhileRunning([&] { return output().find(text, from) != std::string::npos; }, ms);
+bool ChildProcess::waitForText(const std::string& text, int ms, size_t from,
+                               const std::vector<std::string>& wrong) const {
+    bool found = false;
+    waitWhileRunning(
+        [&] {
+            const std::string out = output();
+            found = out.find(text, from) != std::string::npos;
+            return found || std::any_of(wrong.begin(), wrong.end(), [&](const std::string& w) {
+                       return out.find(w, from) != std::string::npos;
+                   });
+        },
+        ms);
+    return found;
 }
 
 bool ChildProcess::running() { return wait(0) == -1 && pid_ > 0; }

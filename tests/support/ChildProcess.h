@@ -48,6 +48,10 @@ class ChildProcess {
   public:
     ChildProcess() = default;
     explicit ChildProcess(const Launch& launch);
+    // A copy of this process that runs `body` and then ends with status 0
+    // (unless `body` ends it otherwise): a test's helper process, signalled,
+    // waited for and stopped as any child.
+    static ChildProcess Fork(const std::function<void()>& body);
     // Stops it if it still runs.
     ~ChildProcess();
     ChildProcess(ChildProcess&& other) noexcept;
@@ -77,8 +81,11 @@ class ChildProcess {
     // nothing more comes from it. An ended program is not collected, so its
     // pid stays its own.
     bool waitWhileRunning(const std::function<bool()>& done, int ms) const;
-    // ... for `text` in its output after the first `from` characters.
-    bool waitForText(const std::string& text, int ms, size_t from = 0) const;
+    // ... for `text` in its output after the first `from` characters. Fails
+    // at once too when one of `wrong` stands there without `text`: a line
+    // that says the awaited one will not come.
+    bool waitForText(const std::string& text, int ms, size_t from = 0,
+                     const std::vector<std::string>& wrong = {}) const;
 
     int inputFd() const { return to_; }  // with pipes: the program's standard input
     int outputFd() const { return from_; }  // ... and its standard output

@@ -150,10 +150,10 @@ bool HoldsMark(const std::vector<unsigned char>& rgb) {
     return false;
 }
 
-bool DrawnPicture(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now) {
-    if (now.size() < 6 || now != before || HoldsMark(now)) return false;
-    for (size_t i = 3; i + 2 < now.size(); i += 3)
-        if (!std::equal(now.begin() + i, now.begin() + i + 3, now.begin())) return true;
+bool DrawnPicture(const std::vector<unsigned char>& pixels) {
+    if (pixels.size() < 6 || HoldsMark(pixels)) return false;
+    for (size_t i = 3; i + 2 < pixels.size(); i += 3)
+        if (!std::equal(pixels.begin() + i, pixels.begin() + i + 3, pixels.begin())) return true;
     return false;
 }
 

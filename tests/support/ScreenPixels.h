@@ -50,13 +50,14 @@ inline constexpr Rgb kUndrawnMark{1, 254, 127};
 // Whether RGB pixels hold kUndrawnMark.
 bool HoldsMark(const std::vector<unsigned char>& rgb);
 
-// Whether two reads of a window's own pixels (OwnPixels), one a moment
-// after the other, show its drawn picture: they agree, hold more than one
-// colour and no kUndrawnMark. A window mapped but not drawn yet shows its
-// background colour, or without one whatever the screen showed there: the
-// black of the root, or the picture of a window it opened over, which
-// reads as drawn. MarkUndrawn first tells the two apart.
-bool DrawnPicture(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now);
+// Whether a read of a window's own pixels (OwnPixels) shows its drawn
+// picture: no kUndrawnMark is left and it holds more than one colour. A
+// window mapped but not drawn yet shows its background colour, or without
+// one whatever the screen showed there: the black of the root, or the
+// picture of a window it opened over, which reads as drawn. MarkUndrawn
+// first tells the two apart. A live window may redraw at any time: this
+// asks nothing of its stillness.
+bool DrawnPicture(const std::vector<unsigned char>& pixels);
 
 // Regions of a display's screen read by this process straight from the X
 // server: a few milliseconds each, so the moment they show is known (a

@@ -15,6 +15,8 @@ class XServer {
     bool ok() const { return server_.pid() > 0 && !display_.empty(); }
     const std::string& display() const { return display_; }
     pid_t pid() const { return server_.pid(); }
+    // As ChildProcess::Signal: refused once the server has ended.
+    ::testing::AssertionResult Signal(int sig) { return server_.Signal(sig); }
     // Ends the server, as a lost display does to its clients.
     void Stop() { server_.stop(); }
 

@@ -2,6 +2,7 @@
 // made them, however that process ends, so a crashed window test leaves no
 // server running and no host holding its address for the next run.
 #include "ChildProcess.h"
+#include "HeldProcess.h"
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
 #include "XServer.h"
@@ -19,9 +20,7 @@
 
 namespace {
 
-using orven::testing::Alive;
 using orven::testing::Exists;
-using orven::testing::WaitFor;
 
 // What a test made: a process, and the folder it made for it ("" for none).
 struct Made {
@@ -30,10 +29,12 @@ struct Made {
 };
 
 // Runs `make` in a test process of its own, which is then killed with no
-// clean-up at all: what it made (its process id) ends too, and its folder,
+// clean-up at all: what it made (its process id, running `program`) ends
+// too, and its folder,
 // made below one of this process and left there by the killed test, goes
 // with that one.
-void EndsWithItsTest(const char* what, const std::function<Made()>& make) {
+void EndsWithItsTest(const char* what, const std::string& program,
+                     const std::function<Made()>& make) {
     std::string folder;
     {
         const orven::testing::ScratchDir tmp("ends-with-its-test");
@@ -60,9 +61,10 @@ void EndsWithItsTest(const char* what, const std::function<Made()>& make) {
         ASSERT_EQ(waitpid(test, &status, 0), test);
         ASSERT_TRUE(WIFSIGNALED(status));
         ASSERT_TRUE(told && made > 0) << what << " not made";
-        const bool ended = WaitFor([&] { return !Alive(made); }, 10000);
-        EXPECT_TRUE(ended) << "the " << what << " outlived its test";
-        if (!ended) kill(made, SIGKILL);
+        // Held once read: one that has ended already holds nothing.
+        const orven::testing::HeldProcess process(made, program);
+        EXPECT_TRUE(process.waitEnded(10000)) << "the " << what << " outlived its test";
+        process.stop(0);
         if (!folder.empty()) {
             EXPECT_EQ(folder.rfind(tmp.path() + "/", 0), 0u)
                 << "the " << what << "'s folder " << folder << " is not below " << tmp.path();
@@ -74,13 +76,13 @@ void EndsWithItsTest(const char* what, const std::function<Made()>& make) {
 
 TEST(MadeByATest, EndsWithIt) {
     // Made to stay: the test process ends before any destructor runs.
-    EndsWithItsTest("X server", [] {
+    EndsWithItsTest("X server", "Xvfb", [] {
         const auto* x = new orven::testing::XServer(640, 480);
         return Made{x->ok() ? x->pid() : -1, ""};
     });
     constexpr const char* kAddress = "127.0.10.1";
     const orven::testing::AddressLock lock(kAddress);
-    EndsWithItsTest("model host", [&] {
+    EndsWithItsTest("model host", "orven-modelhost", [&] {
         const auto* host = new orven::testing::ModelHostProcess(kAddress);
         return Made{host->ok() ? host->pid() : -1, host->dir()};
     });

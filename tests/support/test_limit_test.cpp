@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,33 +19,25 @@
 namespace {
 
 using orven::testing::AddressLock;
+using orven::testing::ChildProcess;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // A test process of its own running `body` (from this single-threaded
 // process, so nothing is held by a thread fork leaves behind), its
 // standard error into `errors`.
-pid_t Fork(const std::function<void()>& body, const std::string& errors = "/dev/null") {
-    const pid_t child = fork();
-    if (child == 0) {
+ChildProcess Fork(const std::function<void()>& body, const std::string& errors = "/dev/null") {
+    return ChildProcess::Fork([&] {
         const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0) dup2(fd, STDERR_FILENO);
         body();
-        _exit(0);
-    }
-    return child;
+    });
 }
 
-// The child's wait status once it ends, within `ms`; -1 when it did not.
-int Ended(pid_t child, int ms) {
-    int status = -1;
-    const bool ended =
-        orven::testing::WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, ms, 20);
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        return -1;
-    }
+// The child's exit status once it ends, within `ms`; -1 when it did not.
+int Ended(ChildProcess& child, int ms) {
+    const int status = child.wait(ms);
+    if (status == -1) child.stop(0);
     return status;
 }
 
@@ -67,17 +58,17 @@ TEST(TestLimit, StartsOnceTheAddressIsHeld) {
     ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(waited, O_CLOEXEC), 0);
     // Another run's test holds the address twice as long as this one's limit.
-    const pid_t other = Fork([&] {
+    ChildProcess other = Fork([&] {
         const AddressLock lock(address.name);
         (void)!write(held[1], "x", 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(kHeldByOtherMs));
     });
-    ASSERT_GT(other, 0);
+    ASSERT_TRUE(other.started());
     close(held[1]);
     char c;
     ASSERT_EQ(read(held[0], &c, 1), 1);
     const std::string errors = testing::TempDir() + "test-limit-waiter.err";
-    const pid_t waiter = Fork(
+    ChildProcess waiter = Fork(
         [&] {
             const auto start = Clock::now();
             const AddressLock lock(address.name, 20000, kLimitMs);
@@ -89,7 +80,7 @@ TEST(TestLimit, StartsOnceTheAddressIsHeld) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 2));
         },
         errors);
-    ASSERT_GT(waiter, 0);
+    ASSERT_TRUE(waiter.started());
     close(waited[1]);
     const int waiterStatus = Ended(waiter, 30000);
     EXPECT_EQ(Ended(other, 30000), 0);
@@ -97,8 +88,8 @@ TEST(TestLimit, StartsOnceTheAddressIsHeld) {
     ASSERT_EQ(read(waited[0], &ms, sizeof ms), static_cast<ssize_t>(sizeof ms))
         << "the waiter never held the address: " << orven::testing::ReadFile(errors);
     EXPECT_GT(ms, kLimitMs) << "it waited no longer than its limit";
-    EXPECT_TRUE(WIFEXITED(waiterStatus) && WEXITSTATUS(waiterStatus) == 0)
-        << "status " << waiterStatus << ": " << orven::testing::ReadFile(errors);
+    EXPECT_EQ(waiterStatus, 0) << "status " << waiterStatus << ": "
+                               << orven::testing::ReadFile(errors);
     close(held[0]);
     close(waited[0]);
 }
@@ -108,17 +99,17 @@ TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
     constexpr int kLimitMs = 1000;
     const std::string errors = testing::TempDir() + "test-limit-overrun.err";
     const auto start = Clock::now();
-    const pid_t test = Fork(
+    ChildProcess test = Fork(
         [&] {
             const orven::testing::Doing step("sleeping past the limit");
             const AddressLock lock(address.name, 20000, kLimitMs);
             std::this_thread::sleep_for(30s);
         },
         errors);
-    ASSERT_GT(test, 0);
+    ASSERT_TRUE(test.started());
     const int status = Ended(test, 20000);
     const auto ran = Clock::now() - start;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(status, 1);
     EXPECT_GE(ran, std::chrono::milliseconds(kLimitMs));
     // The line, the step's age left out.
     const std::string line = orven::testing::ReadFile(errors);
