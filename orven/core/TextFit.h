@@ -37,6 +37,9 @@ struct LabelArea {
 // label by label, how many pixels it runs past its area at that size (0
 // where it fits).
 std::vector<int> FitLabelsInside(const std::vector<LabelArea>& labels, int floor);
+// How many pixels left a widget can move with its label, outside at its
+// left, still starting inside `area` (its frame and a pixel left clear).
+int LeftLabelSlack(const Fl_Widget& widget, const Fl_Widget& area);
 // Lowers the read-out's text size until each of the texts it will show
 // (its widest ones) fits inside its box.
 void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest);
@@ -45,9 +48,16 @@ void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest);
 int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> texts);
 // The least size a text is lowered to where a box is short of room: its
 // design size's share below which it can no longer be read at the smaller
-// screens.
+// screens, and never a size whose capitals are under kReadableCapitals
+// pixels tall, at any screen size (there the box gives way, not the text).
 inline constexpr float kReadableShare = 0.75f;
-int ReadableFloor(int designSize);
+inline constexpr int kReadableCapitals = 6;
+int ReadableFloor(Fl_Font font, int designSize);
+// The least size of the font whose capitals are kReadableCapitals tall.
+int ReadableSize(Fl_Font font);
+// How many rows of pixels the font now set lights at least half for a
+// capital.
+int CapitalHeight();
 // The toolkit counts a list row this many pixels wider than its text, and
 // scrolls the list sideways once a row is wider than the room inside its
 // frame and its scroll bar down.

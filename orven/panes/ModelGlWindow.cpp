@@ -72,7 +72,7 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX) {
     const int fitted =
         FittingGlSize(FL_HELVETICA_BOLD, size,
                       {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
-    at->second = std::max(fitted, ReadableFloor(size));
+    at->second = std::max(fitted, ReadableFloor(FL_HELVETICA_BOLD, size));
     return at->second;
 }
 
