@@ -162,8 +162,9 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
 }
 
 // The tank table's title, "EXTERNAL TANK" at design (250, 385) of the pane
-// (y up), stands clear of the panel's white top border (y 398): the rows
-// below the border's lowest white row hold no white of the title.
+// (y up), stands clear of the panel's white top border (y 398): below the
+// border's lowest white row, two rows of the panel's ground come before
+// the title's white or its dark outline.
 void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
                      const std::string& size) {
     const int px = g.x + r.X(255), py = g.y + r.Y(75), ph = r.Y(400);
@@ -171,19 +172,22 @@ void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometr
     const int top = py + ph - r.Y(398) - 3, h = r.Y(398 - 383);
     const std::vector<unsigned char> area = RegionRgb(shot, left, top, w, h);
     ASSERT_EQ(area.size(), size_t(w) * h * 3) << size;
-    auto whiteRow = [&](int y) {
+    auto count = [&](int y, bool (*is)(const unsigned char*)) {
         int n = 0;
-        for (int x = 0; x < w; ++x) n += IsCaptionWhite(&area[(size_t(y) * w + x) * 3]);
+        for (int x = 0; x < w; ++x) n += is(&area[(size_t(y) * w + x) * 3]);
         return n;
     };
+    auto white = [](const unsigned char* p) { return IsCaptionWhite(p); };
+    auto outline = [](const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 12; };
     int border = 0;
-    while (border < h && whiteRow(border) < w * 3 / 4) ++border;
+    while (border < h && count(border, white) < w * 3 / 4) ++border;
     ASSERT_LT(border, h) << size << " tank panel's top border";
-    while (border + 1 < h && whiteRow(border + 1) >= w * 3 / 4) ++border;
-    ASSERT_LT(border + 1, h) << size;
-    EXPECT_EQ(whiteRow(border + 1), 0)
-        << size << " the tank title's white touches the panel's top border (row " << border
-        << " of the area from y " << top << ")";
+    while (border + 1 < h && count(border + 1, white) >= w * 3 / 4) ++border;
+    ASSERT_LT(border + 2, h) << size;
+    for (int y : {border + 1, border + 2})
+        EXPECT_EQ(count(y, white) + count(y, outline), 0)
+            << size << " the tank title or its outline touches the panel's top border (row "
+            << y - border << " under it, the area from y " << top << ")";
 }
 
 // Every window on the screen lies on it whole, with room above it for a
