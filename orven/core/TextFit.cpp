@@ -170,6 +170,18 @@ int ReadableSize(Fl_Font font) {
     return size;
 }
 
+void FitLabelWidening(Fl_Widget& widget, int right, int up) {
+    const int over =
+        FitLabelsInside({{&widget, nullptr}}, ReadableFloor(widget.labelfont(), widget.labelsize()))
+            .front();
+    int roomW = 0, roomH = 0;
+    LabelRoom(widget, nullptr, roomW, roomH);
+    fl_font(widget.labelfont(), widget.labelsize());
+    const int higher = std::clamp(fl_height() - fl_descent() - roomH, 0, up);
+    widget.resize(widget.x(), widget.y() - higher, widget.w() + std::clamp(over, 0, right),
+                  widget.h() + higher);
+}
+
 int ReadableFloor(Fl_Font font, int designSize) {
     return std::max(static_cast<int>(std::lround(designSize * kReadableShare)), ReadableSize(font));
 }

@@ -26,6 +26,11 @@ void FitLabel(Fl_Widget& widget);
 // label outside at the left or right, between the widget and the edge of
 // its group, where the toolkit draws it. The widgets are in their groups.
 void FitLabels(const std::vector<Fl_Widget*>& widgets);
+// Lowers the widget's label size until its label fits inside its box, but
+// no lower than the readable floor of its own size; a label that runs past
+// its box there widens the box to the right by up to `right` pixels, and
+// heightens it upwards by up to `up`.
+void FitLabelWidening(Fl_Widget& widget, int right, int up);
 // A label outside at the right of its widget and the box it stands on,
 // which it must end inside (its frame left clear).
 struct LabelArea {
