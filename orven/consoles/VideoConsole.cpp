@@ -154,12 +154,13 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
         // A lone button keeps its label readable, widening into the free
         // row beside it and up to the frame; the tank's row is full with
         // its read-outs.
-        for (Fl_Button* b : {button1_, button2_})
-            if (b && button2_)
-                FitLabel(*b);
-            else if (b)
-                FitLabelWidening(*b, ScaledX(80),
-                                 ScaledY(55) - frameBox_->y() - Fl::box_dy(frameBox_->box()));
+        if (button2_) {
+            FitLabel(*button1_);
+            FitLabel(*button2_);
+        } else {
+            FitLabelWidening(*button1_, ScaledX(80),
+                             ScaledY(55) - frameBox_->y() - Fl::box_dy(frameBox_->box()));
+        }
         if (kind == 5) BuildTankReadouts();
     }
     if (pane_) pane_->SetRightClick(PaneRightClick, this);

@@ -19,6 +19,7 @@
 // open menu.
 #include "ConsoleRunKit.h"
 #include "EngineFit.h"
+#include "TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace consoletest;
+using orven::testing::InkHeight;
+using orven::testing::NearerTo;
 
 struct Screen {
     const char* address;
@@ -572,6 +575,22 @@ void ExpectHoldReads(ConsoleRun& r, const std::string& shot, const WindowGeometr
     EXPECT_GE(std::max(a, l) / std::min(a, l), kReadableContrast)
         << what << " hold button: label " << Rgb{label[0], label[1], label[2]} << " on "
         << Rgb{bg[0], bg[1], bg[2]};
+    // Its capitals stand at least the readable floor tall: read over the
+    // whole button (it grows for them), a row inked across it being the
+    // frame's.
+    const Rgb ink{label[0], label[1], label[2]}, ground{bg[0], bg[1], bg[2]};
+    auto inked = [&](const unsigned char* p) { return NearerTo(p, ink, ground); };
+    const int ty = g.y + r.Y(b.y) - 3, th = r.Y(b.h) + 6;
+    std::vector<unsigned char> button = RegionRgb(shot, x, ty, w, th);
+    ASSERT_EQ(button.size(), size_t(w) * th * 3) << what;
+    for (int row = 0; row < th; ++row) {
+        unsigned char* p = &button[size_t(row) * w * 3];
+        int n = 0;
+        for (int i = 0; i < w; ++i) n += inked(p + 3 * i);
+        if (n > w * 9 / 10)
+            for (int i = 0; i < w; ++i) std::copy(bg, bg + 3, p + 3 * i);
+    }
+    EXPECT_GE(InkHeight(button, w, inked), kReadableCapitals) << what << " hold button's label";
 }
 
 class ScreenFit : public ::testing::TestWithParam<Screen> {};
