@@ -7,6 +7,7 @@
 
 #include "MasterConsole.h"
 
+#include "ChildProcess.h"
 #include "EngineFit.h"
 #include "ModelVariablesDataBase.h"
 #include "SampleDisplay.h"
@@ -219,13 +220,24 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
         auto* tabs =
             static_cast<Fl_Tabs*>(console->EngineBackground(engine, 0)->parent()->parent());
         tabs->value(console->EngineBackground(engine, 0)->parent());
-        console->redraw();
-        std::vector<unsigned char> pixels;
-        for (int i = 0; i < 200 && (pixels.empty() || console->damage()); ++i) {
-            Fl::wait(0.05);
-            Fl::flush();
-            pixels = screen.OwnPixels(fl_xid(console.get()));
-        }
+        // Read once the window has drawn the tab: marked undrawn first.
+        std::vector<unsigned char> before, pixels;
+        ASSERT_TRUE(orven::testing::WaitFor(
+            [&] {
+                Fl::wait(0.05);
+                return console->shown() && screen.MarkUndrawn(fl_xid(console.get()));
+            },
+            10000, 10))
+            << at;
+        ASSERT_TRUE(orven::testing::WaitFor(
+            [&] {
+                Fl::wait(0.05);
+                before = pixels;
+                pixels = screen.OwnPixels(fl_xid(console.get()));
+                return orven::testing::DrawnPicture(before, pixels);
+            },
+            10000, 10))
+            << at << " tab " << engine << " never drawn";
         ASSERT_EQ(pixels.size(), size_t(console->w()) * console->h() * 3) << at;
         for (const Drawn& d : drawn) {
             if (d.unit->parent() != tabs->value()) continue;
