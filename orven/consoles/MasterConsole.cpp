@@ -220,11 +220,13 @@ void MasterConsole::BuildEngineTab(int engine) {
 void MasterConsole::FitEngineTexts() {
     // The values of the three tabs take one size, at which every value a
     // failing measurement can show (EngineFit.h) shows whole: a failing
-    // value is the one a trainee most needs. The units of all three
-    // columns take one size, the largest at which each ends inside its
-    // column's box (the same rectangle on each tab), and no less than the
-    // readable floor; a column whose units still run past its box takes the
-    // room from its fields' blank margin.
+    // value is the one a trainee most needs. Each column's units take one
+    // size, the largest at which each ends inside that column's own box
+    // (the same rectangle on each tab), and no less than the readable
+    // floor: a narrow column never lowers a wide one's units. A column
+    // whose units still run past its box takes the room from its fields'
+    // blank margin, and what that cannot give from the room left of its
+    // names, its fields moving left.
     const int designUnit = ScaledX(12);
     int size = ScaledX(13);
     struct Engine {
@@ -248,26 +250,35 @@ void MasterConsole::FitEngineTexts() {
         }
         if (e.column >= 0) engines.push_back(e);
     }
-    std::vector<LabelArea> units;
-    for (Engine& e : engines) {
-        e.value->textsize(size);
-        units.push_back({e.unit, engineBackground_[e.column]});
-    }
-    const std::vector<int> over = FitLabelsInside(units, ReadableFloor(designUnit));
-    // A column's fields narrow alike, each only as far as its blank margin
-    // holds.
-    int need[3] = {}, spare[3] = {INT_MAX, INT_MAX, INT_MAX};
-    for (size_t i = 0; i < engines.size(); ++i) {
-        const Engine& e = engines[i];
-        need[e.column] = std::max(need[e.column], over[i]);
-        spare[e.column] =
-            std::min(spare[e.column], SpareWidth(*e.value, {e.low.c_str(), e.high.c_str()}));
-    }
-    for (const Engine& e : engines) {
-        const int cut = std::min(need[e.column], spare[e.column]);
-        if (cut <= 0) continue;
-        e.value->size(e.value->w() - cut, e.value->h());
-        e.unit->size(e.unit->w() - cut, e.unit->h());
+    for (Engine& e : engines) e.value->textsize(size);
+    const int floor = ReadableFloor(FL_HELVETICA_BOLD, designUnit);
+    for (int column = 0; column < 3; ++column) {
+        const Fl_Box& box = *engineBackground_[column];
+        std::vector<const Engine*> inColumn;
+        std::vector<LabelArea> units;
+        for (const Engine& e : engines)
+            if (e.column == column) {
+                inColumn.push_back(&e);
+                units.push_back({e.unit, &box});
+            }
+        const std::vector<int> over = FitLabelsInside(units, floor);
+        // The column's fields narrow alike, each only as far as its blank
+        // margin holds; the rest they move left, as far as their names keep
+        // clear of the box's frame.
+        int need = 0, spare = INT_MAX, slack = INT_MAX;
+        for (size_t i = 0; i < inColumn.size(); ++i) {
+            const Engine& e = *inColumn[i];
+            need = std::max(need, over[i]);
+            spare = std::min(spare, SpareWidth(*e.value, {e.low.c_str(), e.high.c_str()}));
+            slack = std::min(slack, LeftLabelSlack(*e.value, box));
+        }
+        const int cut = std::min(need, spare), shift = std::clamp(need - cut, 0, slack);
+        if (cut <= 0 && shift <= 0) continue;
+        for (const Engine* e : inColumn) {
+            e->value->resize(e->value->x() - shift, e->value->y(), e->value->w() - cut,
+                             e->value->h());
+            e->unit->resize(e->unit->x() - shift, e->unit->y(), e->unit->w() - cut, e->unit->h());
+        }
     }
 }
 

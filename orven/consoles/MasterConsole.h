@@ -45,6 +45,10 @@ class MasterConsole : public ConsoleWindow {
 
     Fl_Output* Output(int valueIndex) const;
     Fl_Box* UnitLabel(int valueIndex) const;
+    // The background box of an engine tab's column (0 to 2).
+    Fl_Box* EngineBackground(int engine, int column) const {
+        return engineBackground_[3 * (engine - 1) + column];
+    }
     Fl_Tabs* Tabs() const { return tabs_; }
     Fl_Group* TabGroup(int i) const { return groups_[i]; }  // 0 LCC, 1-3 engines
 

@@ -68,7 +68,10 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
         holdButton_->labelfont(FL_HELVETICA_BOLD);
         holdButton_->labelcolor(fl_rgb_color(15, 33, 124));
         holdButton_->labelsize(ScaledX(11));
-        FitLabel(*holdButton_);
+        // Readable: it widens into the free row beside it, and up to the
+        // frame.
+        FitLabelWidening(*holdButton_, ScaledX(90),
+                         ScaledY(55) - frameBox_->y() - Fl::box_dy(frameBox_->box()));
         holdButton_->callback(ToggleBioHold_cb, this);
         bioPanel_ = new CrewBioPanel(ScaledX(255), ScaledY(80), ScaledX(560), ScaledY(400));
         bioPanel_->box(FL_BORDER_BOX);

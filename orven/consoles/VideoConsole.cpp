@@ -146,12 +146,21 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
             b->labelfont(FL_HELVETICA_BOLD);
             b->labelcolor(fl_rgb_color(15, 33, 124));
             b->labelsize(ScaledX(11));
-            FitLabel(*b);
             b->callback(cb, this);
             return b;
         };
         button1_ = button(263, button1Label, ToggleButton1_cb);
         if (kind == 4 || kind == 5) button2_ = button(650, button2Label, ToggleGoxRelief_cb);
+        // A lone button keeps its label readable, widening into the free
+        // row beside it and up to the frame; the tank's row is full with
+        // its read-outs.
+        if (button2_) {
+            FitLabel(*button1_);
+            FitLabel(*button2_);
+        } else {
+            FitLabelWidening(*button1_, ScaledX(80),
+                             ScaledY(55) - frameBox_->y() - Fl::box_dy(frameBox_->box()));
+        }
         if (kind == 5) BuildTankReadouts();
     }
     if (pane_) pane_->SetRightClick(PaneRightClick, this);

@@ -39,7 +39,7 @@ InfoWindow::InfoWindow(int x, int y, int w, int h, int mode, const char* label)
         iconBox->labelcolor(FL_BLUE);
         textBox = new Fl_Box(X(50), Y(10), X(190), Y(110));
         textBox->labelfont(FL_HELVETICA_BOLD);
-        textBox->labelsize(ReadableSize(FL_HELVETICA_BOLD, X(12)));
+        textBox->labelsize(std::max(X(12), ReadableSize(FL_HELVETICA_BOLD)));
         textBox->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         okButton = new Fl_Return_Button(0, 0, X(70), Y(25), "OK");
         okButton->labelsize(textBox->labelsize());

@@ -6,12 +6,14 @@
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Widget.H>
+#include <FL/x.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace {
@@ -126,57 +128,72 @@ std::vector<int> FitLabelsInside(const std::vector<LabelArea>& labels, int floor
     return over;
 }
 
-int ReadableFloor(int designSize) {
-    return static_cast<int>(std::lround(designSize * kReadableShare));
-}
-
-namespace {
-
-// How many rows of a capital H at that size come out at least half inked,
-// drawn black on white: the font's own extents count a faintly inked row
-// too, which does not read as part of the letter.
-int CapitalRows(Fl_Font font, int size) {
-    fl_font(font, size);
+int CapitalHeight() {
+    // Drawn white on black and read back: the rows lit at least half, as
+    // an eye counts them (a faint anti-aliased row adds nothing).
     int dx = 0, dy = 0, w = 0, h = 0;
     fl_text_extents("H", dx, dy, w, h);
-    constexpr int kPad = 2;
-    const int W = w + 2 * kPad, H = h + 2 * kPad;
-    Fl_Offscreen off = fl_create_offscreen(W, H);
-    uchar* rgb = nullptr;
-    {
-        fl_begin_offscreen(off);
-        fl_color(FL_WHITE);
-        fl_rectf(0, 0, W, H);
-        fl_color(FL_BLACK);
-        fl_font(font, size);
-        fl_draw("H", kPad - dx, kPad - dy);
-        rgb = fl_read_image(nullptr, 0, 0, W, H);
-        fl_end_offscreen();
-    }
-    fl_delete_offscreen(off);
+    const int pw = dx + w + 4, ph = fl_height() + 4, baseline = 2 + fl_height() - fl_descent();
+    const Fl_Font font = fl_font();
+    const Fl_Fontsize size = fl_size();
+    std::vector<unsigned char> rgb(static_cast<size_t>(pw) * ph * 3);
+    Fl_Offscreen picture = fl_create_offscreen(pw, ph);
+    fl_begin_offscreen(picture);
+    fl_color(FL_BLACK);
+    fl_rectf(0, 0, pw, ph);
+    fl_color(FL_WHITE);
+    fl_font(font, size);
+    fl_draw("H", 2, baseline);
+    fl_read_image(rgb.data(), 0, 0, pw, ph);
+    fl_end_offscreen();
+    fl_delete_offscreen(picture);
     int rows = 0;
-    for (int y = 0; rgb && y < H; ++y) {
-        bool inked = false;
-        for (int x = 0; x < W && !inked; ++x) {
-            const uchar* p = rgb + 3 * (y * W + x);
-            inked = p[0] + p[1] + p[2] < 3 * 128;
-        }
-        rows += inked;
-    }
-    delete[] rgb;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            if (rgb[(static_cast<size_t>(y) * pw + x) * 3 + 1] >= 128) {
+                ++rows;
+                break;
+            }
     return rows;
 }
 
-}  // namespace
-
-int ReadableSize(Fl_Font font, int size) {
-    // Well past any size a screen's texts take: a font that never reaches
-    // the height keeps the size it was given.
-    constexpr int kLargest = 72;
-    if (!fl_display) return size;  // nothing to measure with
-    for (int s = std::max(size, 1); s <= kLargest; ++s)
-        if (CapitalRows(font, s) >= kLeastCapitals) return s;
+int ReadableSize(Fl_Font font) {
+    static std::map<Fl_Font, int> sizes;
+    auto [at, added] = sizes.try_emplace(font, 1);
+    if (!added) return at->second;
+    int size = 1;
+    for (; size < 64; ++size) {
+        fl_font(font, size);
+        if (CapitalHeight() >= kReadableCapitals) break;
+    }
+    at->second = size;
     return size;
+}
+
+void FitLabelWidening(Fl_Widget& widget, int right, int up) {
+    const int over =
+        FitLabelsInside({{&widget, nullptr}}, ReadableFloor(widget.labelfont(), widget.labelsize()))
+            .front();
+    int roomW = 0, roomH = 0;
+    LabelRoom(widget, nullptr, roomW, roomH);
+    fl_font(widget.labelfont(), widget.labelsize());
+    const int higher = std::clamp(fl_height() - fl_descent() - roomH, 0, up);
+    widget.resize(widget.x(), widget.y() - higher, widget.w() + std::clamp(over, 0, right),
+                  widget.h() + higher);
+}
+
+int ReadableFloor(Fl_Font font, int designSize) {
+    return std::max(static_cast<int>(std::lround(designSize * kReadableShare)), ReadableSize(font));
+}
+
+int LeftLabelSlack(const Fl_Widget& widget, const Fl_Widget& area) {
+    int width = 0;
+    if (widget.label()) {
+        fl_font(widget.labelfont(), widget.labelsize());
+        width = DrawnWidth(widget.label());
+    }
+    const int start = widget.x() - kLabelGap - width;
+    return std::max(0, start - (area.x() + Fl::box_dx(area.box()) + kMargin));
 }
 
 int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> texts) {

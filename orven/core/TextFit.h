@@ -26,6 +26,11 @@ void FitLabel(Fl_Widget& widget);
 // label outside at the left or right, between the widget and the edge of
 // its group, where the toolkit draws it. The widgets are in their groups.
 void FitLabels(const std::vector<Fl_Widget*>& widgets);
+// Lowers the widget's label size until its label fits inside its box, but
+// no lower than the readable floor of its own size; a label that runs past
+// its box there widens the box to the right by up to `right` pixels, and
+// heightens it upwards by up to `up`.
+void FitLabelWidening(Fl_Widget& widget, int right, int up);
 // A label outside at the right of its widget and the box it stands on,
 // which it must end inside (its frame left clear).
 struct LabelArea {
@@ -37,6 +42,9 @@ struct LabelArea {
 // label by label, how many pixels it runs past its area at that size (0
 // where it fits).
 std::vector<int> FitLabelsInside(const std::vector<LabelArea>& labels, int floor);
+// How many pixels left a widget can move with its label, outside at its
+// left, still starting inside `area` (its frame and a pixel left clear).
+int LeftLabelSlack(const Fl_Widget& widget, const Fl_Widget& area);
 // Lowers the read-out's text size until each of the texts it will show
 // (its widest ones) fits inside its box.
 void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest);
@@ -45,16 +53,16 @@ void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest);
 int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> texts);
 // The least size a text is lowered to where a box is short of room: its
 // design size's share below which it can no longer be read at the smaller
-// screens.
+// screens, and never a size whose capitals are under kReadableCapitals
+// pixels tall, at any screen size (there the box gives way, not the text).
 inline constexpr float kReadableShare = 0.75f;
-int ReadableFloor(int designSize);
-// Texts a trainee reads have capitals at least this many pixels tall at
-// every screen size.
-inline constexpr int kLeastCapitals = 6;
-// The size, raised where the font's capitals at it read shorter than
-// kLeastCapitals (counting the rows at least half inked) until they are
-// that tall. Unchanged without a display.
-int ReadableSize(Fl_Font font, int size);
+inline constexpr int kReadableCapitals = 6;
+int ReadableFloor(Fl_Font font, int designSize);
+// The least size of the font whose capitals are kReadableCapitals tall.
+int ReadableSize(Fl_Font font);
+// How many rows of pixels the font now set lights at least half for a
+// capital.
+int CapitalHeight();
 // The toolkit draws a label outside at the left or right of its widget
 // this many pixels from it, and one inside at the left or right this many
 // pixels in from the box.

@@ -26,30 +26,13 @@ struct Glyph {
     int xorig = 0, yorig = 0;
     float advance = 0;
     std::vector<GLubyte> alpha;
-    // The outline: the coverage spread by a pixel each way, so the text
-    // stands on a dark rim over any picture.
+    // The outline (OutlineCoverage), so the text stands on a dark rim over
+    // any picture.
     std::vector<GLubyte> rim;
 };
 
 constexpr int kPad = 2;
 static_assert(kPad >= kOutlinePixels, "a glyph's picture holds its outline");
-
-// The coverage spread by kOutlinePixels each way (the pad keeps it inside).
-std::vector<GLubyte> Spread(const std::vector<GLubyte>& alpha, int w, int h) {
-    std::vector<GLubyte> out(alpha.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            GLubyte m = 0;
-            for (int dy = -kOutlinePixels; dy <= kOutlinePixels; ++dy)
-                for (int dx = -kOutlinePixels; dx <= kOutlinePixels; ++dx) {
-                    const int sx = x + dx, sy = y + dy;
-                    if (sx >= 0 && sy >= 0 && sx < w && sy < h)
-                        m = std::max(m, alpha[static_cast<size_t>(sy) * w + sx]);
-                }
-            out[static_cast<size_t>(y) * w + x] = m;
-        }
-    return out;
-}
 
 // Draws the character with the toolkit (its font as every widget shows it),
 // white on black, and keeps how much each pixel is lit.
@@ -84,7 +67,7 @@ Glyph MakeGlyph(unsigned char c) {
             const unsigned char* p = &rgb[(static_cast<size_t>(y) * g.w + x) * 3];
             g.alpha[static_cast<size_t>(g.h - 1 - y) * g.w + x] = std::max({p[0], p[1], p[2]});
         }
-    g.rim = Spread(g.alpha, g.w, g.h);
+    g.rim = OutlineCoverage(g.alpha, g.w, g.h);
     return g;
 }
 
@@ -130,6 +113,43 @@ void DrawPass(Face& face, std::string_view text, const GLubyte (&colour)[3],
 
 }  // namespace
 
+std::vector<unsigned char> OutlineCoverage(const std::vector<unsigned char>& alpha, int w, int h) {
+    // A pixel between two strokes (ink at both sides of it, along a row, a
+    // column or a diagonal, within kInsideReach) is a counter or a gap a
+    // small letter needs open.
+    constexpr int kInsideReach = 2;
+    constexpr unsigned char kInk = 128;
+    auto inked = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && alpha[static_cast<size_t>(y) * w + x] >= kInk;
+    };
+    auto between = [&](int x, int y) {
+        const int axes[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+        for (const auto& a : axes) {
+            bool ahead = false, behind = false;
+            for (int k = 1; k <= kInsideReach; ++k) {
+                ahead = ahead || inked(x + k * a[0], y + k * a[1]);
+                behind = behind || inked(x - k * a[0], y - k * a[1]);
+            }
+            if (ahead && behind) return true;
+        }
+        return false;
+    };
+    std::vector<unsigned char> out(alpha.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!inked(x, y) && between(x, y)) continue;
+            unsigned char m = 0;
+            for (int dy = -kOutlinePixels; dy <= kOutlinePixels; ++dy)
+                for (int dx = -kOutlinePixels; dx <= kOutlinePixels; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                        m = std::max(m, alpha[static_cast<size_t>(sy) * w + sx]);
+                }
+            out[static_cast<size_t>(y) * w + x] = m;
+        }
+    return out;
+}
+
 int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts) {
     return LargestFittingSize(font, size, [&] {
         return std::all_of(texts.begin(), texts.end(),
@@ -142,9 +162,20 @@ float GlTextWidth(std::string_view text) {
 }
 
 int GlTextRise(std::string_view text) {
-    int dx = 0, dy = 0, w = 0, h = 0;
-    fl_text_extents(text.data(), static_cast<int>(text.size()), dx, dy, w, h);
-    return -dy;
+    // From the characters' pictures as they are drawn, faint edges too.
+    Face& face = CurrentFace();
+    int rise = 0;
+    for (char ch : text) {
+        const Glyph& g = face.Of(static_cast<unsigned char>(ch));
+        for (int y = g.h - 1; y >= 0; --y)
+            if (std::any_of(g.alpha.begin() + static_cast<size_t>(y) * g.w,
+                            g.alpha.begin() + static_cast<size_t>(y + 1) * g.w,
+                            [](GLubyte a) { return a > 0; })) {
+                rise = std::max(rise, y + 1 - g.yorig);
+                break;
+            }
+    }
+    return rise;
 }
 
 void DrawGlText(std::string_view text, float x, float y, OnBox onBox) {

@@ -17,6 +17,12 @@
 inline constexpr int kOutlinePixels = 1;
 inline constexpr unsigned char kOutlineGrey = 0;
 
+// A text's outline from its coverage (w x h, a byte a pixel): the coverage
+// spread kOutlinePixels each way, but only where the rim leaves the
+// letter's inside clear, so a small letter's counters and gaps stay open.
+std::vector<unsigned char> OutlineCoverage(const std::vector<unsigned char>& coverage, int w,
+                                           int h);
+
 // Draws text at (x, y) of the current matrices in the current font (as
 // gl_font or fl_font set it), in the current colour; outlined, unless it
 // stands on a box of its own.

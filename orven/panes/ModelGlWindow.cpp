@@ -67,7 +67,9 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX) {
     const int fitted =
         FittingGlSize(FL_HELVETICA_BOLD, size,
                       {{widest, static_cast<float>(box * OverlayUnitPixels(paneHeight))}});
-    at->second = std::max(fitted, ReadableFloor(size));
+    // Only the design size's share: the tank table's columns hold no
+    // larger values at the smallest screen.
+    at->second = std::max(fitted, static_cast<int>(std::lround(size * kReadableShare)));
     return at->second;
 }
 
@@ -380,23 +382,47 @@ void ModelGlWindow::FitLabelSizes() {
     for (size_t i = 0; i + 1 < lines.size(); i += 2)
         if (lines[i].y == lines[i + 1].y) levels.push_back({lines[i], lines[i + 1]});
     // A label ends a blank before whatever stands next on its line (a
-    // baseline less than half its size away), and its outlined ink keeps a
-    // pixel clear of the outline's line above it; each style's labels share
-    // the largest size at which all of them do.
+    // baseline less than half its size away), and its outlined ink keeps
+    // clear of the outline's line above it, a title in a box of its own (a
+    // line just under its baseline too) kClearRows clear; each style's
+    // labels share the largest size at which all of them do. A style under
+    // the readable floor takes the floor where each of its labels still
+    // has that room there.
+    constexpr int kClearRows = 2;
+    struct Room {
+        const LabelDraw* label;
+        double room = 1e9, above = 1e9;
+        int clear = 0;
+    };
+    // In the font now set.
+    auto fits = [](const Room& r) {
+        return GlTextWidth(r.label->text + ' ') <= r.room &&
+               GlTextRise(r.label->text) + kOutlinePixels + r.clear < r.above;
+    };
+    std::vector<Room> rooms;
     for (const LabelDraw& l : labels) {
         if (!l.style) continue;
-        auto [at, added] = labelSizes_.try_emplace(l.style, static_cast<int>(l.style->size * sx));
-        const int size = at->second;
-        double room = 1e9, above = 1e9;
+        Room r{&l};
+        const int size = static_cast<int>(l.style->size * sx);
         for (const Place& p : places)
             if (p.x > l.x && 2 * std::fabs(p.y - l.y) * py < size)
-                room = std::min(room, (p.x - l.x) * px);
+                r.room = std::min(r.room, (p.x - l.x) * px);
         for (const auto& [a, b] : levels)
-            if (a.y > l.y && std::min(a.x, b.x) <= l.x && std::max(a.x, b.x) > l.x)
-                above = std::min(above, (a.y - l.y) * py);
-        at->second = LargestFittingSize(l.style->font, size, [&] {
-            return GlTextWidth(l.text + ' ') <= room && GlTextRise(l.text) + kOutlinePixels < above;
-        });
+            if (std::min(a.x, b.x) <= l.x && std::max(a.x, b.x) > l.x) {
+                if (a.y > l.y) r.above = std::min(r.above, (a.y - l.y) * py);
+                if (a.y < l.y && (l.y - a.y) * py < size / 2.0) r.clear = kClearRows;
+            }
+        rooms.push_back(r);
+        auto [at, added] = labelSizes_.try_emplace(l.style, size);
+        at->second = LargestFittingSize(l.style->font, at->second, [&] { return fits(r); });
+    }
+    for (auto& [style, size] : labelSizes_) {
+        const int floor = ReadableSize(style->font);
+        if (size >= floor) continue;
+        gl_font(style->font, floor);
+        if (std::all_of(rooms.begin(), rooms.end(),
+                        [&](const Room& r) { return r.label->style != style || fits(r); }))
+            size = floor;
     }
 }
 

@@ -7,9 +7,11 @@
 
 #include "MasterConsole.h"
 
+#include "ChildProcess.h"
 #include "EngineFit.h"
 #include "ModelVariablesDataBase.h"
 #include "SampleDisplay.h"
+#include "ScreenPixels.h"
 #include "ScreenScale.h"
 #include "TextFit.h"
 
@@ -18,11 +20,15 @@
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Output.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/x.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -53,6 +59,16 @@ int g_screenW = 1280, g_screenH = 1024;
 void TestScreen(int& w, int& h) {
     w = g_screenW;
     h = g_screenH;
+}
+
+using orven::testing::InkHeight;
+using orven::testing::NearerTo;
+using orven::testing::Rgb;
+
+Rgb ColourOf(Fl_Color c) {
+    unsigned char r = 0, g = 0, b = 0;
+    Fl::get_color(c, r, g, b);
+    return {r, g, b};
 }
 
 const std::string kDataBase = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
@@ -124,48 +140,121 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
     auto console = std::make_unique<MasterConsole>(0, 0, scale.X(835), scale.Y(670), kMasterLayout,
                                                    99, "Model Output", nullptr, "INTEGRATION");
     const std::string at = std::to_string(g_screenW) + "x" + std::to_string(g_screenH);
-    std::set<int> unitSizes;
-    int values = 0, units = 0;
+    // The widest text of a field, measured as it draws.
+    auto inkEnd = [](const char* text) {
+        int dx = 0, dy = 0, tw = 0, th = 0;
+        fl_text_extents(text, dx, dy, tw, th);
+        return dx + tw;
+    };
+    std::map<int, std::set<int>> unitSizes;  // by column
+    std::map<int, bool> unitsRoomForMore;  // whether one size up fits too
+    std::set<int> valueSizes;
+    bool valuesRoomForMore = true;
+    struct Drawn {
+        Fl_Box* unit;
+        int column;
+        std::string what;
+    };
+    std::vector<Drawn> drawn;
+    int values = 0;
     for (int v : db->otherIndexes) {
         const ModelVariableRecord& r = db->records[v];
         Fl_Output* o = console->Output(v);
         Fl_Box* unit = console->UnitLabel(v);
         if (r.subsystem < 1 || r.subsystem > 3 || !o || !unit) continue;
         const std::string what = at + " " + r.name;
-        // Each failing value shows whole inside the field's frame.
-        fl_font(o->textfont(), o->textsize());
+        // Each failing value shows whole inside the field's frame, at the
+        // largest size at which every one does.
+        const int inner = o->w() - Fl::box_dw(o->box());
+        valueSizes.insert(o->textsize());
         for (float limit : {r.failLow, r.failHigh}) {
             char text[64];
             std::snprintf(text, sizeof text, "%13.2f", kFailingShownFactor * limit);
-            int dx = 0, dy = 0, tw = 0, th = 0;
-            fl_text_extents(text, dx, dy, tw, th);
-            const int inner = o->w() - Fl::box_dw(o->box());
-            EXPECT_LT(dx + tw, inner) << what << " \"" << text << "\" at size " << o->textsize()
-                                      << " in a field " << inner << " wide inside its frame";
+            fl_font(o->textfont(), o->textsize());
+            EXPECT_LT(inkEnd(text), inner)
+                << what << " \"" << text << "\" at size " << o->textsize() << " in a field "
+                << inner << " wide inside its frame";
+            fl_font(o->textfont(), o->textsize() + 1);
+            // One size up with a pixel clear at each side.
+            if (inkEnd(text) >= inner - 1) valuesRoomForMore = false;
             ++values;
         }
         if (std::string(unit->label()) == " ") continue;
         // Each unit is drawn right of its field and ends a pixel clear of
-        // its column's frame.
-        ++units;
-        unitSizes.insert(unit->labelsize());
+        // its own column's frame, at the largest size at which the
+        // column's units all do.
         const int column = r.masterX < 290 ? 0 : r.masterX < 571 ? 1 : 2;
+        unitSizes[column].insert(unit->labelsize());
         const int frame =
             scale.X(kColumns[column][0]) + scale.X(kColumns[column][1]) - kColumnFrame;
-        fl_font(unit->labelfont(), unit->labelsize());
-        int dx = 0, dy = 0, tw = 0, th = 0;
-        fl_text_extents(unit->label(), dx, dy, tw, th);
         const int start = unit->x() + unit->w() + 3;
-        EXPECT_LT(start + dx + tw, frame)
+        fl_font(unit->labelfont(), unit->labelsize());
+        EXPECT_LT(start + inkEnd(unit->label()), frame)
             << what << " unit \"" << unit->label() << "\" at size " << unit->labelsize()
             << " from x " << start << ", its column's frame at x " << frame;
+        fl_font(unit->labelfont(), unit->labelsize() + 1);
+        unitsRoomForMore.try_emplace(column, true);
+        if (start + inkEnd(unit->label()) >= frame) unitsRoomForMore[column] = false;
         EXPECT_GE(start, o->x() + o->w()) << what;
+        drawn.push_back({unit, column, what});
     }
     EXPECT_GT(values, 60) << at;
-    EXPECT_GT(units, 30) << at;
-    // One size for every unit, no less than three quarters of the design's.
-    ASSERT_EQ(unitSizes.size(), 1u) << at;
-    EXPECT_GE(*unitSizes.begin(), std::lround(scale.X(12) * 0.75)) << at;
+    ASSERT_GT(drawn.size(), 30u) << at;
+    ASSERT_EQ(valueSizes.size(), 1u) << at;
+    EXPECT_TRUE(*valueSizes.begin() == scale.X(13) || !valuesRoomForMore)
+        << at << " values at size " << *valueSizes.begin() << " would fit one size up";
+    for (const auto& [column, sizes] : unitSizes) {
+        ASSERT_EQ(sizes.size(), 1u) << at << " column " << column;
+        EXPECT_TRUE(*sizes.begin() == std::max(scale.X(12), ReadableSize(FL_HELVETICA_BOLD)) ||
+                    !unitsRoomForMore[column])
+            << at << " column " << column << " units at size " << *sizes.begin()
+            << " would fit one size up";
+    }
+    // Drawn in a window, each tab's units show capitals at least the
+    // readable floor tall.
+    console->show();
+    orven::testing::ScreenReader screen(g_display->x().display());
+    ASSERT_TRUE(screen.ok());
+    const Rgb ink = ColourOf(drawn.front().unit->labelcolor());
+    for (int engine = 1; engine <= 3; ++engine) {
+        auto* tabs =
+            static_cast<Fl_Tabs*>(console->EngineBackground(engine, 0)->parent()->parent());
+        tabs->value(console->EngineBackground(engine, 0)->parent());
+        // Read once the window has drawn the tab: marked undrawn first.
+        std::vector<unsigned char> pixels;
+        ASSERT_TRUE(orven::testing::WaitFor(
+            [&] {
+                Fl::wait(0.05);
+                return console->shown() && screen.MarkUndrawn(fl_xid(console.get()));
+            },
+            10000, 10))
+            << at;
+        ASSERT_TRUE(orven::testing::WaitFor(
+            [&] {
+                Fl::wait(0.05);
+                pixels = screen.OwnPixels(fl_xid(console.get()));
+                return orven::testing::DrawnPicture(pixels);
+            },
+            10000, 10))
+            << at << " tab " << engine << " never drawn";
+        ASSERT_EQ(pixels.size(), size_t(console->w()) * console->h() * 3) << at;
+        for (const Drawn& d : drawn) {
+            if (d.unit->parent() != tabs->value()) continue;
+            const Rgb ground = ColourOf(console->EngineBackground(engine, d.column)->color());
+            const int x = d.unit->x() + d.unit->w() + 3, w = std::min(24, console->w() - x);
+            std::vector<unsigned char> region;
+            for (int y = d.unit->y(); y < d.unit->y() + d.unit->h(); ++y)
+                region.insert(region.end(), &pixels[(size_t(y) * console->w() + x) * 3],
+                              &pixels[(size_t(y) * console->w() + x + w) * 3]);
+            const std::string text = d.unit->label();
+            if (text.find_first_of("/abcdefghijklmnopqrstuvwxyz") != std::string::npos) continue;
+            EXPECT_GE(InkHeight(region, w,
+                                [&](const unsigned char* p) { return NearerTo(p, ink, ground); }),
+                      kReadableCapitals)
+                << d.what << " unit \"" << text << "\" at size " << d.unit->labelsize();
+        }
+    }
+    console->hide();
     console.reset();
     db->Clear();
 }

@@ -19,6 +19,7 @@
 // open menu.
 #include "ConsoleRunKit.h"
 #include "EngineFit.h"
+#include "TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace consoletest;
+using orven::testing::InkHeight;
+using orven::testing::NearerTo;
 
 struct Screen {
     const char* address;
@@ -162,8 +165,9 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
 }
 
 // The tank table's title, "EXTERNAL TANK" at design (250, 385) of the pane
-// (y up), stands clear of the panel's white top border (y 398): the rows
-// below the border's lowest white row hold no white of the title.
+// (y up), stands clear of the panel's white top border (y 398): below the
+// border's lowest white row, two rows of the panel's ground come before
+// the title's white or its dark outline.
 void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
                      const std::string& size) {
     const int px = g.x + r.X(255), py = g.y + r.Y(75), ph = r.Y(400);
@@ -171,19 +175,22 @@ void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometr
     const int top = py + ph - r.Y(398) - 3, h = r.Y(398 - 383);
     const std::vector<unsigned char> area = RegionRgb(shot, left, top, w, h);
     ASSERT_EQ(area.size(), size_t(w) * h * 3) << size;
-    auto whiteRow = [&](int y) {
+    auto count = [&](int y, bool (*is)(const unsigned char*)) {
         int n = 0;
-        for (int x = 0; x < w; ++x) n += IsCaptionWhite(&area[(size_t(y) * w + x) * 3]);
+        for (int x = 0; x < w; ++x) n += is(&area[(size_t(y) * w + x) * 3]);
         return n;
     };
+    auto white = [](const unsigned char* p) { return IsCaptionWhite(p); };
+    auto outline = [](const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 12; };
     int border = 0;
-    while (border < h && whiteRow(border) < w * 3 / 4) ++border;
+    while (border < h && count(border, white) < w * 3 / 4) ++border;
     ASSERT_LT(border, h) << size << " tank panel's top border";
-    while (border + 1 < h && whiteRow(border + 1) >= w * 3 / 4) ++border;
-    ASSERT_LT(border + 1, h) << size;
-    EXPECT_EQ(whiteRow(border + 1), 0)
-        << size << " the tank title's white touches the panel's top border (row " << border
-        << " of the area from y " << top << ")";
+    while (border + 1 < h && count(border + 1, white) >= w * 3 / 4) ++border;
+    ASSERT_LT(border + 2, h) << size;
+    for (int y : {border + 1, border + 2})
+        EXPECT_EQ(count(y, white) + count(y, outline), 0)
+            << size << " the tank title or its outline touches the panel's top border (row "
+            << y - border << " under it, the area from y " << top << ")";
 }
 
 // Every window on the screen lies on it whole, with room above it for a
@@ -568,6 +575,22 @@ void ExpectHoldReads(ConsoleRun& r, const std::string& shot, const WindowGeometr
     EXPECT_GE(std::max(a, l) / std::min(a, l), kReadableContrast)
         << what << " hold button: label " << Rgb{label[0], label[1], label[2]} << " on "
         << Rgb{bg[0], bg[1], bg[2]};
+    // Its capitals stand at least the readable floor tall: read over the
+    // whole button (it grows for them), a row inked across it being the
+    // frame's.
+    const Rgb ink{label[0], label[1], label[2]}, ground{bg[0], bg[1], bg[2]};
+    auto inked = [&](const unsigned char* p) { return NearerTo(p, ink, ground); };
+    const int ty = g.y + r.Y(b.y) - 3, th = r.Y(b.h) + 6;
+    std::vector<unsigned char> button = RegionRgb(shot, x, ty, w, th);
+    ASSERT_EQ(button.size(), size_t(w) * th * 3) << what;
+    for (int row = 0; row < th; ++row) {
+        unsigned char* p = &button[size_t(row) * w * 3];
+        int n = 0;
+        for (int i = 0; i < w; ++i) n += inked(p + 3 * i);
+        if (n > w * 9 / 10)
+            for (int i = 0; i < w; ++i) std::copy(bg, bg + 3, p + 3 * i);
+    }
+    EXPECT_GE(InkHeight(button, w, inked), kReadableCapitals) << what << " hold button's label";
 }
 
 class ScreenFit : public ::testing::TestWithParam<Screen> {};

@@ -13,6 +13,7 @@
 #include "ScreenPixels.h"
 #include "SchematicConsole.h"
 #include "ScreenScale.h"
+#include "TextFit.h"
 #include "VideoConsole.h"
 #include "WeatherPanel.h"
 #include "CrewBioPanel.h"
@@ -384,9 +385,14 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
         g_screenH = h;
         const std::string screen = std::to_string(w) + "x" + std::to_string(h);
         const float sx = ScreenScale::Instance()->ScaleX();
-        auto label = [&](Fl_Widget* b, int designSize) {
-            EXPECT_LE(b->labelsize(), ScaleBy(sx, designSize)) << screen << " " << b->label();
-            EXPECT_GE(b->labelsize(), ScaleBy(sx, designSize) * 2 / 3) << screen << b->label();
+        // A lone button's label keeps the readable floor, its box growing
+        // for it.
+        auto label = [&](Fl_Widget* b, int designSize, bool lone = false) {
+            const int floor = lone ? ReadableSize(b->labelfont()) : 0;
+            EXPECT_LE(b->labelsize(), std::max(floor, ScaleBy(sx, designSize)))
+                << screen << " " << b->label();
+            EXPECT_GE(b->labelsize(), std::max(floor, ScaleBy(sx, designSize) * 2 / 3))
+                << screen << b->label();
             EXPECT_TRUE(InsideBox(*b, b->labelfont(), b->labelsize(), b->label()))
                 << screen << " " << b->label() << " at " << b->labelsize() << " in " << b->w()
                 << "x" << b->h();
@@ -425,7 +431,7 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
         delete t;
 
         SchematicConsole* bio = BioSys();
-        label(bio->HoldButton(), 11);
+        label(bio->HoldButton(), 11, true);
         for (int v = 157; v <= 178; ++v) {
             Fl_Output* o = bio->BioPanel()->Readout(v);
             if (!o) continue;

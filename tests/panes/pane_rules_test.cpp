@@ -2,6 +2,7 @@
 // alert and report steps, the labelling-file readers, and the frames the
 // tank and weather videos show.
 #include "FrameRules.h"
+#include "GlText.h"
 #include "LabelFile.h"
 #include "Overlay.h"
 
@@ -437,6 +438,41 @@ TEST(WeatherQuadrants, ClickLandsInsideItsSequenceAndReturns) {
         }
         EXPECT_EQ(frames::EnterQuadrant(10, s.quadrant), s.first + 10);
         EXPECT_EQ(frames::LeaveQuadrant(s.first + 10, s.quadrant), 10);
+    }
+}
+
+// A letter's outline: the dark rim rings its outer edge, and leaves clear
+// a counter or a gap between two strokes that it would fill at small sizes.
+TEST(TextOutline, RingsTheLetterAndLeavesItsInsideClear) {
+    // A small "E" (ink '#') with one-pixel gaps between its arms, and a
+    // wide "O" whose counter's sides keep their rim, on a margin of one.
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<std::pair<int, int>> clear, rimmed;  // (x, y)
+    };
+    const Case cases[] = {
+        {"small E",
+         {"......", "..###.", "..#...", "..###.", "..#...", "..###.", "......"},
+         {{3, 2}, {4, 2}, {3, 4}, {4, 4}},
+         {{1, 1}, {1, 3}, {5, 1}, {3, 6}, {5, 3}}},
+        {"wide O",
+         {"...........", ".#########.", ".#.......#.", ".#.......#.", ".#.......#.", ".#.......#.",
+          ".#.......#.", ".#.......#.", ".#########.", "..........."},
+         {{5, 4}, {5, 5}},
+         {{2, 4}, {8, 5}, {5, 2}, {0, 0}, {10, 9}}},
+    };
+    for (const Case& c : cases) {
+        const int w = static_cast<int>(c.rows[0].size()), h = static_cast<int>(c.rows.size());
+        std::vector<unsigned char> cover;
+        for (const std::string& row : c.rows)
+            for (char ch : row) cover.push_back(ch == '#' ? 255 : 0);
+        const std::vector<unsigned char> rim = OutlineCoverage(cover, w, h);
+        ASSERT_EQ(rim.size(), cover.size()) << c.name;
+        for (auto [x, y] : c.clear)
+            EXPECT_EQ(rim[size_t(y) * w + x], 0) << c.name << " inside at " << x << "," << y;
+        for (auto [x, y] : c.rimmed)
+            EXPECT_EQ(rim[size_t(y) * w + x], 255) << c.name << " edge at " << x << "," << y;
     }
 }
 

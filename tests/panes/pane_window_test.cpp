@@ -473,7 +473,7 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     // "U" captions are drawn in full yellow.
     std::string file;
     for (const Place& p : {beside, onNozzle})
-        file += "U \"HHHH\" " + std::to_string(p.x) + " " + std::to_string(p.y) + " \n";
+        file += "U \"H H\" " + std::to_string(p.x) + " " + std::to_string(p.y) + " \n";
     ASSERT_TRUE(orven::testing::WriteFile(labels, file));
     // The largest difference from the caption over black blended over the
     // nozzle, at the best of the placements a pixel's rounding apart.
@@ -483,19 +483,21 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 int worst = 0;
+                // The caption's coverage at this placement, and its outline.
+                std::vector<unsigned char> cover(size_t(kRegionW) * kRegionH);
                 for (int y = 0; y < kRegionH; ++y)
                     for (int x = 0; x < kRegionW; ++x) {
                         const int bx = x - dx, by = y - dy;
-                        auto cover = [&](int cx, int cy) {
-                            const bool in = cx >= 0 && cy >= 0 && cx < kRegionW && cy < kRegionH;
-                            return in ? overBlack[(cy * kRegionW + cx) * 3] / 255.0 : 0.0;
-                        };
-                        const double a = cover(bx, by);
-                        // Its dark outline: the coverage spread each way.
-                        double rim = 0;
-                        for (int oy = -kOutlinePixels; oy <= kOutlinePixels; ++oy)
-                            for (int ox = -kOutlinePixels; ox <= kOutlinePixels; ++ox)
-                                rim = std::max(rim, cover(bx + ox, by + oy));
+                        const bool in = bx >= 0 && by >= 0 && bx < kRegionW && by < kRegionH;
+                        cover[size_t(y) * kRegionW + x] =
+                            in ? overBlack[(by * kRegionW + bx) * 3] : 0;
+                    }
+                const std::vector<unsigned char> outline =
+                    OutlineCoverage(cover, kRegionW, kRegionH);
+                for (int y = 0; y < kRegionH; ++y)
+                    for (int x = 0; x < kRegionW; ++x) {
+                        const double a = cover[size_t(y) * kRegionW + x] / 255.0;
+                        const double rim = outline[size_t(y) * kRegionW + x] / 255.0;
                         const unsigned char want[3] = {255, 255, 0};
                         for (int c = 0; c < 3; ++c) {
                             const size_t at = (y * kRegionW + x) * 3 + c;

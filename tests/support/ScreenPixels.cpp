@@ -404,4 +404,27 @@ void MappedWindows::Watch() {
     }
 }
 
+int InkHeight(const std::vector<unsigned char>& rgb, int w,
+              const std::function<bool(const unsigned char*)>& is) {
+    if (w <= 0) return 0;
+    const int rows = static_cast<int>(rgb.size() / (size_t(w) * 3));
+    int top = -1, bottom = -1;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < w; ++x)
+            if (is(&rgb[(size_t(y) * w + x) * 3])) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+bool NearerTo(const unsigned char* p, const Rgb& ink, const Rgb& ground) {
+    auto distance = [p](const Rgb& c) {
+        const int dr = p[0] - c.r, dg = p[1] - c.g, db = p[2] - c.b;
+        return dr * dr + dg * dg + db * db;
+    };
+    return distance(ink) < distance(ground);
+}
+
 }  // namespace orven::testing

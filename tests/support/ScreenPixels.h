@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -127,5 +128,13 @@ class MappedWindows {
     bool stop_ = false;
     std::thread watcher_;
 };
+
+// How many rows of a top-down RGB region w pixels wide lie from the first
+// to the last that holds a pixel passing `is`: the height a text's ink
+// takes; 0 when none does.
+int InkHeight(const std::vector<unsigned char>& rgb, int w,
+              const std::function<bool(const unsigned char*)>& is);
+// Whether an RGB pixel lies nearer a text's colour than its ground's.
+bool NearerTo(const unsigned char* p, const Rgb& ink, const Rgb& ground);
 
 }  // namespace orven::testing
