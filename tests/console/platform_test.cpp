@@ -405,16 +405,24 @@ const char* StartWithProcHidden() {
         "PROCESS FILES CANNOT BE READ)");
 }
 
-// A user allowed one process at once cannot start a relay beside it.
+// A user allowed one process at once cannot start a relay beside it. The
+// build folder may be its owner's alone, so the user finds a copy of the
+// relay on its path; root stays the saved ID, to remove the copy after.
 const char* StartAsAUserOfOneProcess() {
     constexpr uid_t kOneProcessUser = 65531;
+    const ScratchDir reach("relay", ScratchDir::kStay, ScratchDir::kEveryUser);
+    std::error_code ec;
+    if (!reach.ok() || !std::filesystem::copy_file(std::string(ORVEN_BIN_DIR) + "/" + kStandIn,
+                                                   reach.file(kStandIn), ec))
+        return "no copy of the relay the user can reach";
+    setenv("PATH", reach.path().c_str(), 1);
     const rlimit one{1, 1};
-    if (setresgid(kOneProcessUser, kOneProcessUser, kOneProcessUser) != 0 ||
-        setresuid(kOneProcessUser, kOneProcessUser, kOneProcessUser) != 0 ||
-        setrlimit(RLIMIT_NPROC, &one) != 0)
+    if (setresgid(kOneProcessUser, kOneProcessUser, 0) != 0 ||
+        setresuid(kOneProcessUser, kOneProcessUser, 0) != 0 || setrlimit(RLIMIT_NPROC, &one) != 0)
         return "not a user of one process";
-    return StartRelaySaying(
+    const char* failure = StartRelaySaying(
         "CONSOLE_STAND_IN CANNOT BE STARTED: THIS USER MAY RUN ONLY 1 PROCESS AT ONCE");
+    return seteuid(0) == 0 ? failure : "not root again to remove the relay's copy";
 }
 
 TEST(Process, ARelayThatCannotBeStartedIsNamedWithWhy) {
