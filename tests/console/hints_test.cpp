@@ -11,12 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <future>
 #include <mutex>
 #include <memory>
@@ -30,6 +27,8 @@ namespace {
 using orven::testing::Doing;
 using orven::testing::ScratchDir;
 using orven::testing::TestLimit;
+using orven::testing::Unreadable;
+using orven::testing::UnreadableKinds;
 
 constexpr int kTime = 182;
 constexpr int kGate = 373;
@@ -350,20 +349,12 @@ TEST_F(Hints, StatementsKeepTheirLineEnds) {
 // A hint file that is missing, or a FIFO or directory at its name, is said
 // to be unreadable on the status console at once, never waited on.
 TEST(HintFiles, UnreadableFilesAreReportedOnTheStatusConsole) {
-    const struct {
-        const char* what;
-        std::function<void(const std::string& path)> make;
-    } cases[] = {
-        {"missing", [](const std::string&) {}},
-        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-        {"directory", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }},
-    };
-    for (const auto& c : cases) {
+    for (const Unreadable& c : UnreadableKinds()) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         ASSERT_TRUE(dir.write("Data/ModelVariablesAll/README", ""));
-        c.make(dir.file("Data/ModelVariablesAll/Hint_Table.dat"));
-        c.make(dir.file("Data/ModelVariablesAll/HintStatements.dat"));
+        ASSERT_TRUE(c.make(dir.file("Data/ModelVariablesAll/Hint_Table.dat")));
+        ASSERT_TRUE(c.make(dir.file("Data/ModelVariablesAll/HintStatements.dat")));
         dir.enter();
         ModelVariablesDataBase db;
         StatusLines status;
