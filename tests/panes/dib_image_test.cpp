@@ -3,6 +3,7 @@
 // the call shows it in an error box, one at a time; the sample cockpit
 // bitmap loads as ImageMagick reads it.
 #include "DibImage.h"
+#include "JpegPicture.h"
 #include "MessageBox.h"
 #include "ScratchDir.h"
 #include "TestLimit.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -237,6 +239,25 @@ TEST(DibImage, SampleCockpitBitmapLoadsAsImageMagickReadsIt) {
                   0)
             << "row " << r;
     FreeDibImage(image);
+}
+
+// A sample picture loads; one missing, or a FIFO or folder at its name,
+// gives the empty picture at once, never waited on.
+TEST(JpegPicture, LoadsOnlyARegularFile) {
+    const std::string sample =
+        std::string(ORVEN_SAMPLE_DIR) + "/Data/OrvenMain/SKR_112_Launcher800x600.jpg";
+    std::unique_ptr<Fl_JPEG_Image> good(LoadJpegPicture(sample.c_str()));
+    EXPECT_GT(good->w(), 0);
+    EXPECT_GT(good->h(), 0);
+    orven::testing::ScratchDir dir;
+    for (const Unreadable& u : UnreadableKinds()) {
+        const std::string path = dir.file(std::string(u.what) + ".jpg");
+        ASSERT_TRUE(u.make(path)) << u.what;
+        TestLimit bound("the picture reads", 10000);
+        Doing step(std::string("reading a picture that is ") + u.what);
+        std::unique_ptr<Fl_JPEG_Image> picture(LoadJpegPicture(path.c_str()));
+        EXPECT_EQ(picture->w(), 0) << u.what;
+    }
 }
 
 }  // namespace
