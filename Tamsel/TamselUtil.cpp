@@ -1,6 +1,8 @@
 // Small utilities (see TamselUtil.h).
 #include "TamselUtil.h"
 
+#include "RegularFile.h"
+
 #include <fenv.h>
 #include <pwd.h>
 #include <sched.h>
@@ -155,8 +157,12 @@ void WriteRelayState(const char* file, const char* token) {
 int ReadModelHostToken(char* host, size_t hostsize, const char* path) {
     if (host && hostsize > 0) host[0] = '\0';
     if (!path) return -1;
-    FILE* f = std::fopen(path, "r");
-    if (!f) return -1;
+    const int fd = OpenRegularFile(path);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
     if (!host || hostsize == 0) {
         std::fclose(f);
         return 0;

@@ -1,11 +1,16 @@
 // Noxel's registration and relay loop: the names file, the two channels to
 // the local data server, the registrations, the ready announcement and the
 // copy of every value change into the tracker's from-model ring.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Noxel.h"
+#include "RegularFile.h"
 
 using tamsel::Message;
 using tamsel::masterdebugflag;
@@ -136,11 +141,19 @@ int Drain(ShmTrackerEntry& t, const Session& s) {
 
 // The names file open for reading, or null after the failure lines.
 FILE* OpenNamesFile(const char* file) {
-    FILE* f = std::fopen(file, "r");
+    std::string why;
+    const int fd = OpenRegularFile(file, &why);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
     if (f == nullptr) {
+        if (fd >= 0) {
+            why = std::strerror(errno);
+            close(fd);
+        }
+        // As a failed fopen's lines read, with the reason for what is no
+        // regular file.
         Message("%s: ", file);
         std::fflush(stdout);
-        tamsel::SysError("fopen");
+        std::fprintf(stderr, "fopen: %s\n", why.c_str());
     }
     return f;
 }

@@ -40,13 +40,7 @@ class ProgramHost : public StartupHost {
     }
     void RemoveFile(const char* path) override { unlink(path); }
     bool ReadStateFile(const char* path, std::string& text) override {
-        FILE* f = std::fopen(path, "r");
-        if (!f) return false;
-        char buf[10] = {};
-        if (!std::fgets(buf, sizeof buf, f)) buf[0] = '\0';
-        std::fclose(f);
-        text = buf;
-        return true;
+        return ReadStateFileHead(path, text);
     }
     void BuildMainWindow() override {
         ScreenScale* scale = ScreenScale::Instance();

@@ -1,11 +1,13 @@
 #include "DibImage.h"
 
 #include "Dib.h"
+#include "RegularFile.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -14,23 +16,30 @@ constexpr size_t kFileHeader = 14;
 // A bitmap larger than the largest picture side squared at 32 bits is not one.
 constexpr uint64_t kMaxFileBytes = uint64_t{kMaxDibSide} * kMaxDibSide * 4 + 4096;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 bool ReadWhole(const char* path, std::vector<uint8_t>& data, std::string* error) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
-    struct stat st;
-    if (!f || fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = "the file cannot be opened";
+    std::string why;
+    size_t size = 0;
+    const int fd = OpenRegularFile(path, &why, &size);
+    if (fd < 0) {
+        *error = why == kNotRegularFile ? "the file cannot be opened (not a regular file)"
+                                        : "the file cannot be opened";
         return false;
     }
-    if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+    if (static_cast<uint64_t>(size) > kMaxFileBytes) {
+        close(fd);
         *error = "the file is too large for a bitmap";
         return false;
     }
-    data.resize(static_cast<size_t>(st.st_size));
-    if (!data.empty() && std::fread(data.data(), 1, data.size(), f.get()) != data.size()) {
+    data.resize(size);
+    size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got != data.size()) {
         *error = "the file cannot be read";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "CrewBioPanel.h"
 
+#include "JpegPicture.h"
 #include "EcgTraceWindow.h"
 #include "GuiHandoff.h"
 #include "ModelVariablesDataBase.h"
@@ -123,7 +124,7 @@ CrewBioPanel::CrewBioPanel(int x, int y, int w, int h, const char* label)
     const Builder b(scale->ScaleX(), scale->ScaleY());
     fl_register_images();
     const int mode = scale->CheckScreenMode();
-    for (int i = 0; i < 3; ++i) pictures_[i] = new Fl_JPEG_Image(kPictures[mode][i]);
+    for (int i = 0; i < 3; ++i) pictures_[i] = LoadJpegPicture(kPictures[mode][i]);
     auto set = [this](int valueIndex, Fl_Output* o) { readouts_[valueIndex - kFirst] = o; };
 
     b.Frame(3, 3, 553, 187);

@@ -3,11 +3,11 @@
 
 #include "CheckedConversion.h"
 #include "DataFields.h"
+#include "RegularFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -16,6 +16,8 @@ constexpr const char* kHintTableFile = "Data/ModelVariablesAll/Hint_Table.dat";
 constexpr const char* kStatementsFile = "Data/ModelVariablesAll/HintStatements.dat";
 constexpr size_t kTableLineChars = 255;
 constexpr size_t kStatementChars = 274;
+// Far past any hint file; what lies beyond is not read.
+constexpr size_t kMaxHintFileBytes = size_t{1} << 20;
 constexpr int kModelTimeIndex = 182;
 constexpr int kHintGateIndex = 373;
 
@@ -30,11 +32,12 @@ int Truncated(double v) {
 }  // namespace
 
 void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory, int count) {
-    std::ifstream in(kHintTableFile);
-    if (!in) {
+    const std::optional<std::string> text = ReadRegularFile(kHintTableFile, kMaxHintFileBytes);
+    if (!text) {
         Status("Can't open Hint_Table.dat file - No Hints will be played!");
         return;
     }
+    std::istringstream in(*text);
     std::string line;
     std::getline(in, line);  // header
     while (std::getline(in, line)) {
@@ -75,11 +78,12 @@ void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory,
 }
 
 void ModelVariablesDataBase::ReadHintStatements() {
-    std::ifstream in(kStatementsFile);
-    if (!in) {
+    const std::optional<std::string> text = ReadRegularFile(kStatementsFile, kMaxHintFileBytes);
+    if (!text) {
         Status("Can't open HintStatements.dat file - No Hint statements will be shown!");
         return;
     }
+    std::istringstream in(*text);
     std::string line;
     for (int i = 0; i < kHintStatements && std::getline(in, line); ++i) {
         bool ended = !in.eof();

@@ -1,5 +1,6 @@
 #include "MainInterface.h"
 
+#include "JpegPicture.h"
 #include "ButtonLabel.h"
 #include "CloseBox.h"
 #include "InfoWindow.h"
@@ -77,7 +78,7 @@ MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, 
     auto Y = [this](int v) { return ScaleBy(sy_, v); };
 
     picture_ = new Fl_Box(10, 10, w - 20, h - 20);
-    launcherPicture_ = new Fl_JPEG_Image(kLauncherPictures[scale->CheckScreenMode()]);
+    launcherPicture_ = LoadJpegPicture(kLauncherPictures[scale->CheckScreenMode()]);
     // A picture that cannot be read leaves the box empty.
     if (launcherPicture_->w() > 0 && launcherPicture_->h() > 0) picture_->image(launcherPicture_);
 

@@ -1,7 +1,9 @@
 #include "Startup.h"
 
+#include "RegularFile.h"
 #include "SystemFacts.h"
 
+#include <algorithm>
 #include <string>
 
 void StartupSequence::AddLine(const char* text) {
@@ -138,5 +140,15 @@ bool StartupSequence::Tick() {
             break;
     }
     ++state_;
+    return true;
+}
+
+bool ReadStateFileHead(const char* path, std::string& text) {
+    constexpr size_t kHeadChars = 9;
+    const std::optional<std::string> file = ReadRegularFile(path, kHeadChars);
+    if (!file) return false;
+    // As a line read into a C string: up to its line end, kept, or a NUL.
+    const size_t end = file->find('\n');
+    text = file->substr(0, std::min(end == std::string::npos ? end : end + 1, file->find('\0')));
     return true;
 }

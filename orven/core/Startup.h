@@ -20,6 +20,11 @@ constexpr const char* STARTUP_STEP_PAUSE_ENV = "ORVEN_STARTUP_STEP_MS";
 constexpr int kAbortPauseSeconds = 50;
 std::string AbortPauseNotice();
 
+// A relay's state file as ReadStateFile gives it: false when it cannot be
+// opened or is no regular file (never waited on); else its first line, at
+// most nine characters with a line end kept.
+bool ReadStateFileHead(const char* path, std::string& text);
+
 enum class AbortWay {
     Pause,  // the operator gets kAbortPauseSeconds to read the lines
     ReadChar,  // one character is read from standard input first

@@ -1,5 +1,7 @@
 #include "AviReader.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -107,13 +109,15 @@ bool AviReader::ChunkInFile(uint32_t offset, uint32_t size) const {
 int AviReader::Open(const char* path) {
     Close();
     path_ = path ? path : "";
-    fd_ = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
-    struct stat st;
-    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::string why;
+    size_t size = 0;
+    fd_ = path ? OpenRegularFile(path, &why, &size) : -1;
+    if (fd_ < 0) {
         Close();
-        return Refuse(0, "the file cannot be opened");
+        return Refuse(0, why == kNotRegularFile ? "the file cannot be opened (not a regular file)"
+                                                : "the file cannot be opened");
     }
-    fileSize_ = static_cast<uint64_t>(st.st_size);
+    fileSize_ = size;
     if (fileSize_ > UINT32_MAX) return Refuse(0, "files of 4 GB or more are not read");
 
     // RIFF header, LIST 'hdrl' header and 'avih' header, then the main header.

@@ -1,13 +1,14 @@
 #include "ModelPane.h"
 
 #include "DibImage.h"
+#include "RegularFile.h"
 #include "scenes/pane_view.h"
 #include "scenes/scene.h"
 
 #include <FL/Fl.H>
 #include <GL/glu.h>
 
-#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -19,9 +20,9 @@ std::atomic<int> g_cockpitTextures{0};
 
 DibImageRec* LoadBitmapFile(const char* path) {
     if (!path) return nullptr;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return nullptr;
-    std::fclose(f);
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return nullptr;
+    close(fd);
     // Called from a draw: a failure's box waits for the event loop.
     return DIBImageLoad(path);
 }

@@ -65,7 +65,7 @@ class ModelPane : public ModelGlWindow {
     int cockpitUploads_ = 0;
 };
 
-// Null for a null path or a file that cannot be opened; else the loader's
-// image (freed with FreeDibImage), or null with the loader's box shown from
-// the event loop.
+// Null for a null path or a file that cannot be opened or is no regular
+// file; else the loader's image (freed with FreeDibImage), or null with the
+// loader's box shown from the event loop.
 DibImageRec* LoadBitmapFile(const char* path);

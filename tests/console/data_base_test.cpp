@@ -19,6 +19,8 @@
 namespace {
 
 using orven::testing::ScratchDir;
+using orven::testing::Unreadable;
+using orven::testing::UnreadableKinds;
 
 RealIndexTableEntry Entry(const char* name, int offset, int continuous = 1, int io = 0) {
     RealIndexTableEntry e{};
@@ -192,22 +194,11 @@ class LineSink : public StatusSink {
 // FIFO at its name is refused at once, not waited on.
 TEST(DataBaseFileUnreadable, IsRefusedWithTheReason) {
     tamsel::SetQuiet(true);
-    const struct {
-        const char* what;
-        std::function<void(const std::string& path)> make;
-        const char* why;
-    } cases[] = {
-        {"missing", [](const std::string&) {}, "No such file or directory"},
-        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-         "not a regular file"},
-        {"directory", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); },
-         "not a regular file"},
-    };
-    for (const auto& c : cases) {
+    for (const Unreadable& c : UnreadableKinds()) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         ASSERT_TRUE(dir.write("Data/ModelVariablesAll/README", ""));
-        c.make(dir.file(kDataBaseFile));
+        ASSERT_TRUE(c.make(dir.file(kDataBaseFile)));
         dir.enter();
         RealIndexTableEntry directory[1] = {Entry("TORQ1_CHAMBER_PRESS", 118)};
         LineSink sink;
@@ -217,7 +208,7 @@ TEST(DataBaseFileUnreadable, IsRefusedWithTheReason) {
         db->Clear();
         std::string why;
         EXPECT_FALSE(db->ReadDataBaseFile(&why));
-        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(why, c.regular ? "No such file or directory" : "not a regular file");
         EXPECT_TRUE(sink.lines.empty()) << sink.lines.front();
         EXPECT_TRUE(db->lccIndexes.empty() && db->otherIndexes.empty());
         EXPECT_EQ(db->nameDirectory, nullptr);

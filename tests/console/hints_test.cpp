@@ -7,6 +7,7 @@
 #include "StatusLines.h"
 #include "Tamsel.h"
 #include "ScratchDir.h"
+#include "TestLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,11 @@
 
 namespace {
 
+using orven::testing::Doing;
 using orven::testing::ScratchDir;
+using orven::testing::TestLimit;
+using orven::testing::Unreadable;
+using orven::testing::UnreadableKinds;
 
 constexpr int kTime = 182;
 constexpr int kGate = 373;
@@ -341,21 +346,34 @@ TEST_F(Hints, StatementsKeepTheirLineEnds) {
     EXPECT_EQ(db->HintStatement(-1), "");
 }
 
-TEST(HintFiles, MissingFilesAreReportedOnTheStatusConsole) {
-    ScratchDir dir;
-    dir.enter();
-    ModelVariablesDataBase db;
-    StatusLines status;
-    db.SetStatusSink(&status);
-    RealIndexTableEntry e = Entry("H191", 191);
-    db.ReadHintTable(&e, 1);
-    db.ReadHintStatements();
-    const std::vector<std::string>& lines = status.lines;
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "Can't open Hint_Table.dat file - No Hints will be played!");
-    EXPECT_EQ(lines.back(),
-              "Can't open HintStatements.dat file - No Hint statements will be shown!");
-    EXPECT_EQ(db.HintStatement(0), "");
+// A hint file that is missing, or a FIFO or directory at its name, is said
+// to be unreadable on the status console at once, never waited on.
+TEST(HintFiles, UnreadableFilesAreReportedOnTheStatusConsole) {
+    for (const Unreadable& c : UnreadableKinds()) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ASSERT_TRUE(dir.write("Data/ModelVariablesAll/README", ""));
+        ASSERT_TRUE(c.make(dir.file("Data/ModelVariablesAll/Hint_Table.dat")));
+        ASSERT_TRUE(c.make(dir.file("Data/ModelVariablesAll/HintStatements.dat")));
+        dir.enter();
+        ModelVariablesDataBase db;
+        StatusLines status;
+        db.SetStatusSink(&status);
+        RealIndexTableEntry e = Entry("H191", 191);
+        {
+            TestLimit bound("the hint files' reads", 10000);
+            Doing step(std::string("reading hint files that are ") + c.what);
+            db.ReadHintTable(&e, 1);
+            db.ReadHintStatements();
+        }
+        const std::vector<std::string>& lines = status.lines;
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2],
+                  "Can't open Hint_Table.dat file - No Hints will be played!");
+        EXPECT_EQ(lines.back(),
+                  "Can't open HintStatements.dat file - No Hint statements will be shown!");
+        EXPECT_EQ(db.HintStatement(0), "");
+    }
 }
 
 }  // namespace

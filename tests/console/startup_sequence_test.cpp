@@ -1,16 +1,26 @@
 // The start-up sequence against a recording host: which lines come on which
 // tick, when the relays start, how misses, failures and aborts go.
 #include "Startup.h"
+#include "ScratchDir.h"
 #include "StartupLines.h"
+#include "TestLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+using orven::testing::Doing;
+using orven::testing::ScratchDir;
+using orven::testing::TestLimit;
+using orven::testing::Unreadable;
+using orven::testing::UnreadableKinds;
+using orven::testing::WriteFile;
 
 struct Event {
     int tick;
@@ -369,6 +379,35 @@ TEST(StartupSequence, ARelayThatEndsEndsStartUpAtTheNextTickWithItsLines) {
             }
         }
         EXPECT_FALSE(seq.Done());
+    }
+}
+
+// The state file's first line, at most nine characters, its line end kept;
+// one missing, or a FIFO or folder at its name, is absent at once.
+TEST(StateFileHead, ReadsTheFirstLineOfARegularFileOnly) {
+    const ScratchDir dir;
+    const std::pair<std::string, std::string> files[] = {
+        {"1\n", "1\n"},
+        {"ready", "ready"},
+        {"ab\ncd\n", "ab\n"},
+        {"123456789012", "123456789"},
+        {"", ""},
+        {std::string("a\0b\n", 4), "a"},
+    };
+    for (const auto& [text, head] : files) {
+        const std::string path = dir.file("state");
+        ASSERT_TRUE(WriteFile(path, text));
+        std::string got = "stale";
+        EXPECT_TRUE(ReadStateFileHead(path.c_str(), got)) << text;
+        EXPECT_EQ(got, head);
+    }
+    for (const Unreadable& u : UnreadableKinds()) {
+        const std::string path = dir.file(std::string("state.") + u.what);
+        ASSERT_TRUE(u.make(path)) << u.what;
+        TestLimit bound("the state file reads", 10000);
+        Doing step(std::string("reading a state file that is ") + u.what);
+        std::string got;
+        EXPECT_FALSE(ReadStateFileHead(path.c_str(), got)) << u.what;
     }
 }
 

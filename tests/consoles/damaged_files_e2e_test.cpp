@@ -70,6 +70,24 @@ TEST(DamagedFiles, CutCockpitPictureShowsItsBoxOnceAndTheProgramStillCloses) {
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
+// A FIFO at the cockpit picture's name is refused as an unreadable picture
+// is, without a box: the pane draws and the program closes.
+TEST(DamagedFiles, CockpitPictureFifoLeavesThePaneDrawing) {
+    const char* address = "127.0.7.7";
+    ConsoleRun r(address, 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, address, [](const std::string& work) {
+        const std::string picture = work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp";
+        std::filesystem::remove(picture);
+        ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
+    }));
+    ASSERT_NO_FATAL_FAILURE(Connect(r, address, kEclss));
+    WindowGeometry eclss;
+    ASSERT_TRUE(r.Open(kEclss, "ECLSS", eclss)) << r.run.Output();
+    r.Shot("cockpit_fifo");
+    EXPECT_EQ(r.CountWindows("Bitmap Load Error"), 0);
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
 // A file without which the program cannot go on: the data base (read by
 // the first Model Connect) and the TORQ labelling file (read by the pane's
 // first draw), missing or with a FIFO at its name.

@@ -4,6 +4,7 @@
 #include "AviReader.h"
 #include "AviTestKit.h"
 #include "ScratchDir.h"
+#include "TestLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@ namespace {
 
 using avitest::AviSpec;
 using avitest::BuildAvi;
+using orven::testing::Doing;
+using orven::testing::TestLimit;
+using orven::testing::Unreadable;
+using orven::testing::UnreadableKinds;
 
 std::vector<std::string> g_lines;
 
@@ -376,10 +381,19 @@ TEST_F(AviReaderTest, MalformedFilesAreRefusedWithAStatusLine) {
         EXPECT_FALSE(r.ReadFrame(0)) << cut;
         EXPECT_FALSE(g_lines.empty()) << cut;
     }
-    g_lines.clear();
-    AviReader missing;
-    EXPECT_EQ(missing.Open((dir.path() + "/none.avi").c_str()), 0);
-    EXPECT_NE(Lines().find("cannot be opened"), std::string::npos);
+    // What is missing or no regular file is refused at once, never waited on.
+    for (const Unreadable& u : UnreadableKinds()) {
+        const std::string path = dir.path() + "/" + u.what + ".avi";
+        ASSERT_TRUE(u.make(path)) << u.what;
+        g_lines.clear();
+        AviReader r;
+        TestLimit bound("the video opens", 10000);
+        Doing step(std::string("opening a video that is ") + u.what);
+        EXPECT_EQ(r.Open(path.c_str()), 0) << u.what;
+        const std::string line = u.regular ? ": the file cannot be opened\n"
+                                           : ": the file cannot be opened (not a regular file)\n";
+        EXPECT_NE(Lines().find(line), std::string::npos) << u.what << "\n" << Lines();
+    }
 }
 
 }  // namespace

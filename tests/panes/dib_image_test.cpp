@@ -3,8 +3,10 @@
 // the call shows it in an error box, one at a time; the sample cockpit
 // bitmap loads as ImageMagick reads it.
 #include "DibImage.h"
+#include "JpegPicture.h"
 #include "MessageBox.h"
 #include "ScratchDir.h"
+#include "TestLimit.h"
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
@@ -15,11 +17,16 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using orven::testing::Doing;
+using orven::testing::TestLimit;
+using orven::testing::Unreadable;
+using orven::testing::UnreadableKinds;
 
 void Put(Bytes& b, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -157,8 +164,19 @@ TEST(DibImage, BrokenFilesGiveNullWithTheReason) {
         EXPECT_EQ(LoadDibImage(Save(dir, "bad.bmp", c.bytes).c_str(), &error), nullptr) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
+    // What is missing or no regular file is refused at once, never waited on.
+    for (const Unreadable& u : UnreadableKinds()) {
+        const std::string path = dir.file(std::string(u.what) + ".bmp");
+        ASSERT_TRUE(u.make(path)) << u.what;
+        std::string error;
+        TestLimit bound("the bitmap reads", 10000);
+        Doing step(std::string("reading a bitmap that is ") + u.what);
+        EXPECT_EQ(LoadDibImage(path.c_str(), &error), nullptr) << u.what;
+        EXPECT_EQ(error, u.regular ? "the file cannot be opened"
+                                   : "the file cannot be opened (not a regular file)")
+            << u.what;
+    }
     std::string error;
-    EXPECT_EQ(LoadDibImage(dir.file("missing.bmp").c_str(), &error), nullptr);
     EXPECT_EQ(LoadDibImage(nullptr, &error), nullptr);
 
     // The panes' form tells the operator in a box, from the event loop.
@@ -221,6 +239,25 @@ TEST(DibImage, SampleCockpitBitmapLoadsAsImageMagickReadsIt) {
                   0)
             << "row " << r;
     FreeDibImage(image);
+}
+
+// A sample picture loads; one missing, or a FIFO or folder at its name,
+// gives the empty picture at once, never waited on.
+TEST(JpegPicture, LoadsOnlyARegularFile) {
+    const std::string sample =
+        std::string(ORVEN_SAMPLE_DIR) + "/Data/OrvenMain/SKR_112_Launcher800x600.jpg";
+    std::unique_ptr<Fl_JPEG_Image> good(LoadJpegPicture(sample.c_str()));
+    EXPECT_GT(good->w(), 0);
+    EXPECT_GT(good->h(), 0);
+    orven::testing::ScratchDir dir;
+    for (const Unreadable& u : UnreadableKinds()) {
+        const std::string path = dir.file(std::string(u.what) + ".jpg");
+        ASSERT_TRUE(u.make(path)) << u.what;
+        TestLimit bound("the picture reads", 10000);
+        Doing step(std::string("reading a picture that is ") + u.what);
+        std::unique_ptr<Fl_JPEG_Image> picture(LoadJpegPicture(path.c_str()));
+        EXPECT_EQ(picture->w(), 0) << u.what;
+    }
 }
 
 }  // namespace

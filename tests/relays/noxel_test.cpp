@@ -13,6 +13,8 @@
 
 using namespace relaytest;
 using orven::testing::ModelHostProcess;
+using orven::testing::Unreadable;
+using orven::testing::UnreadableKinds;
 
 namespace {
 
@@ -177,10 +179,16 @@ TEST(Noxel, EndsWhenNoModelRuns) {
               "Noxel Terminating\n");
 }
 
-TEST(Noxel, EndsWithoutTheAddressFile) {
-    ScratchDir dir("relays", ScratchDir::kEnter);
-    RelayProcess noxel("Noxel", dir.path());
-    ExpectEnd(noxel, dir, "Error opening modelserveraddress File\n");
+// An address file that is missing, or a FIFO or folder at its name, ends it
+// at once: nothing is waited on.
+TEST(Noxel, EndsWithoutAReadableAddressFile) {
+    for (const Unreadable& u : UnreadableKinds()) {
+        SCOPED_TRACE(u.what);
+        ScratchDir dir("relays", ScratchDir::kEnter);
+        ASSERT_TRUE(u.make(dir.file(MODEL_SERVER_ADDRESS_FILE)));
+        RelayProcess noxel("Noxel", dir.path());
+        ExpectEnd(noxel, dir, "Error opening modelserveraddress File\n");
+    }
 }
 
 TEST(Noxel, EndsWithAnEmptyAddressFile) {
@@ -191,13 +199,22 @@ TEST(Noxel, EndsWithAnEmptyAddressFile) {
               "Cannot read the modelserveraddress file to retrieve IP address of host\n");
 }
 
-TEST(Noxel, EndsWithoutTheNamesFile) {
+// A names file that is missing, or a FIFO or folder at its name, ends it
+// with the reason, never waited on.
+TEST(Noxel, EndsWithoutAReadableNamesFile) {
     HostAndDir hd("127.0.0.74");
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
-    RelayProcess noxel("Noxel", hd.dir.path());
-    ExpectEnd(noxel, hd.dir,
-              "ModelVariablesDataBase.dat: fopen: No such file or directory\n"
-              "Noxel Terminating\n");
+    const std::string names = hd.dir.file("ModelVariablesDataBase.dat");
+    for (const Unreadable& u : UnreadableKinds()) {
+        SCOPED_TRACE(u.what);
+        ASSERT_TRUE(u.make(names));
+        RelayProcess noxel("Noxel", hd.dir.path());
+        ExpectEnd(noxel, hd.dir,
+                  std::string("ModelVariablesDataBase.dat: fopen: ") +
+                      (u.regular ? "No such file or directory" : "not a regular file") +
+                      "\nNoxel Terminating\n");
+        std::filesystem::remove(names);
+    }
 }
 
 // A second Noxel finds the model served by the first: it ends without

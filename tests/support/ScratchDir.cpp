@@ -82,4 +82,13 @@ bool WriteFile(const std::string& path, const std::string& text) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+const std::vector<Unreadable>& UnreadableKinds() {
+    static const std::vector<Unreadable> kinds = {
+        {"missing", [](const std::string& path) { return !Exists(path); }, true},
+        {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }, false},
+        {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }, false},
+    };
+    return kinds;
+}
+
 }  // namespace orven::testing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orven::testing {
 
@@ -41,5 +42,15 @@ class ScratchDir {
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& text);
 bool Exists(const std::string& path);
+
+// What a reader of a file by name must refuse at once, never wait on:
+// nothing at the name, a FIFO, a folder. `make` puts it at the path and says
+// whether it could.
+struct Unreadable {
+    const char* what;
+    bool (*make)(const std::string& path);
+    bool regular;  // false: something stands at the name that is no regular file
+};
+const std::vector<Unreadable>& UnreadableKinds();
 
 }  // namespace orven::testing

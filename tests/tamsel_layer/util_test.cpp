@@ -19,6 +19,7 @@
 
 #include "ScratchDir.h"
 #include "Tamsel.h"
+#include "TestLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -246,11 +247,18 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"NulByte", std::string("ho\0st\n", 6), 0, ""}),
     [](const testing::TestParamInfo<TokenCase>& i) { return std::string(i.param.name); });
 
-TEST(ModelHostToken, MissingFileAndSmallBuffer) {
+TEST(ModelHostToken, UnreadableFileAndSmallBuffer) {
     const ScratchDir dir("tamsel_util");
     char host[MODEL_HOST_TOKEN_MAX + 1] = "stale";
-    EXPECT_EQ(ReadModelHostToken(host, sizeof host, dir.file("none").c_str()), -1);
-    EXPECT_STREQ(host, "");
+    // Missing, or a FIFO or folder at the name: refused at once.
+    for (const orven::testing::Unreadable& u : orven::testing::UnreadableKinds()) {
+        const std::string path = dir.file(u.what);
+        ASSERT_TRUE(u.make(path)) << u.what;
+        orven::testing::TestLimit bound("the address file reads", 10000);
+        orven::testing::Doing step(std::string("reading an address file that is ") + u.what);
+        EXPECT_EQ(ReadModelHostToken(host, sizeof host, path.c_str()), -1) << u.what;
+        EXPECT_STREQ(host, "") << u.what;
+    }
 
     // A buffer smaller than the limit refuses a token it cannot hold.
     WriteFile(dir.file("m"), "abcdefgh\n");

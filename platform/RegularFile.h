@@ -1,6 +1,6 @@
-// The one way the console program reads a data file it is given by name: it
+// The one way the console program opens a data file it is given by name: it
 // opens without waiting (a FIFO or device at the name is refused, never
-// waited on), takes only a regular file, and reads up to a cap.
+// waited on) and takes only a regular file.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,12 @@
 
 // The reason given for a file that is no regular file.
 inline constexpr const char* kNotRegularFile = "not a regular file";
+
+// A descriptor open for reading on the regular file at `path`, its reads
+// blocking as a regular file's do, and (when given) its size; -1 when it
+// cannot be opened or is no regular file, `why` (when given) then saying so.
+// The caller closes it.
+int OpenRegularFile(const char* path, std::string* why = nullptr, size_t* size = nullptr);
 
 // The first `cap` bytes of the regular file at `path`, `over` (when given)
 // set when it holds more; none when it cannot be opened or read or is no
