@@ -708,6 +708,26 @@ class QuietSampleModelHost : public FastSampleModelHost {
     }
     double now(const std::string& name) const { return v_.value.at(rec(name).index); }
 
+    // Sets a variable through the control port and reads the link on to the
+    // first block that shows it set. The set takes effect at a model time the
+    // test cannot choose: the clock runs on while the control call is on its
+    // way. `before` gets what the link showed last before that block, the
+    // model as it stood when the set took effect, so that what moved earlier
+    // is never taken for the set's doing.
+    bool SetAndSee(const std::string& name, int value, LinkValues& before) {
+        if (host_->control("set " + name + " " + std::to_string(value)) != "OK") return false;
+        const int index = rec(name).index;
+        before = v_;
+        return ReadUntil(
+            data_, v_,
+            [&](const LinkValues& x) {
+                if (x.value.at(index) == value) return true;
+                before = x;
+                return false;
+            },
+            [](const LinkValues&) {}, Bound(150));
+    }
+
     std::vector<std::string> quiet_, names_;
     LinkValues v_;
     int data_ = -1;
@@ -757,58 +777,55 @@ TEST_F(QuietSampleModelHost, EachMalfunctionFailsAnotherMeasurementAndLetsItBack
         if (mal.rfind("MAL_", 0) != 0) continue;
         SCOPED_TRACE(mal);
         ASSERT_TRUE(CatchUp(*host_, data_, v_));
+        LinkValues before;
+        ASSERT_TRUE(SetAndSee(mal, 1, before)) << "the link never showed " << mal << " on";
+        const double on = before.clock;
         std::map<int, std::pair<double, double>> last,
             seen;  // index -> clock, value a second apart
         for (const DbRecord* r : Limited())
-            last[r->index] = seen[r->index] = {v_.clock, now(r->name)};
+            last[r->index] = seen[r->index] = {on, before.value.at(r->index)};
         std::map<int, double> came, went;  // index -> steepest change a second
         const auto coming = steepest(seen, came);
-        ASSERT_EQ(host_->control("set " + mal + " 1"), "OK");
-        ASSERT_TRUE(CatchUp(*host_, data_, v_));
-        const double on = v_.clock;
         // steps a second or more apart before the measurement fails: clock, change
         std::map<int, std::vector<std::pair<double, double>>> steps;
         std::map<std::string, int> failed;  // name -> side
-        const bool ran = WatchUntil(
-            data_, v_, on + 150,
-            [&](const LinkValues& x) {
-                coming(x);
-                for (const DbRecord* r : Limited()) {
-                    if (r->name == mal || failed.count(r->name)) continue;
-                    const double y = x.value.at(r->index);
-                    auto& [t, prev] = last[r->index];
-                    if (x.clock >= t + 1) {
-                        steps[r->index].emplace_back(x.clock - on, y - prev);
-                        t = x.clock;
-                        prev = y;
-                    }
-                    if (const int side = FailingSide(*r, y)) {
-                        failed[r->name] = side;
-                        for (const auto& [at, d] : steps[r->index])
-                            if (d * side <= 0)
-                                ADD_FAILURE()
-                                    << r->name << " moved by " << d << " in the second to " << at
-                                    << " s, away from the failure at " << y;
-                    }
+        const auto watch = [&](const LinkValues& x) {
+            coming(x);
+            for (const DbRecord* r : Limited()) {
+                if (r->name == mal || failed.count(r->name)) continue;
+                const double y = x.value.at(r->index);
+                auto& [t, prev] = last[r->index];
+                if (x.clock >= t + 1) {
+                    steps[r->index].emplace_back(x.clock - on, y - prev);
+                    t = x.clock;
+                    prev = y;
                 }
-            },
-            Bound(150));
+                if (const int side = FailingSide(*r, y)) {
+                    failed[r->name] = side;
+                    for (const auto& [at, d] : steps[r->index])
+                        if (d * side <= 0)
+                            ADD_FAILURE() << r->name << " moved by " << d << " in the second to "
+                                          << at << " s, away from the failure at " << y;
+                }
+            }
+        };
+        watch(v_);  // the block that showed the set
+        const bool ran = WatchUntil(data_, v_, on + 150, watch, Bound(150));
         ASSERT_TRUE(ran) << "the model clock did not run 150 s";
         EXPECT_FALSE(failed.empty()) << "no other measurement failed within 150 model seconds";
-        for (const DbRecord* r : Limited()) seen[r->index] = {v_.clock, now(r->name)};
-        ASSERT_EQ(host_->control("set " + mal + " 0"), "OK");
+        ASSERT_TRUE(SetAndSee(mal, 0, before)) << "the link never showed " << mal << " off";
+        const double off = before.clock;
+        for (const DbRecord* r : Limited()) seen[r->index] = {off, before.value.at(r->index)};
         const auto going = steepest(seen, went);
         std::string still;
-        const bool back = WatchUntil(
-            data_, v_, v_.clock + 150,
-            [&](const LinkValues& x) {
-                going(x);
-                still.clear();
-                for (const DbRecord* r : Limited())
-                    if (ReadingOf(*r, x.value.at(r->index)) == Reading::Fail)
-                        still += r->name + " ";
-            },
-            Bound(150));
+        const auto back_watch = [&](const LinkValues& x) {
+            going(x);
+            still.clear();
+            for (const DbRecord* r : Limited())
+                if (ReadingOf(*r, x.value.at(r->index)) == Reading::Fail) still += r->name + " ";
+        };
+        back_watch(v_);
+        const bool back = WatchUntil(data_, v_, off + 150, back_watch, Bound(150));
         ASSERT_TRUE(back);
         EXPECT_EQ(still, "") << "still failing 150 model seconds after " << mal << " is off";
         // Its own swing may slow the way out and speed the way back: twice.
@@ -825,9 +842,10 @@ TEST_F(QuietSampleModelHost, EachMalfunctionFailsAnotherMeasurementAndLetsItBack
 // vent pressure under its warning high within 90 model seconds.
 TEST_F(QuietSampleModelHost, TheReliefCommandLowersTheFailedVentsPressure) {
     const DbRecord& gox = rec("ET_GOX_PRESS");
-    ASSERT_EQ(host_->control("set MAL_ET_GOX 1"), "OK");
+    LinkValues before;
+    ASSERT_TRUE(SetAndSee("MAL_ET_GOX", 1, before));
     ASSERT_TRUE(WatchUntil(
-        data_, v_, v_.clock + 150, [](const LinkValues&) {}, Bound(150)));
+        data_, v_, before.clock + 150, [](const LinkValues&) {}, Bound(150)));
     ASSERT_EQ(ReadingOf(gox, now(gox.name)), Reading::Fail) << now(gox.name);
     int fd = ConnectTo(kAddress, host_->terminalPort());
     ASSERT_GE(fd, 0);
@@ -914,16 +932,17 @@ TEST_F(QuietSampleModelHost, TheLightningMalfunctionBringsThunderstorms) {
                Word(weather::WeatherWord(v_.value.at(wx)));
     };
     ASSERT_EQ(words(), "Clear / Clear");
-    ASSERT_EQ(host_->control("set MAL_WX_LTNG 1"), "OK");
+    LinkValues before;
+    ASSERT_TRUE(SetAndSee("MAL_WX_LTNG", 1, before));
     bool storm = false;
     ASSERT_TRUE(WatchUntil(
-        data_, v_, v_.clock + 150,
+        data_, v_, before.clock + 150,
         [&](const LinkValues&) { storm = storm || words() == "Scattered Clouds / Thunderstorms"; },
         Bound(150)));
     EXPECT_TRUE(storm) << words();
-    ASSERT_EQ(host_->control("set MAL_WX_LTNG 0"), "OK");
+    ASSERT_TRUE(SetAndSee("MAL_WX_LTNG", 0, before));
     ASSERT_TRUE(WatchUntil(
-        data_, v_, v_.clock + 150, [](const LinkValues&) {}, Bound(150)));
+        data_, v_, before.clock + 150, [](const LinkValues&) {}, Bound(150)));
     EXPECT_EQ(words(), "Clear / Clear");
 }
 

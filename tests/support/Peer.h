@@ -156,13 +156,13 @@ inline bool CatchUp(const ModelHostProcess& host, int fd, LinkValues& v, int ms 
     return true;
 }
 
-// Reads a data link's blocks until the model clock reaches `until`, calling
-// `each` after every block with what the link has shown; false when the link
-// fails or `ms` of wall time pass first.
-template <class F>
-bool WatchUntil(int fd, LinkValues& v, double until, F each, int ms) {
+// Reads a data link's blocks until `done` holds of what the link has shown,
+// calling `each` after every block; false when the link fails or `ms` of
+// wall time pass first.
+template <class D, class F>
+bool ReadUntil(int fd, LinkValues& v, D done, F each, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (v.clock < until) {
+    while (!done(v)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               end - std::chrono::steady_clock::now())
                               .count();
@@ -170,6 +170,13 @@ bool WatchUntil(int fd, LinkValues& v, double until, F each, int ms) {
         each(v);
     }
     return true;
+}
+
+// The same until the model clock reaches `until`.
+template <class F>
+bool WatchUntil(int fd, LinkValues& v, double until, F each, int ms) {
+    return ReadUntil(
+        fd, v, [until](const LinkValues& x) { return x.clock >= until; }, each, ms);
 }
 
 }  // namespace orven::testing

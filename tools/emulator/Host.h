@@ -124,6 +124,9 @@ class Host {
     std::condition_variable cv_;
     bool kicked_ = false;
     Model model_;
+    // The model as the last tick left it: a tick's blocks show that moment,
+    // never a set or command that came after it at the same model time.
+    Model::Moment ticked_;
     HostConfig config_;
     std::vector<WireModelEntry> models_;
     std::vector<WireProcEntry> procs_;

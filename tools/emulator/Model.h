@@ -92,6 +92,18 @@ class Model {
     double value(int index) const { return values_[index]; }
     bool failed(int index) const { return failed_[index] != 0; }
 
+    // The served values at one model time, kept to be sent as they stood.
+    struct Moment {
+        double clock = 0;
+        std::vector<double> values;
+        std::vector<char> failed;
+    };
+    void keep(Moment& m) const {
+        m.clock = clock_;
+        m.values = values_;
+        m.failed = failed_;
+    }
+
     // Moves model time on by dt seconds (none while the model stands at its
     // break time) and recomputes the moving values.
     void advance(double dt);

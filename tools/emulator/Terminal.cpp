@@ -130,12 +130,16 @@ void Host::sendChanges(Link& link, const std::vector<int>* only) {
     int bad_index = 0;
     {
         std::lock_guard<std::mutex> g(m_);
-        hdr.clock = model_.clock();
+        // a registration's block shows what stands now, a tick's its moment
+        Model::Moment now;
+        if (only) model_.keep(now);
+        const Model::Moment& at = only ? now : ticked_;
+        hdr.clock = at.clock;
         auto add = [&](int i) {
             WireChange c{};
             c.index = i;
-            c.failed = model_.failed(i) ? 1 : 0;
-            c.value = model_.value(i);
+            c.failed = at.failed[i];
+            c.value = at.values[i];
             c.safe_store = c.value;
             recs.push_back(c);
         };
@@ -145,8 +149,8 @@ void Host::sendChanges(Link& link, const std::vector<int>* only) {
         } else {
             for (int i : link.regs) {
                 auto it = link.sent.find(i);
-                if (it == link.sent.end() || it->second.first != model_.value(i) ||
-                    it->second.second != (model_.failed(i) ? 1 : 0))
+                if (it == link.sent.end() || it->second.first != at.values[i] ||
+                    it->second.second != at.failed[i])
                     add(i);
             }
         }
@@ -245,6 +249,7 @@ void Host::tickLoop(int period_ms, double time_scale) {
             kicked_ = false;
             const auto now = std::chrono::steady_clock::now();
             model_.advance(time_scale * std::chrono::duration<double>(now - last).count());
+            model_.keep(ticked_);
             last = now;
         }
         for (auto& l : dataLinks()) sendChanges(*l, nullptr);
