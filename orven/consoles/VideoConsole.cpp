@@ -15,8 +15,11 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
+#include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -57,6 +60,23 @@ constexpr ReadoutRow kReadouts[5] = {
     {kRetr, 612, 54, 35, 19, "RETR", FL_ALIGN_LEFT, "OFF"},
     {kGox, 735, 54, 45, 19, "psi", FL_ALIGN_RIGHT, "  88.8"},
 };
+
+// Places the widgets left to right inside the group's frame, each with
+// its label beside it, the room they leave shared among the gaps before,
+// between and after them.
+void LayRow(const Fl_Group& group, const std::vector<Fl_Widget*>& widgets) {
+    int taken = 0;
+    for (const Fl_Widget* w : widgets) taken += w->w() + BesideLabelWidth(*w);
+    const int gaps = static_cast<int>(widgets.size()) + 1;
+    const int gap = std::max(0, group.w() - Fl::box_dw(group.box()) - taken) / gaps;
+    int x = group.x() + Fl::box_dx(group.box()) + gap;
+    for (Fl_Widget* w : widgets) {
+        const int beside = BesideLabelWidth(*w);
+        const bool left = (w->align() & FL_ALIGN_LEFT) != 0;
+        w->position(x + (left ? beside : 0), w->y());
+        x += w->w() + beside + gap;
+    }
+}
 
 }  // namespace
 
@@ -153,15 +173,17 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
         if (kind == 4 || kind == 5) button2_ = button(650, button2Label, ToggleGoxRelief_cb);
         // A lone button keeps its label readable, widening into the free
         // row beside it and up to the frame; the tank's row is full with
-        // its read-outs.
-        if (button2_) {
+        // its read-outs, so its buttons may move.
+        if (kind == 5) {
+            BuildTankReadouts();
+            LayTankRow(bar->y() + bar->h());
+        } else if (button2_) {
             FitLabel(*button1_);
             FitLabel(*button2_);
         } else {
             FitLabelWidening(*button1_, ScaledX(80),
                              ScaledY(55) - frameBox_->y() - Fl::box_dy(frameBox_->box()));
         }
-        if (kind == 5) BuildTankReadouts();
     }
     if (pane_) pane_->SetRightClick(PaneRightClick, this);
     if (layoutMode == kWeatherLayout)
@@ -201,6 +223,26 @@ void VideoConsole::BuildTankReadouts() {
     readoutGroup2_ = group(647, 165);
     gox_ = readout(kReadouts[4]);
     readoutGroup2_->end();
+}
+
+void VideoConsole::LayTankRow(int top) {
+    const int floor = ReadableFloor(button1_->labelfont(), button1_->labelsize());
+    const std::vector<int> over =
+        FitLabelsInside({{button1_, nullptr}, {button2_, nullptr}}, floor);
+    if (over[0] == 0 && over[1] == 0) return;
+    // The row is full with its read-outs: buttons widened to their labels
+    // take a line of their own, under the menu bar at the right of the
+    // title, and the read-outs spread over the row.
+    const int bottom = TitleBox() ? TitleBox()->y() : frameBox_->y();
+    const int right = frameBox_->x() + frameBox_->w();
+    fl_font(button1_->labelfont(), button1_->labelsize());
+    const int h = std::clamp(fl_height() - fl_descent() + Fl::box_dh(button1_->box()),
+                             button1_->h(), std::max(button1_->h(), bottom - top));
+    button2_->resize(right - button2_->w() - over[1], bottom - h, button2_->w() + over[1], h);
+    button1_->resize(button2_->x() - ScaledX(10) - button1_->w() - over[0], bottom - h,
+                     button1_->w() + over[0], h);
+    LayRow(*readoutGroup1_, {arm_, cap_, extd_, retr_});
+    LayRow(*readoutGroup2_, {gox_});
 }
 
 Fl_Output* VideoConsole::Readout(int valueIndex) const {

@@ -81,6 +81,9 @@ class VideoConsole : public ConsoleWindow {
 
   private:
     void BuildTankReadouts();
+    // Gives the tank's top row's buttons room for their labels, moving
+    // them up to no higher than `top` where the row is full.
+    void LayTankRow(int top);
 
     Fl_Button* button1_ = nullptr;
     Fl_Button* button2_ = nullptr;

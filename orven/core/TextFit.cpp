@@ -60,12 +60,16 @@ int FittingInside(Fl_Font font, int size, const Fl_Widget& box, const Texts& tex
 // outside at the right starts kLabelGap pixels right of its widget (at the
 // left, ends as far left of it) and keeps a pixel clear of its group's
 // edge, or, given an `area`, of that area's frame.
+bool LabelBeside(const Fl_Widget& w) {
+    const Fl_Align a = w.align();
+    return !(a & FL_ALIGN_INSIDE) && (a & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) &&
+           !(a & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) && w.parent();
+}
+
 void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH) {
     const Fl_Align a = w.align();
     const Fl_Group* g = w.parent();
-    const bool outside = !(a & FL_ALIGN_INSIDE) && (a & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) &&
-                         !(a & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) && g;
-    if (!outside) {
+    if (!LabelBeside(w)) {
         roomW = w.w() - Fl::box_dw(w.box()) - 2 * kMargin;
         roomH = w.h() - Fl::box_dh(w.box());
         return;
@@ -194,6 +198,12 @@ int LeftLabelSlack(const Fl_Widget& widget, const Fl_Widget& area) {
     }
     const int start = widget.x() - kLabelGap - width;
     return std::max(0, start - (area.x() + Fl::box_dx(area.box()) + kMargin));
+}
+
+int BesideLabelWidth(const Fl_Widget& widget) {
+    if (!widget.label() || !LabelBeside(widget)) return 0;
+    fl_font(widget.labelfont(), widget.labelsize());
+    return kLabelGap + DrawnWidth(widget.label());
 }
 
 int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> texts) {

@@ -45,6 +45,9 @@ std::vector<int> FitLabelsInside(const std::vector<LabelArea>& labels, int floor
 // How many pixels left a widget can move with its label, outside at its
 // left, still starting inside `area` (its frame and a pixel left clear).
 int LeftLabelSlack(const Fl_Widget& widget, const Fl_Widget& area);
+// The pixels a label outside at the left or right of its widget takes
+// beside it, the gap to the widget included; 0 for any other label.
+int BesideLabelWidth(const Fl_Widget& widget);
 // Lowers the read-out's text size until each of the texts it will show
 // (its widest ones) fits inside its box.
 void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest);

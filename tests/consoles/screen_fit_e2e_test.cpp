@@ -3,7 +3,8 @@
 // read-outs show their last digit whole, the External Tank pane's
 // measurement table stands at its scaled places inside the pane, each value
 // and caption in its own column with room between them, its title clear of
-// its top border, the main window's
+// its top border, its GOX buttons' labels read at the readable floor,
+// the main window's
 // labels keep to their columns, the weather title lies inside the part of
 // its box that shows, a hint statement shows whole in the Weather
 // Statements without a scroll bar across, the INTEGRATION console's tab
@@ -191,6 +192,49 @@ void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometr
         EXPECT_EQ(count(y, white) + count(y, outline), 0)
             << size << " the tank title or its outline touches the panel's top border (row "
             << y - border << " under it, the area from y " << top << ")";
+}
+
+// The tank's two GOX buttons, wherever the console lays them between its
+// menu bar (design y 25) and its pane (y 75) over the frame's width: each
+// one's dark blue label on its grey face has capitals at least the
+// readable floor tall. The two labels lie apart by their buttons' faces
+// and gap, more than any two of one label's letters.
+void ExpectTankButtonsRead(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                           const std::string& size) {
+    const int x = g.x + r.X(253), y = g.y + r.Y(25), w = r.X(565), h = r.Y(75) - r.Y(25);
+    const std::vector<unsigned char> strip = RegionRgb(shot, x, y, w, h);
+    ASSERT_EQ(strip.size(), size_t(w) * h * 3) << size;
+    const Rgb label{15, 33, 124}, face{192, 192, 192};
+    // Blue, and nearer the label's colour than the face's or the black
+    // of the read-outs' fields (the fields' cyan labels are as green as
+    // blue).
+    const Rgb black{0, 0, 0};
+    auto inked = [&](const unsigned char* p) {
+        return NearerTo(p, label, face) && NearerTo(p, label, black) && p[2] > p[1] + 40;
+    };
+    std::vector<int> columns;
+    for (int cx = 0; cx < w; ++cx)
+        for (int cy = 0; cy < h; ++cy)
+            if (inked(&strip[(size_t(cy) * w + cx) * 3])) {
+                columns.push_back(cx);
+                break;
+            }
+    ASSERT_GE(columns.size(), 2u) << size << " GOX buttons' labels";
+    size_t split = 1;
+    for (size_t i = 1; i < columns.size(); ++i)
+        if (columns[i] - columns[i - 1] > columns[split] - columns[split - 1]) split = i;
+    const int bounds[2][2] = {{columns.front(), columns[split - 1]},
+                              {columns[split], columns.back()}};
+    for (const auto& [first, last] : bounds) {
+        const int lw = last - first + 1;
+        std::vector<unsigned char> part;
+        for (int cy = 0; cy < h; ++cy) {
+            const auto row = strip.begin() + (size_t(cy) * w + first) * 3;
+            part.insert(part.end(), row, row + size_t(lw) * 3);
+        }
+        EXPECT_GE(InkHeight(part, lw, inked), kReadableCapitals)
+            << size << " GOX button label at x " << x + first << ".." << x + last;
+    }
 }
 
 // Every window on the screen lies on it whole, with room above it for a
@@ -787,6 +831,7 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
         if (c.row == kExtTank) {
             ExpectTankTable(r, shot, g, size);
             ExpectTankTitle(r, shot, g, size);
+            ExpectTankButtonsRead(r, shot, g, size);
         }
         if (c.row == kTorq1) {
             ExpectMainColumns(r, shot, size);

@@ -407,10 +407,12 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
         };
 
         VideoConsole* t = Tank();
-        for (Fl_Button* b : {t->FirstButton(), t->SecondButton()}) label(b, 11);
+        // The tank's buttons leave its full row for a line of their own
+        // where their labels need it.
+        for (Fl_Button* b : {t->FirstButton(), t->SecondButton()}) label(b, 11, true);
         t->ToggleButton1();
         t->ToggleGoxRelief();
-        for (Fl_Button* b : {t->FirstButton(), t->SecondButton()}) label(b, 11);
+        for (Fl_Button* b : {t->FirstButton(), t->SecondButton()}) label(b, 11, true);
         auto tank = [&](int index, std::initializer_list<float> values) {
             const ModelVariableRecord& r = db->records[index];
             std::vector<std::string> shown;
