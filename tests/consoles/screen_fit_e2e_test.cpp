@@ -237,6 +237,44 @@ void ExpectTankButtonsRead(ConsoleRun& r, const std::string& shot, const WindowG
     }
 }
 
+// The captions of the tank's top row of read-outs (design y 53, 22 high,
+// from x 260 over 388 pixels), cyan on the fields' black: the row's last
+// two words, EXTD and RETR, are capitals only, and each one's ink is at
+// least the readable floor tall. Words lie apart by more blank columns
+// than any word's letters.
+void ExpectTankReadoutCaptionsRead(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                                   const std::string& size) {
+    const int x = g.x + r.X(260), y = g.y + r.Y(53), w = r.X(388), h = r.Y(22);
+    const std::vector<unsigned char> strip = RegionRgb(shot, x, y, w, h);
+    ASSERT_EQ(strip.size(), size_t(w) * h * 3) << size;
+    auto inked = [](const unsigned char* p) { return p[0] < 100 && p[1] > 120 && p[2] > 120; };
+    std::vector<std::pair<int, int>> words;
+    int blank = w;
+    for (int cx = 0; cx < w; ++cx) {
+        bool any = false;
+        for (int cy = 0; cy < h && !any; ++cy) any = inked(&strip[(size_t(cy) * w + cx) * 3]);
+        if (!any) {
+            ++blank;
+            continue;
+        }
+        if (blank >= 3) words.push_back({cx, cx});
+        words.back().second = cx;
+        blank = 0;
+    }
+    ASSERT_GE(words.size(), 2u) << size << " tank read-outs' captions";
+    for (size_t i = words.size() - 2; i < words.size(); ++i) {
+        const auto [first, last] = words[i];
+        const int lw = last - first + 1;
+        std::vector<unsigned char> part;
+        for (int cy = 0; cy < h; ++cy) {
+            const auto row = strip.begin() + (size_t(cy) * w + first) * 3;
+            part.insert(part.end(), row, row + size_t(lw) * 3);
+        }
+        EXPECT_GE(InkHeight(part, lw, inked), kReadableCapitals)
+            << size << " tank read-out caption at x " << x + first << ".." << x + last;
+    }
+}
+
 // Every window on the screen lies on it whole, with room above it for a
 // window manager's title bar.
 constexpr int kTitleBar = 30;
@@ -832,6 +870,7 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
             ExpectTankTable(r, shot, g, size);
             ExpectTankTitle(r, shot, g, size);
             ExpectTankButtonsRead(r, shot, g, size);
+            ExpectTankReadoutCaptionsRead(r, shot, g, size);
         }
         if (c.row == kTorq1) {
             ExpectMainColumns(r, shot, size);
