@@ -194,6 +194,19 @@ void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometr
             << y - border << " under it, the area from y " << top << ")";
 }
 
+// The height of the ink `is` finds in columns first..last of a top-down
+// RGB strip w pixels wide.
+int ColumnsInkHeight(const std::vector<unsigned char>& strip, int w, int first, int last,
+                     const std::function<bool(const unsigned char*)>& is) {
+    const int lw = last - first + 1, h = static_cast<int>(strip.size() / (size_t(w) * 3));
+    std::vector<unsigned char> part;
+    for (int cy = 0; cy < h; ++cy) {
+        const auto row = strip.begin() + (size_t(cy) * w + first) * 3;
+        part.insert(part.end(), row, row + size_t(lw) * 3);
+    }
+    return InkHeight(part, lw, is);
+}
+
 // The tank's two GOX buttons, wherever the console lays them between its
 // menu bar (design y 25) and its pane (y 75) over the frame's width: each
 // one's dark blue label on its grey face has capitals at least the
@@ -226,13 +239,7 @@ void ExpectTankButtonsRead(ConsoleRun& r, const std::string& shot, const WindowG
     const int bounds[2][2] = {{columns.front(), columns[split - 1]},
                               {columns[split], columns.back()}};
     for (const auto& [first, last] : bounds) {
-        const int lw = last - first + 1;
-        std::vector<unsigned char> part;
-        for (int cy = 0; cy < h; ++cy) {
-            const auto row = strip.begin() + (size_t(cy) * w + first) * 3;
-            part.insert(part.end(), row, row + size_t(lw) * 3);
-        }
-        EXPECT_GE(InkHeight(part, lw, inked), kReadableCapitals)
+        EXPECT_GE(ColumnsInkHeight(strip, w, first, last, inked), kReadableCapitals)
             << size << " GOX button label at x " << x + first << ".." << x + last;
     }
 }
@@ -264,13 +271,7 @@ void ExpectTankReadoutCaptionsRead(ConsoleRun& r, const std::string& shot, const
     ASSERT_GE(words.size(), 2u) << size << " tank read-outs' captions";
     for (size_t i = words.size() - 2; i < words.size(); ++i) {
         const auto [first, last] = words[i];
-        const int lw = last - first + 1;
-        std::vector<unsigned char> part;
-        for (int cy = 0; cy < h; ++cy) {
-            const auto row = strip.begin() + (size_t(cy) * w + first) * 3;
-            part.insert(part.end(), row, row + size_t(lw) * 3);
-        }
-        EXPECT_GE(InkHeight(part, lw, inked), kReadableCapitals)
+        EXPECT_GE(ColumnsInkHeight(strip, w, first, last, inked), kReadableCapitals)
             << size << " tank read-out caption at x " << x + first << ".." << x + last;
     }
 }
