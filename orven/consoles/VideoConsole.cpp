@@ -206,7 +206,8 @@ void VideoConsole::BuildTankReadouts() {
         o->color(kReadoutColour);
         o->labelfont(FL_HELVETICA);
         o->labelcolor(223);
-        o->labelsize(ScaledX(12));
+        // Its caption keeps readable capitals; the row spreads to hold it.
+        o->labelsize(std::max(ScaledX(12), ReadableSize(FL_HELVETICA)));
         o->textfont(FL_HELVETICA_BOLD);
         o->textsize(ScaledX(15));
         FitText(*o, {r.widest});

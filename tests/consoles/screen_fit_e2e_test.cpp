@@ -194,6 +194,19 @@ void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometr
             << y - border << " under it, the area from y " << top << ")";
 }
 
+// The height of the ink `is` finds in columns first..last of a top-down
+// RGB strip w pixels wide.
+int ColumnsInkHeight(const std::vector<unsigned char>& strip, int w, int first, int last,
+                     const std::function<bool(const unsigned char*)>& is) {
+    const int lw = last - first + 1, h = static_cast<int>(strip.size() / (size_t(w) * 3));
+    std::vector<unsigned char> part;
+    for (int cy = 0; cy < h; ++cy) {
+        const auto row = strip.begin() + (size_t(cy) * w + first) * 3;
+        part.insert(part.end(), row, row + size_t(lw) * 3);
+    }
+    return InkHeight(part, lw, is);
+}
+
 // The tank's two GOX buttons, wherever the console lays them between its
 // menu bar (design y 25) and its pane (y 75) over the frame's width: each
 // one's dark blue label on its grey face has capitals at least the
@@ -226,14 +239,40 @@ void ExpectTankButtonsRead(ConsoleRun& r, const std::string& shot, const WindowG
     const int bounds[2][2] = {{columns.front(), columns[split - 1]},
                               {columns[split], columns.back()}};
     for (const auto& [first, last] : bounds) {
-        const int lw = last - first + 1;
-        std::vector<unsigned char> part;
-        for (int cy = 0; cy < h; ++cy) {
-            const auto row = strip.begin() + (size_t(cy) * w + first) * 3;
-            part.insert(part.end(), row, row + size_t(lw) * 3);
-        }
-        EXPECT_GE(InkHeight(part, lw, inked), kReadableCapitals)
+        EXPECT_GE(ColumnsInkHeight(strip, w, first, last, inked), kReadableCapitals)
             << size << " GOX button label at x " << x + first << ".." << x + last;
+    }
+}
+
+// The captions of the tank's top row of read-outs (design y 53, 22 high,
+// from x 260 over 388 pixels), cyan on the fields' black: the row's last
+// two words, EXTD and RETR, are capitals only, and each one's ink is at
+// least the readable floor tall. Words lie apart by more blank columns
+// than any word's letters.
+void ExpectTankReadoutCaptionsRead(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                                   const std::string& size) {
+    const int x = g.x + r.X(260), y = g.y + r.Y(53), w = r.X(388), h = r.Y(22);
+    const std::vector<unsigned char> strip = RegionRgb(shot, x, y, w, h);
+    ASSERT_EQ(strip.size(), size_t(w) * h * 3) << size;
+    auto inked = [](const unsigned char* p) { return p[0] < 100 && p[1] > 120 && p[2] > 120; };
+    std::vector<std::pair<int, int>> words;
+    int blank = w;
+    for (int cx = 0; cx < w; ++cx) {
+        bool any = false;
+        for (int cy = 0; cy < h && !any; ++cy) any = inked(&strip[(size_t(cy) * w + cx) * 3]);
+        if (!any) {
+            ++blank;
+            continue;
+        }
+        if (blank >= 3) words.push_back({cx, cx});
+        words.back().second = cx;
+        blank = 0;
+    }
+    ASSERT_GE(words.size(), 2u) << size << " tank read-outs' captions";
+    for (size_t i = words.size() - 2; i < words.size(); ++i) {
+        const auto [first, last] = words[i];
+        EXPECT_GE(ColumnsInkHeight(strip, w, first, last, inked), kReadableCapitals)
+            << size << " tank read-out caption at x " << x + first << ".." << x + last;
     }
 }
 
@@ -832,6 +871,7 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
             ExpectTankTable(r, shot, g, size);
             ExpectTankTitle(r, shot, g, size);
             ExpectTankButtonsRead(r, shot, g, size);
+            ExpectTankReadoutCaptionsRead(r, shot, g, size);
         }
         if (c.row == kTorq1) {
             ExpectMainColumns(r, shot, size);
