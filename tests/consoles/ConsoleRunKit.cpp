@@ -452,12 +452,12 @@ bool ConsoleRun::CloseMenu() {
                       "the menu's windows gone after Escape and the pointer given back");
 }
 
-bool ConsoleRun::ClickLitItem() {
-    // The deepest menu window with a lit row: its row's middle.
-    int x = -1, y = -1;
-    std::vector<unsigned long> menu;
-    for (const ScreenReader::Window& w : MenuWindows()) {
-        menu.push_back(w.id);
+ConsoleRun::LitRow ConsoleRun::DeepestLit() {
+    LitRow lit;
+    const std::vector<ScreenReader::Window> menu = MenuWindows();
+    lit.windows = int(menu.size());
+    for (size_t i = 0; i < menu.size(); ++i) {
+        const ScreenReader::Window& w = menu[i];
         const std::vector<unsigned char> rgb = screen_.Region(w.x, w.y, w.w, w.h);
         int top = -1, bottom = -1;
         for (int row = 0; row < w.h && !rgb.empty(); ++row) {
@@ -466,41 +466,61 @@ bool ConsoleRun::ClickLitItem() {
             if (top < 0) top = row;
             bottom = row;
         }
-        if (top >= 0) x = w.x + w.w / 2, y = w.y + (top + bottom) / 2;
+        if (top >= 0)
+            lit.window = int(i), lit.top = top, lit.x = w.x + w.w / 2,
+            lit.y = w.y + (top + bottom) / 2;
     }
-    if (x < 0)
+    return lit;
+}
+
+bool ConsoleRun::ClickLitItem() {
+    std::vector<unsigned long> menu;
+    for (const ScreenReader::Window& w : MenuWindows()) menu.push_back(w.id);
+    const LitRow lit = DeepestLit();
+    if (lit.window < 0)
         return MenuFailed(
             "ClickLitItem",
             "a lit item in one of the menu's " + std::to_string(menu.size()) + " windows", 0ms);
-    Mouse(x, y, {"click", "1"});
+    Mouse(lit.x, lit.y, {"click", "1"});
     // The item may open a window of its own: the menu's windows are gone.
     if (WaitForS([&] { return MenuOver(menu); }, kMenuWait)) return true;
     return MenuFailed("ClickLitItem",
                       "the menu's windows gone and the pointer given back after a "
                       "click on its lit item at " +
-                          std::to_string(x) + "," + std::to_string(y));
+                          std::to_string(lit.x) + "," + std::to_string(lit.y));
 }
 
 bool ConsoleRun::MenuKeys(const std::vector<std::string>& keys) {
     const Doing doing("MenuKeys");
     // The menu's loop shows a submenu only after the key that lit its item
     // has been taken, and "Right" goes into a submenu only once it exists:
-    // keys taken in one batch lose the "Right", and a submenu passed over
-    // on the way shows for a moment. So each key waits until the one
-    // before has changed the menu's pixels, and goes when they stand
-    // still.
+    // keys taken in one batch lose the "Right". A key counts as taken once
+    // the lit row it moves has moved: a submenu that opens or closes late
+    // changes the menu's pixels too, and on a loaded machine that change
+    // came first, so the next key (or the final click) went before the
+    // menu had taken this one. Each key goes when the menu stands still,
+    // a "Right" once the submenu it enters shows.
     std::string all;
     for (const std::string& key : keys) all += (all.empty() ? "" : " ") + key;
     for (size_t k = 0; k < keys.size(); ++k) {
         const std::string step =
             "MenuKeys: key " + std::to_string(k + 1) + " (\"" + keys[k] + "\") of \"" + all + "\"";
-        std::string last, why;
-        if (!StillMenu(last, why))
+        std::string still, why;
+        if (!StillMenu(still, why))
             return MenuFailed(step, "the menu drawn and standing still before it (" + why + ")");
         if (keys[k] == "Return" && k + 1 == keys.size()) return ClickLitItem();
+        LitRow before = DeepestLit();
+        if (keys[k] == "Right" && !WaitForS(
+                                      [&] {
+                                          before = DeepestLit();
+                                          return before.window >= 0 &&
+                                                 before.windows > before.window + 1;
+                                      },
+                                      kMenuWait))
+            return MenuFailed(step, "a submenu shown beside the lit item");
         Keys({keys[k]});
-        if (!WaitForS([&] { return MenuPicture() != last; }, kMenuWait))
-            return MenuFailed(step, "the menu's pixels changed by the key");
+        if (!WaitForS([&] { return DeepestLit().MovedFrom(before); }, kMenuWait))
+            return MenuFailed(step, "the lit row moved by the key");
     }
     return true;
 }

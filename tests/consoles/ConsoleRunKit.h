@@ -223,6 +223,16 @@ class ConsoleRun {
     // The menu's picture once it stands still (within 20 s), else false
     // with what was last seen in `why`.
     bool StillMenu(std::string& picture, std::string& why);
+    // The lit row of the deepest menu window that has one: which window
+    // (its place in MenuWindows, bottom up), the row's top and its middle
+    // on the screen, and how many menu windows show. window < 0 when no
+    // row is lit.
+    struct LitRow {
+        int window = -1, top = -1, x = -1, y = -1, windows = 0;
+        // A submenu that opens or closes leaves the lit row where it was.
+        bool MovedFrom(const LitRow& o) const { return window != o.window || top != o.top; }
+    };
+    LitRow DeepestLit();
     // The program this run started has ended (one never started has not).
     bool Ended() { return run.program.started() && !run.program.running(); }
     // Polls `done` until it holds or the program has ended, whose windows
