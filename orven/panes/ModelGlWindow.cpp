@@ -283,7 +283,7 @@ void ModelGlWindow::draw_overlay() {
     const int type = modelType_.load();
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
-        if (!MeasurementPlace(r, type, labelX_, labelY_)) continue;
+        if (!LinePlace(line, labelX_, labelY_)) continue;
         format_ = type == kTankType ? r.formatAlt : r.format;
         DrawMeasurement(line);
     }
@@ -355,6 +355,7 @@ void ModelGlWindow::FitLabelSizes() {
     if (key == labelSizesKey_) return;
     labelSizesKey_ = key;
     labelSizes_.clear();
+    FitValueShifts();
     const std::vector<LabelDraw>& labels = labelFile_->labels;
     if (labels.empty()) return;
     double px = 1, py = 1;
@@ -367,14 +368,10 @@ void ModelGlWindow::FitLabelSizes() {
     };
     std::vector<Place> places;
     for (const LabelDraw& l : labels) places.push_back({l.x, l.y});
-    const int type = modelType_.load();
-    if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) {
-        const float box = 0.1f * OverlayUnit();
-        for (int line = 0; line < kModelRecords; ++line) {
-            float x = 0, y = 0;
-            if (MeasurementPlace(db->records[db->lineTable[line]], type, x, y))
-                places.push_back({x - box, y});
-        }
+    const float box = 0.1f * OverlayUnit();
+    for (int line = 0; line < kModelRecords; ++line) {
+        float x = 0, y = 0;
+        if (LinePlace(line, x, y)) places.push_back({x - box, y});
     }
     // The outline's level lines, which a label stays under.
     std::vector<std::pair<OutlinePoint, OutlinePoint>> levels;
@@ -423,6 +420,45 @@ void ModelGlWindow::FitLabelSizes() {
         if (std::all_of(rooms.begin(), rooms.end(),
                         [&](const Room& r) { return r.label->style != style || fits(r); }))
             size = floor;
+    }
+}
+
+bool ModelGlWindow::LinePlace(int line, float& x, float& y) const {
+    const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (!db || !MeasurementPlace(db->records[db->lineTable[line]], modelType_.load(), x, y))
+        return false;
+    if (static_cast<size_t>(line) < valueShifts_.size()) x += valueShifts_[line];
+    return true;
+}
+
+void ModelGlWindow::FitValueShifts() {
+    valueShifts_.clear();
+    const float sx = ScreenScale::Instance()->ScaleX();
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (modelType_.load() != kTankType || !(sx < 1) || !db) return;
+    // The outline's upright lines: a column's edges.
+    std::vector<std::pair<OutlinePoint, OutlinePoint>> uprights;
+    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
+    for (size_t i = 0; i + 1 < lines.size(); i += 2)
+        if (lines[i].x == lines[i + 1].x) uprights.push_back({lines[i], lines[i + 1]});
+    const float u = OverlayUnit();
+    valueShifts_.assign(kModelRecords, 0.0f);
+    for (int line = 0; line < kModelRecords; ++line) {
+        const ModelVariableRecord& r = db->records[db->lineTable[line]];
+        float x = 0, y = 0;
+        if (!MeasurementPlace(r, kTankType, x, y)) continue;
+        float edge = HUGE_VALF;
+        for (const auto& [a, b] : uprights)
+            if (a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
+                edge = std::min(edge, a.x);
+        if (edge == HUGE_VALF) continue;
+        // The widest text the value shows, in its violation box, which
+        // keeps as clear of the edge as of the value's left.
+        const std::string format = OverlayFormat(r.formatAlt);
+        gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h(), sx));
+        const std::string widest = r.discrete ? DiscreteWord(0) : OverlayWidestText(format);
+        const float reach = OverlayBoxReach(widest, OverlayBoxWidth(widest.size()), h());
+        valueShifts_[line] = std::max(0.0f, edge - 0.1f * u - (x + reach * u));
     }
 }
 
