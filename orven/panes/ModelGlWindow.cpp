@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kTankType = 4;
 constexpr float kOffPane = -99.0f;
+// Rows of ground between a title's outlined ink and its box's top line.
+constexpr int kClearRows = 2;
 
 std::atomic<long long> g_keptPictureBytes{0};
 
@@ -356,7 +358,8 @@ void ModelGlWindow::FitLabelSizes() {
     labelSizesKey_ = key;
     labelSizes_.clear();
     FitValueShifts();
-    const std::vector<LabelDraw>& labels = labelFile_->labels;
+    FitTableRows();
+    const std::vector<LabelDraw> labels = ShownLabels();
     if (labels.empty()) return;
     double px = 1, py = 1;
     PixelsPerUnit(labels.front().x, labels.front().y, px, py);
@@ -375,7 +378,7 @@ void ModelGlWindow::FitLabelSizes() {
     }
     // The outline's level lines, which a label stays under.
     std::vector<std::pair<OutlinePoint, OutlinePoint>> levels;
-    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
+    const std::vector<OutlinePoint> lines = ShownOutline();
     for (size_t i = 0; i + 1 < lines.size(); i += 2)
         if (lines[i].y == lines[i + 1].y) levels.push_back({lines[i], lines[i + 1]});
     // A label ends a blank before whatever stands next on its line (a
@@ -385,7 +388,6 @@ void ModelGlWindow::FitLabelSizes() {
     // labels share the largest size at which all of them do. A style under
     // the readable floor takes the floor where each of its labels still
     // has that room there.
-    constexpr int kClearRows = 2;
     struct Room {
         const LabelDraw* label;
         double room = 1e9, above = 1e9;
@@ -427,8 +429,101 @@ bool ModelGlWindow::LinePlace(int line, float& x, float& y) const {
     const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     if (!db || !MeasurementPlace(db->records[db->lineTable[line]], modelType_.load(), x, y))
         return false;
+    const float atX = x;
     if (static_cast<size_t>(line) < valueShifts_.size()) x += valueShifts_[line];
+    y = TableY(atX, y);
     return true;
+}
+
+float ModelGlWindow::TableY(float x, float y) const {
+    const std::vector<std::pair<float, float>>& m = tableRows_;
+    if (m.size() < 2 || x < tableLeft_ || x > tableRight_ || y < m.front().first ||
+        y > m.back().first)
+        return y;
+    for (size_t i = 1; i < m.size(); ++i)
+        if (y <= m[i].first)
+            return m[i - 1].second + (y - m[i - 1].first) * (m[i].second - m[i - 1].second) /
+                                         (m[i].first - m[i - 1].first);
+    return y;
+}
+
+std::vector<LabelDraw> ModelGlWindow::ShownLabels() const {
+    std::vector<LabelDraw> shown = labelFile_->labels;
+    for (LabelDraw& l : shown) l.y = TableY(l.x, l.y);
+    return shown;
+}
+
+std::vector<OutlinePoint> ModelGlWindow::ShownOutline() const {
+    std::vector<OutlinePoint> shown = PaneOutline().LineVertices();
+    for (OutlinePoint& p : shown) p.y = TableY(p.x, p.y);
+    return shown;
+}
+
+void ModelGlWindow::FitTableRows() {
+    tableRows_.clear();
+    const float sx = ScreenScale::Instance()->ScaleX();
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    const std::vector<LabelDraw>& labels = labelFile_->labels;
+    if (modelType_.load() != kTankType || !(sx < 1) || !db || labels.empty()) return;
+    // The rows: the values' heights, and where the first row's value stands.
+    float low = HUGE_VALF, high = -HUGE_VALF, highX = 0;
+    for (int line = 0; line < kModelRecords; ++line) {
+        float x = 0, y = 0;
+        if (!MeasurementPlace(db->records[db->lineTable[line]], kTankType, x, y)) continue;
+        low = std::min(low, y);
+        if (y > high) highX = x;
+        high = std::max(high, y);
+    }
+    if (!(low < high)) return;
+    // Over the rows, the outline's title rule and the panel's top line.
+    std::vector<std::pair<OutlinePoint, OutlinePoint>> over;
+    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const OutlinePoint &a = lines[i], &b = lines[i + 1];
+        if (a.y == b.y && a.y > high && std::min(a.x, b.x) <= highX && std::max(a.x, b.x) > highX)
+            over.push_back({a, b});
+    }
+    if (over.size() < 2) return;
+    std::sort(over.begin(), over.end(),
+              [](const auto& p, const auto& q) { return p.first.y < q.first.y; });
+    const float rule = over[0].first.y, top = over[1].first.y;
+    const float left = std::min(over[0].first.x, over[0].second.x);
+    const float right = std::max(over[0].first.x, over[0].second.x);
+    double px = 1, py = 1;
+    PixelsPerUnit(highX, high, px, py);
+    if (!(py > 0)) return;
+    // The rises the labels' capitals take at the readable floor: the
+    // title's in its box, the rows' under the rule.
+    int titleRise = 0, rowRise = 0;
+    float title = rule;
+    for (const LabelDraw& l : labels) {
+        if (!l.style || l.x < left || l.x > right || l.y < low || l.y >= top) continue;
+        gl_font(l.style->font, ReadableSize(l.style->font));
+        const int rise = GlTextRise(l.text);
+        if (l.y > rule) {
+            titleRise = std::max(titleRise, rise);
+            title = std::max(title, l.y);
+        } else {
+            rowRise = std::max(rowRise, rise);
+        }
+    }
+    // Where the box cannot hold them there, the title comes down from the
+    // panel's top, its rule with it, and the rows close up under the rule
+    // towards the last, which stays.
+    const auto below = [&](float y, int rise, int clear) {
+        return static_cast<float>(y - (rise + kOutlinePixels + clear + 0.5) / py);
+    };
+    const float newTitle =
+        title > rule ? std::min(title, below(top, titleRise, kClearRows)) : title;
+    const float newRule = rule - (title - newTitle);
+    const float newHigh = std::min(high, below(newRule, rowRise, 0));
+    if (newHigh >= high && newRule >= rule) return;
+    if (!(newHigh > low)) return;
+    tableLeft_ = left;
+    tableRight_ = right;
+    tableRows_ = {{low, low}, {high, newHigh}, {rule, newRule}};
+    if (title > rule) tableRows_.push_back({title, newTitle});
+    tableRows_.push_back({top, top});
 }
 
 void ModelGlWindow::FitValueShifts() {
@@ -466,7 +561,7 @@ void ModelGlWindow::DrawLabels() {
     TakeLabellingFile();
     FitLabelSizes();
     const OverThePicture over;
-    for (const LabelDraw& l : labelFile_->labels) {
+    for (const LabelDraw& l : ShownLabels()) {
         if (l.style) {
             gl_font(l.style->font, LabelSize(*l.style));
             glColor3f(l.style->r, l.style->g, l.style->b);
@@ -488,7 +583,7 @@ void ModelGlWindow::DrawOutline() {
     const OverThePicture over;
     glColor3f(5.0f, 5.0f, 5.0f);
     glBegin(GL_LINES);
-    for (const OutlinePoint& p : PaneOutline().LineVertices()) glVertex3f(p.x, p.y, p.z);
+    for (const OutlinePoint& p : ShownOutline()) glVertex3f(p.x, p.y, p.z);
     glEnd();
 }
 
