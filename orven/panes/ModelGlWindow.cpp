@@ -516,7 +516,8 @@ void ModelGlWindow::FitTableRows() {
     const float newTitle =
         title > rule ? std::min(title, below(top, titleRise, kClearRows)) : title;
     const float newRule = rule - (title - newTitle);
-    const float newHigh = std::min(high, below(newRule, rowRise, 0));
+    // The first row keeps at least its designed room under the rule.
+    const float newHigh = std::min(high - (rule - newRule), below(newRule, rowRise, 0));
     if (newHigh >= high && newRule >= rule) return;
     if (!(newHigh > low)) return;
     tableLeft_ = left;
