@@ -24,6 +24,10 @@ constexpr float kOffPane = -99.0f;
 // Rows of ground between a title's outlined ink and its box's top line.
 constexpr int kClearRows = 2;
 
+// The tank table makes room for its texts on the smaller screens only; a
+// screen of no supported size (no layout factor) draws at design size.
+bool TableGivesWay(int type, float scaleX) { return type == kTankType && scaleX > 0 && scaleX < 1; }
+
 std::atomic<long long> g_keptPictureBytes{0};
 
 void SetColour(OverlayColour c) {
@@ -464,7 +468,7 @@ void ModelGlWindow::FitTableRows() {
     const float sx = ScreenScale::Instance()->ScaleX();
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const std::vector<LabelDraw>& labels = labelFile_->labels;
-    if (modelType_.load() != kTankType || !(sx < 1) || !db || labels.empty()) return;
+    if (!TableGivesWay(modelType_.load(), sx) || !db || labels.empty()) return;
     // The rows: the values' heights, and where the first row's value stands.
     float low = HUGE_VALF, high = -HUGE_VALF, highX = 0;
     for (int line = 0; line < kModelRecords; ++line) {
@@ -531,7 +535,7 @@ void ModelGlWindow::FitValueShifts() {
     valueShifts_.clear();
     const float sx = ScreenScale::Instance()->ScaleX();
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-    if (modelType_.load() != kTankType || !(sx < 1) || !db) return;
+    if (!TableGivesWay(modelType_.load(), sx) || !db) return;
     // The outline's upright lines: a column's edges.
     std::vector<std::pair<OutlinePoint, OutlinePoint>> uprights;
     const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
