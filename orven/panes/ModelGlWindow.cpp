@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kTankType = 4;
 constexpr float kOffPane = -99.0f;
+// Rows of ground between a title's outlined ink and its box's top line.
+constexpr int kClearRows = 2;
+
+// The tank table makes room for its texts on the smaller screens only; a
+// screen of no supported size (no layout factor) draws at design size.
+bool TableGivesWay(int type, float scaleX) { return type == kTankType && scaleX > 0 && scaleX < 1; }
 
 std::atomic<long long> g_keptPictureBytes{0};
 
@@ -283,7 +289,7 @@ void ModelGlWindow::draw_overlay() {
     const int type = modelType_.load();
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
-        if (!MeasurementPlace(r, type, labelX_, labelY_)) continue;
+        if (!LinePlace(line, labelX_, labelY_)) continue;
         format_ = type == kTankType ? r.formatAlt : r.format;
         DrawMeasurement(line);
     }
@@ -355,7 +361,9 @@ void ModelGlWindow::FitLabelSizes() {
     if (key == labelSizesKey_) return;
     labelSizesKey_ = key;
     labelSizes_.clear();
-    const std::vector<LabelDraw>& labels = labelFile_->labels;
+    FitValueShifts();
+    FitTableRows();
+    const std::vector<LabelDraw> labels = ShownLabels();
     if (labels.empty()) return;
     double px = 1, py = 1;
     PixelsPerUnit(labels.front().x, labels.front().y, px, py);
@@ -367,18 +375,14 @@ void ModelGlWindow::FitLabelSizes() {
     };
     std::vector<Place> places;
     for (const LabelDraw& l : labels) places.push_back({l.x, l.y});
-    const int type = modelType_.load();
-    if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) {
-        const float box = 0.1f * OverlayUnit();
-        for (int line = 0; line < kModelRecords; ++line) {
-            float x = 0, y = 0;
-            if (MeasurementPlace(db->records[db->lineTable[line]], type, x, y))
-                places.push_back({x - box, y});
-        }
+    const float box = 0.1f * OverlayUnit();
+    for (int line = 0; line < kModelRecords; ++line) {
+        float x = 0, y = 0;
+        if (LinePlace(line, x, y)) places.push_back({x - box, y});
     }
     // The outline's level lines, which a label stays under.
     std::vector<std::pair<OutlinePoint, OutlinePoint>> levels;
-    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
+    const std::vector<OutlinePoint> lines = ShownOutline();
     for (size_t i = 0; i + 1 < lines.size(); i += 2)
         if (lines[i].y == lines[i + 1].y) levels.push_back({lines[i], lines[i + 1]});
     // A label ends a blank before whatever stands next on its line (a
@@ -388,7 +392,6 @@ void ModelGlWindow::FitLabelSizes() {
     // labels share the largest size at which all of them do. A style under
     // the readable floor takes the floor where each of its labels still
     // has that room there.
-    constexpr int kClearRows = 2;
     struct Room {
         const LabelDraw* label;
         double room = 1e9, above = 1e9;
@@ -426,11 +429,144 @@ void ModelGlWindow::FitLabelSizes() {
     }
 }
 
+bool ModelGlWindow::LinePlace(int line, float& x, float& y) const {
+    const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (!db || !MeasurementPlace(db->records[db->lineTable[line]], modelType_.load(), x, y))
+        return false;
+    const float atX = x;
+    if (static_cast<size_t>(line) < valueShifts_.size()) x += valueShifts_[line];
+    y = TableY(atX, y);
+    return true;
+}
+
+float ModelGlWindow::TableY(float x, float y) const {
+    const std::vector<std::pair<float, float>>& m = tableRows_;
+    if (m.size() < 2 || x < tableLeft_ || x > tableRight_ || y < m.front().first ||
+        y > m.back().first)
+        return y;
+    for (size_t i = 1; i < m.size(); ++i)
+        if (y <= m[i].first)
+            return m[i - 1].second + (y - m[i - 1].first) * (m[i].second - m[i - 1].second) /
+                                         (m[i].first - m[i - 1].first);
+    return y;
+}
+
+std::vector<LabelDraw> ModelGlWindow::ShownLabels() const {
+    std::vector<LabelDraw> shown = labelFile_->labels;
+    for (LabelDraw& l : shown) l.y = TableY(l.x, l.y);
+    return shown;
+}
+
+std::vector<OutlinePoint> ModelGlWindow::ShownOutline() const {
+    std::vector<OutlinePoint> shown = PaneOutline().LineVertices();
+    for (OutlinePoint& p : shown) p.y = TableY(p.x, p.y);
+    return shown;
+}
+
+void ModelGlWindow::FitTableRows() {
+    tableRows_.clear();
+    const float sx = ScreenScale::Instance()->ScaleX();
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    const std::vector<LabelDraw>& labels = labelFile_->labels;
+    if (!TableGivesWay(modelType_.load(), sx) || !db || labels.empty()) return;
+    // The rows: the values' heights, and where the first row's value stands.
+    float low = HUGE_VALF, high = -HUGE_VALF, highX = 0;
+    for (int line = 0; line < kModelRecords; ++line) {
+        float x = 0, y = 0;
+        if (!MeasurementPlace(db->records[db->lineTable[line]], kTankType, x, y)) continue;
+        low = std::min(low, y);
+        if (y > high) highX = x;
+        high = std::max(high, y);
+    }
+    if (!(low < high)) return;
+    // Over the rows, the outline's title rule and the panel's top line.
+    std::vector<std::pair<OutlinePoint, OutlinePoint>> over;
+    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const OutlinePoint &a = lines[i], &b = lines[i + 1];
+        if (a.y == b.y && a.y > high && std::min(a.x, b.x) <= highX && std::max(a.x, b.x) > highX)
+            over.push_back({a, b});
+    }
+    if (over.size() < 2) return;
+    std::sort(over.begin(), over.end(),
+              [](const auto& p, const auto& q) { return p.first.y < q.first.y; });
+    const float rule = over[0].first.y, top = over[1].first.y;
+    const float left = std::min(over[0].first.x, over[0].second.x);
+    const float right = std::max(over[0].first.x, over[0].second.x);
+    double px = 1, py = 1;
+    PixelsPerUnit(highX, high, px, py);
+    if (!(py > 0)) return;
+    // The rises the labels' capitals take at the readable floor: the
+    // title's in its box, the rows' under the rule.
+    int titleRise = 0, rowRise = 0;
+    float title = rule;
+    for (const LabelDraw& l : labels) {
+        if (!l.style || l.x < left || l.x > right || l.y < low || l.y >= top) continue;
+        gl_font(l.style->font, ReadableSize(l.style->font));
+        const int rise = GlTextRise(l.text);
+        if (l.y > rule) {
+            titleRise = std::max(titleRise, rise);
+            title = std::max(title, l.y);
+        } else {
+            rowRise = std::max(rowRise, rise);
+        }
+    }
+    // Where the box cannot hold them there, the title comes down from the
+    // panel's top, its rule with it, and the rows close up under the rule
+    // towards the last, which stays.
+    const auto below = [&](float y, int rise, int clear) {
+        return static_cast<float>(y - (rise + kOutlinePixels + clear + 0.5) / py);
+    };
+    const float newTitle =
+        title > rule ? std::min(title, below(top, titleRise, kClearRows)) : title;
+    const float newRule = rule - (title - newTitle);
+    // The first row keeps at least its designed room under the rule.
+    const float newHigh = std::min(high - (rule - newRule), below(newRule, rowRise, 0));
+    if (newHigh >= high && newRule >= rule) return;
+    if (!(newHigh > low)) return;
+    tableLeft_ = left;
+    tableRight_ = right;
+    tableRows_ = {{low, low}, {high, newHigh}, {rule, newRule}};
+    if (title > rule) tableRows_.push_back({title, newTitle});
+    tableRows_.push_back({top, top});
+}
+
+void ModelGlWindow::FitValueShifts() {
+    valueShifts_.clear();
+    const float sx = ScreenScale::Instance()->ScaleX();
+    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (!TableGivesWay(modelType_.load(), sx) || !db) return;
+    // The outline's upright lines: a column's edges.
+    std::vector<std::pair<OutlinePoint, OutlinePoint>> uprights;
+    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
+    for (size_t i = 0; i + 1 < lines.size(); i += 2)
+        if (lines[i].x == lines[i + 1].x) uprights.push_back({lines[i], lines[i + 1]});
+    const float u = OverlayUnit();
+    valueShifts_.assign(kModelRecords, 0.0f);
+    for (int line = 0; line < kModelRecords; ++line) {
+        const ModelVariableRecord& r = db->records[db->lineTable[line]];
+        float x = 0, y = 0;
+        if (!MeasurementPlace(r, kTankType, x, y)) continue;
+        float edge = HUGE_VALF;
+        for (const auto& [a, b] : uprights)
+            if (a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
+                edge = std::min(edge, a.x);
+        if (edge == HUGE_VALF) continue;
+        // The widest text the value shows, in its violation box, which
+        // keeps as clear of the edge as of the value's left.
+        const std::string format = OverlayFormat(r.formatAlt);
+        gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h(), sx));
+        const std::string widest = r.discrete ? DiscreteWord(0) : OverlayWidestText(format);
+        const float reach = OverlayBoxReach(widest, OverlayBoxWidth(widest.size()), h());
+        valueShifts_[line] = std::max(0.0f, edge - 0.1f * u - (x + reach * u));
+    }
+}
+
 void ModelGlWindow::DrawLabels() {
     TakeLabellingFile();
     FitLabelSizes();
     const OverThePicture over;
-    for (const LabelDraw& l : labelFile_->labels) {
+    for (const LabelDraw& l : ShownLabels()) {
         if (l.style) {
             gl_font(l.style->font, LabelSize(*l.style));
             glColor3f(l.style->r, l.style->g, l.style->b);
@@ -452,7 +588,7 @@ void ModelGlWindow::DrawOutline() {
     const OverThePicture over;
     glColor3f(5.0f, 5.0f, 5.0f);
     glBegin(GL_LINES);
-    for (const OutlinePoint& p : PaneOutline().LineVertices()) glVertex3f(p.x, p.y, p.z);
+    for (const OutlinePoint& p : ShownOutline()) glVertex3f(p.x, p.y, p.z);
     glEnd();
 }
 

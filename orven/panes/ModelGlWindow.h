@@ -134,6 +134,22 @@ class ModelGlWindow : public Fl_Gl_Window {
     // on the pane; made again when the labels, the pane or the screen
     // change. Inside the pane's 2D drawing, its matrices set.
     void FitLabelSizes();
+    // Where the line's measurement stands on this pane, in the pane's
+    // coordinates; false when the pane does not show it. On the tank pane
+    // at the smaller screens a value ends at its column's edge, leaving
+    // its caption the room the column has to spare.
+    bool LinePlace(int line, float& x, float& y) const;
+    // Those shifts, made with the label sizes.
+    void FitValueShifts();
+    // Where the tank table's title box cannot hold its title at the
+    // readable floor, or the rows' captions reach its rule, the title and
+    // its rule come down and the rows close up under them: a height of the
+    // pane as shown, the same anywhere else.
+    float TableY(float x, float y) const;
+    void FitTableRows();
+    // The labels and outline as they stand on the pane.
+    std::vector<LabelDraw> ShownLabels() const;
+    std::vector<OutlinePoint> ShownOutline() const;
 
     std::atomic<int> modelType_{0};
     std::atomic<bool> overlayOff_{false};
@@ -152,6 +168,11 @@ class ModelGlWindow : public Fl_Gl_Window {
     };
     LabelSizesKey labelSizesKey_;
     std::map<const LabelStyle*, int> labelSizes_;
+    std::vector<float> valueShifts_;  // by line; empty: none
+    // TableY's map: heights as designed and as shown, upwards, over the
+    // table's width; empty: none.
+    std::vector<std::pair<float, float>> tableRows_;
+    float tableLeft_ = 0, tableRight_ = 0;
     // The GL context drawn in last and a number that changes with it.
     void* glContext_ = nullptr;
     unsigned contextSerial_ = 0;

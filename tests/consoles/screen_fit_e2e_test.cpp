@@ -42,6 +42,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace consoletest;
 using orven::testing::InkHeight;
+using orven::testing::InkRows;
+using orven::testing::InkRun;
 using orven::testing::NearerTo;
 
 struct Screen {
@@ -115,83 +117,122 @@ void ExpectClockFits(ConsoleRun& r, const std::string& shot, const WindowGeometr
 }
 
 // The tank pane's table: captions at x 250 and 410, values at 342 and 502
-// of the pane's design (y up), a rule at 402 between the columns; rows 22
-// apart from 372 down (column 2 to 152, where the labels go on).
+// of the pane's design (y up), a rule at 402 between the columns, the
+// panel from 52 to 398 with its title's rule at 383 (the title and rule
+// come down where the title needs the room, the rows closing up under
+// them, so the test finds them on the screen).
 // Columns of background between two texts that read apart.
 constexpr int kGap = 2;
 
-struct Cell {
-    int x, y;
-};
 bool IsValueGreen(const unsigned char* p) { return p[1] > 160 && p[0] < 90 && p[2] < 90; }
 bool IsCaptionWhite(const unsigned char* p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; }
 
+// The panel's top border and its title's rule on the screen: the rows
+// white across the title's width, top down.
+struct TitleBox {
+    int left, w;
+    int border;  // the border's lowest white row
+    int rule, ruleEnd;  // the rule's highest and lowest
+};
+bool FindTitleBox(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, TitleBox& box) {
+    const int px = g.x + r.X(255), py = g.y + r.Y(75), ph = r.Y(400);
+    box.left = px + r.X(250);
+    box.w = r.X(130);
+    // From the pane's top row: above it lies the read-outs' frame.
+    const int top = py, h = ph - r.Y(340);
+    const std::vector<unsigned char> area = RegionRgb(shot, box.left, top, box.w, h);
+    if (area.size() != size_t(box.w) * h * 3) return false;
+    auto across = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < box.w; ++x) n += IsCaptionWhite(&area[(size_t(y) * box.w + x) * 3]);
+        return n >= box.w * 3 / 4;
+    };
+    int y = 0;
+    while (y < h && !across(y)) ++y;
+    while (y + 1 < h && across(y + 1)) ++y;
+    box.border = top + y;
+    ++y;
+    while (y < h && !across(y)) ++y;
+    box.rule = top + y;
+    if (y >= h) return false;
+    while (y + 1 < h && across(y + 1)) ++y;
+    box.ruleEnd = top + y;
+    return true;
+}
+
+// Each column's captions, one run of white rows a table row, stand with
+// capitals at least the readable floor tall; each row's value, green, lies
+// in its cell right of its caption and left of the rule or the edge.
 void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
                      const std::string& size) {
     const int px = g.x + r.X(255), py = g.y + r.Y(75), pw = r.X(560), ph = r.Y(400);
     // A design point of the pane on the screen.
     auto sx = [&](int x) { return px + r.X(x); };
     auto sy = [&](int y) { return py + ph - r.Y(y); };
-    const int rowH = r.Y(20);
-    std::vector<Cell> values;
-    for (int x : {342, 502})
-        for (int y = 372; y >= 64; y -= 22) values.push_back({x, y});
-    for (const Cell& c : values) {
-        const std::string at =
-            size + " value (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
-        // The value's whole cell, from its caption's column to the next
-        // column's caption (or the pane's edge): its green text is in it,
-        // right of the caption and left of the rule or the edge.
-        const int left = c.x == 342 ? sx(250) : sx(410);
-        const int right = c.x == 342 ? sx(410) : px + pw;
-        const int top = sy(c.y) - rowH + 2, w = right - left;
-        ASSERT_GE(top, py) << at;
-        const std::vector<unsigned char> cell = RegionRgb(shot, left, top, w, rowH);
-        const Ink green = InkOf(cell, w, rowH, IsValueGreen);
-        ASSERT_TRUE(green.any()) << at;
-        EXPECT_GE(left + green.left, sx(c.x) - 1) << at << " " << green;
-        const int end = c.x == 342 ? sx(402) : px + pw - 1;
-        EXPECT_LT(left + green.right, end) << at << " " << green;
-        // Its caption stays left of the value (the white rules under the
-        // title and between the columns and the panel's edge left out).
-        const int captionW = (c.x == 342 ? sx(402) : sx(557)) - 2 - left;
-        const int captionTop = std::max(top, sy(383) + 2), captionH = top + rowH - captionTop;
-        const Ink white = InkOf(RegionRgb(shot, left, captionTop, captionW, captionH), captionW,
-                                captionH, IsCaptionWhite);
-        ASSERT_TRUE(white.any()) << at;
-        // A caption touching its value reads as one word with it.
-        EXPECT_LT(white.right + kGap, green.left)
-            << at << " caption " << white << " value " << green;
+    TitleBox title;
+    ASSERT_TRUE(FindTitleBox(r, shot, g, title)) << size << " tank title's rule";
+    const int rows = 15;
+    for (int x : {342, 502}) {
+        const std::string column = size + " column at " + std::to_string(x);
+        const int left = x == 342 ? sx(250) : sx(410);
+        const int captionW = (x == 342 ? sx(402) : sx(557)) - 2 - left;
+        const int top = title.ruleEnd + 2, h = sy(52) - 2 - top;
+        const std::vector<unsigned char> captions = RegionRgb(shot, left, top, captionW, h);
+        ASSERT_EQ(captions.size(), size_t(captionW) * h * 3) << column;
+        // White ink nearer white than yellow: the ground, the outline, the
+        // values and their warning and failure boxes are none of it.
+        const std::vector<InkRun> lines =
+            InkRows(captions, captionW, h, Rgb{255, 255, 0}, Rgb{255, 255, 255});
+        ASSERT_EQ(lines.size(), size_t(rows)) << column << " caption rows";
+        const int right = x == 342 ? sx(410) : px + pw;
+        const int end = x == 342 ? sx(402) : px + pw - 1;
+        for (int i = 0; i < rows; ++i) {
+            const std::string at = column + " row " + std::to_string(i + 1);
+            EXPECT_GE(lines[i].length, kReadableCapitals) << at << " caption's capitals";
+            const int cellTop = top + std::max(0, lines[i].first - 2);
+            const int cellH = top + lines[i].first + lines[i].length + 2 - cellTop;
+            const int w = right - left;
+            const std::vector<unsigned char> cell = RegionRgb(shot, left, cellTop, w, cellH);
+            const Ink green = InkOf(cell, w, cellH, IsValueGreen);
+            ASSERT_TRUE(green.any()) << at;
+            EXPECT_GE(left + green.left, sx(x) - 1) << at << " " << green;
+            EXPECT_LT(left + green.right, end) << at << " " << green;
+            const Ink white = InkOf(RegionRgb(shot, left, cellTop, captionW, cellH), captionW,
+                                    cellH, IsCaptionWhite);
+            ASSERT_TRUE(white.any()) << at;
+            // A caption touching its value reads as one word with it.
+            EXPECT_LT(white.right + kGap, green.left)
+                << at << " caption " << white << " value " << green;
+        }
     }
 }
 
 // The tank table's title, "EXTERNAL TANK" at design (250, 385) of the pane
 // (y up), stands clear of the panel's white top border (y 398): below the
 // border's lowest white row, two rows of the panel's ground come before
-// the title's white or its dark outline.
+// the title's white or its dark outline; its capitals, above its rule,
+// stand at least the readable floor tall.
 void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
                      const std::string& size) {
-    const int px = g.x + r.X(255), py = g.y + r.Y(75), ph = r.Y(400);
-    const int left = px + r.X(250), w = r.X(130);
-    const int top = py + ph - r.Y(398) - 3, h = r.Y(398 - 383);
-    const std::vector<unsigned char> area = RegionRgb(shot, left, top, w, h);
-    ASSERT_EQ(area.size(), size_t(w) * h * 3) << size;
+    TitleBox box;
+    ASSERT_TRUE(FindTitleBox(r, shot, g, box)) << size << " tank panel's top border and rule";
+    const int h = box.rule - box.border - 1;
+    ASSERT_GT(h, 2) << size;
+    const std::vector<unsigned char> area = RegionRgb(shot, box.left, box.border + 1, box.w, h);
+    ASSERT_EQ(area.size(), size_t(box.w) * h * 3) << size;
     auto count = [&](int y, bool (*is)(const unsigned char*)) {
         int n = 0;
-        for (int x = 0; x < w; ++x) n += is(&area[(size_t(y) * w + x) * 3]);
+        for (int x = 0; x < box.w; ++x) n += is(&area[(size_t(y) * box.w + x) * 3]);
         return n;
     };
     auto white = [](const unsigned char* p) { return IsCaptionWhite(p); };
     auto outline = [](const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 12; };
-    int border = 0;
-    while (border < h && count(border, white) < w * 3 / 4) ++border;
-    ASSERT_LT(border, h) << size << " tank panel's top border";
-    while (border + 1 < h && count(border + 1, white) >= w * 3 / 4) ++border;
-    ASSERT_LT(border + 2, h) << size;
-    for (int y : {border + 1, border + 2})
+    for (int y : {0, 1})
         EXPECT_EQ(count(y, white) + count(y, outline), 0)
             << size << " the tank title or its outline touches the panel's top border (row "
-            << y - border << " under it, the area from y " << top << ")";
+            << y + 1 << " under it, at y " << box.border + 1 + y << ")";
+    EXPECT_GE(InkHeight(area, box.w, IsCaptionWhite), kReadableCapitals)
+        << size << " tank title's capitals";
 }
 
 // The height of the ink `is` finds in columns first..last of a top-down
