@@ -167,8 +167,10 @@ void* hb_server(void* arg) {
             ErrorMessage("HB server %d: unrecognized command\n", n);
         }
     }
-    Print("HB server %d stopping\n", n);
+    // Told once its slot is free, so a client that follows the line finds
+    // room in the socket table.
     tamsel::socket_close(sd);
+    Print("HB server %d stopping\n", n);
     tamsel::pthread_exit(nullptr);
 }
 

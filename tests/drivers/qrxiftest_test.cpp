@@ -191,8 +191,8 @@ class QrxifTestEmulator : public QrxTest {
         QrxTest::TearDown();
     }
     std::string Output() const { return emulator_.output(); }
-    bool Printed(const std::string& text, int ms = 5000) const {
-        return emulator_.waitForText(text, ms);
+    bool Printed(const std::string& text, int ms = 5000, size_t from = 0) const {
+        return emulator_.waitForText(text, ms, from);
     }
 
     // A raw master client, greeted.
@@ -201,9 +201,9 @@ class QrxifTestEmulator : public QrxTest {
         EXPECT_GE(fd, 0);
         EXPECT_TRUE(SendAll(fd, std::string("Tamsel host user") + '\0'));
         std::string accept_byte, prompt;
-        EXPECT_TRUE(RecvString(fd, accept_byte));
+        EXPECT_TRUE(RecvString(fd, accept_byte)) << Output();
         EXPECT_EQ(accept_byte, "\x01");
-        EXPECT_TRUE(RecvString(fd, prompt));
+        EXPECT_TRUE(RecvString(fd, prompt)) << Output();
         EXPECT_EQ(prompt, "sim> ");
         return fd;
     }
@@ -320,11 +320,16 @@ TEST_F(QrxifTestEmulator, DataServerHandshakeAndRegister) {
 
 // Connections it no longer serves are closed, so the library's table of 29
 // never fills: master clients come and go, the command port takes one text
-// per connection, and a silent client is dropped after 5 s.
+// per connection, and a silent client is dropped after 5 s. A master
+// client's slot is freed by its thread a moment after the client leaves;
+// the next client waits for that thread's last line, so the table is never
+// filled by slots about to be freed.
 TEST_F(QrxifTestEmulator, ClosesWhatItNoLongerServes) {
     for (int i = 0; i < 35; ++i) {
         const int fd = MasterClient();
+        const size_t served = Output().size();
         CloseFd(fd);
+        ASSERT_TRUE(Printed(" stopping\n", 5000, served)) << i << "\n" << Output();
         const int vantor = ConnectTo(kLoopback, 49001);
         ASSERT_GE(vantor, 0);
         ASSERT_TRUE(SendAll(vantor, "text " + std::to_string(i) + '\0' + "second" + '\0'));
