@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,8 +29,10 @@ struct Launch {
     // error stays ours.
     bool pipes = false;
     // A signal the program gets when this process ends, however it ends (a
-    // crash included), when it is started from the main thread; 0 for none.
-    int parentDeathSignal = 0;
+    // crash or a time limit's kill included), when it is started from the
+    // main thread; 0 for none. By default a test leaves nothing behind to
+    // hold a port or a lock another run needs.
+    int parentDeathSignal = SIGTERM;
     // Signals the program starts with ignored, as nohup or a shell's
     // background job leaves them.
     std::vector<int> ignoredSignals;

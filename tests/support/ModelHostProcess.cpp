@@ -56,8 +56,6 @@ ModelHostProcess::ModelHostProcess(const ModelHostOptions& o) : address_(o.addre
     if (!o.model_file.empty()) launch.argv.insert(launch.argv.end(), {"--model", o.model_file});
     launch.argv.insert(launch.argv.end(), o.args.begin(), o.args.end());
     launch.output = dir_.file("output");
-    // A crashed test leaves no host holding its address.
-    launch.parentDeathSignal = SIGTERM;
     process_ = ChildProcess(launch);
     if (process_.pid() <= 0) {
         error_ = "cannot start " + launch.argv[0];

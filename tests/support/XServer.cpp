@@ -16,8 +16,6 @@ XServer::XServer(int width, int height) {
     Launch launch({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                    "-nolisten", "tcp", "-noreset"});
     launch.output = "/dev/null";
-    // A crashed test leaves no server behind.
-    launch.parentDeathSignal = SIGTERM;
     server_ = ChildProcess(launch);
     close(fds[1]);
     std::string number;
