@@ -694,7 +694,6 @@ TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
             return screen.Region(listX, listY, 1, 1) == std::vector<unsigned char>{42, 66, 90};
         },
         60s));
-    std::this_thread::sleep_for(2s);
     auto statements = [&] {
         int before = -2, lines = -1;
         WaitForS(
