@@ -18,7 +18,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 namespace consoletest {
 
@@ -156,8 +155,9 @@ Outcome ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& 
     const Doing doing("Open \"" + title + "\"");
     const std::string warning = "ORVEN WARNING";
     const int warnings = TimesShown(warning);
+    // Model Connect's press activates Display in its callback, which has
+    // run by the time the program takes the Display press after it.
     ModelConnect(row);
-    std::this_thread::sleep_for(300ms);
     Display(row);
     // With several consoles' panes drawing in software under the sanitizers,
     // building a console can take longer than a minute.
@@ -321,9 +321,37 @@ void ConsoleRun::KeyAt(const WindowGeometry& g, int x, int y, const std::string&
 void ConsoleRun::Focus(const WindowGeometry& g) {
     // Without a window manager nothing moves the keyboard focus when the
     // pointer enters a window: a click on the console's Model Names list
-    // (below its names) gives the console the keyboard.
+    // (below its names) gives the console the keyboard. Keys sent after it
+    // come after it in the program's queue.
     Click(g, 100, 470);
-    std::this_thread::sleep_for(200ms);
+}
+
+Outcome ConsoleRun::Settle(const WindowGeometry& g) {
+    const Doing doing("Settle");
+    // The menu bar's menu opens under the bar; a pop-up of the pane would
+    // open lower down.
+    const int barBottom = g.y + Y(50);
+    std::vector<unsigned long> before;
+    for (const ScreenReader::Window& w : ShownWindows()) before.push_back(w.id);
+    KeyAt(g, 400, 600, "alt+a");
+    std::vector<unsigned long> menu;
+    const bool shown = WaitWhileRuns(
+        [&] {
+            menu.clear();
+            bool underBar = false;
+            for (const ScreenReader::Window& w : ShownWindows()) {
+                if (std::find(before.begin(), before.end(), w.id) != before.end()) continue;
+                menu.push_back(w.id);
+                underBar |= w.y <= barBottom;
+            }
+            return underBar;
+        },
+        kMenuWait);
+    if (!shown)
+        return Missed("Settle", "the Accessibility menu shown under the menu bar", kMenuWait);
+    Keys({"Escape"});
+    if (WaitWhileRuns([&] { return MenuOver(menu); }, kMenuWait)) return Passed();
+    return Missed("Settle", "the Accessibility menu gone after Escape", kMenuWait);
 }
 
 void ConsoleRun::Mouse(int x, int y, const std::vector<std::string>& then) {

@@ -125,6 +125,11 @@ class ConsoleRun {
     // Gives the keyboard to a schematic console (a click on its Model
     // Names list).
     void Focus(const WindowGeometry& g);
+    // Opens the console's "&Accessibility" menu (alt+a over the window) and
+    // closes it: once it has shown under the menu bar, the program has
+    // taken every key and click sent before. For a test that asserts an
+    // earlier event had no effect.
+    Outcome Settle(const WindowGeometry& g);
     // The same on `console`, the window a test keeps there.
     int ConsoleX(int x) const { return console.x + X(x); }
     int ConsoleY(int y) const { return console.y + Y(y); }

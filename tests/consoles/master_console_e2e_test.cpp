@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -107,12 +106,14 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     ASSERT_EQ(m.host.control("set T1_MCC_PC 5000"), "OK");
     m.ClickConsole(5 + 131, 40);  // the "TORQ 1" tab
     bool red = false, black = false;
-    for (int i = 0; i < 40 && !(red && black); ++i) {
-        Rgb c = m.ScreenPixel(m.console.x + 137 + 6, m.console.y + 62 + 11);
-        red |= c == kRed;
-        black |= c == kBlack;
-        std::this_thread::sleep_for(450ms);
-    }
+    WaitForS(
+        [&] {
+            Rgb c = m.ScreenPixel(m.console.x + 137 + 6, m.console.y + 62 + 11);
+            red |= c == kRed;
+            black |= c == kBlack;
+            return red && black;
+        },
+        20s);
     EXPECT_TRUE(red);
     EXPECT_TRUE(black);
     m.Shot("integration_torq1");
@@ -133,9 +134,11 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
         15s);
     EXPECT_EQ(button(20, 738), button(20, 707)) << "Model Connect off";
     EXPECT_EQ(button(177, 738), button(177, 707)) << "Display inactive";
-    // A Display press now opens nothing.
+    // A Display press now opens nothing: ECLSS, opened after it, shows
+    // once the program has taken the press.
     m.ClickMain(187, 748);
-    std::this_thread::sleep_for(3s);
+    WindowGeometry eclss;
+    ASSERT_TRUE(m.Open(kEclss, "ECLSS", eclss)) << m.run.Output();
     EXPECT_FALSE(m.run.FindWindow("INTEGRATION", m.console));
 
     EXPECT_TRUE(m.run.CloseBox(m.main));

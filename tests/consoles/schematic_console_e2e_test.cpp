@@ -113,18 +113,18 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     ChooseFromPopup(r, t1, 759, 183, {"Down", "Down", "Right", "Return"});
     EXPECT_TRUE(r.host.waitForLog("SET T1_IGN_CMD ON;", 15000)) << r.host.log();
 
-    // With Speech off, F2 and F6 say nothing.
+    // With Speech off, F2 and F6 say nothing: by the time F1's dialog
+    // shows, the keys before it have been taken (speech is logged as it is
+    // asked for).
     r.Focus(t1);
     r.KeyAt(t1, 400, 600, "F2");
     r.KeyAt(t1, 400, 600, "F6");
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(r.Speech(), "");
-
     // F1 twice: one dialog. "007 a 12.5" and Return apply and close it.
     r.KeyAt(t1, 400, 600, "F1");
     ASSERT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 1; }, 10s));
+    EXPECT_EQ(r.Speech(), "");
     r.KeyAt(t1, 400, 600, "F1");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(r.Settle(t1));
     EXPECT_EQ(r.CountWindows(kDialog), 1);
     r.Shot("torq1_command_dialog");
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, "007 a 12.5"));
@@ -165,7 +165,8 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     r.Focus(t3);
     r.Shot("torq3_before_f1");
     r.KeyAt(t3, 400, 600, "F1");
-    std::this_thread::sleep_for(1s);
+    WindowGeometry dialog;
+    ASSERT_TRUE(r.WaitShown(kDialog, dialog, 10s));
     r.Shot("torq3_after_f1");
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, "022M"));
     WindowGeometry box;
@@ -236,8 +237,13 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     // LAUNCH HOLD: ON, then OFF.
     r.Click(b, 275 + 45, 55 + 10);
     EXPECT_TRUE(r.host.waitForLog("SET HOLDCOUNTBIO ON;", 15000)) << r.host.log();
-    std::this_thread::sleep_for(500ms);
-    r.Shot("biosys_hold_on");
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            return RegionHas(r.Shot("biosys_hold_on"), b.x + r.X(275), b.y + r.Y(55), r.X(90),
+                             r.Y(20), "#FF0000");
+        },
+        15s))
+        << "LAUNCH HOLD red";
     r.Click(b, 275 + 45, 55 + 10);
     EXPECT_TRUE(r.host.waitForLog("SET HOLDCOUNTBIO OFF;", 15000)) << r.host.log();
 
@@ -293,6 +299,11 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     WindowGeometry d;
     ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kDialog, d); }, 10s));
     auto trace = [&](const char* name) { return TraceRegion(r.Shot(name), tx, ty); };
+    // The dialog moved to (x, y) and shown there.
+    auto moveDialog = [&](int x, int y) {
+        r.Xdo({"search", "--name", kDialog, "windowmove", std::to_string(x), std::to_string(y)});
+        return WaitForS([&] { return r.run.FindWindow(kDialog, d) && d.x == x && d.y == y; }, 10s);
+    };
     bool kept = false;
     for (int attempt = 0; attempt < 10 && !kept; ++attempt) {
         // The sweep past the part about to be covered...
@@ -303,15 +314,19 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
                 return before > 130 && before < 250;
             },
             6s);
-        r.Xdo({"search", "--name", kDialog, "windowmove", std::to_string(tx - 130),
-               std::to_string(ty)});
-        std::this_thread::sleep_for(300ms);
-        r.Xdo({"search", "--name", kDialog, "windowmove", "0", "0"});
-        std::this_thread::sleep_for(300ms);
-        // ... and still in the same sweep once uncovered: the part drawn
-        // before the cover is there.
-        Lit lit = trace("uncovered");
-        if (RightmostTrace(lit) > before) kept = LineBetween(lit, 0, 120);
+        ASSERT_TRUE(moveDialog(tx - 130, ty));
+        ASSERT_TRUE(moveDialog(0, 0));
+        // ... and still in the same sweep once uncovered, drawn on past the
+        // cover: the part drawn before the cover is there. A new sweep
+        // ends the attempt.
+        WaitForS(
+            [&] {
+                const Lit lit = trace("uncovered");
+                const int right = RightmostTrace(lit);
+                if (right > before) kept = LineBetween(lit, 0, 120);
+                return kept || (right >= 0 && right < before);
+            },
+            6s);
     }
     EXPECT_TRUE(kept || kSlowBuild);
     // Cancel (the dialog stands at the screen's corner now) closes it.
@@ -394,7 +409,6 @@ TEST_P(AllConsoles, OpenTogetherAndCloseOneByOne) {
         EXPECT_EQ(g[i].w, r.X(835)) << kOpened[i].title;
         EXPECT_EQ(g[i].h, r.Y(670)) << kOpened[i].title;
     }
-    std::this_thread::sleep_for(3s);
     r.Shot("all_consoles_" + size);
 
     // From the top down: the console's threads end, its Display is idle.
@@ -443,9 +457,9 @@ TEST(ConsoleKeys, IntegrationSpeaksItsDescriptionAndCyclesFailingLccs) {
     // "&Accessibility" > "Speech" > "On" of the Master's menu.
     ASSERT_TRUE(
         r.ThroughMenu([&] { r.KeyAt(m, 400, 600, "alt+a"); }, {"Down", "Down", "Right", "Return"}));
-    // A click on an LCC read-out gives the console the keyboard.
+    // A click on an LCC read-out gives the console the keyboard (the key
+    // after it comes after it).
     r.Click(m, 240, 96);
-    std::this_thread::sleep_for(300ms);
     r.KeyAt(m, 400, 600, "F2");
     ASSERT_TRUE(WaitForS(
         [&] {
@@ -529,8 +543,10 @@ TEST(SchematicConsoles, ModelPanesShowTheSchematicAndTurnIn3D) {
     // A right click on T1_IGN_CMD's point: no menu beside the pane.
     auto beside = [&](const std::string& shot) { return WherePopupShows(r, t1, 759, 183, shot); };
     const std::string plain = beside(r.Shot("torq1_turned"));
+    const size_t windows = r.ShownWindows().size();
     r.Click(t1, 759, 183, 3);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(r.Settle(t1));
+    EXPECT_EQ(r.ShownWindows().size(), windows);
     EXPECT_EQ(beside(r.Shot("torq1_3d_right_click")), plain);
 
     view(t1, 3);
@@ -539,7 +555,7 @@ TEST(SchematicConsoles, ModelPanesShowTheSchematicAndTurnIn3D) {
     // Each of the others alone on the screen (the one before closed).
     auto close = [&](const WindowGeometry& g) {
         EXPECT_TRUE(r.run.CloseBox(g));
-        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(WaitForS([&] { return StackedAt(r.ShownWindows(), g) < 0; }, 15s));
     };
     close(t1);
     struct More {
@@ -678,7 +694,6 @@ TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
             return screen.Region(listX, listY, 1, 1) == std::vector<unsigned char>{42, 66, 90};
         },
         60s));
-    std::this_thread::sleep_for(2s);
     auto statements = [&] {
         int before = -2, lines = -1;
         WaitForS(

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -87,13 +86,17 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
     EXPECT_EQ(c.console.x, 345);
     EXPECT_EQ(c.console.y, 185);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(c.WaitDrawn(c.console, 60s));
     c.Shot("tank_console");
 
-    // GOX RETR: ON, then OFF.
+    // GOX RETR: ON, then OFF; the shot once its label reads ON.
+    ScreenReader screen(c.run.x.display());
+    ASSERT_TRUE(screen.ok());
+    auto label = [&] { return screen.Region(c.ConsoleX(263), c.ConsoleY(55), c.X(80), c.Y(19)); };
+    const std::vector<unsigned char> off = label();
     c.ClickConsole(263 + 40, 55 + 9);
     EXPECT_TRUE(c.WaitLog("SET ETVENTCAPRETRACTCMD ON;", 15s)) << c.host.log();
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(WaitForS([&] { return label() != off; }, 15s)) << "GOX RETR ON";
     c.Shot("tank_retract_on");
     c.ClickConsole(263 + 40, 55 + 9);
     EXPECT_TRUE(c.WaitLog("SET ETVENTCAPRETRACTCMD OFF;", 15s)) << c.host.log();
@@ -127,12 +130,14 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     EXPECT_TRUE(RegionHas(shot, PaneX(c, 342), PaneY(c, 97), 28, 12, "#000000"));
     ASSERT_EQ(c.Control("set ET_LH2_LVL 101.5"), "OK");
     bool red = false, black = false;
-    for (int i = 0; i < 40 && !(red && black); ++i) {
-        Rgb p = c.ScreenPixel(boxX, boxY);
-        red |= p == Rgb{255, 0, 0};
-        black |= p == Rgb{0, 0, 0};
-        std::this_thread::sleep_for(300ms);
-    }
+    WaitForS(
+        [&] {
+            Rgb p = c.ScreenPixel(boxX, boxY);
+            red |= p == Rgb{255, 0, 0};
+            black |= p == Rgb{0, 0, 0};
+            return red && black;
+        },
+        15s);
     EXPECT_TRUE(red);
     EXPECT_TRUE(black);
     // "Blink Data" off: the red box stays.
@@ -168,7 +173,6 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     EXPECT_TRUE(
         c.run.WaitForOutput("NO REPLY FROM THE MODEL TO \"SET ETVENTCAPRETRACTCMD ON;\"", 30))
         << c.run.Output();
-    std::this_thread::sleep_for(1s);
     c.Shot("tank_no_reply");
     ASSERT_EQ(c.Control("replies default"), "OK");
     c.ClickConsole(263 + 40, 55 + 9);  // still off: this press sends ON again

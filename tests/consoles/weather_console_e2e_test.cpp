@@ -130,9 +130,10 @@ TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
     // Lightning: after its delay in model seconds the passage plays in the
     // main window's hint pane (frames 420-464).
     ASSERT_EQ(w.Control("set WX_LIGHTNING 1"), "OK");
-    std::this_thread::sleep_for(1s);
-    // The pane is read from the X server for a second after each tick: the
-    // passage can be over sooner than a screenshot on a loaded machine.
+    // The hint threads see the value at a look of their own: the ticks go
+    // on until the passage shows. The pane is read from the X server for a
+    // second after each tick: the passage can be over sooner than a
+    // screenshot on a loaded machine.
     ScreenReader screen(w.run.x.display());
     ASSERT_TRUE(screen.ok());
     bool played = false;

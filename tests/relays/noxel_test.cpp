@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "RelayTestKit.h"
 
@@ -154,9 +153,21 @@ TEST(Noxel, ListWithoutNamesStillAnnouncesReadiness) {
     RelayProcess noxel("Noxel", hd.dir.path());
     ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
     EXPECT_EQ(noxel.output(), "Found no names in ModelVariablesDataBase.dat\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(Registrations(hd.host), std::vector<std::string>{});
     EXPECT_TRUE(noxel.running());
+    // Once the relay has ended and the host has closed its links, the host
+    // has read every line the relay sent.
+    noxel.stop();
+    auto links = [&](const char* state) {
+        std::istringstream in(hd.host.log());
+        int n = 0;
+        for (std::string l; std::getline(in, l);)
+            n += l.rfind("LINK ", 0) == 0 && l.ends_with(std::string(" ") + state);
+        return n;
+    };
+    EXPECT_TRUE(
+        WaitFor([&] { return links("OPEN") > 0 && links("CLOSED") == links("OPEN"); }, kUpMs))
+        << hd.host.log();
+    EXPECT_EQ(Registrations(hd.host), std::vector<std::string>{});
 }
 
 // Every failure of the start-up ends with its lines, 4 s of waiting and

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "RelayTestKit.h"
 
@@ -137,8 +136,9 @@ TEST(Pilvar, LateLinesAreDiscardedBeforeTheNextCommand) {
     // A short first line followed by a stray one: the stray line must not
     // become the next command's reply.
     ASSERT_EQ(r.host.control("reply FIRST\\nSTRAY\\n"), "OK");
+    // The host writes both lines at once: the stray one is on the link by
+    // the time the first has been read.
     EXPECT_EQ(PostAndWait(t, "SET HOLD_FLAG ON;"), "FIRST\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(PostAndWait(t, "SET NO_SUCH_VAR ON;"), "NO SUCH NAME\n");
 
     // A long first line whose closing short line never comes: the drain
