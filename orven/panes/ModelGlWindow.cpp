@@ -24,9 +24,10 @@ constexpr float kOffPane = -99.0f;
 // Rows of ground between a title's outlined ink and its box's top line.
 constexpr int kClearRows = 2;
 
-// The tank table makes room for its texts on the smaller screens only; a
-// screen of no supported size (no layout factor) draws at design size.
-bool TableGivesWay(int type, float scaleX) { return type == kTankType && scaleX > 0 && scaleX < 1; }
+// A pane's table of captions and values makes room for its texts on the
+// smaller screens only; a screen of no supported size (no layout factor)
+// draws at design size.
+bool TableGivesWay(int type, float scaleX) { return LabelFileOf(type) && scaleX > 0 && scaleX < 1; }
 
 std::atomic<long long> g_keptPictureBytes{0};
 
@@ -98,18 +99,40 @@ bool MeasurementPlace(const ModelVariableRecord& r, int type, float& x, float& y
 
 // Pixels of one unit of the current matrices along x and along y, at a
 // point of the pane.
-void PixelsPerUnit(float x, float y, double& px, double& py) {
+// The current matrices and viewport.
+struct Projection {
     GLdouble model[16], projection[16];
     GLint view[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, view);
+    Projection() {
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, view);
+    }
+    void Project(double x, double y, GLdouble (&at)[3]) const {
+        gluProject(x, y, 0, model, projection, view, &at[0], &at[1], &at[2]);
+    }
+};
+
+void PixelsPerUnit(float x, float y, double& px, double& py) {
+    const Projection p;
     GLdouble at[3], right[3], up[3];
-    gluProject(x, y, 0, model, projection, view, &at[0], &at[1], &at[2]);
-    gluProject(x + 1, y, 0, model, projection, view, &right[0], &right[1], &right[2]);
-    gluProject(x, y + 1, 0, model, projection, view, &up[0], &up[1], &up[2]);
+    p.Project(x, y, at);
+    p.Project(x + 1, y, right);
+    p.Project(x, y + 1, up);
     px = std::fabs(right[0] - at[0]);
     py = std::fabs(up[1] - at[1]);
+}
+
+// Where the window's right edge stands at a point's height, in the pane's
+// coordinates under the current matrices.
+float RightEdge(float x, float y) {
+    const Projection p;
+    GLdouble at[3], edge[3];
+    p.Project(x, y, at);
+    if (!gluUnProject(p.view[0] + p.view[2], at[1], at[2], p.model, p.projection, p.view, &edge[0],
+                      &edge[1], &edge[2]))
+        return HUGE_VALF;
+    return static_cast<float>(edge[0]);
 }
 
 // The labelling file's captions and lines stand over the finished picture,
@@ -468,7 +491,9 @@ void ModelGlWindow::FitTableRows() {
     const float sx = ScreenScale::Instance()->ScaleX();
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const std::vector<LabelDraw>& labels = labelFile_->labels;
-    if (!TableGivesWay(modelType_.load(), sx) || !db || labels.empty()) return;
+    // Only the tank's table has a title box of its own over its rows.
+    const int type = modelType_.load();
+    if (type != kTankType || !TableGivesWay(type, sx) || !db || labels.empty()) return;
     // The rows: the values' heights, and where the first row's value stands.
     float low = HUGE_VALF, high = -HUGE_VALF, highX = 0;
     for (int line = 0; line < kModelRecords; ++line) {
@@ -535,7 +560,8 @@ void ModelGlWindow::FitValueShifts() {
     valueShifts_.clear();
     const float sx = ScreenScale::Instance()->ScaleX();
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-    if (!TableGivesWay(modelType_.load(), sx) || !db) return;
+    const int type = modelType_.load();
+    if (!TableGivesWay(type, sx) || !db) return;
     // The outline's upright lines: a column's edges.
     std::vector<std::pair<OutlinePoint, OutlinePoint>> uprights;
     const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
@@ -546,16 +572,28 @@ void ModelGlWindow::FitValueShifts() {
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
         float x = 0, y = 0;
-        if (!MeasurementPlace(r, kTankType, x, y)) continue;
+        if (!MeasurementPlace(r, type, x, y)) continue;
+        // The widest text the value shows, in its violation box, which
+        // keeps as clear of the edge as of the value's left.
+        const std::string format = OverlayFormat(type == kTankType ? r.formatAlt : r.format);
+        gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h(), sx));
+        // A column ends at the next upright; on a pane drawn without lines,
+        // a blank before the next column's caption on the value's row, or
+        // at the pane's right edge.
         float edge = HUGE_VALF;
         for (const auto& [a, b] : uprights)
             if (a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
                 edge = std::min(edge, a.x);
+        if (uprights.empty()) {
+            double px = 1, py = 1;
+            PixelsPerUnit(x, y, px, py);
+            if (!(px > 0)) continue;
+            edge = RightEdge(x, y);
+            for (const LabelDraw& l : labelFile_->labels)
+                if (l.x > x && std::fabs(l.y - y) < 0.5f * u)
+                    edge = std::min(edge, static_cast<float>(l.x - GlTextWidth(" ") / px));
+        }
         if (edge == HUGE_VALF) continue;
-        // The widest text the value shows, in its violation box, which
-        // keeps as clear of the edge as of the value's left.
-        const std::string format = OverlayFormat(r.formatAlt);
-        gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h(), sx));
         const std::string widest = r.discrete ? DiscreteWord(0) : OverlayWidestText(format);
         const float reach = OverlayBoxReach(widest, OverlayBoxWidth(widest.size()), h());
         valueShifts_[line] = std::max(0.0f, edge - 0.1f * u - (x + reach * u));

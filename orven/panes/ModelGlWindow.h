@@ -50,6 +50,11 @@ class ModelGlWindow : public Fl_Gl_Window {
     ModelGlWindow(int x, int y, int w, int h, const char* label = nullptr);
     ~ModelGlWindow() override;
 
+    // Where the line's measurement stands on this pane once drawn, in the pane's
+    // coordinates; false when the pane does not show it. On a pane of
+    // captions and values at the smaller screens a value ends at its
+    // column's edge, leaving its caption the room the column has to spare.
+    bool LinePlace(int line, float& x, float& y) const;
     // The console's worker threads set these.
     void SetModelType(int type) { modelType_.store(type); }
     int ModelType() const { return modelType_.load(); }
@@ -134,11 +139,6 @@ class ModelGlWindow : public Fl_Gl_Window {
     // on the pane; made again when the labels, the pane or the screen
     // change. Inside the pane's 2D drawing, its matrices set.
     void FitLabelSizes();
-    // Where the line's measurement stands on this pane, in the pane's
-    // coordinates; false when the pane does not show it. On the tank pane
-    // at the smaller screens a value ends at its column's edge, leaving
-    // its caption the room the column has to spare.
-    bool LinePlace(int line, float& x, float& y) const;
     // Those shifts, made with the label sizes.
     void FitValueShifts();
     // Where the tank table's title box cannot hold its title at the

@@ -248,6 +248,37 @@ int ColumnsInkHeight(const std::vector<unsigned char>& strip, int w, int first, 
     return InkHeight(part, lw, is);
 }
 
+// A schematic pane's (design (255, 50, 560, 440) of the console) first
+// column: over its top fifth, clear of the pictures, the left of the
+// column right of its outline's upright (rows white down most of it), its
+// title and the captions under it. Each run of white rows there taller
+// than a line of the outline (the title or a caption), and not cut by the
+// region's bottom, stands at least the readable floor tall: one tight caption holding its style under the floor
+// leaves them all short.
+void ExpectPaneCaptionsRead(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                            const std::string& what) {
+    const int px = g.x + r.X(255), py = g.y + r.Y(50), pw = r.X(560), ph = r.Y(440);
+    const int w = pw * 3 / 20, h = ph / 5;
+    const std::vector<unsigned char> area = RegionRgb(shot, px, py, w, h);
+    ASSERT_EQ(area.size(), size_t(w) * h * 3) << what;
+    int left = 0;
+    for (int x = 0; x < w / 3; ++x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) n += IsCaptionWhite(&area[(size_t(y) * w + x) * 3]);
+        if (n > h * 3 / 4) left = x + 1;
+    }
+    const int cw = w - left;
+    const std::vector<unsigned char> column = RegionRgb(shot, px + left, py, cw, h);
+    ASSERT_EQ(column.size(), size_t(cw) * h * 3) << what;
+    std::vector<InkRun> texts;
+    for (const InkRun& run : InkRows(column, cw, h, Rgb{255, 255, 0}, Rgb{255, 255, 255}))
+        if (run.length > 2 && run.first + run.length < h) texts.push_back(run);
+    ASSERT_GE(texts.size(), 3u) << what << " the first column's title and captions";
+    for (const InkRun& t : texts)
+        EXPECT_GE(t.length, kReadableCapitals)
+            << what << " text at y " << py + t.first << " x " << px + left << ".." << px + w;
+}
+
 // The tank's two GOX buttons, wherever the console lays them between its
 // menu bar (design y 25) and its pane (y 75) over the frame's width: each
 // one's dark blue label on its grey face has capitals at least the
@@ -914,6 +945,8 @@ TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
             ExpectTankButtonsRead(r, shot, g, size);
             ExpectTankReadoutCaptionsRead(r, shot, g, size);
         }
+        if (c.row == kTorq1 || c.row == kEclss)
+            ExpectPaneCaptionsRead(r, shot, g, size + " " + c.title + " pane");
         if (c.row == kTorq1) {
             ExpectMainColumns(r, shot, size);
             ASSERT_NO_FATAL_FAILURE(ExpectCommandDialog(r, g, size));

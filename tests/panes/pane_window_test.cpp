@@ -602,7 +602,8 @@ TEST_P(TextContrast, EveryTextReadsOverThePictureBeneath) {
     for (int line = 0; line < kModelRecords; ++line) {
         const int v = db->lineTable[line];
         const ModelVariableRecord& r = db->records[v];
-        if (r.subsystem != c.modelType) continue;
+        float x = 0, y = 0;
+        if (r.subsystem != c.modelType || !pane.LinePlace(line, x, y)) continue;
         OverlayInput in;
         in.valueIndex = v;
         in.value = db->RecordValue(v);
@@ -610,7 +611,7 @@ TEST_P(TextContrast, EveryTextReadsOverThePictureBeneath) {
         in.discrete = r.discrete != 0;
         in.format = OverlayFormat(r.format);
         in.blinkData = false;
-        all.push_back({EvaluateMeasurement(in).text, r.labelX, r.labelY, FL_HELVETICA_BOLD,
+        all.push_back({EvaluateMeasurement(in).text, x, y, FL_HELVETICA_BOLD,
                        OverlayTextSize(in.format, kH, scale.ScaleX())});
     }
     ASSERT_GT(all.size(), 10u);
