@@ -139,7 +139,8 @@ class ModelGlWindow : public Fl_Gl_Window {
     // on the pane; made again when the labels, the pane or the screen
     // change. Inside the pane's 2D drawing, its matrices set.
     void FitLabelSizes();
-    // Those shifts, made with the label sizes.
+    // Each line's shift of its value to its column's edge (LinePlace),
+    // made with the label sizes.
     void FitValueShifts();
     // Where the tank table's title box cannot hold its title at the
     // readable floor, or the rows' captions reach its rule, the title and
