@@ -322,7 +322,7 @@ void ModelGlWindow::draw_overlay() {
 void ModelGlWindow::DrawMeasurement(int line) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const std::string format = OverlayFormat(format_);
-    gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h(), ScreenScale::Instance()->ScaleX()));
+    gl_font(FL_HELVETICA_BOLD, ValueSize(line, format));
     if (firstDraw_) {
         SetColour(OverlayColour::Green);
         firstDraw_ = false;
@@ -556,8 +556,16 @@ void ModelGlWindow::FitTableRows() {
     tableRows_.push_back({top, top});
 }
 
+int ModelGlWindow::ValueSize(int line, const std::string& format) const {
+    const size_t at = static_cast<size_t>(line);
+    return at < valueSizes_.size() && valueSizes_[at] > 0
+               ? valueSizes_[at]
+               : OverlayTextSize(format, h(), ScreenScale::Instance()->ScaleX());
+}
+
 void ModelGlWindow::FitValueShifts() {
     valueShifts_.clear();
+    valueSizes_.clear();
     const float sx = ScreenScale::Instance()->ScaleX();
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const int type = modelType_.load();
@@ -569,14 +577,17 @@ void ModelGlWindow::FitValueShifts() {
         if (lines[i].x == lines[i + 1].x) uprights.push_back({lines[i], lines[i + 1]});
     const float u = OverlayUnit();
     valueShifts_.assign(kModelRecords, 0.0f);
+    valueSizes_.assign(kModelRecords, 0);
+    const int readable = ReadableSize(FL_HELVETICA_BOLD);
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
         float x = 0, y = 0;
         if (!MeasurementPlace(r, type, x, y)) continue;
-        // The widest text the value shows, in its violation box, which
-        // keeps as clear of the edge as of the value's left.
+        double px = 1, py = 1;
+        PixelsPerUnit(x, y, px, py);
+        if (!(px > 0)) continue;
         const std::string format = OverlayFormat(type == kTankType ? r.formatAlt : r.format);
-        gl_font(FL_HELVETICA_BOLD, OverlayTextSize(format, h(), sx));
+        const int design = OverlayTextSize(format, h(), sx);
         // A column ends at the next upright; on a pane drawn without lines,
         // a blank before the next column's caption on the value's row, or
         // at the pane's right edge.
@@ -585,18 +596,44 @@ void ModelGlWindow::FitValueShifts() {
             if (a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
                 edge = std::min(edge, a.x);
         if (uprights.empty()) {
-            double px = 1, py = 1;
-            PixelsPerUnit(x, y, px, py);
-            if (!(px > 0)) continue;
+            gl_font(FL_HELVETICA_BOLD, design);
             edge = RightEdge(x, y);
             for (const LabelDraw& l : labelFile_->labels)
                 if (l.x > x && std::fabs(l.y - y) < 0.5f * u)
                     edge = std::min(edge, static_cast<float>(l.x - GlTextWidth(" ") / px));
         }
         if (edge == HUGE_VALF) continue;
+        // The caption the value stands right of on its row, and where it
+        // ends at the readable floor with a blank after it.
+        const LabelDraw* caption = nullptr;
+        for (const LabelDraw& l : labelFile_->labels)
+            if (l.style && l.x < x && std::fabs(l.y - y) < 0.5f * u &&
+                (!caption || l.x > caption->x))
+                caption = &l;
+        float captionEnd = x;
+        if (caption) {
+            gl_font(caption->style->font, ReadableSize(caption->style->font));
+            captionEnd = static_cast<float>(caption->x + GlTextWidth(caption->text + ' ') / px);
+        }
+        // The widest text the value shows, in its violation box, which
+        // keeps as clear of the edge as of the value's left. Under the
+        // readable floor, the value takes the largest size up to it at
+        // which it still ends inside the column, starting no further left
+        // than designed and clear of its caption.
         const std::string widest = r.discrete ? DiscreteWord(0) : OverlayWidestText(format);
-        const float reach = OverlayBoxReach(widest, OverlayBoxWidth(widest.size()), h());
-        valueShifts_[line] = std::max(0.0f, edge - 0.1f * u - (x + reach * u));
+        const auto shift = [&](int size) {
+            gl_font(FL_HELVETICA_BOLD, size);
+            const float reach = OverlayBoxReach(widest, OverlayBoxWidth(widest.size()), h());
+            return edge - 0.1f * u - (x + reach * u);
+        };
+        int size = design;
+        for (int s = readable; s > design; --s)
+            if (shift(s) >= 0 && x + shift(s) - 0.1f * u >= captionEnd) {
+                size = s;
+                break;
+            }
+        valueSizes_[line] = size;
+        valueShifts_[line] = std::max(0.0f, shift(size));
     }
 }
 

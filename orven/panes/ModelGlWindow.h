@@ -170,6 +170,10 @@ class ModelGlWindow : public Fl_Gl_Window {
     LabelSizesKey labelSizesKey_;
     std::map<const LabelStyle*, int> labelSizes_;
     std::vector<float> valueShifts_;  // by line; empty: none
+    // The text size each line's value settled at with its shift; 0 (or
+    // none): OverlayTextSize's.
+    std::vector<int> valueSizes_;
+    int ValueSize(int line, const std::string& format) const;
     // TableY's map: heights as designed and as shown, upwards, over the
     // table's width; empty: none.
     std::vector<std::pair<float, float>> tableRows_;
