@@ -160,6 +160,14 @@ bool FindTitleBox(ConsoleRun& r, const std::string& shot, const WindowGeometry& 
     return true;
 }
 
+// The tank table's values whose cells, from their designed place to the
+// rule or edge, hold their widest texts only under the readable floor at
+// 800x600: by column and row.
+bool ShortTankValue(const std::string& size, int column, int row) {
+    if (size != "800x600") return false;
+    return column == 342 ? row <= 9 || row == 12 || row == 13 : row == 10;
+}
+
 // Each column's captions, one run of white rows a table row, stand with
 // capitals at least the readable floor tall; each row's value, green, lies
 // in its cell right of its caption and left of the rule or the edge.
@@ -195,6 +203,10 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
             const std::vector<unsigned char> cell = RegionRgb(shot, left, cellTop, w, cellH);
             const Ink green = InkOf(cell, w, cellH, IsValueGreen);
             ASSERT_TRUE(green.any()) << at;
+            if (!ShortTankValue(size, x, i + 1)) {
+                EXPECT_GE(InkHeight(cell, w, IsValueGreen), kReadableCapitals)
+                    << at << " value's digits";
+            }
             EXPECT_GE(left + green.left, sx(x) - 1) << at << " " << green;
             EXPECT_LT(left + green.right, end) << at << " " << green;
             const Ink white = InkOf(RegionRgb(shot, left, cellTop, captionW, cellH), captionW,
@@ -277,6 +289,28 @@ void ExpectPaneCaptionsRead(ConsoleRun& r, const std::string& shot, const Window
     for (const InkRun& t : texts)
         EXPECT_GE(t.length, kReadableCapitals)
             << what << " text at y " << py + t.first << " x " << px + left << ".." << px + w;
+    // The green value on each caption's row, up to the column's next
+    // upright (or half the pane), has digits as tall.
+    const int half = pw / 2;
+    const std::vector<unsigned char> wide = RegionRgb(shot, px, py, half, h);
+    ASSERT_EQ(wide.size(), size_t(half) * h * 3) << what;
+    int vw = half;
+    for (int x = w; x < half && vw == half; ++x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) n += IsCaptionWhite(&wide[(size_t(y) * half + x) * 3]);
+        if (n > h * 3 / 4) vw = x;
+    }
+    int values = 0;
+    for (const InkRun& t : texts) {
+        const int top = py + std::max(0, t.first - 2), rows = t.length + 4;
+        const std::vector<unsigned char> band = RegionRgb(shot, px + left, top, vw - left, rows);
+        const int digits = InkHeight(band, vw - left, IsValueGreen);
+        if (digits == 0) continue;  // the title's row
+        ++values;
+        EXPECT_GE(digits, kReadableCapitals)
+            << what << " value at y " << top << " x " << px + left << ".." << px + vw;
+    }
+    EXPECT_GE(values, 2) << what << " the first column's values";
 }
 
 // The tank's two GOX buttons, wherever the console lays them between its
