@@ -17,11 +17,14 @@ using namespace std::chrono_literals;
 using namespace consoletest;
 
 // The span of the red in a pane region that the region did not hold
-// before: its columns, its rows and how many pixels.
+// before: its columns, its rows, how many pixels, and whether a row is red
+// from the span's first column to its last, as a box's edge is and a
+// text's row never is.
 struct RedSpan {
     int first = -1, last = -1;
     int top = -1, bottom = -1;
     int count = 0;
+    bool solidRow = false;
     bool Found() const { return count > 0; }
 };
 
@@ -40,6 +43,14 @@ RedSpan NewRed(const std::vector<unsigned char>& now, const std::vector<unsigned
             s.bottom = y;
             ++s.count;
         }
+    for (int y = s.top; s.Found() && y <= s.bottom && !s.solidRow; ++y) {
+        int x = s.first;
+        for (; x <= s.last; ++x) {
+            const size_t at = (size_t(y) * w + x) * 3;
+            if (!Red(&now[at]) || Red(&before[at])) break;
+        }
+        s.solidRow = x > s.last;
+    }
     return s;
 }
 
@@ -71,8 +82,9 @@ TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
     ASSERT_FALSE(before.empty());
     // Beyond the fail limits of 2600 and 3300.
     ASSERT_EQ(r.Control(std::string("set T1_MCC_PC ") + c.value), "OK");
-    // Blink-on: a red box with black text, the most red; blink-off: red
-    // text, the least.
+    // Blink-on: a red box with black text; blink-off: red text. A text
+    // fills so much of its box at the smallest size that their red counts
+    // come close, so the box is told by its solid edge.
     RedSpan box, text;
     ASSERT_TRUE(WaitForS(
         [&] {
@@ -80,9 +92,9 @@ TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
             if (now.size() != before.size()) return false;
             const RedSpan s = NewRed(now, before, w, h);
             if (!s.Found()) return false;
-            if (s.count > box.count) box = s;
-            if (!text.Found() || s.count < text.count) text = s;
-            return box.count > 2 * text.count;
+            if (s.solidRow && s.count > box.count) box = s;
+            if (!s.solidRow && (!text.Found() || s.count < text.count)) text = s;
+            return box.Found() && text.Found();
         },
         30s))
         << "box " << box.count << " text " << text.count;
