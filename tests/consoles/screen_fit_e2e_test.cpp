@@ -825,6 +825,10 @@ bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, cons
                 !inked(fx, fy, r.X(115) - 4, r.Y(25) - 4, darkInk))
                 return false;
         }
+    // TORQ 1 and ECLSS: a value in the first column's top rows, which the
+    // captions' check reads.
+    if (c.row == kTorq1 || c.row == kEclss)
+        return inked(g.x + r.X(255), g.y + r.Y(50), r.X(560) / 2, r.Y(440) / 5, IsValueGreen);
     // The tank's first value: its pane's design point (342, 372), y up.
     if (c.row == kExtTank) {
         const int px = g.x + r.X(255), py = g.y + r.Y(75) + r.Y(400);
