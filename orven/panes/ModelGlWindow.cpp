@@ -23,6 +23,9 @@ constexpr int kTankType = 4;
 constexpr float kOffPane = -99.0f;
 // Rows of ground between a title's outlined ink and its box's top line.
 constexpr int kClearRows = 2;
+// The share of its width by which the tank's table may widen into the
+// free ground on its left, where its cells need it.
+constexpr float kTableGrowth = 0.1f;
 
 // A pane's table of captions and values makes room for its texts on the
 // smaller screens only; a screen of no supported size (no layout factor)
@@ -97,8 +100,6 @@ bool MeasurementPlace(const ModelVariableRecord& r, int type, float& x, float& y
     return true;
 }
 
-// Pixels of one unit of the current matrices along x and along y, at a
-// point of the pane.
 // The current matrices and viewport.
 struct Projection {
     GLdouble model[16], projection[16];
@@ -113,6 +114,8 @@ struct Projection {
     }
 };
 
+// Pixels of one unit of the current matrices along x and along y, at a
+// point of the pane.
 void PixelsPerUnit(float x, float y, double& px, double& py) {
     const Projection p;
     GLdouble at[3], right[3], up[3];
@@ -133,6 +136,48 @@ float RightEdge(float x, float y) {
                       &edge[1], &edge[2]))
         return HUGE_VALF;
     return static_cast<float>(edge[0]);
+}
+
+using Segment = std::pair<OutlinePoint, OutlinePoint>;
+
+// The outline's lines of one direction: level ones or upright ones.
+std::vector<Segment> Lines(const std::vector<OutlinePoint>& vertices, bool level) {
+    std::vector<Segment> lines;
+    for (size_t i = 0; i + 1 < vertices.size(); i += 2) {
+        const OutlinePoint &a = vertices[i], &b = vertices[i + 1];
+        if (level ? a.y == b.y : a.x == b.x) lines.push_back({a, b});
+    }
+    return lines;
+}
+
+// The caption a value at (x, y) stands right of on its row: the nearest
+// styled label left of it with a baseline less than half a unit away.
+const LabelDraw* CaptionOf(const std::vector<LabelDraw>& labels, float x, float y, float unit) {
+    const LabelDraw* caption = nullptr;
+    for (const LabelDraw& l : labels)
+        if (l.style && l.x < x && std::fabs(l.y - y) < 0.5f * unit &&
+            (!caption || l.x > caption->x))
+            caption = &l;
+    return caption;
+}
+
+// Where the first upright right of (x, y) crosses its height; HUGE_VALF:
+// none.
+float UprightAfter(const std::vector<Segment>& uprights, float x, float y) {
+    float edge = HUGE_VALF;
+    for (const auto& [a, b] : uprights)
+        if (a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
+            edge = std::min(edge, a.x);
+    return edge;
+}
+
+// The reach of a record's widest text at a size, in overlay units: what
+// its violation box spans right of the value's place.
+float ValueReach(const ModelVariableRecord& r, int type, int size, int paneHeight) {
+    const std::string format = OverlayFormat(type == kTankType ? r.formatAlt : r.format);
+    const std::string widest = r.discrete ? DiscreteWord(0) : OverlayWidestText(format);
+    gl_font(FL_HELVETICA_BOLD, size);
+    return OverlayBoxReach(widest, OverlayBoxWidth(widest.size()), paneHeight);
 }
 
 // The labelling file's captions and lines stand over the finished picture,
@@ -384,6 +429,7 @@ void ModelGlWindow::FitLabelSizes() {
     if (key == labelSizesKey_) return;
     labelSizesKey_ = key;
     labelSizes_.clear();
+    FitTableColumns();
     FitValueShifts();
     FitTableRows();
     const std::vector<LabelDraw> labels = ShownLabels();
@@ -404,10 +450,7 @@ void ModelGlWindow::FitLabelSizes() {
         if (LinePlace(line, x, y)) places.push_back({x - box, y});
     }
     // The outline's level lines, which a label stays under.
-    std::vector<std::pair<OutlinePoint, OutlinePoint>> levels;
-    const std::vector<OutlinePoint> lines = ShownOutline();
-    for (size_t i = 0; i + 1 < lines.size(); i += 2)
-        if (lines[i].y == lines[i + 1].y) levels.push_back({lines[i], lines[i + 1]});
+    const std::vector<Segment> levels = Lines(ShownOutline(), true);
     // A label ends a blank before whatever stands next on its line (a
     // baseline less than half its size away), and its outlined ink keeps
     // clear of the outline's line above it, a title in a box of its own (a
@@ -457,9 +500,16 @@ bool ModelGlWindow::LinePlace(int line, float& x, float& y) const {
     if (!db || !MeasurementPlace(db->records[db->lineTable[line]], modelType_.load(), x, y))
         return false;
     const float atX = x;
+    x = TableX(x, y);
     if (static_cast<size_t>(line) < valueShifts_.size()) x += valueShifts_[line];
     y = TableY(atX, y);
     return true;
+}
+
+float ModelGlWindow::TableX(float x, float y) const {
+    const TableColumns& c = tableColumns_;
+    if (!(c.stretch > 1) || x < c.left || x > c.right || y < c.bottom || y > c.top) return x;
+    return c.right - (c.right - x) * c.stretch;
 }
 
 float ModelGlWindow::TableY(float x, float y) const {
@@ -476,57 +526,112 @@ float ModelGlWindow::TableY(float x, float y) const {
 
 std::vector<LabelDraw> ModelGlWindow::ShownLabels() const {
     std::vector<LabelDraw> shown = labelFile_->labels;
-    for (LabelDraw& l : shown) l.y = TableY(l.x, l.y);
+    for (LabelDraw& l : shown) {
+        const float x = l.x;
+        l.x = TableX(x, l.y);
+        l.y = TableY(x, l.y);
+    }
     return shown;
 }
 
 std::vector<OutlinePoint> ModelGlWindow::ShownOutline() const {
     std::vector<OutlinePoint> shown = PaneOutline().LineVertices();
-    for (OutlinePoint& p : shown) p.y = TableY(p.x, p.y);
+    for (OutlinePoint& p : shown) {
+        const float x = p.x;
+        p.x = TableX(x, p.y);
+        p.y = TableY(x, p.y);
+    }
     return shown;
 }
 
-void ModelGlWindow::FitTableRows() {
-    tableRows_.clear();
-    const float sx = ScreenScale::Instance()->ScaleX();
+bool ModelGlWindow::FindTablePanel(TablePanel& panel) const {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-    const std::vector<LabelDraw>& labels = labelFile_->labels;
-    // Only the tank's table has a title box of its own over its rows.
     const int type = modelType_.load();
-    if (type != kTankType || !TableGivesWay(type, sx) || !db || labels.empty()) return;
-    // The rows: the values' heights, and where the first row's value stands.
+    if (type != kTankType || !db) return false;
+    // The rows: the heights of the values on the pane, and where the first
+    // row's value stands.
     float low = HUGE_VALF, high = -HUGE_VALF, highX = 0;
     for (int line = 0; line < kModelRecords; ++line) {
         float x = 0, y = 0;
-        if (!MeasurementPlace(db->records[db->lineTable[line]], kTankType, x, y)) continue;
+        if (!MeasurementPlace(db->records[db->lineTable[line]], kTankType, x, y) || x <= kOffPane ||
+            y <= kOffPane)
+            continue;
         low = std::min(low, y);
         if (y > high) highX = x;
         high = std::max(high, y);
     }
-    if (!(low < high)) return;
-    // Over the rows, the outline's title rule and the panel's top line.
-    std::vector<std::pair<OutlinePoint, OutlinePoint>> over;
-    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-        const OutlinePoint &a = lines[i], &b = lines[i + 1];
-        if (a.y == b.y && a.y > high && std::min(a.x, b.x) <= highX && std::max(a.x, b.x) > highX)
-            over.push_back({a, b});
+    if (!(low < high)) return false;
+    // Over the rows, the outline's title rule and the panel's top line;
+    // under them, its bottom line.
+    std::vector<Segment> over;
+    float bottom = -HUGE_VALF;
+    for (const auto& [a, b] : Lines(PaneOutline().LineVertices(), true)) {
+        if (std::min(a.x, b.x) > highX || std::max(a.x, b.x) <= highX) continue;
+        if (a.y > high) over.push_back({a, b});
+        if (a.y < low) bottom = std::max(bottom, a.y);
     }
-    if (over.size() < 2) return;
+    if (over.size() < 2 || bottom == -HUGE_VALF) return false;
     std::sort(over.begin(), over.end(),
               [](const auto& p, const auto& q) { return p.first.y < q.first.y; });
-    const float rule = over[0].first.y, top = over[1].first.y;
-    const float left = std::min(over[0].first.x, over[0].second.x);
-    const float right = std::max(over[0].first.x, over[0].second.x);
+    panel = {low,
+             high,
+             highX,
+             over[0].first.y,
+             over[1].first.y,
+             std::min(over[0].first.x, over[0].second.x),
+             std::max(over[0].first.x, over[0].second.x),
+             bottom};
+    return true;
+}
+
+void ModelGlWindow::FitTableColumns() {
+    tableColumns_ = {};
+    TablePanel p;
+    if (!TableGivesWay(modelType_.load(), ScreenScale::Instance()->ScaleX()) || !FindTablePanel(p))
+        return;
     double px = 1, py = 1;
-    PixelsPerUnit(highX, high, px, py);
+    PixelsPerUnit(p.highX, p.high, px, py);
+    if (!(px > 0)) return;
+    const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    const std::vector<Segment> uprights = Lines(PaneOutline().LineVertices(), false);
+    const float u = OverlayUnit();
+    const int readable = ReadableSize(FL_HELVETICA_BOLD);
+    // Each cell's room from its caption to its column's edge must hold the
+    // caption and a blank, then the value's widest text in its box and as
+    // clear of the edge, all at the readable floor.
+    float stretch = 1;
+    for (int line = 0; line < kModelRecords; ++line) {
+        const ModelVariableRecord& r = db->records[db->lineTable[line]];
+        float x = 0, y = 0;
+        if (!MeasurementPlace(r, kTankType, x, y) || x < p.left || x > p.right) continue;
+        const LabelDraw* caption = CaptionOf(labelFile_->labels, x, y, u);
+        const float edge = UprightAfter(uprights, x, y);
+        if (!caption || edge == HUGE_VALF || !(edge > caption->x)) continue;
+        gl_font(caption->style->font, ReadableSize(caption->style->font));
+        const double needed = GlTextWidth(caption->text + ' ') / px +
+                              (0.2f + ValueReach(r, kTankType, readable, h())) * u;
+        stretch = std::max(stretch, static_cast<float>(needed / (edge - caption->x)));
+    }
+    tableColumns_ = {p.left, p.right, p.bottom, p.top, std::min(stretch, 1 + kTableGrowth)};
+}
+
+void ModelGlWindow::FitTableRows() {
+    tableRows_.clear();
+    TablePanel p;
+    if (!TableGivesWay(modelType_.load(), ScreenScale::Instance()->ScaleX()) || !FindTablePanel(p))
+        return;
+    const std::vector<LabelDraw>& labels = labelFile_->labels;
+    if (labels.empty()) return;
+    const float rule = p.rule, top = p.top, left = p.left, right = p.right;
+    double px = 1, py = 1;
+    PixelsPerUnit(p.highX, p.high, px, py);
     if (!(py > 0)) return;
     // The rises the labels' capitals take at the readable floor: the
     // title's in its box, the rows' under the rule.
     int titleRise = 0, rowRise = 0;
     float title = rule;
     for (const LabelDraw& l : labels) {
-        if (!l.style || l.x < left || l.x > right || l.y < low || l.y >= top) continue;
+        if (!l.style || l.x < left || l.x > right || l.y < p.low || l.y >= top) continue;
         gl_font(l.style->font, ReadableSize(l.style->font));
         const int rise = GlTextRise(l.text);
         if (l.y > rule) {
@@ -546,12 +651,12 @@ void ModelGlWindow::FitTableRows() {
         title > rule ? std::min(title, below(top, titleRise, kClearRows)) : title;
     const float newRule = rule - (title - newTitle);
     // The first row keeps at least its designed room under the rule.
-    const float newHigh = std::min(high - (rule - newRule), below(newRule, rowRise, 0));
-    if (newHigh >= high && newRule >= rule) return;
-    if (!(newHigh > low)) return;
+    const float newHigh = std::min(p.high - (rule - newRule), below(newRule, rowRise, 0));
+    if (newHigh >= p.high && newRule >= rule) return;
+    if (!(newHigh > p.low)) return;
     tableLeft_ = left;
     tableRight_ = right;
-    tableRows_ = {{low, low}, {high, newHigh}, {rule, newRule}};
+    tableRows_ = {{p.low, p.low}, {p.high, newHigh}, {rule, newRule}};
     if (title > rule) tableRows_.push_back({title, newTitle});
     tableRows_.push_back({top, top});
 }
@@ -571,18 +676,18 @@ void ModelGlWindow::FitValueShifts() {
     const int type = modelType_.load();
     if (!TableGivesWay(type, sx) || !db) return;
     // The outline's upright lines: a column's edges.
-    std::vector<std::pair<OutlinePoint, OutlinePoint>> uprights;
-    const std::vector<OutlinePoint> lines = PaneOutline().LineVertices();
-    for (size_t i = 0; i + 1 < lines.size(); i += 2)
-        if (lines[i].x == lines[i + 1].x) uprights.push_back({lines[i], lines[i + 1]});
+    const std::vector<Segment> uprights = Lines(PaneOutline().LineVertices(), false);
     const float u = OverlayUnit();
     valueShifts_.assign(kModelRecords, 0.0f);
     valueSizes_.assign(kModelRecords, 0);
     const int readable = ReadableSize(FL_HELVETICA_BOLD);
+    // All in the pane's coordinates as shown: the tank's columns may be
+    // wider than designed.
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
-        float x = 0, y = 0;
-        if (!MeasurementPlace(r, type, x, y)) continue;
+        float designX = 0, y = 0;
+        if (!MeasurementPlace(r, type, designX, y)) continue;
+        const float x = TableX(designX, y);
         double px = 1, py = 1;
         PixelsPerUnit(x, y, px, py);
         if (!(px > 0)) continue;
@@ -591,10 +696,8 @@ void ModelGlWindow::FitValueShifts() {
         // A column ends at the next upright; on a pane drawn without lines,
         // a blank before the next column's caption on the value's row, or
         // at the pane's right edge.
-        float edge = HUGE_VALF;
-        for (const auto& [a, b] : uprights)
-            if (a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
-                edge = std::min(edge, a.x);
+        float edge = UprightAfter(uprights, designX, y);
+        if (edge != HUGE_VALF) edge = TableX(edge, y);
         if (uprights.empty()) {
             gl_font(FL_HELVETICA_BOLD, design);
             edge = RightEdge(x, y);
@@ -603,37 +706,30 @@ void ModelGlWindow::FitValueShifts() {
                     edge = std::min(edge, static_cast<float>(l.x - GlTextWidth(" ") / px));
         }
         if (edge == HUGE_VALF) continue;
-        // The caption the value stands right of on its row, and where it
-        // ends at the readable floor with a blank after it.
-        const LabelDraw* caption = nullptr;
-        for (const LabelDraw& l : labelFile_->labels)
-            if (l.style && l.x < x && std::fabs(l.y - y) < 0.5f * u &&
-                (!caption || l.x > caption->x))
-                caption = &l;
-        float captionEnd = x;
-        if (caption) {
+        // Where the caption the value stands right of ends at the readable
+        // floor, with a blank after it.
+        float captionEnd = x - 0.1f * u;
+        if (const LabelDraw* caption = CaptionOf(labelFile_->labels, designX, y, u)) {
             gl_font(caption->style->font, ReadableSize(caption->style->font));
-            captionEnd = static_cast<float>(caption->x + GlTextWidth(caption->text + ' ') / px);
+            captionEnd = static_cast<float>(TableX(caption->x, caption->y) +
+                                            GlTextWidth(caption->text + ' ') / px);
         }
         // The widest text the value shows, in its violation box, which
         // keeps as clear of the edge as of the value's left. Under the
         // readable floor, the value takes the largest size up to it at
-        // which it still ends inside the column, starting no further left
-        // than designed and clear of its caption.
-        const std::string widest = r.discrete ? DiscreteWord(0) : OverlayWidestText(format);
+        // which it still ends inside the column and starts clear of its
+        // caption, left of its place where it must.
         const auto shift = [&](int size) {
-            gl_font(FL_HELVETICA_BOLD, size);
-            const float reach = OverlayBoxReach(widest, OverlayBoxWidth(widest.size()), h());
-            return edge - 0.1f * u - (x + reach * u);
+            return edge - 0.1f * u - (x + ValueReach(r, type, size, h()) * u);
         };
         int size = design;
         for (int s = readable; s > design; --s)
-            if (shift(s) >= 0 && x + shift(s) - 0.1f * u >= captionEnd) {
+            if (x + shift(s) - 0.1f * u >= captionEnd) {
                 size = s;
                 break;
             }
         valueSizes_[line] = size;
-        valueShifts_[line] = std::max(0.0f, shift(size));
+        valueShifts_[line] = size > design ? shift(size) : std::max(0.0f, shift(size));
     }
 }
 

@@ -142,10 +142,25 @@ class ModelGlWindow : public Fl_Gl_Window {
     // Each line's shift of its value to its column's edge (LinePlace),
     // made with the label sizes.
     void FitValueShifts();
+    // The tank table's panel in the pane's design coordinates: its rows'
+    // lowest and highest value heights and the highest's x, its title
+    // rule, top and bottom lines, and the rule's extent.
+    struct TablePanel {
+        float low = 0, high = 0, highX = 0;
+        float rule = 0, top = 0;
+        float left = 0, right = 0;
+        float bottom = 0;
+    };
+    bool FindTablePanel(TablePanel& panel) const;
+    // Where the tank table's cells cannot hold their captions and values
+    // at the readable floor, the panel widens leftwards, its right edge
+    // kept: an x of the pane as shown, the same anywhere else.
+    float TableX(float x, float y) const;
+    void FitTableColumns();
     // Where the tank table's title box cannot hold its title at the
     // readable floor, or the rows' captions reach its rule, the title and
     // its rule come down and the rows close up under them: a height of the
-    // pane as shown, the same anywhere else.
+    // pane as shown, the same anywhere else. Both maps take a design point.
     float TableY(float x, float y) const;
     void FitTableRows();
     // The labels and outline as they stand on the pane.
@@ -178,6 +193,12 @@ class ModelGlWindow : public Fl_Gl_Window {
     // table's width; empty: none.
     std::vector<std::pair<float, float>> tableRows_;
     float tableLeft_ = 0, tableRight_ = 0;
+    // TableX's map: the panel's extent, and how much wider it is shown.
+    struct TableColumns {
+        float left = 0, right = 0, bottom = 0, top = 0;
+        float stretch = 1;
+    };
+    TableColumns tableColumns_;
     // The GL context drawn in last and a number that changes with it.
     void* glContext_ = nullptr;
     unsigned contextSerial_ = 0;

@@ -160,62 +160,98 @@ bool FindTitleBox(ConsoleRun& r, const std::string& shot, const WindowGeometry& 
     return true;
 }
 
-// The tank table's values whose cells, from their designed place to the
-// rule or edge, hold their widest texts only under the readable floor at
-// 800x600: by column and row.
-bool ShortTankValue(const std::string& size, int column, int row) {
-    if (size != "800x600") return false;
-    return column == 342 ? row <= 9 || row == 12 || row == 13 : row == 10;
+// The first screen column of each run of columns white over at least
+// three quarters of a band's rows, left to right: the upright lines there.
+std::vector<int> Uprights(const std::string& shot, int left, int top, int w, int h) {
+    std::vector<int> found;
+    const std::vector<unsigned char> band = RegionRgb(shot, left, top, w, h);
+    if (band.size() != size_t(w) * h * 3) return found;
+    bool inRun = false;
+    for (int x = 0; x < w; ++x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) n += IsCaptionWhite(&band[(size_t(y) * w + x) * 3]);
+        const bool white = n >= h * 3 / 4;
+        if (white && !inRun) found.push_back(left + x);
+        inRun = white;
+    }
+    return found;
 }
 
-// Each column's captions, one run of white rows a table row, stand with
-// capitals at least the readable floor tall; each row's value, green, lies
-// in its cell right of its caption and left of the rule or the edge.
-void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
-                     const std::string& size) {
+// The tank panel's left border, column rule and right border, found on
+// the screen (on the smaller screens the panel widens to the left), and
+// in each column each caption's run of white rows, one a table row, with
+// the ink of its cell: the caption's white, and the value's green up to
+// the next column's captions or the pane's edge, so that a value beyond
+// its rule is seen. Empty with the reason where the table cannot be read.
+struct TankCell {
+    std::string at;
+    int captionHeight = 0, digits = 0;
+    int left = 0, end = 0;  // the cell's left, and its rule or edge
+    Ink white, green;
+};
+std::string ReadTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                          std::vector<TankCell>& cells) {
+    cells.clear();
     const int px = g.x + r.X(255), py = g.y + r.Y(75), pw = r.X(560), ph = r.Y(400);
-    // A design point of the pane on the screen.
-    auto sx = [&](int x) { return px + r.X(x); };
-    auto sy = [&](int y) { return py + ph - r.Y(y); };
     TitleBox title;
-    ASSERT_TRUE(FindTitleBox(r, shot, g, title)) << size << " tank title's rule";
-    const int rows = 15;
-    for (int x : {342, 502}) {
-        const std::string column = size + " column at " + std::to_string(x);
-        const int left = x == 342 ? sx(250) : sx(410);
-        const int captionW = (x == 342 ? sx(402) : sx(557)) - 2 - left;
-        const int top = title.ruleEnd + 2, h = sy(52) - 2 - top;
+    if (!FindTitleBox(r, shot, g, title)) return "no title rule";
+    // From right of the tank's picture (design x 205) to the pane's edge.
+    const int top = title.ruleEnd + 2, h = py + ph - r.Y(52) - 2 - top;
+    const int scan = px + r.X(205);
+    const std::vector<int> lines = Uprights(shot, scan, top, px + pw - scan, h);
+    if (lines.size() != 3) return std::to_string(lines.size()) + " upright lines, not 3";
+    const size_t rows = 15;
+    for (int c = 0; c < 2; ++c) {
+        const std::string column = "column " + std::to_string(c + 1);
+        const int left = lines[c] + 2, end = lines[c + 1];
+        const int captionW = end - 2 - left;
         const std::vector<unsigned char> captions = RegionRgb(shot, left, top, captionW, h);
-        ASSERT_EQ(captions.size(), size_t(captionW) * h * 3) << column;
+        if (captions.size() != size_t(captionW) * h * 3) return column + " off the screen";
         // White ink nearer white than yellow: the ground, the outline, the
         // values and their warning and failure boxes are none of it.
-        const std::vector<InkRun> lines =
+        const std::vector<InkRun> texts =
             InkRows(captions, captionW, h, Rgb{255, 255, 0}, Rgb{255, 255, 255});
-        ASSERT_EQ(lines.size(), size_t(rows)) << column << " caption rows";
-        const int right = x == 342 ? sx(410) : px + pw;
-        const int end = x == 342 ? sx(402) : px + pw - 1;
-        for (int i = 0; i < rows; ++i) {
-            const std::string at = column + " row " + std::to_string(i + 1);
-            EXPECT_GE(lines[i].length, kReadableCapitals) << at << " caption's capitals";
-            const int cellTop = top + std::max(0, lines[i].first - 2);
-            const int cellH = top + lines[i].first + lines[i].length + 2 - cellTop;
+        if (texts.size() != rows)
+            return column + " " + std::to_string(texts.size()) + " caption rows";
+        const int right = c == 0 ? end + r.X(8) : px + pw;
+        for (size_t i = 0; i < rows; ++i) {
+            TankCell cell;
+            cell.at = column + " row " + std::to_string(i + 1);
+            cell.captionHeight = texts[i].length;
+            cell.left = left;
+            cell.end = end;
+            const int cellTop = top + std::max(0, texts[i].first - 2);
+            const int cellH = top + texts[i].first + texts[i].length + 2 - cellTop;
             const int w = right - left;
-            const std::vector<unsigned char> cell = RegionRgb(shot, left, cellTop, w, cellH);
-            const Ink green = InkOf(cell, w, cellH, IsValueGreen);
-            ASSERT_TRUE(green.any()) << at;
-            if (!ShortTankValue(size, x, i + 1)) {
-                EXPECT_GE(InkHeight(cell, w, IsValueGreen), kReadableCapitals)
-                    << at << " value's digits";
-            }
-            EXPECT_GE(left + green.left, sx(x) - 1) << at << " " << green;
-            EXPECT_LT(left + green.right, end) << at << " " << green;
-            const Ink white = InkOf(RegionRgb(shot, left, cellTop, captionW, cellH), captionW,
-                                    cellH, IsCaptionWhite);
-            ASSERT_TRUE(white.any()) << at;
-            // A caption touching its value reads as one word with it.
-            EXPECT_LT(white.right + kGap, green.left)
-                << at << " caption " << white << " value " << green;
+            const std::vector<unsigned char> ink = RegionRgb(shot, left, cellTop, w, cellH);
+            cell.green = InkOf(ink, w, cellH, IsValueGreen);
+            cell.digits = InkHeight(ink, w, IsValueGreen);
+            cell.white = InkOf(RegionRgb(shot, left, cellTop, captionW, cellH), captionW, cellH,
+                               IsCaptionWhite);
+            cells.push_back(cell);
         }
+    }
+    return "";
+}
+
+// Each caption stands with capitals at least the readable floor tall; each
+// row's value, with digits as tall, lies in its cell right of its caption
+// and left of the rule or the edge.
+void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                     const std::string& size) {
+    std::vector<TankCell> cells;
+    const std::string why = ReadTankTable(r, shot, g, cells);
+    ASSERT_EQ(why, "") << size << " tank table";
+    for (const TankCell& c : cells) {
+        const std::string at = size + " " + c.at;
+        EXPECT_GE(c.captionHeight, kReadableCapitals) << at << " caption's capitals";
+        ASSERT_TRUE(c.green.any()) << at;
+        EXPECT_GE(c.digits, kReadableCapitals) << at << " value's digits";
+        EXPECT_LT(c.left + c.green.right, c.end) << at << " " << c.green;
+        ASSERT_TRUE(c.white.any()) << at;
+        // A caption touching its value reads as one word with it.
+        EXPECT_LT(c.white.right + kGap, c.green.left)
+            << at << " caption " << c.white << " value " << c.green;
     }
 }
 
@@ -263,16 +299,26 @@ int ColumnsInkHeight(const std::vector<unsigned char>& strip, int w, int first, 
 // A schematic pane's (design (255, 50, 560, 440) of the console) first
 // column: over its top fifth, clear of the pictures, the left of the
 // column right of its outline's upright (rows white down most of it), its
-// title and the captions under it. Each run of white rows there taller
-// than a line of the outline (the title or a caption), and not cut by the
-// region's bottom, stands at least the readable floor tall: one tight caption holding its style under the floor
-// leaves them all short.
-void ExpectPaneCaptionsRead(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
-                            const std::string& what) {
+// title and the captions under it: each run of white rows there taller
+// than a line of the outline, and not cut by the region's bottom. On each
+// one's row, the height of the green value's digits up to the column's
+// next upright (or half the pane), 0 where none shows: the title's row.
+struct FirstColumn {
+    int left = 0, right = 0, valuesEnd = 0;  // on the screen
+    int top = 0;  // the screen row the texts' rows count from
+    std::vector<InkRun> texts;
+    std::vector<int> digits;  // by text
+    int Values() const {
+        return static_cast<int>(
+            std::count_if(digits.begin(), digits.end(), [](int d) { return d > 0; }));
+    }
+};
+bool ReadFirstColumn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                     FirstColumn& c) {
     const int px = g.x + r.X(255), py = g.y + r.Y(50), pw = r.X(560), ph = r.Y(440);
     const int w = pw * 3 / 20, h = ph / 5;
     const std::vector<unsigned char> area = RegionRgb(shot, px, py, w, h);
-    ASSERT_EQ(area.size(), size_t(w) * h * 3) << what;
+    if (area.size() != size_t(w) * h * 3) return false;
     int left = 0;
     for (int x = 0; x < w / 3; ++x) {
         int n = 0;
@@ -281,36 +327,46 @@ void ExpectPaneCaptionsRead(ConsoleRun& r, const std::string& shot, const Window
     }
     const int cw = w - left;
     const std::vector<unsigned char> column = RegionRgb(shot, px + left, py, cw, h);
-    ASSERT_EQ(column.size(), size_t(cw) * h * 3) << what;
-    std::vector<InkRun> texts;
+    if (column.size() != size_t(cw) * h * 3) return false;
+    c = FirstColumn{px + left, px + w, 0, py, {}, {}};
     for (const InkRun& run : InkRows(column, cw, h, Rgb{255, 255, 0}, Rgb{255, 255, 255}))
-        if (run.length > 2 && run.first + run.length < h) texts.push_back(run);
-    ASSERT_GE(texts.size(), 3u) << what << " the first column's title and captions";
-    for (const InkRun& t : texts)
-        EXPECT_GE(t.length, kReadableCapitals)
-            << what << " text at y " << py + t.first << " x " << px + left << ".." << px + w;
-    // The green value on each caption's row, up to the column's next
-    // upright (or half the pane), has digits as tall.
+        if (run.length > 2 && run.first + run.length < h) c.texts.push_back(run);
     const int half = pw / 2;
     const std::vector<unsigned char> wide = RegionRgb(shot, px, py, half, h);
-    ASSERT_EQ(wide.size(), size_t(half) * h * 3) << what;
+    if (wide.size() != size_t(half) * h * 3) return false;
     int vw = half;
     for (int x = w; x < half && vw == half; ++x) {
         int n = 0;
         for (int y = 0; y < h; ++y) n += IsCaptionWhite(&wide[(size_t(y) * half + x) * 3]);
         if (n > h * 3 / 4) vw = x;
     }
-    int values = 0;
-    for (const InkRun& t : texts) {
+    c.valuesEnd = px + vw;
+    for (const InkRun& t : c.texts) {
         const int top = py + std::max(0, t.first - 2), rows = t.length + 4;
         const std::vector<unsigned char> band = RegionRgb(shot, px + left, top, vw - left, rows);
-        const int digits = InkHeight(band, vw - left, IsValueGreen);
-        if (digits == 0) continue;  // the title's row
-        ++values;
-        EXPECT_GE(digits, kReadableCapitals)
-            << what << " value at y " << top << " x " << px + left << ".." << px + vw;
+        c.digits.push_back(InkHeight(band, vw - left, IsValueGreen));
     }
-    EXPECT_GE(values, 2) << what << " the first column's values";
+    return true;
+}
+
+// The first column's title and captions stand at least the readable floor
+// tall, one tight caption holding its style under the floor leaves them
+// all short, and so do the values on the captions' rows.
+void ExpectPaneCaptionsRead(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                            const std::string& what) {
+    FirstColumn c;
+    ASSERT_TRUE(ReadFirstColumn(r, shot, g, c)) << what;
+    ASSERT_GE(c.texts.size(), 3u) << what << " the first column's title and captions";
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+        const int y = c.top + c.texts[i].first;
+        EXPECT_GE(c.texts[i].length, kReadableCapitals)
+            << what << " text at y " << y << " x " << c.left << ".." << c.right;
+        if (c.digits[i] > 0) {
+            EXPECT_GE(c.digits[i], kReadableCapitals)
+                << what << " value at y " << y << " x " << c.left << ".." << c.valuesEnd;
+        }
+    }
+    EXPECT_GE(c.Values(), 2) << what << " the first column's values";
 }
 
 // The tank's two GOX buttons, wherever the console lays them between its
@@ -825,14 +881,20 @@ bool Drawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g, cons
                 !inked(fx, fy, r.X(115) - 4, r.Y(25) - 4, darkInk))
                 return false;
         }
-    // TORQ 1 and ECLSS: a value in the first column's top rows, which the
-    // captions' check reads.
-    if (c.row == kTorq1 || c.row == kEclss)
-        return inked(g.x + r.X(255), g.y + r.Y(50), r.X(560) / 2, r.Y(440) / 5, IsValueGreen);
-    // The tank's first value: its pane's design point (342, 372), y up.
+    // TORQ 1 and ECLSS: a value on every caption's row of the first
+    // column's top, which the captions' check reads. The overlay draws its
+    // values one by one.
+    if (c.row == kTorq1 || c.row == kEclss) {
+        FirstColumn column;
+        return ReadFirstColumn(r, shot, g, column) && column.texts.size() >= 3 &&
+               column.Values() == static_cast<int>(column.texts.size()) - 1;
+    }
+    // The tank: a value in every cell of its table.
     if (c.row == kExtTank) {
-        const int px = g.x + r.X(255), py = g.y + r.Y(75) + r.Y(400);
-        return inked(px + r.X(342), py - r.Y(372) - r.Y(20), r.X(60), r.Y(20), IsValueGreen);
+        std::vector<TankCell> cells;
+        return ReadTankTable(r, shot, g, cells).empty() &&
+               std::all_of(cells.begin(), cells.end(),
+                           [](const TankCell& cell) { return cell.green.any(); });
     }
     return true;
 }
