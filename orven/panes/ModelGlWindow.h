@@ -139,8 +139,10 @@ class ModelGlWindow : public Fl_Gl_Window {
     // on the pane; made again when the labels, the pane or the screen
     // change. Inside the pane's 2D drawing, its matrices set.
     void FitLabelSizes();
-    // Each line's shift of its value to its column's edge (LinePlace),
-    // made with the label sizes.
+    // Each line's shift of its value to its column's edge and its size
+    // (LinePlace, ValueSize): up to the readable floor where the column
+    // holds it beside its caption at that floor. Made before the label
+    // sizes, which then keep clear of the values.
     void FitValueShifts();
     // The tank table's panel in the pane's design coordinates: its rows'
     // lowest and highest value heights and the highest's x, its title
