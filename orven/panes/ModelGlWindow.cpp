@@ -598,7 +598,9 @@ void ModelGlWindow::FitTableColumns() {
     const int readable = ReadableSize(FL_HELVETICA_BOLD);
     // Each cell's room from its caption to its column's edge must hold the
     // caption and a blank, then the value's widest text in its box and as
-    // clear of the edge, all at the readable floor.
+    // clear of the edge, all at the readable floor, and a pixel to spare:
+    // the value's fit and its caption's would otherwise meet exactly, and
+    // a rounding could leave the caption short.
     float stretch = 1;
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
@@ -608,7 +610,7 @@ void ModelGlWindow::FitTableColumns() {
         const float edge = UprightAfter(uprights, x, y);
         if (!caption || edge == HUGE_VALF || !(edge > caption->x)) continue;
         gl_font(caption->style->font, ReadableSize(caption->style->font));
-        const double needed = GlTextWidth(caption->text + ' ') / px +
+        const double needed = (GlTextWidth(caption->text + ' ') + 1) / px +
                               (0.2f + ValueReach(r, kTankType, readable, h())) * u;
         stretch = std::max(stretch, static_cast<float>(needed / (edge - caption->x)));
     }
