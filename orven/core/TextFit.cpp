@@ -8,7 +8,6 @@
 #include <FL/Fl_Widget.H>
 #include <FL/x.H>
 #include <FL/fl_draw.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <cmath>

@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The turn-over slides along its axis, so it is not its own
         // inverse: the lower piece turns back by the inverse constants.
         // The two turn-overs' constants differ by 1.7e-5 in y, so this holds
-        // within 3e-5 rather than the 2.1e-5 the third pair's Part measures.
+        // within 3e-5 rather than the 2.1e-5 measured on the third pair.
         Copy{"third upper piece from its lower one", Upper2, Lower2,
              TurnOver(-0.999726, -0.023374, 0.999727, {-10.667205, -3.644548, -0.124204}), 4, 2,
              3e-5, 2e-4}));
@@ -395,7 +395,7 @@ const MeshVertex& BlockVertex(const ModelMesh& m, int block, int index) {
     throw std::out_of_range("no such block");
 }
 
-// A vertex as the mesh's Part quotes it; blocks counted from 0, the vertex
+// A vertex as the mesh is known to send it; blocks counted from 0, the vertex
 // index from the block's end where negative.
 struct Telling {
     const char* what;
@@ -770,7 +770,7 @@ const std::vector<Telling>& TellingTable() {
          {-5.97923, -1.38495, 1.43486},
          3.5e-5,
          0},
-        // The third pair, as its own Parts count the blocks from 1.
+        // The third pair, with its blocks counted from 1.
         {"third upper piece, block 1 first",
          Upper2,
          0,
@@ -874,7 +874,7 @@ TEST_P(TellingVertex, AsTheMeshHoldsIt) {
     EXPECT_NEAR(v.pos[0], t.pos.x, t.pos_tolerance);
     EXPECT_NEAR(v.pos[1], t.pos.y, t.pos_tolerance);
     EXPECT_NEAR(v.pos[2], t.pos.z, t.pos_tolerance);
-    if (!std::isnan(t.normal.x)) {  // else the Part quotes no normal
+    if (!std::isnan(t.normal.x)) {  // else no normal is known
         EXPECT_NEAR(v.normal[0], t.normal.x, t.normal_tolerance);
         EXPECT_NEAR(v.normal[1], t.normal.y, t.normal_tolerance);
         EXPECT_NEAR(v.normal[2], t.normal.z, t.normal_tolerance);

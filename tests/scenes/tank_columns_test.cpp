@@ -210,7 +210,7 @@ struct BodyRule {
     double position_tolerance, normal_tolerance;
 };
 
-// Each member with its own Part's parameters and bounds.
+// Each member with its own parameters and bounds.
 const BodyRule kBodies[] = {
     {"TankMesh18", tank::FootCone, tank::Column::kLeft, 45, 6, -3.2, -10.6448, -9.69485, 0.65, 0.35,
      0.953583, 0.301131, 1e-4, 2e-5},

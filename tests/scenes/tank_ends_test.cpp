@@ -1,5 +1,5 @@
 // The skirts and noses of the side columns: rings, normals, texture seam,
-// walk and twins, each against its own Part's rules and tolerances.
+// walk and twins, each against its own rules and tolerances.
 #include <gtest/gtest.h>
 
 #include <array>
