@@ -2,7 +2,9 @@
 // picture, not once it is mapped and still: a program that maps its window
 // and draws it seconds later has its picture on the screen when the wait
 // returns, with and without a background colour for the X server to paint,
-// and when it opens over a window already drawn; it gives up at once when
+// and when it opens over a window already drawn; not while it shows one
+// colour only (a first step that fills it) nor while the kit's mark is left
+// anywhere (a first step that draws part of it); it gives up at once when
 // the program has ended.
 #include "ConsoleRunKit.h"
 
@@ -98,12 +100,11 @@ TEST(DrawnWaitEnded, FailsAtOnceWhenTheProgramHasEnded) {
     EXPECT_LT(took, kLimit / 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, DrawnWait,
-                         ::testing::Values(LateWindow{"127.0.11.1", "plain"},
-                                           LateWindow{"127.0.11.2", "double"}),
-                         [](const ::testing::TestParamInfo<LateWindow>& info) {
-                             return std::string(info.param.kind);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, DrawnWait,
+    ::testing::Values(LateWindow{"127.0.11.1", "plain"}, LateWindow{"127.0.11.2", "double"},
+                      LateWindow{"127.0.11.7", "filled"}, LateWindow{"127.0.11.8", "halved"}),
+    [](const ::testing::TestParamInfo<LateWindow>& info) { return std::string(info.param.kind); });
 
 }  // namespace
 }  // namespace consoletest

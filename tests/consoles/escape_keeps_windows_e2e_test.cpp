@@ -15,7 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace consoletest;
-using orven::testing::Alive;
 
 struct Console {
     MainRow row;
@@ -46,7 +45,9 @@ TEST_P(EscapeKeepsWindows, OverEachConsoleAndTheMainWindowUntilTheirCloseBoxes) 
     const Case& c = GetParam();
     ConsoleRun r(c.address, 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(c.consoles.front().row));
-    const pid_t noxel = r.run.RelayPid("Noxel"), pilvar = r.run.RelayPid("Pilvar");
+    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    ASSERT_TRUE(noxel.held()) << noxel.why();
+    ASSERT_TRUE(pilvar.held()) << pilvar.why();
     std::vector<WindowGeometry> g(c.consoles.size());
     for (size_t i = 0; i < c.consoles.size(); ++i) {
         const Console& k = c.consoles[i];
@@ -77,8 +78,8 @@ TEST_P(EscapeKeepsWindows, OverEachConsoleAndTheMainWindowUntilTheirCloseBoxes) 
     EXPECT_EQ(r.CountWindows(kStatusTitle), 1) << "the status console left with Escape";
     EXPECT_GE(StackedAt(r.ShownWindows(), r.main), 0) << "the main window left with Escape";
     EXPECT_TRUE(r.run.program.running());
-    EXPECT_TRUE(Alive(noxel));
-    EXPECT_TRUE(Alive(pilvar));
+    EXPECT_TRUE(noxel.running());
+    EXPECT_TRUE(pilvar.running());
 
     // Each close box closes its console, from the top down; the trainer and
     // its relays run on.
@@ -89,11 +90,11 @@ TEST_P(EscapeKeepsWindows, OverEachConsoleAndTheMainWindowUntilTheirCloseBoxes) 
         EXPECT_TRUE(WaitForS([&] { return r.CountWindows(k.title) == 0; }, 30s));
     }
     EXPECT_TRUE(r.run.program.running());
-    EXPECT_TRUE(Alive(noxel));
-    EXPECT_TRUE(Alive(pilvar));
+    EXPECT_TRUE(noxel.running());
+    EXPECT_TRUE(pilvar.running());
     // The main window's close box ends the trainer and its relays.
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
-    EXPECT_TRUE(WaitForS([&] { return !Alive(noxel) && !Alive(pilvar); }, 10s));
+    EXPECT_TRUE(WaitForS([&] { return !noxel.running() && !pilvar.running(); }, 10s));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,9 @@
 // which draws the picture (white, with a black frame). A "plain" window has
 // a background colour the X server paints; a "double" one has none. A
 // "cascaded" one opens 30 pixels right of and below the first, yellow.
-//   late_picture_window TITLE DELAY_MS plain|double [cascaded]
+// A "filled" or "halved" one (plain) also draws in two steps DELAY_MS apart:
+// first the whole window, or its top half, grey, then the picture.
+//   late_picture_window TITLE DELAY_MS plain|double|filled|halved [cascaded]
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Window.H>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -34,9 +37,27 @@ class Late : public Base {
     Fl_Color fill_;
 };
 
-template <class Base>
-int Run(const char* title, int delayMs, bool cascaded) {
-    auto* window = new Late<Base>(title, cascaded);
+// Draws straight to the window, so each step shows as it is drawn.
+class Stepped : public Late<Fl_Window> {
+  public:
+    Stepped(const char* title, bool cascaded, int delayMs, bool half)
+        : Late<Fl_Window>(title, cascaded), delayMs_(delayMs), half_(half) {}
+    void draw() override {
+        fl_color(FL_GRAY);
+        fl_rectf(0, 0, w(), half_ ? h() / 2 - 1 : h());
+        XFlush(fl_display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+        Late<Fl_Window>::draw();
+    }
+
+  private:
+    int delayMs_;
+    bool half_;
+};
+
+template <class Window, class... Args>
+int Run(int delayMs, Args... args) {
+    auto* window = new Window(args...);
     window->end();
     window->show();
     XSync(fl_display, False);
@@ -48,8 +69,12 @@ int Run(const char* title, int delayMs, bool cascaded) {
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) return 2;
+    const char* title = argv[1];
     const int delay = std::atoi(argv[2]);
+    const std::string kind = argv[3];
     const bool cascaded = argc == 5 && std::strcmp(argv[4], "cascaded") == 0;
-    return std::strcmp(argv[3], "double") == 0 ? Run<Fl_Double_Window>(argv[1], delay, cascaded)
-                                               : Run<Fl_Window>(argv[1], delay, cascaded);
+    if (kind == "double") return Run<Late<Fl_Double_Window>>(delay, title, cascaded);
+    if (kind == "filled" || kind == "halved")
+        return Run<Stepped>(delay, title, cascaded, delay, kind == "halved");
+    return Run<Late<Fl_Window>>(delay, title, cascaded);
 }

@@ -187,7 +187,7 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
 
 constexpr int kTraceW = 390, kTraceH = 90;
 
-// A heart trace's region of a screenshot: whether each pixel is light (the
+// A heart trace's region as RGB rows: whether each pixel is light (the
 // line is drawn white), row by row; empty on failure.
 using Lit = std::vector<bool>;
 Lit TraceLit(const std::vector<unsigned char>& rgb) {
@@ -196,10 +196,6 @@ Lit TraceLit(const std::vector<unsigned char>& rgb) {
     for (size_t i = 0; i < lit.size(); ++i)
         lit[i] = (rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2]) / 3 > 200;
     return lit;
-}
-
-Lit TraceRegion(const std::string& png, int x, int y) {
-    return TraceLit(RegionRgb(png, x, y, kTraceW, kTraceH));
 }
 
 // The rightmost column of a trace region that holds a light pixel of the
@@ -298,7 +294,9 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     r.KeyAt(b, 400, 600, "F1");
     WindowGeometry d;
     ASSERT_TRUE(WaitForS([&] { return r.run.FindWindow(kDialog, d); }, 10s));
-    auto trace = [&](const char* name) { return TraceRegion(r.Shot(name), tx, ty); };
+    // Read from the X server as the speed was: a screenshot by another
+    // program can take longer than a sweep on the sanitizer build.
+    auto trace = [&] { return TraceLit(screen.Region(tx, ty, kTraceW, kTraceH)); };
     // The dialog moved to (x, y) and shown there.
     auto moveDialog = [&](int x, int y) {
         r.Xdo({"search", "--name", kDialog, "windowmove", std::to_string(x), std::to_string(y)});
@@ -310,7 +308,7 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
         int before = -1;
         WaitForS(
             [&] {
-                before = RightmostTrace(trace("covering"));
+                before = RightmostTrace(trace());
                 return before > 130 && before < 250;
             },
             6s);
@@ -321,14 +319,14 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
         // ends the attempt.
         WaitForS(
             [&] {
-                const Lit lit = trace("uncovered");
+                const Lit lit = trace();
                 const int right = RightmostTrace(lit);
                 if (right > before) kept = LineBetween(lit, 0, 120);
                 return kept || (right >= 0 && right < before);
             },
             6s);
     }
-    EXPECT_TRUE(kept || kSlowBuild);
+    EXPECT_TRUE(kept) << r.Scene("trace drawn before the cover kept");
     // Cancel (the dialog stands at the screen's corner now) closes it.
     r.run.Click(170 + 30, 70 + 12);
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));

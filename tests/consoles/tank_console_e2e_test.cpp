@@ -197,8 +197,9 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
 TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     ConsoleRun c("127.0.0.143", 1024, 768);
     ASSERT_NO_FATAL_FAILURE(c.Start(kExtTank));
-    const pid_t noxel = c.run.RelayPid("Noxel");
-    const pid_t pilvar = c.run.RelayPid("Pilvar");
+    const orven::testing::HeldProcess noxel = c.run.Relay("Noxel"), pilvar = c.run.Relay("Pilvar");
+    ASSERT_TRUE(noxel.held()) << noxel.why();
+    ASSERT_TRUE(pilvar.held()) << pilvar.why();
     std::filesystem::remove(c.run.work.file("Data/ExternalTank/ExternalTankModelLabelingData.dat"));
     c.Display(kExtTank);
     WindowGeometry box, status;
@@ -210,8 +211,8 @@ TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
             kPauseNotice,
         30))
         << c.run.Output();
-    for (pid_t pid : {noxel, pilvar}) {
-        EXPECT_TRUE(WaitForS([&] { return !orven::testing::Alive(pid); }, 10s)) << pid;
+    for (const orven::testing::HeldProcess* relay : {&noxel, &pilvar}) {
+        EXPECT_TRUE(relay->waitEnded(10000)) << relay->pid();
     }
     EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
     ASSERT_TRUE(c.run.FindWindow(kStatusTitle, status));

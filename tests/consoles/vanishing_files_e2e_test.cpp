@@ -29,16 +29,15 @@ using namespace consoletest;
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
 
-// The relays, known by their PIDs while the working directory holds them.
+// The relays, held while the working directory names them.
 struct Relays {
-    pid_t noxel, pilvar;
-    explicit Relays(ConsoleRun& r)
-        : noxel(r.run.RelayPid("Noxel")), pilvar(r.run.RelayPid("Pilvar")) {}
-    bool Alive() const { return orven::testing::Alive(noxel) && orven::testing::Alive(pilvar); }
-    bool Gone() const { return !orven::testing::Alive(noxel) && !orven::testing::Alive(pilvar); }
+    orven::testing::HeldProcess noxel, pilvar;
+    explicit Relays(ConsoleRun& r) : noxel(r.run.Relay("Noxel")), pilvar(r.run.Relay("Pilvar")) {}
+    bool Alive() const { return noxel.running() && pilvar.running(); }
+    bool Gone() const { return !noxel.running() && !pilvar.running(); }
 };
 
-bool Ended(ConsoleRun& r) { return !orven::testing::Alive(r.run.program.pid()); }
+bool Ended(ConsoleRun& r) { return !r.run.program.running(); }
 
 // The pane of a console in a screenshot of that name: at design (255, 50)
 // of its window, 560 x 440.

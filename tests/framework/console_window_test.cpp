@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "SampleDataBase.h"
+#include "ScreenPixels.h"
 #include "ScreenScale.h"
 #include "XServer.h"
 
@@ -20,6 +21,7 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <gtest/gtest.h>
@@ -317,6 +319,53 @@ TEST_F(ConsoleTest, ModelNameInfoHoldsItsTextAndOkButton) {
         EXPECT_STREQ(ok->label(), "OK");
         info->hide();
     }
+}
+
+// On the screen, a name longer than the note's design width shows whole:
+// the window has grown past its 230 pixels to hold it, its ink reaches no
+// edge.
+TEST_F(ConsoleTest, ModelNameInfoShowsALongNameWholeOnTheScreen) {
+    TestConsole console(kEngineLayout);
+    const char* name = "A_MODEL_VARIABLE_NAME_LONGER_THAN_ITS_BOX";
+    console.SetSelection(42, name);
+    console.ShowModelNameInfo();
+    InfoWindow* info = console.LastInfoWindow();
+    ASSERT_NE(info, nullptr);
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    const orven::testing::Rgb note{236, 233, 216}, ink{0, 0, 0};
+    // The note's window as the X server has it, and the columns of its
+    // second line of text (the name), right of the icon.
+    constexpr int kRightOfIcon = 45;
+    orven::testing::ScreenReader::Window shown{};
+    std::vector<orven::testing::InkRun> letters;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Fl::wait(0.05);
+        for (const auto& w : screen.ShownWindows())
+            if (w.x == 600 && w.y == 150) shown = w;
+        if (shown.w <= kRightOfIcon) continue;
+        const int w = shown.w - kRightOfIcon;
+        const std::vector<unsigned char> all =
+            screen.Region(shown.x + kRightOfIcon, shown.y, w, shown.h);
+        const std::vector<orven::testing::InkRun> lines =
+            orven::testing::InkRows(all, w, shown.h, note, ink);
+        if (lines.size() < 2) continue;
+        const std::vector<unsigned char> line =
+            screen.Region(shown.x + kRightOfIcon, shown.y + lines[1].first, w, lines[1].length);
+        letters = orven::testing::InkColumns(line, w, lines[1].length, note, ink);
+        if (!letters.empty()) break;
+    }
+    ASSERT_FALSE(letters.empty()) << "no name on the screen";
+    fl_font(info->textBox->labelfont(), info->textBox->labelsize());
+    const int nameW = static_cast<int>(fl_width(name));
+    const int left = kRightOfIcon + letters.front().first;
+    const int right = kRightOfIcon + letters.back().first + letters.back().length;
+    EXPECT_GT(shown.w, 230);
+    EXPECT_GE(right - left, nameW - 2) << "the name is cut";
+    EXPECT_GE(left, 50);
+    EXPECT_LE(right, shown.w - 10);
+    info->hide();
 }
 
 TEST_F(ConsoleTest, SetCommandsOfTheSelection) {

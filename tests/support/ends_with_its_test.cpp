@@ -30,39 +30,52 @@ struct Made {
 
 // Runs `make` in a test process of its own, which is then killed with no
 // clean-up at all: what it made (its process id, running `program`) ends
-// too, and its folder,
-// made below one of this process and left there by the killed test, goes
-// with that one.
+// too, and its folder, made below one of this process and left there by the
+// killed test, goes with that one. What it made is held while the test still
+// runs, so its pid is still its own: once it has ended, that pid can be
+// another test's X server or host.
 void EndsWithItsTest(const char* what, const std::string& program,
                      const std::function<Made()>& make) {
     std::string folder;
     {
         const orven::testing::ScratchDir tmp("ends-with-its-test");
         ASSERT_TRUE(tmp.ok());
-        int fds[2];
-        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        // `told` carries what was made; closing `hold`'s write end lets the
+        // test end.
+        int told[2], hold[2];
+        ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(hold, O_CLOEXEC), 0);
         const pid_t test = fork();
         ASSERT_GE(test, 0);
         if (test == 0) {
-            close(fds[0]);
+            close(told[0]);
+            close(hold[1]);
             setenv("TMPDIR", tmp.path().c_str(), 1);
             const Made made = make();
-            (void)!write(fds[1], &made.pid, sizeof made.pid);
-            (void)!write(fds[1], made.folder.data(), made.folder.size());
+            const size_t size = made.folder.size();
+            (void)!write(told[1], &made.pid, sizeof made.pid);
+            (void)!write(told[1], &size, sizeof size);
+            (void)!write(told[1], made.folder.data(), size);
+            char c;
+            (void)!read(hold[0], &c, 1);
             raise(SIGKILL);
         }
-        close(fds[1]);
+        close(told[1]);
+        close(hold[0]);
         pid_t made = -1;
-        const bool told = read(fds[0], &made, sizeof made) == sizeof made;
-        char c;
-        while (read(fds[0], &c, 1) == 1) folder += c;
-        close(fds[0]);
+        size_t size = 0;
+        bool read_all = read(told[0], &made, sizeof made) == sizeof made &&
+                        read(told[0], &size, sizeof size) == sizeof size;
+        folder.resize(read_all ? size : 0);
+        read_all = read_all && read(told[0], folder.data(), size) == ssize_t(size);
+        close(told[0]);
+        const orven::testing::HeldProcess process(read_all ? made : -1, program);
+        close(hold[1]);
         int status = 0;
         ASSERT_EQ(waitpid(test, &status, 0), test);
         ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_TRUE(told && made > 0) << what << " not made";
-        // Held once read: one that has ended already holds nothing.
-        const orven::testing::HeldProcess process(made, program);
+        ASSERT_TRUE(read_all && made > 0) << what << " not made";
+        ASSERT_TRUE(process.held()) << "the " << what << ": " << process.why();
         EXPECT_TRUE(process.waitEnded(10000)) << "the " << what << " outlived its test";
         process.stop(0);
         if (!folder.empty()) {
