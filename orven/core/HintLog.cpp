@@ -39,8 +39,8 @@ void Line(const char* format, ...) {
     std::lock_guard<std::mutex> lock(g_mutex);
     // Appends to a regular file only: a link, FIFO or device planted at the
     // name is never written through or waited on.
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return;
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -52,9 +52,8 @@ class HintRun : public ConsoleRun {
     // before the program connects: a trigger it saw on with the clock still
     // running would start a sequence at once.
     void Pin(int clock) {
-        for (const char* pin :
-             {"T1_TURB_HOT 0", "T1_PC_DROOP 0", "T2_VIB_HIGH 0", "T2_LH2_LEAK 0", "WX_LIGHTNING 0",
-              "WX_HIGH_WIND 0"})
+        for (const char* pin : {"T1_TURB_HOT 0", "T1_PC_DROOP 0", "T2_VIB_HIGH 0", "T2_LH2_LEAK 0",
+                                "WX_LIGHTNING 0", "WX_HIGH_WIND 0"})
             ASSERT_EQ(Control(std::string("set ") + pin), "OK") << pin;
         SetClock(clock);
     }
