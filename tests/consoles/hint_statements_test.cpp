@@ -5,8 +5,6 @@
 #include "ConsoleFactory.h"
 #include "MainInterface.h"
 #include "RelayTestKit.h"
-#include "SystemFacts.h"
-#include "XServer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -15,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -25,9 +22,6 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
-
-using relaytest::RelayProcess;
-using relaytest::WaitFor;
 
 // The real Weather console without its threads: only this test plays hints.
 class NoThreadsFactory : public OrvenConsoleFactory {
@@ -55,26 +49,8 @@ HintPlayer* MakeInstant(int x, int y, int w, int h, const char*) {
 }
 
 TEST(HintStatements, HintsPastTheLastStatementKeepItInView) {
-    const char* address = "127.0.15.3";
-    const std::string sample = ORVEN_SAMPLE_DIR;
-    orven::testing::XServer x(1280, 1024);
-    ASSERT_TRUE(x.ok());
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("ORVEN_SPEECH", "off", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    relaytest::HostAndDir env(address, {}, sample + "/SkyraneModel.def");
-    ASSERT_TRUE(env.host.ok()) << env.host.error();
-    std::filesystem::copy(sample, env.dir.path(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    env.dir.writeAddress(address);
-    env.dir.enter();
-    RelayProcess noxel("Noxel", env.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file(NOXEL_STATE_FILE)); }, 30000))
-        << noxel.output();
-    RelayProcess pilvar("Pilvar", env.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file(PILVAR_STATE_FILE)); }, 30000))
-        << pilvar.output();
+    relaytest::SampleWindowSession session("127.0.15.3", ORVEN_SAMPLE_DIR);
+    ASSERT_TRUE(session.ok()) << session.error();
 
     Fl::lock();
     NoThreadsFactory factory;
