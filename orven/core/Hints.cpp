@@ -3,6 +3,7 @@
 
 #include "CheckedConversion.h"
 #include "DataFields.h"
+#include "HintLog.h"
 #include "RegularFile.h"
 
 #include <cmath>
@@ -99,6 +100,22 @@ std::string ModelVariablesDataBase::HintStatement(int i) const {
 
 void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
     if (Truncated(ReadValue(kHintGateIndex)) != 1) return;
+    struct Triggers {
+        int console;
+        int first, second;
+    };
+    static constexpr Triggers kTriggers[] = {{1, 191, 192}, {2, 202, 203}, {5, 370, 371}};
+    {
+        // A trigger that reads 0 is idle whichever sequence steps now, so
+        // its next turn on starts a sequence of its own: the stepping below
+        // never reaches a weather trigger that is off.
+        std::lock_guard<std::mutex> lock(hintStepMutex_);
+        for (const Triggers& t : kTriggers) {
+            if (t.console != consoleId) continue;
+            IdleIfOffLocked(t.first);
+            IdleIfOffLocked(t.second);
+        }
+    }
     switch (consoleId) {
         case 1:
             if (Truncated(ReadValue(229)) != 0) {
@@ -122,25 +139,35 @@ void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
     }
 }
 
+bool ModelVariablesDataBase::IdleIfOffLocked(int v) {
+    if (Truncated(ReadValue(v)) != 0) return false;
+    if (hintStartTime[v] != 0.0f || hintStep[v] != 0) hintlog::Line("idle %d", v);
+    hintStartTime[v] = 0.0f;
+    hintStep[v] = 0;
+    ++hintSequence_[v];
+    return true;
+}
+
 void ModelVariablesDataBase::StepHint(int v) {
     if (v < 0 || v >= kHintIndexes) return;
     int k = 0, start = 0, end = 0;
     unsigned sequence = 0;
     {
         std::lock_guard<std::mutex> lock(hintStepMutex_);
-        if (Truncated(ReadValue(v)) == 0) {
-            hintStartTime[v] = 0.0f;
-            hintStep[v] = 0;
-            ++hintSequence_[v];
-            return;
-        }
+        if (IdleIfOffLocked(v)) return;
         float now = static_cast<float>(ReadValue(kModelTimeIndex));
-        if (!(hintStartTime[v] > 0.1f)) hintStartTime[v] = now;
+        if (!(hintStartTime[v] > 0.1f)) {
+            hintStartTime[v] = now;
+            hintlog::Line("start %d %.3f", v, now);
+        }
         k = hintStep[v];
         // A step whose passage plays now is not decided again.
         if (k < 0 || k >= kHintSteps || hintPlaying_[v] || !hintSink_) return;
         float d = hintDelay[v][k];
-        if (!(d > 1.0f && d <= now - hintStartTime[v])) return;
+        if (!(d > 1.0f && d <= now - hintStartTime[v])) {
+            hintlog::Line("wait %d %d %.3f", v, k, now);
+            return;
+        }
         hintPlaying_[v] = true;
         sequence = hintSequence_[v];
         start = hintStartFrame[v][k];
@@ -148,7 +175,9 @@ void ModelVariablesDataBase::StepHint(int v) {
     }
     // The passage plays with the lock free, so the other consoles' hint
     // threads step meanwhile.
+    hintlog::Line("play %d %d %d %d", v, k, start, end);
     const bool played = hintSink_->PlayHint(start, end);
+    hintlog::Line("%s %d %d", played ? "played" : "not played", v, k);
     std::lock_guard<std::mutex> lock(hintStepMutex_);
     hintPlaying_[v] = false;
     // A sequence that went back to idle meanwhile starts from its first

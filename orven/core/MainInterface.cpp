@@ -3,6 +3,7 @@
 #include "JpegPicture.h"
 #include "ButtonLabel.h"
 #include "CloseBox.h"
+#include "HintLog.h"
 #include "InfoWindow.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
@@ -52,6 +53,7 @@ MainInterface* g_main = nullptr;
 
 struct HintRequest {
     MainInterface* window;
+    int statementIndex;  // kHintStatements: past the statements, no row
     std::string statement;
     int start;
     int end;
@@ -268,10 +270,15 @@ void MainInterface::StartHintOnGui(void* data) {
     Fl_Browser* list = self->consoles_[kWeatherRow] && g_factory
                            ? g_factory->HintStatementList(self->consoles_[kWeatherRow])
                            : nullptr;
-    if (list) {
+    // Past the last statement a hint adds no row: blank rows would scroll
+    // the last text out of the list.
+    if (list && req->statementIndex < kHintStatements) {
         list->add(req->statement.c_str());
         list->lineposition(list->size(), Fl_Browser::BOTTOM);
     }
+    if (list)
+        hintlog::Line("%s %d", req->statementIndex < kHintStatements ? "statement" : "no statement",
+                      req->statementIndex);
     if (HintPlayer* player = self->player_) {
         player->Start();
         player->SetStartFrame(req->start);
@@ -303,14 +310,16 @@ bool MainInterface::AwaitHintStart(int serial) {
 bool MainInterface::PlayHint(int startFrame, int endFrame) {
     std::lock_guard<std::mutex> lock(hintMutex_);
     const int previousIndex = hintIndex_;
-    hintIndex_ = startFrame == 0 ? 0 : hintIndex_ + 1;
+    // The index stops one past the last statement.
+    hintIndex_ = startFrame == 0 ? 0 : std::min(hintIndex_ + 1, kHintStatements);
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     // The widgets belong to the GUI thread: the statement and the player's
     // start go there as one request.
     const int serial = ++hintSerial_;
     hintClaim_.store(serial);
-    auto* req = new HintRequest{this, db ? db->HintStatement(hintIndex_) : std::string(),
-                                startFrame, endFrame, serial};
+    auto* req =
+        new HintRequest{this,       hintIndex_, db ? db->HintStatement(hintIndex_) : std::string(),
+                        startFrame, endFrame,   serial};
     bool started = Fl::awake(StartHintOnGui, req) == 0;
     if (!started)
         delete req;

@@ -208,6 +208,9 @@ class ModelVariablesDataBase {
     // and its reopened console's never both play one step. A passage plays
     // with the lock free.
     std::mutex hintStepMutex_;
+    // With the hint lock held: the trigger's sequence goes back to idle
+    // when its value reads 0; true then.
+    bool IdleIfOffLocked(int valueIndex);
     bool hintPlaying_[kHintIndexes] = {};
     // Counts the returns to idle, so that a passage that ends after one is
     // not counted in the new sequence.

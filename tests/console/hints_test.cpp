@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -177,6 +178,58 @@ TEST_F(Hints, WeatherStepsOnlyTheFirstActiveVariable) {
     EXPECT_EQ(sink.played, (std::vector<std::pair<int, int>>{{1, 2}}));
     EXPECT_FLOAT_EQ(db->hintStartTime[371], 0.0f);
     EXPECT_EQ(db->hintStep[371], 0);
+}
+
+// A weather trigger is stepped only while it is on (lightning's before
+// wind's), yet one that went back to 0 starts its next sequence afresh:
+// from its first step, its delays counted from the new start.
+TEST_F(Hints, AWeatherTriggerBackAtZeroStartsItsNextSequenceAfresh) {
+    struct Case {
+        int trigger;
+        std::pair<int, int> passage;
+    } cases[] = {{370, {1, 2}}, {371, {3, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        sink.played.clear();
+        Set(c.trigger, 1);
+        Check(5, 100.0);
+        Check(5, 102.0);  // its one step, 2 s after the start
+        Check(5, 150.0);
+        ASSERT_EQ(sink.played.size(), 1u);
+        Set(c.trigger, 0);
+        Check(5, 200.0);
+        EXPECT_EQ(db->hintStep[c.trigger], 0);
+        EXPECT_FLOAT_EQ(db->hintStartTime[c.trigger], 0.0f);
+        Set(c.trigger, 1);
+        Check(5, 300.0);
+        Check(5, 301.0);  // the old start (100) is not counted from
+        EXPECT_EQ(sink.played.size(), 1u);
+        Check(5, 302.0);
+        EXPECT_EQ(sink.played, (std::vector<std::pair<int, int>>{c.passage, c.passage}));
+        Set(c.trigger, 0);
+    }
+}
+
+// Wind's sequence, cut off by lightning, is idle once wind reads 0 even
+// while lightning's steps; and it keeps its state while both are on.
+TEST_F(Hints, WindBackAtZeroWhileLightningStepsIsIdle) {
+    Set(371, 1);
+    Check(5, 100.0);
+    Set(370, 1);
+    Check(5, 101.0);
+    EXPECT_FLOAT_EQ(db->hintStartTime[371], 100.0f);
+    Set(371, 0);
+    Check(5, 110.0);
+    EXPECT_FLOAT_EQ(db->hintStartTime[371], 0.0f);
+    EXPECT_FLOAT_EQ(db->hintStartTime[370], 101.0f);
+    Set(370, 0);
+    Set(371, 1);
+    Check(5, 200.0);
+    Check(5, 201.0);
+    EXPECT_TRUE(std::find(sink.played.begin(), sink.played.end(), std::make_pair(3, 4)) ==
+                sink.played.end());
+    Check(5, 202.0);
+    EXPECT_EQ(sink.played.back(), std::make_pair(3, 4));
 }
 
 TEST_F(Hints, EarlyModelTimeIsTakenAgainUntilAboveATenth) {

@@ -6,23 +6,16 @@
 #include "MainInterface.h"
 #include "MessageBox.h"
 #include "RelayTestKit.h"
-#include "SystemFacts.h"
-#include "XServer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
 namespace {
-
-using relaytest::RelayProcess;
-using relaytest::WaitFor;
 
 MainInterface* g_main = nullptr;
 int g_built = 0;
@@ -39,26 +32,8 @@ class PressAgainFactory : public OrvenConsoleFactory {
 void PressDisplayAgain(const char*, const char*) { Display_cb(g_main->DisplayButton(3), g_main); }
 
 TEST(DisplayBusy, SecondPressDuringTheWarningBuildsNothing) {
-    const char* address = "127.0.0.144";
-    const std::string sample = ORVEN_SAMPLE_DIR;
-    orven::testing::XServer x(1280, 1024);
-    ASSERT_TRUE(x.ok());
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("ORVEN_SPEECH", "off", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    relaytest::HostAndDir env(address, {}, sample + "/SkyraneModel.def");
-    ASSERT_TRUE(env.host.ok()) << env.host.error();
-    std::filesystem::copy(sample, env.dir.path(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    env.dir.writeAddress(address);
-    env.dir.enter();
-    RelayProcess noxel("Noxel", env.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file(NOXEL_STATE_FILE)); }, 30000))
-        << noxel.output();
-    RelayProcess pilvar("Pilvar", env.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file(PILVAR_STATE_FILE)); }, 30000))
-        << pilvar.output();
+    relaytest::SampleWindowSession session("127.0.0.144", ORVEN_SAMPLE_DIR);
+    ASSERT_TRUE(session.ok()) << session.error();
 
     Fl::lock();
     PressAgainFactory factory;

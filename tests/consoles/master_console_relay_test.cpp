@@ -12,7 +12,6 @@
 #include "ModelCommands.h"
 #include "RelayTestKit.h"
 #include "StatusLines.h"
-#include "SystemFacts.h"
 #include "XServer.h"
 
 #include <FL/Fl.H>
@@ -23,7 +22,6 @@
 #include <FL/x.H>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -37,8 +35,6 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 using namespace std::chrono_literals;
-using relaytest::RelayProcess;
-using relaytest::WaitFor;
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.113";
@@ -63,18 +59,9 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("ORVEN_SPEECH", "off", 1);
-    relaytest::HostAndDir env(kAddress, {}, kSample + "/SkyraneModel.def");
-    ASSERT_TRUE(env.host.ok()) << env.host.error();
-    std::filesystem::copy(kSample, env.dir.path(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    env.dir.writeAddress(kAddress);
-    RelayProcess noxel("Noxel", env.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file(NOXEL_STATE_FILE)); }, 30000))
-        << noxel.output();
-    RelayProcess pilvar("Pilvar", env.dir.path());
-    ASSERT_TRUE(WaitFor([&] { return relaytest::Exists(env.dir.file(PILVAR_STATE_FILE)); }, 30000))
-        << pilvar.output();
+    relaytest::SampleRelays relays(kAddress, kSample);
+    ASSERT_TRUE(relays.ok()) << relays.error();
+    auto& env = relays.env;
 
     fl_open_display();
     Fl::lock();
@@ -82,7 +69,7 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     StatusLines status;
     db->SetStatusSink(&status);
-    ASSERT_EQ(db->AttachModelServer(), 0) << noxel.output();
+    ASSERT_EQ(db->AttachModelServer(), 0) << relays.noxel->output();
     ASSERT_EQ(db->AttachNameDirectory(), 0);
     db->Clear();
     db->ReadDataBaseFile();

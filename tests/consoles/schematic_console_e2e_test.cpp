@@ -8,8 +8,7 @@
 // console ends its threads and returns its Display button to idle, also
 // with all eight consoles open together. The model panes show the schematic
 // and turn in 3D; F6 on the Weather and External Tank consoles speaks their
-// read-outs; a TORQ 1 hint plays its passages at their model-time delays
-// and lists its statements on the Weather console.
+// read-outs.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -638,112 +637,6 @@ TEST(ConsoleKeys, WeatherAndTankSpeakTheClocksThenTheirReadouts) {
     for (size_t i = 0; i < std::size(starts); ++i)
         EXPECT_EQ(tank[11 + i].rfind(starts[i], 0), 0u) << tank[11 + i];
     EXPECT_NE(tank[15].find(" P S I"), std::string::npos) << tank[15];
-    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
-}
-
-// --- hints
-
-// The rows of a browser region that hold text (white on the list's blue),
-// as runs of lit pixel rows.
-int TextLines(const std::vector<unsigned char>& rgb, int w, int h) {
-    if (rgb.size() != size_t(w) * h * 3) return -1;
-    int lines = 0;
-    bool inLine = false;
-    for (int row = 0; row < h; ++row) {
-        bool lit = false;
-        for (int col = 0; col < w && !lit; ++col) {
-            const unsigned char* p = &rgb[(size_t(row) * w + col) * 3];
-            lit = p[0] > 200 && p[1] > 200 && p[2] > 200;
-        }
-        if (lit && !inLine) ++lines;
-        inLine = lit;
-    }
-    return lines;
-}
-
-// With TORQ 1 and WEATHER open, T1_TURB_HOT turning on plays its three
-// hint passages in the main window's pane, each once the model clock has
-// moved on by its delay (4, 20 and 45 s), and adds a statement to the
-// Weather console's list with each.
-TEST(Hints, TurbineHotPlaysItsPassagesAtTheirDelaysAndListsItsStatements) {
-    ConsoleRun r("127.0.0.168", 1280, 1024);
-    // Only this trigger: the model's own toggles stay off, its clock stands.
-    // Set before the program connects: a trigger it saw on with the clock
-    // still running would start a sequence at once.
-    for (const char* pin : {"T1_TURB_HOT 0", "T1_PC_DROOP 0", "WX_LIGHTNING 0", "WX_HIGH_WIND 0",
-                            "ELAPSED_TIME 1000"})
-        ASSERT_EQ(r.Control(std::string("set ") + pin), "OK") << pin;
-    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
-    WindowGeometry t1, w;
-    ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
-    ASSERT_TRUE(r.Open(kWeather, "WEATHER", w)) << r.run.Output();
-    // The pane and the list are read from the X server, a few ms a read: a
-    // screenshot on a loaded machine takes a second or more, longer than a
-    // passage may show. A redraw caught midway has shown list lines that
-    // were gone at the next look: the list counts once two reads 300 ms
-    // apart agree.
-    ScreenReader screen(r.run.x.display());
-    ASSERT_TRUE(screen.ok());
-    const int listX = w.x + r.X(15) + 4, listY = w.y + r.Y(500) + 4;
-    const int listW = r.X(805) - 24, listH = r.Y(160) - 8;
-    // The Weather console drawn (its list's blue) before its list is read.
-    ASSERT_TRUE(WaitForS(
-        [&] {
-            return screen.Region(listX, listY, 1, 1) == std::vector<unsigned char>{42, 66, 90};
-        },
-        60s));
-    auto statements = [&] {
-        int before = -2, lines = -1;
-        WaitForS(
-            [&] {
-                before = lines;
-                std::this_thread::sleep_for(300ms);
-                lines = TextLines(screen.Region(listX, listY, listW, listH), listW, listH);
-                return lines == before;
-            },
-            10s);
-        return lines;
-    };
-    // Frames seen in the hint pane over a few seconds, and the statement
-    // lines at the end.
-    auto watch = [&](std::chrono::seconds span, const std::string& name) {
-        std::vector<int> frames;
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            frames.push_back(r.HintFrame(screen));
-            std::this_thread::sleep_for(20ms);
-        }
-        r.Shot(name);
-        return std::make_pair(frames, statements());
-    };
-    auto within = [](const std::vector<int>& frames, int first, int last) {
-        return std::any_of(frames.begin(), frames.end(),
-                           [&](int f) { return f >= first && f <= last; });
-    };
-    // No statement before the trigger.
-    r.Shot("hints_none");
-    EXPECT_EQ(statements(), 0);
-
-    ASSERT_EQ(r.Control("set T1_TURB_HOT 1"), "OK");
-    // The hint threads look once a second: the sequence starts at 1000.
-    std::this_thread::sleep_for(3s);
-    struct Step {
-        int early, due;  // model seconds after the start: before and at the delay
-        int first, last;
-        int lines;
-    };
-    const Step steps[] = {{2, 5, 1, 59, 1}, {15, 21, 60, 104, 2}, {40, 46, 105, 149, 3}};
-    for (const Step& s : steps) {
-        ASSERT_EQ(r.Control("set ELAPSED_TIME " + std::to_string(1000 + s.early)), "OK");
-        auto [quiet, listed] = watch(3s, "hint_early");
-        EXPECT_FALSE(within(quiet, s.first, s.last)) << s.early;
-        EXPECT_EQ(listed, s.lines - 1) << s.early;
-        ASSERT_EQ(r.Control("set ELAPSED_TIME " + std::to_string(1000 + s.due)), "OK");
-        auto [played, now] = watch(5s, "hint_" + std::to_string(s.first));
-        EXPECT_TRUE(within(played, s.first, s.last)) << s.due;
-        EXPECT_EQ(now, s.lines) << s.due;
-    }
-    r.Shot("hints_listed");
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

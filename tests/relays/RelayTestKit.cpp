@@ -1,6 +1,11 @@
 #include "RelayTestKit.h"
 
+#include "SystemFacts.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
 
 namespace relaytest {
 
@@ -91,6 +96,42 @@ std::string PostAndWait(ShmTrackerEntry& t, const std::string& command, int ms, 
     if (got == 0) return "<none>";
     if (got < 0) return "<overwritten>";
     return reply;
+}
+
+SampleRelays::SampleRelays(const std::string& address, const std::string& sample)
+    : env(address, {}, sample + "/SkyraneModel.def") {
+    if (!env.host.ok()) {
+        error_ = "the model host: " + env.host.error();
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::copy(sample, env.dir.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    if (ec || !env.dir.writeAddress(address)) {
+        error_ = "the sample directory: " + ec.message();
+        return;
+    }
+    const std::pair<const char*, const char*> relays[] = {{"Noxel", NOXEL_STATE_FILE},
+                                                          {"Pilvar", PILVAR_STATE_FILE}};
+    for (const auto& [name, state] : relays) {
+        auto& relay = std::string(name) == "Noxel" ? noxel : pilvar;
+        relay = std::make_unique<RelayProcess>(name, env.dir.path());
+        if (!WaitFor([&] { return Exists(env.dir.file(state)); }, 30000)) {
+            error_ = std::string(name) + " wrote no state file: " + relay->output();
+            return;
+        }
+    }
+}
+
+SampleWindowSession::SampleWindowSession(const std::string& address, const std::string& sample)
+    : x(1280, 1024), relays(address, sample) {
+    if (!ok()) return;
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("ORVEN_SPEECH", "off", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    relays.env.dir.enter();
 }
 
 }  // namespace relaytest

@@ -3,12 +3,14 @@
 // tracker seen from the test.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
+#include "XServer.h"
 #include "Tamsel.h"
 
 namespace relaytest {
@@ -29,6 +31,37 @@ class RelayProcess : public orven::testing::ChildProcess {
     RelayProcess(const std::string& program, const std::string& dir,
                  const std::vector<std::string>& args = {},
                  const std::vector<std::string>& env = {});
+};
+
+// An emulated host serving the sample model at `address`, a copy of the
+// sample directory `sample` as the working folder (with the address file),
+// and both relays started there one after the other, as the console starts
+// them. ok() once each has written its state file within 30 s; error() says
+// which did not, with its output.
+class SampleRelays {
+  public:
+    SampleRelays(const std::string& address, const std::string& sample);
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    HostAndDir env;
+    std::unique_ptr<RelayProcess> noxel, pilvar;
+
+  private:
+    std::string error_;
+};
+
+// SampleRelays for windows made in this process: an X server of its own at
+// 1280x1024 (DISPLAY set to it, speech off, software GL) and, once both are
+// up, the working folder entered.
+class SampleWindowSession {
+  public:
+    SampleWindowSession(const std::string& address, const std::string& sample);
+    bool ok() const { return x.ok() && relays.ok(); }
+    std::string error() const { return x.ok() ? relays.error() : "no X server"; }
+
+    orven::testing::XServer x;
+    SampleRelays relays;
 };
 
 // The relay has announced itself: its state file holds its token.
