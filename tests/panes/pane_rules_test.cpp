@@ -2,6 +2,7 @@
 // alert and report steps, the labelling-file readers, and the frames the
 // tank and weather videos show.
 #include "FrameRules.h"
+#include "FsRules.h"
 #include "GlText.h"
 #include "LabelFile.h"
 #include "LabelStore.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -364,8 +366,13 @@ TEST(LabellingFiles, StampFollowsSizeAndTime) {
 }
 
 // A file renamed over the name is another file, though its size and times
-// match the one read (times of a second's granularity make that common).
+// match the one read, as times of a second's granularity make common (the
+// file-system rule "seconds" in force in this test's own calls).
 TEST(LabellingFiles, StampTellsAFileRenamedOverTheName) {
+    ASSERT_EQ(setenv(orven::testing::kFsRulesVariable, "seconds", 1), 0);
+    struct Unset {
+        ~Unset() { unsetenv(orven::testing::kFsRulesVariable); }
+    } unset;
     const std::string path = ::testing::TempDir() + "stamp_renamed.dat";
     const std::string fresh = path + ".fresh", old = path + ".old";
     for (const std::string& p : {path, fresh}) {
@@ -383,6 +390,7 @@ TEST(LabellingFiles, StampTellsAFileRenamedOverTheName) {
     const FileStamp renamed = StampOf(path.c_str());
     EXPECT_EQ(renamed.size, first.size);
     EXPECT_EQ(renamed.mtimeNs, first.mtimeNs);
+    EXPECT_EQ(first.ctimeNs % 1000000000, 0) << "the seconds rule is not in force";
     EXPECT_NE(renamed, first);
     std::remove(path.c_str());
     std::remove(old.c_str());
