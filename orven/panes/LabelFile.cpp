@@ -63,8 +63,11 @@ const LabelStyle* LabelStyleOf(const std::string& keyword) {
 FileStamp StampOf(const char* path) {
     struct stat st;
     if (!path || ::stat(path, &st) != 0) return {};
-    return {static_cast<long long>(st.st_size),
-            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+    const auto ns = [](const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+            static_cast<long long>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
 }
 
 std::vector<LabelDraw> ParseLabels(const std::string& file, int* leftOut) {

@@ -44,11 +44,15 @@ std::vector<LabelDraw> ParseLabels(const std::string& file, int* leftOut = nullp
 // hold a few kilobytes.
 constexpr long kMaxLabelFileBytes = 256 * 1024;
 
-// A file's size and modification time, to tell whether it changed since it
-// was read; a missing file has size -1.
+// What tells whether a file changed since it was read: the file the name
+// names (a file renamed over the name is another) with its size and times.
+// The change time moves with every write, and times of a second's
+// granularity (NFS on some servers) do not hide a rename or a new size. A
+// name that cannot be looked up has size -1.
 struct FileStamp {
+    unsigned long long device = 0, inode = 0;
     long long size = -1;
-    long long mtimeNs = 0;
+    long long mtimeNs = 0, ctimeNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(const char* path);

@@ -5,7 +5,11 @@
 #include "RelayWatch.h"
 #include "SessionEnd.h"
 
-#include <algorithm>
+#include <FL/Fl.H>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -14,8 +18,12 @@ void Status(const std::string& line) {
     if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) db->Status(line);
 }
 
+// Slack on the grace's last look: a timer of the toolkit may come a little
+// early.
+constexpr uint64_t kTimerSlackMs = 50;
+
 struct Entry {
-    FileStamp tried;  // the file as it stood at the last read, failed or not
+    LabelReadRule rule;
     std::shared_ptr<const HeldLabels> held = std::make_shared<const HeldLabels>();
 };
 
@@ -36,6 +44,14 @@ std::shared_ptr<const HeldLabels> Parsed(const char* path, const std::string& te
     return held;
 }
 
+uint64_t NowMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+void LookAgain_cb(void* path) { HeldLabelsOf(static_cast<const char*>(path)); }
+
 }  // namespace
 
 std::optional<std::string> ReadLabellingFile(const char* path, std::string* why) {
@@ -50,27 +66,81 @@ std::optional<std::string> ReadLabellingFile(const char* path, std::string* why)
 }
 
 std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path) {
-    auto [at, first] = Store().try_emplace(path);
+    const auto at = Store().try_emplace(path).first;
     Entry& e = at->second;
-    // Stamped before it is read: a change during the read shows next time.
-    const FileStamp stamp = StampOf(path);
-    if (!first && stamp == e.tried) return e.held;
-    e.tried = stamp;
+    const FileStamp before = StampOf(path);
+    if (!e.rule.Look(before, NowMs())) return e.held;
     std::string why;
     const std::optional<std::string> read = ReadLabellingFile(path, &why);
-    if (!read) {
-        // With the working directory removed its files went with it: the
-        // status console has named that, and the panes go without labels.
-        if (first && !relaywatch::WorkingDirectoryGone())
-            EndSessionForFile(path, why);
-        else if (!first && why == kNotRegularFile)
-            Status(std::string(" Labelling file ") + path +
-                   " is not a regular file: its labels stay as they were");
-        return e.held;
+    const FileStamp after = StampOf(path);
+    using Got = LabelReadRule::Got;
+    const Got got = read                           ? Got::Text
+                    : why == std::strerror(ENOENT) ? Got::Missing
+                                                   : Got::Unreadable;
+    const uint64_t ms = NowMs();
+    switch (e.rule.Read(before, after, got, ms)) {
+        case LabelReadRule::Outcome::Take: e.held = Parsed(path, *read); break;
+        case LabelReadRule::Outcome::Keep:
+            if (got == Got::Unreadable && why == kNotRegularFile)
+                Status(std::string(" Labelling file ") + path +
+                       " is not a regular file: its labels stay as they were");
+            break;
+        case LabelReadRule::Outcome::Wait: {
+            // A look once the grace is over, should no pane draw by then.
+            void* key = const_cast<char*>(at->first.c_str());
+            Fl::remove_timeout(LookAgain_cb, key);
+            Fl::add_timeout(static_cast<double>(e.rule.GraceLeftMs(ms) + kTimerSlackMs) / 1000.0,
+                            LookAgain_cb, key);
+            break;
+        }
+        case LabelReadRule::Outcome::End:
+            // With the working directory removed its files went with it: the
+            // status console has named that, and the panes go without labels.
+            if (!relaywatch::WorkingDirectoryGone()) EndSessionForFile(path, why);
+            break;
     }
-    if (!first &&
-        static_cast<long long>(read->size()) < std::min<long long>(stamp.size, kMaxLabelFileBytes))
-        return e.held;
-    e.held = Parsed(path, *read);
     return e.held;
+}
+
+bool LabelReadRule::Look(const FileStamp& now, uint64_t ms) {
+    if (!settled_) return true;
+    if (now == tried_) {
+        changing_ = false;
+        return false;
+    }
+    if (!changing_ || now != seen_) {
+        Saw(now, ms);
+        return false;
+    }
+    return ms - since_ >= kSettleMs;
+}
+
+LabelReadRule::Outcome LabelReadRule::Read(const FileStamp& before, const FileStamp& after, Got got,
+                                           uint64_t ms) {
+    const bool first = !settled_;
+    if (first && got == Got::Missing) {
+        if (!graceStarted_) {
+            graceStarted_ = true;
+            graceSince_ = ms;
+        }
+        if (ms - graceSince_ < kFirstReadGraceMs) return Outcome::Wait;
+    }
+    settled_ = true;
+    tried_ = before;
+    changing_ = false;
+    // A change during the read is read once it has stood.
+    if (after != before) Saw(after, ms);
+    if (got != Got::Text) return first ? Outcome::End : Outcome::Keep;
+    return first || !changing_ ? Outcome::Take : Outcome::Keep;
+}
+
+uint64_t LabelReadRule::GraceLeftMs(uint64_t ms) const {
+    const uint64_t spent = ms - graceSince_;
+    return spent < kFirstReadGraceMs ? kFirstReadGraceMs - spent : 0;
+}
+
+void LabelReadRule::Saw(const FileStamp& now, uint64_t ms) {
+    changing_ = true;
+    seen_ = now;
+    since_ = ms;
 }

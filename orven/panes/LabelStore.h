@@ -1,15 +1,16 @@
 // The labelling files as the program holds them: one store, by path, that
 // every pane draws from (GUI thread only). A path is read at its first use
-// in the run and again whenever the file has changed since it was last
-// tried; a read that fails, or gives less than the file held when it was
-// stamped (renamed away or being written for a moment), keeps what the path
-// held. Only the first read of a path can end the program: a later pane, a
-// reopened console or a pane switched to another model type takes what the
-// program holds.
+// in the run, and again once the file has changed and then stood unchanged
+// for a while (LabelReadRule): a file saved in place is empty, then written
+// in parts, and a pane keeps the labels it has meanwhile. A read that fails
+// keeps what the path held. Only the first read of a path can end the
+// program: a later pane, a reopened console or a pane switched to another
+// model type takes what the program holds.
 #pragma once
 
 #include "LabelFile.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@ struct HeldLabels {
 // What `path` holds, read first where it has to be. A first read that
 // cannot be had ends the session with a line naming the file and why
 // (EndSessionFor), unless the working directory is gone with its files;
-// the path then holds nothing.
+// the path then holds nothing. A file missing at that first read is looked
+// for again for LabelReadRule::kFirstReadGraceMs first, at every call and
+// once more when the time is up, the path holding nothing meanwhile.
 std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path);
 
 // The text of a labelling file up to kMaxLabelFileBytes, with a status line
@@ -32,3 +35,45 @@ std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path);
 // file, `why` (when given) then saying so. It is opened without waiting,
 // so a FIFO at its name is refused, not waited on.
 std::optional<std::string> ReadLabellingFile(const char* path, std::string* why = nullptr);
+
+// When the store reads one path and what it does with a read, apart from
+// the file system and the clock: the caller gives each look at the file
+// its stamp and the monotonic time in milliseconds.
+class LabelReadRule {
+  public:
+    // A changed file is read once its stamp has stood unchanged this long,
+    // timed by the program's own clock (not the file's times, which may
+    // have a second's granularity or come from another machine's clock).
+    static constexpr uint64_t kSettleMs = 2000;
+    // A file missing at the first read is looked for again this long: a
+    // save by rename leaves the name empty for a moment.
+    static constexpr uint64_t kFirstReadGraceMs = 2000;
+
+    // Whether to read the file now: a look that found it stamped `now`.
+    bool Look(const FileStamp& now, uint64_t ms);
+
+    enum class Got { Text, Missing, Unreadable };
+    enum class Outcome {
+        Take,  // the read's labels are the path's now
+        Keep,  // the path keeps what it holds
+        Wait,  // the first read found no file: look again (GraceLeftMs)
+        End,  // the first read cannot be had: the session ends
+    };
+    // The read that Look asked for: `before` the stamp of that look, `after`
+    // the file's stamp right after the read, `ms` its end. A read is taken
+    // only when the file did not change during it; the first read that
+    // gives text is taken whatever it holds.
+    Outcome Read(const FileStamp& before, const FileStamp& after, Got got, uint64_t ms);
+    // What is left of the first read's grace at `ms`.
+    uint64_t GraceLeftMs(uint64_t ms) const;
+
+  private:
+    bool settled_ = false;  // the first read has been taken or has ended the session
+    bool graceStarted_ = false;
+    uint64_t graceSince_ = 0;
+    FileStamp tried_;  // the file as it stood at the last read, failed or not
+    bool changing_ = false;  // looks have found it other than `tried_`
+    FileStamp seen_;  // as the looks found it since `since_`
+    uint64_t since_ = 0;
+    void Saw(const FileStamp& now, uint64_t ms);
+};

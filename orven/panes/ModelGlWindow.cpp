@@ -297,7 +297,8 @@ void ModelGlWindow::flush() {
 
 ModelGlWindow::PictureKey ModelGlWindow::CurrentKey() const {
     const int type = modelType_.load();
-    return {w(), h(), type, StampOf(LabelFileOf(type))};
+    const char* labels = LabelFileOf(type);
+    return {w(), h(), type, labels ? HeldLabelsOf(labels) : nullptr};
 }
 
 void ModelGlWindow::KeepPicture(const PictureKey& key) {

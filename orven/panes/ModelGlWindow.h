@@ -75,8 +75,8 @@ class ModelGlWindow : public Fl_Gl_Window {
     void DrawMeasurement(int line);
     // The labels and the outline of the labelling file as the program holds
     // it (HeldLabelsOf): read at the program's first use of the file and
-    // again when it changes; missing at that first read, it ends the
-    // session, status 1.
+    // again once a change has stood; missing at that first read and for
+    // the grace after it, it ends the session, status 1.
     void DrawLabels();
     void DrawOutline();
     // The size the labels of a style are drawn at, fitted to their room
@@ -124,7 +124,7 @@ class ModelGlWindow : public Fl_Gl_Window {
     // What the kept picture was drawn with.
     struct PictureKey {
         int w = 0, h = 0, modelType = 0;
-        FileStamp labels;
+        std::shared_ptr<const HeldLabels> labels;  // what the labelling file holds
         bool operator==(const PictureKey&) const = default;
     };
     PictureKey CurrentKey() const;

@@ -3,6 +3,7 @@
 #include "ModelVariablesDataBase.h"
 #include "Tamsel.h"
 #include "ScratchDir.h"
+#include "TestLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@
 
 namespace {
 
+using orven::testing::Doing;
 using orven::testing::ScratchDir;
+using orven::testing::TestLimit;
 using orven::testing::Unreadable;
 using orven::testing::UnreadableKinds;
 
@@ -207,6 +210,8 @@ TEST(DataBaseFileUnreadable, IsRefusedWithTheReason) {
         db->UseNameDirectory(directory, 1);
         db->Clear();
         std::string why;
+        TestLimit bound("the data base file reads", 10000);
+        Doing step(std::string("reading a data base file that is ") + c.what);
         EXPECT_FALSE(db->ReadDataBaseFile(&why));
         EXPECT_EQ(why, c.regular ? "No such file or directory" : "not a regular file");
         EXPECT_TRUE(sink.lines.empty()) << sink.lines.front();

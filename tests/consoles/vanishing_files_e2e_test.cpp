@@ -2,16 +2,21 @@
 // relays against the emulated model host: a labelling file away for a
 // moment (an editor's save, a copy, a refresh of the folder), or a FIFO in
 // its place, leaves the console drawing with the labels it had, and a pane
-// opened meanwhile takes the labels the program holds; the working
-// directory removed is named on the status console, which stays, and the
-// trainer then ends the usual way.
+// opened meanwhile takes the labels the program holds; a file saved in
+// place while shown leaves the labels until it is whole; a file away for a
+// moment at its first read is looked for again; the working directory
+// removed is named on the status console, which stays, and the trainer
+// then ends the usual way.
 #include "ConsoleRunKit.h"
 #include "FsRules.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +44,13 @@ struct Relays {
 
 bool Ended(ConsoleRun& r) { return !r.run.program.running(); }
 
+// Starts the program with TORQ 1 open and drawn, its window in `g`.
+void ShowTorq1(ConsoleRun& r, WindowGeometry& g) {
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(g, 60s));
+}
+
 // The pane of a console in a screenshot of that name: at design (255, 50)
 // of its window, 560 x 440.
 std::vector<unsigned char> PanePixels(ConsoleRun& r, const WindowGeometry& g,
@@ -54,6 +66,12 @@ int WhitePixels(const std::vector<unsigned char>& rgb) {
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
         n += rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255;
     return n;
+}
+
+// The same of the pane as the X server holds it now: fast enough to watch
+// a pane from one of its draws to the next.
+int WhitePixelsNow(ConsoleRun& r, ScreenReader& screen, const WindowGeometry& g) {
+    return WhitePixels(screen.Region(g.x + r.X(255), g.y + r.Y(50), r.X(560), r.Y(440)));
 }
 
 // With TORQ 1 drawn, its labelling file is taken away and, once the pane
@@ -143,10 +161,8 @@ class LabelsHeld : public ::testing::TestWithParam<LaterRead> {};
 TEST_P(LabelsHeld, ALaterPaneTakesTheLabelsTheProgramHolds) {
     const LaterRead& c = GetParam();
     ConsoleRun r(c.address, 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     WindowGeometry t1;
-    ASSERT_TRUE(r.Open(kTorq1, kTitle, t1)) << r.run.Output();
-    ASSERT_TRUE(r.WaitDrawn(t1, 60s));
+    ASSERT_NO_FATAL_FAILURE(ShowTorq1(r, t1));
     const int labelled = WhitePixels(PanePixels(r, t1, std::string("labels_read_") + c.name));
     const Relays relays(r);
 
@@ -185,11 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file systems the working directory may lie on: this machine's, and
-// NFS's, where a removed directory's stat gives ESTALE (FsRules.h).
+// NFS's, where a removed directory's stat gives ESTALE (FsRules.h); and the
+// console opened once the directory is gone: one whose labelling file the
+// program holds (TORQ 2 shares TORQ 1's), or one whose file no pane has
+// read yet.
 struct FileSystem {
     const char* name;
     const char* address;
     const char* rules;  // "" for this machine's own
+    MainRow row;
+    const char* title;
 };
 void PrintTo(const FileSystem& f, std::ostream* os) { *os << f.name; }
 class DirectoryRemoved : public ::testing::TestWithParam<FileSystem> {};
@@ -225,19 +246,136 @@ TEST_P(DirectoryRemoved, IsNamedAndTheTrainerEndsAsUsual) {
     orven::testing::ScreenShot(
         r.run.x.display(), kept.file(std::string("working_directory_removed_") + f.name + ".png"));
 
-    // A console opened now finds no file: it opens without labels.
-    WindowGeometry t2;
-    EXPECT_TRUE(r.Open(kTorq2, "TORQ 2 Subsystem", t2)) << r.run.Output();
-    EXPECT_TRUE(r.WaitDrawn(t2, 60s));
+    // A console opened now finds no file, or the labels the program holds,
+    // and opens; the trainer runs on past the time a missing file is
+    // looked for.
+    WindowGeometry opened;
+    EXPECT_TRUE(r.Open(f.row, f.title, opened)) << r.run.Output();
+    EXPECT_TRUE(r.WaitDrawn(opened, 60s));
+    EXPECT_FALSE(WaitForS([&] { return Ended(r); }, 5s)) << r.run.Output();
+    EXPECT_EQ(r.run.Output().find("CANNOT OPEN"), std::string::npos) << r.run.Output();
 
     ASSERT_TRUE(r.run.program.Signal(SIGTERM));
     EXPECT_EQ(r.run.WaitExit(30), 0) << r.run.Output();
     EXPECT_TRUE(WaitForS([&] { return relays.Gone(); }, 30s));
 }
 
-INSTANTIATE_TEST_SUITE_P(VanishingFile, DirectoryRemoved,
-                         ::testing::Values(FileSystem{"Local", "127.0.14.2", ""},
-                                           FileSystem{"Nfs", "127.0.14.5", "nfs"}),
+INSTANTIATE_TEST_SUITE_P(
+    VanishingFile, DirectoryRemoved,
+    ::testing::Values(FileSystem{"Local", "127.0.14.2", "", kTorq2, "TORQ 2 Subsystem"},
+                      FileSystem{"Nfs", "127.0.14.5", "nfs", kTorq2, "TORQ 2 Subsystem"},
+                      FileSystem{"LocalEclss", "127.0.14.7", "", kEclss, "ECLSS"},
+                      FileSystem{"LocalExternalTank", "127.0.14.8", "", kExtTank,
+                                 "EXTERNAL TANK Subsystem"},
+                      FileSystem{"NfsEclss", "127.0.14.9", "nfs", kEclss, "ECLSS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A save by rename as the first console opens, no pane having read the
+// file yet: the name is empty for a moment at the first read. The program
+// looks for the file again, and the console opens with its labels.
+TEST(FirstRead, FileAwayForAMomentKeepsTheSession) {
+    const orven::testing::ScratchDir logs("orven-opens");
+    const std::string opens = logs.file("opens");
+    ConsoleRun r("127.0.14.10", 1280, 1024, orven::testing::FsRulesEnv("", opens));
+    ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
+    ASSERT_TRUE(orven::testing::FsRulesLoadedIn(r.run.program.pid())) << "no open log in force";
+    const std::string file = r.run.work.file(kLabels);
+    const std::string away = file + ".away";
+    ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
+    const int before = orven::testing::OpensOf(opens, kLabels);
+    r.ModelConnect(kTorq1);
+    r.Display(kTorq1);
+    // The first read finds no file; it is back right after.
+    ASSERT_TRUE(WaitForS(
+        [&] { return orven::testing::OpensOf(opens, kLabels) > before || Ended(r); }, 60s));
+    ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
+    ASSERT_FALSE(Ended(r)) << r.run.Output();
+    WindowGeometry g;
+    ASSERT_TRUE(r.WaitShown(kTitle, g, kSlowBuild ? 120s : 60s)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(g, 60s)) << r.run.Output();
+    // Past the time the file is looked for, the session runs on with the
+    // labels.
+    EXPECT_FALSE(WaitForS([&] { return Ended(r); }, 5s)) << r.run.Output();
+    EXPECT_EQ(r.run.Output().find("CANNOT OPEN"), std::string::npos) << r.run.Output();
+    EXPECT_GT(WhitePixels(PanePixels(r, g, "first_read_back")), 0);
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// An editor's slow save while TORQ 1 shows its labels: the file emptied
+// (written in place, or a new file at the name once the old one is renamed
+// to a backup), then written in parts, each standing 0.6 s, longer than the
+// pane's pass (0.4 s) and shorter than a change must stand (2 s). Every
+// part holds fewer labels and lines than the pane shows: the pane keeps
+// them until the file is whole, then shows the saved file, which has more
+// lines, or no outline.
+struct Save {
+    const char* name;
+    const char* address;
+    bool backup;  // the old file is renamed away first
+    bool shorter;  // the saved file leaves the outline out
+};
+void PrintTo(const Save& s, std::ostream* os) { *os << s.name; }
+class SavedWhileShown : public ::testing::TestWithParam<Save> {};
+
+TEST_P(SavedWhileShown, KeepsTheLabelsUntilTheFileIsWhole) {
+    const Save& s = GetParam();
+    ConsoleRun r(s.address, 1280, 1024);
+    WindowGeometry g;
+    ASSERT_NO_FATAL_FAILURE(ShowTorq1(r, g));
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
+    const int held = WhitePixelsNow(r, screen, g);
+    ASSERT_GT(held, 0);
+
+    const std::string file = r.run.work.file(kLabels);
+    const std::string original = orven::testing::ReadFile(file);
+    const size_t outline = original.find("\nP ");
+    ASSERT_NE(outline, std::string::npos);
+    // Longer: lines across the pane (the diagonals, and two across).
+    const std::string saved = s.shorter ? original.substr(0, outline + 1)
+                                        : original +
+                                              "P -11.05 -8.60 0 # across\nV 11.20 8.60 0 #\n"
+                                              "P -11.05 8.60 0 # across\nV 11.20 -8.60 0 #\n"
+                                              "P -11.05 4.30 0 # across\nV 11.20 4.30 0 #\n"
+                                              "P -11.05 -4.30 0 # across\nV 11.20 -4.30 0 #\n";
+    if (s.backup) { ASSERT_EQ(std::rename(file.c_str(), (file + "~").c_str()), 0); }
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    auto writeUpTo = [&, written = size_t{0}](size_t end) mutable {
+        for (ssize_t n = 0; written < end; written += static_cast<size_t>(n)) {
+            n = write(fd, saved.data() + written, end - written);
+            if (n <= 0) return false;
+        }
+        return true;
+    };
+    // The pane, watched while each part stands.
+    int least = held;
+    for (size_t part = 0; part < 3; ++part) {
+        ASSERT_TRUE(writeUpTo(saved.size() * part / 3));
+        for (const auto until = std::chrono::steady_clock::now() + 600ms;
+             std::chrono::steady_clock::now() < until;)
+            least = std::min(least, WhitePixelsNow(r, screen, g));
+    }
+    ASSERT_TRUE(writeUpTo(saved.size()));
+    close(fd);
+    EXPECT_GT(least, held * 9 / 10) << "the pane showed " << held;
+    // The saved file shows once it has stood.
+    int shown = 0;
+    EXPECT_TRUE(WaitForS(
+        [&] {
+            shown = WhitePixelsNow(r, screen, g);
+            return s.shorter ? shown < held * 8 / 10 : shown > held * 11 / 10;
+        },
+        30s))
+        << shown << " white pixels, " << held << " before the save";
+    EXPECT_FALSE(Ended(r)) << r.run.Output();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(VanishingFile, SavedWhileShown,
+                         ::testing::Values(Save{"InPlace", "127.0.14.11", false, false},
+                                           Save{"InPlaceShorter", "127.0.14.12", false, true},
+                                           Save{"AfterABackup", "127.0.14.13", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,8 +2,10 @@
 // alert and report steps, the labelling-file readers, and the frames the
 // tank and weather videos show.
 #include "FrameRules.h"
+#include "FsRules.h"
 #include "GlText.h"
 #include "LabelFile.h"
+#include "LabelStore.h"
 #include "Overlay.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -359,6 +364,168 @@ TEST(LabellingFiles, StampFollowsSizeAndTime) {
     EXPECT_NE(StampOf(path.c_str()), first);
     std::remove(path.c_str());
 }
+
+// A file renamed over the name is another file, though its size and times
+// match the one read, as times of a second's granularity make common (the
+// file-system rule "seconds" in force in this test's own calls).
+TEST(LabellingFiles, StampTellsAFileRenamedOverTheName) {
+    ASSERT_EQ(setenv(orven::testing::kFsRulesVariable, "seconds", 1), 0);
+    struct Unset {
+        ~Unset() { unsetenv(orven::testing::kFsRulesVariable); }
+    } unset;
+    const std::string path = ::testing::TempDir() + "stamp_renamed.dat";
+    const std::string fresh = path + ".fresh", old = path + ".old";
+    for (const std::string& p : {path, fresh}) {
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("L \"A\" 1 2 \n", f);
+        std::fclose(f);
+        struct timespec times[2] = {{1000, 0}, {1000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    }
+    const FileStamp first = StampOf(path.c_str());
+    // The first file stays linked, so its inode is not used again.
+    ASSERT_EQ(link(path.c_str(), old.c_str()), 0);
+    ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
+    const FileStamp renamed = StampOf(path.c_str());
+    EXPECT_EQ(renamed.size, first.size);
+    EXPECT_EQ(renamed.mtimeNs, first.mtimeNs);
+    EXPECT_EQ(first.ctimeNs % 1000000000, 0) << "the seconds rule is not in force";
+    EXPECT_NE(renamed, first);
+    std::remove(path.c_str());
+    std::remove(old.c_str());
+}
+
+// The store's rule over looks and reads of one file, a step at a time.
+struct LookAt {
+    FileStamp stamp;
+    uint64_t ms;
+    bool reads;  // the look asks for a read
+};
+struct ReadAt {
+    FileStamp before, after;
+    LabelReadRule::Got got;
+    uint64_t ms;
+    LabelReadRule::Outcome outcome;
+    uint64_t graceLeftMs = 0;  // checked after a Wait
+};
+using RuleStep = std::variant<LookAt, ReadAt>;
+struct RuleCase {
+    const char* name;
+    bool afterARead;  // the steps follow a first read of kRead, taken at 0 ms
+    std::vector<RuleStep> steps;
+};
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+class LabelRead : public ::testing::TestWithParam<RuleCase> {};
+
+// The file as read, emptied by an in-place save, part written, whole
+// again (longer), and shortened; one renamed over it; no file.
+const FileStamp kRead{1, 10, 300, 5000, 5000}, kEmptied{1, 10, 0, 6000, 6000},
+    kPart{1, 10, 120, 6000, 6000}, kWhole{1, 10, 360, 6000, 6000}, kShorter{1, 10, 100, 7000, 7000},
+    kRenamedOver{1, 11, 300, 5000, 5000}, kNone{};
+using Got = LabelReadRule::Got;
+using Outcome = LabelReadRule::Outcome;
+
+TEST_P(LabelRead, StepByStep) {
+    LabelReadRule rule;
+    if (GetParam().afterARead) {
+        ASSERT_TRUE(rule.Look(kRead, 0));
+        ASSERT_EQ(rule.Read(kRead, kRead, LabelReadRule::Got::Text, 0),
+                  LabelReadRule::Outcome::Take);
+    }
+    int n = 0;
+    for (const RuleStep& step : GetParam().steps) {
+        SCOPED_TRACE("step " + std::to_string(n++));
+        if (const LookAt* l = std::get_if<LookAt>(&step)) {
+            EXPECT_EQ(rule.Look(l->stamp, l->ms), l->reads) << "look at " << l->ms << " ms";
+        } else {
+            const ReadAt& r = std::get<ReadAt>(step);
+            EXPECT_EQ(rule.Read(r.before, r.after, r.got, r.ms), r.outcome)
+                << "read at " << r.ms << " ms";
+            if (r.outcome == LabelReadRule::Outcome::Wait) {
+                EXPECT_EQ(rule.GraceLeftMs(r.ms), r.graceLeftMs);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, LabelRead,
+    ::testing::Values(
+        // The first read is taken whatever the file holds then.
+        RuleCase{
+            "FirstReadIsTaken",
+            false,
+            {LookAt{kEmptied, 0, true}, ReadAt{kEmptied, kEmptied, Got::Text, 5, Outcome::Take},
+             LookAt{kEmptied, 400, false}}},
+        // An in-place save: nothing is read while the file changes, nor
+        // until it has stood 2 s by the program's clock.
+        RuleCase{
+            "InPlaceSaveIsReadOnceItStands",
+            true,
+            {LookAt{kRead, 400, false}, LookAt{kEmptied, 800, false}, LookAt{kPart, 1200, false},
+             LookAt{kWhole, 1600, false}, LookAt{kWhole, 3599, false}, LookAt{kWhole, 3600, true},
+             ReadAt{kWhole, kWhole, Got::Text, 3605, Outcome::Take}, LookAt{kWhole, 9000, false}}},
+        // A file shortened for good is taken once it stands.
+        RuleCase{"ShortenedFileIsTakenOnceItStands",
+                 true,
+                 {LookAt{kShorter, 400, false}, LookAt{kShorter, 2400, true},
+                  ReadAt{kShorter, kShorter, Got::Text, 2405, Outcome::Take}}},
+        // A file that changes at every look is never read.
+        RuleCase{
+            "AFileStillChangingIsNotRead",
+            true,
+            {LookAt{kEmptied, 400, false}, LookAt{kPart, 2000, false}, LookAt{kWhole, 3900, false},
+             LookAt{kEmptied, 5800, false}, LookAt{kPart, 7700, false}}},
+        // The attributes looked at were old (an NFS client's cache), or the
+        // file changed during the read: not taken, read again once the file
+        // as it is now has stood.
+        RuleCase{
+            "AChangeDuringTheReadIsNotTaken",
+            true,
+            {LookAt{kEmptied, 400, false}, LookAt{kEmptied, 2400, true},
+             ReadAt{kEmptied, kWhole, Got::Text, 2405, Outcome::Keep}, LookAt{kWhole, 2800, false},
+             LookAt{kWhole, 4404, false}, LookAt{kWhole, 4405, true},
+             ReadAt{kWhole, kWhole, Got::Text, 4410, Outcome::Take}}},
+        // Renamed over with the same size and times: another file.
+        RuleCase{"RenamedOverIsRead",
+                 true,
+                 {LookAt{kRenamedOver, 400, false}, LookAt{kRenamedOver, 2400, true}}},
+        // Changed and back as read before it stood: nothing to read.
+        RuleCase{
+            "BackAsReadIsNotRead",
+            true,
+            {LookAt{kEmptied, 400, false}, LookAt{kRead, 800, false}, LookAt{kRead, 5000, false}}},
+        // Away once read: kept, not read again until it is back and stands.
+        RuleCase{
+            "AwayOnceReadKeeps",
+            true,
+            {LookAt{kNone, 400, false}, LookAt{kNone, 2400, true},
+             ReadAt{kNone, kNone, Got::Missing, 2405, Outcome::Keep}, LookAt{kNone, 9000, false},
+             LookAt{kWhole, 9400, false}, LookAt{kWhole, 11400, true},
+             ReadAt{kWhole, kWhole, Got::Text, 11405, Outcome::Take}}},
+        // Missing at the first read: looked for at every look for 2 s,
+        // then the session ends.
+        RuleCase{
+            "MissingAtTheFirstReadEndsAfterTwoSeconds",
+            false,
+            {LookAt{kNone, 0, true}, ReadAt{kNone, kNone, Got::Missing, 10, Outcome::Wait, 2000},
+             LookAt{kNone, 500, true}, ReadAt{kNone, kNone, Got::Missing, 510, Outcome::Wait, 1500},
+             LookAt{kNone, 2000, true}, ReadAt{kNone, kNone, Got::Missing, 2009, Outcome::Wait, 1},
+             LookAt{kNone, 2010, true}, ReadAt{kNone, kNone, Got::Missing, 2010, Outcome::End},
+             LookAt{kNone, 2400, false}}},
+        // Back within the grace (a save by rename): taken.
+        RuleCase{
+            "BackWithinTheGraceIsTaken",
+            false,
+            {LookAt{kNone, 0, true}, ReadAt{kNone, kNone, Got::Missing, 10, Outcome::Wait, 2000},
+             LookAt{kRead, 1900, true}, ReadAt{kRead, kRead, Got::Text, 1905, Outcome::Take},
+             LookAt{kRead, 2400, false}}},
+        // Something at the name that is no regular file ends it at once.
+        RuleCase{"UnreadableAtTheFirstReadEnds",
+                 false,
+                 {LookAt{kRead, 0, true}, ReadAt{kRead, kRead, Got::Unreadable, 5, Outcome::End}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LabellingFiles, ByModelType) {
     EXPECT_STREQ(LabelFileOf(2), "Data/TORQ/TorqModelLabelingData.dat");

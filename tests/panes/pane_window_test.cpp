@@ -240,6 +240,22 @@ class PanePicture : public PaneWindow, public ::testing::WithParamInterface<Pict
             pane.redraw_overlay();
             AwaitUpdate(pane, before);
         }
+        // Updates until the pane draws a new picture; false after 10 s.
+        bool UpdateUntilRedrawn() {
+            const int pictures = pane.PictureDraws();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (pane.PictureDraws() == pictures && std::chrono::steady_clock::now() < end)
+                Update();
+            return pane.PictureDraws() > pictures;
+        }
+        // Updates for `seconds`: true when none drew a new picture.
+        bool UpdatesKeepThePicture(int seconds) {
+            const int pictures = pane.PictureDraws();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            while (pane.PictureDraws() == pictures && std::chrono::steady_clock::now() < end)
+                Update();
+            return pane.PictureDraws() == pictures;
+        }
     };
 
     void Turn() {
@@ -328,9 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The labelling file is read once: an overlay update alone draws the kept
-// picture again until the file changes, and then the next update shows the
-// changed labels or outline.
-TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
+// picture again until the file changes, and once the changed file has stood
+// (2 s) an update shows the changed labels or outline.
+TEST_F(PanePicture, ChangedLabellingFileShowsOnceItStands) {
     constexpr int kW = kTorqW, kH = kTorqH;
     const std::string labels = kTorqLabels;
     const std::string original = orven::testing::ReadFile(labels);
@@ -358,13 +374,16 @@ TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
         ASSERT_NE(at, std::string::npos);
         changed.replace(at, e.from.size(), e.to);
         ASSERT_TRUE(orven::testing::WriteFile(labels, changed));
+        // The first look at the change starts its time to stand.
         update();
+        EXPECT_EQ(pane.PictureDraws(), pictures);
+        ASSERT_TRUE(t.UpdateUntilRedrawn());
         EXPECT_EQ(pane.PictureDraws(), pictures + 1);
         EXPECT_FALSE(PaneShot(std::string(e.what) + "_changed", kW, kH) == plain);
         update();
         EXPECT_EQ(pane.PictureDraws(), pictures + 1);
         ASSERT_TRUE(orven::testing::WriteFile(labels, original));
-        update();
+        ASSERT_TRUE(t.UpdateUntilRedrawn());
         EXPECT_EQ(pane.PictureDraws(), pictures + 2);
         EXPECT_TRUE(PaneShot(std::string(e.what) + "_back", kW, kH) == plain);
     }
@@ -373,7 +392,8 @@ TEST_F(PanePicture, ChangedLabellingFileShowsAtTheNextUpdate) {
 
 // A labelling file read again that cannot be read whole (gone for a moment,
 // or a folder in its place that opens but reads nothing) leaves the labels
-// and outline as they were, and the file back is read again.
+// and outline as they were, past the 2 s after which the store tries it,
+// and the file back is read again.
 TEST_F(PanePicture, LabellingFileGoneForAMomentKeepsItsLabels) {
     const std::string original = orven::testing::ReadFile(kTorqLabels);
     std::string changed = original;
@@ -394,17 +414,15 @@ TEST_F(PanePicture, LabellingFileGoneForAMomentKeepsItsLabels) {
         SCOPED_TRACE(g.what);
         ASSERT_TRUE(std::filesystem::remove(kTorqLabels));
         if (g.folder) { ASSERT_TRUE(std::filesystem::create_directory(kTorqLabels)); }
-        const int pictures = t.pane.PictureDraws();
-        t.Update();
-        EXPECT_EQ(t.pane.PictureDraws(), pictures + 1);
+        EXPECT_TRUE(t.UpdatesKeepThePicture(4));
         EXPECT_TRUE(shot(std::string("labels_kept_") + g.what) == plain);
-        // Back with a changed caption: the next update reads it.
+        // Back with a changed caption: read once it has stood.
         std::filesystem::remove(kTorqLabels);
         ASSERT_TRUE(orven::testing::WriteFile(kTorqLabels, changed));
-        t.Update();
+        ASSERT_TRUE(t.UpdateUntilRedrawn());
         EXPECT_FALSE(shot(std::string("labels_back_") + g.what) == plain);
         ASSERT_TRUE(orven::testing::WriteFile(kTorqLabels, original));
-        t.Update();
+        ASSERT_TRUE(t.UpdateUntilRedrawn());
         EXPECT_TRUE(shot(std::string("labels_again_") + g.what) == plain);
     }
     t.win.hide();

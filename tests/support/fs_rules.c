@@ -9,6 +9,8 @@
  *              sticky folder that every user may write is refused with
  *              EACCES when the file is neither the caller's nor the
  *              folder owner's, as fs.protected_regular = 1 has it.
+ *   seconds    file times have a second's granularity, as on some NFS
+ *              servers: a stat gives no nanoseconds.
  *   replaced:NAME  another program replaces the file at NAME (as the
  *              caller spells it) while the caller takes it: right after
  *              the caller's first open by that name that succeeds, and
@@ -118,7 +120,7 @@ int flock(int fd, int op) {
     return r;
 }
 
-/* A stat's result as the nfs rule has it. */
+/* A stat's result as the nfs and seconds rules have it. */
 #define STALE_OR(result, st)                                                            \
     do {                                                                                \
         const int r = (result);                                                         \
@@ -126,6 +128,8 @@ int flock(int fd, int op) {
             errno = ESTALE;                                                             \
             return -1;                                                                  \
         }                                                                               \
+        if (r == 0 && RuleOn("seconds"))                                                \
+            (st)->st_atim.tv_nsec = (st)->st_mtim.tv_nsec = (st)->st_ctim.tv_nsec = 0;  \
         return r;                                                                       \
     } while (0)
 
