@@ -110,7 +110,7 @@ void ConsoleRun::Start(MainRow row) {
     ASSERT_TRUE(WaitAttached());
 }
 
-void ConsoleRun::StartUp() {
+void ConsoleRun::StartUp(const std::function<void(const std::string& work)>& prepare) {
     const Doing doing("StartUp: the program and its relays");
     ASSERT_TRUE(host.ok()) << host.error();
     ASSERT_TRUE(shown_.ok() && screen_.ok()) << run.x.display();
@@ -118,6 +118,7 @@ void ConsoleRun::StartUp() {
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(run.work.writeAddress(address_));
+    if (prepare) { ASSERT_NO_FATAL_FAILURE(prepare(run.work.path())); }
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run.Output();
     for (const char* relay : {"Noxel", "Pilvar"}) {

@@ -70,9 +70,11 @@ class ConsoleRun {
     // Starts the program and the relays and presses the row's Model
     // Connect, which connects the data base (WaitAttached).
     void Start(MainRow row);
-    // The same up to the end of start-up: the program with its relays, the
-    // main window in `main`.
-    void StartUp();
+    // The same up to the end of start-up: the program with its relays (their
+    // pids in the working directory's Noxel.pid and Pilvar.pid, for
+    // run.Relay), the main window in `main`. `prepare` changes the working
+    // directory's files before the program starts.
+    void StartUp(const std::function<void(const std::string& work)>& prepare = {});
     // Waits until the first Model Connect has attached the model server's
     // segments; fails at once when the program says it could not.
     Outcome WaitAttached();
