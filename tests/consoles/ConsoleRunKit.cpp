@@ -585,6 +585,27 @@ Outcome ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& 
     return Missed("WaitPixel", awaited.str(), limit);
 }
 
+Outcome ConsoleRun::WaitRedAndBlack(int x, int y, std::chrono::seconds limit) {
+    const Doing doing("WaitRedAndBlack");
+    // Red, black, red again: the black of a value not yet failing, or of
+    // the screen before, does not count.
+    const Rgb turns[] = {{255, 0, 0}, {0, 0, 0}, {255, 0, 0}};
+    size_t seen = 0;
+    Rgb last;
+    if (WaitWhileRuns(
+            [&] {
+                last = ScreenPixel(x, y);
+                if (last == turns[seen]) ++seen;
+                return seen == std::size(turns);
+            },
+            limit))
+        return Passed();
+    std::ostringstream awaited;
+    awaited << "screen point " << x << "," << y << " turning red, black and red again (it took "
+            << seen << " of the turns; last " << last << ")";
+    return Missed("WaitRedAndBlack", awaited.str(), limit);
+}
+
 std::string ConsoleRun::Scene(const std::string& step) {
     std::ostringstream o;
     o << "pointer: " << XdoOutput({"getmouselocation"});

@@ -190,6 +190,9 @@ class ConsoleRun {
     // Waits until a design point of the window shows that colour.
     Outcome WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
                       std::chrono::seconds limit, Rgb* seen);
+    // Waits until a screen point turns pure red, pure black and red again,
+    // as a failing value's blink turns it (red on black, then black on red).
+    Outcome WaitRedAndBlack(int x, int y, std::chrono::seconds limit);
     // What the screen shows: the pointer, the windows shown (those a menu
     // opened marked) and a screenshot named after `step`, kept after the
     // test, with its path.
