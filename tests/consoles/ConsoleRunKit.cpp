@@ -110,7 +110,7 @@ void ConsoleRun::Start(MainRow row) {
     ASSERT_TRUE(WaitAttached());
 }
 
-void ConsoleRun::StartUp() {
+void ConsoleRun::StartUp(const std::function<void(const std::string& work)>& prepare) {
     const Doing doing("StartUp: the program and its relays");
     ASSERT_TRUE(host.ok()) << host.error();
     ASSERT_TRUE(shown_.ok() && screen_.ok()) << run.x.display();
@@ -118,6 +118,7 @@ void ConsoleRun::StartUp() {
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(run.work.writeAddress(address_));
+    if (prepare) { ASSERT_NO_FATAL_FAILURE(prepare(run.work.path())); }
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run.Output();
     for (const char* relay : {"Noxel", "Pilvar"}) {
@@ -582,6 +583,27 @@ Outcome ConsoleRun::WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& 
     awaited << "design point " << x << "," << y << " of the window at " << g.x << "," << g.y
             << " showing " << want << " (it showed " << *seen << ")";
     return Missed("WaitPixel", awaited.str(), limit);
+}
+
+Outcome ConsoleRun::WaitRedAndBlack(int x, int y, std::chrono::seconds limit) {
+    const Doing doing("WaitRedAndBlack");
+    // Red, black, red again: the black of a value not yet failing, or of
+    // the screen before, does not count.
+    const Rgb turns[] = {{255, 0, 0}, {0, 0, 0}, {255, 0, 0}};
+    size_t seen = 0;
+    Rgb last;
+    if (WaitWhileRuns(
+            [&] {
+                last = ScreenPixel(x, y);
+                if (last == turns[seen]) ++seen;
+                return seen == std::size(turns);
+            },
+            limit))
+        return Passed();
+    std::ostringstream awaited;
+    awaited << "screen point " << x << "," << y << " turning red, black and red again (it took "
+            << seen << " of the turns; last " << last << ")";
+    return Missed("WaitRedAndBlack", awaited.str(), limit);
 }
 
 std::string ConsoleRun::Scene(const std::string& step) {

@@ -70,9 +70,11 @@ class ConsoleRun {
     // Starts the program and the relays and presses the row's Model
     // Connect, which connects the data base (WaitAttached).
     void Start(MainRow row);
-    // The same up to the end of start-up: the program with its relays, the
-    // main window in `main`.
-    void StartUp();
+    // The same up to the end of start-up: the program with its relays (their
+    // pids in the working directory's Noxel.pid and Pilvar.pid, for
+    // run.Relay), the main window in `main`. `prepare` changes the working
+    // directory's files before the program starts.
+    void StartUp(const std::function<void(const std::string& work)>& prepare = {});
     // Waits until the first Model Connect has attached the model server's
     // segments; fails at once when the program says it could not.
     Outcome WaitAttached();
@@ -188,6 +190,9 @@ class ConsoleRun {
     // Waits until a design point of the window shows that colour.
     Outcome WaitPixel(const WindowGeometry& g, int x, int y, const Rgb& want,
                       std::chrono::seconds limit, Rgb* seen);
+    // Waits until a screen point turns pure red, pure black and red again,
+    // as a failing value's blink turns it (red on black, then black on red).
+    Outcome WaitRedAndBlack(int x, int y, std::chrono::seconds limit);
     // What the screen shows: the pointer, the windows shown (those a menu
     // opened marked) and a screenshot named after `step`, kept after the
     // test, with its path.

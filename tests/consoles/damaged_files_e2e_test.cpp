@@ -5,7 +5,6 @@
 // video, are named in a status line, and the program ends (status 1, after
 // a pause to read why) or goes on as the file's role says.
 #include "ConsoleRunKit.h"
-#include "FindProcess.h"
 #include "StartupLines.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +22,6 @@ namespace {
 using namespace consoletest;
 using namespace std::chrono_literals;
 
-// Starts the program on the sample directory changed by `damage`.
-void StartDamaged(ConsoleRun& r, const char* address,
-                  const std::function<void(const std::string& work)>& damage) {
-    ASSERT_TRUE(r.host.ok()) << r.host.error();
-    std::filesystem::copy(ORVEN_SAMPLE_DIR, r.run.work.path(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(r.run.work.writeAddress(address));
-    damage(r.run.work.path());
-    ASSERT_TRUE(r.run.Start());
-    ASSERT_TRUE(r.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << r.run.Output();
-    ASSERT_TRUE(r.run.FindWindow("", r.main));
-}
-
 // Presses the row's Model Connect, which reads the data base first.
 void Connect(ConsoleRun& r, const char* address, MainRow row) {
     r.ModelConnect(row);
@@ -47,7 +32,7 @@ void Connect(ConsoleRun& r, const char* address, MainRow row) {
 TEST(DamagedFiles, CutCockpitPictureShowsItsBoxOnceAndTheProgramStillCloses) {
     const char* address = "127.0.7.1";
     ConsoleRun r(address, 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, address, [](const std::string& work) {
+    ASSERT_NO_FATAL_FAILURE(r.StartUp([](const std::string& work) {
         std::filesystem::resize_file(work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp", 100000);
     }));
     ASSERT_NO_FATAL_FAILURE(Connect(r, address, kEclss));
@@ -75,7 +60,7 @@ TEST(DamagedFiles, CutCockpitPictureShowsItsBoxOnceAndTheProgramStillCloses) {
 TEST(DamagedFiles, CockpitPictureFifoLeavesThePaneDrawing) {
     const char* address = "127.0.7.7";
     ConsoleRun r(address, 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, address, [](const std::string& work) {
+    ASSERT_NO_FATAL_FAILURE(r.StartUp([](const std::string& work) {
         const std::string picture = work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp";
         std::filesystem::remove(picture);
         ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
@@ -105,15 +90,14 @@ class MissingFile : public ::testing::TestWithParam<EndingFile> {};
 TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
     const EndingFile& f = GetParam();
     ConsoleRun r(f.address, 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(StartDamaged(r, f.address, [&](const std::string& work) {
+    ASSERT_NO_FATAL_FAILURE(r.StartUp([&](const std::string& work) {
         const std::string path = work + "/" + f.file;
         std::filesystem::remove(path);
         if (f.fifo) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
     }));
-    const pid_t noxel = FindProcess("Noxel", r.run.work.path());
-    const pid_t pilvar = FindProcess("Pilvar", r.run.work.path());
-    ASSERT_GT(noxel, 0);
-    ASSERT_GT(pilvar, 0);
+    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    ASSERT_TRUE(noxel.held()) << noxel.why();
+    ASSERT_TRUE(pilvar.held()) << pilvar.why();
     ASSERT_NO_FATAL_FAILURE(Connect(r, f.address, kTorq1));
     // The line stays to be read, over the consoles, as a start-up refusal's
     // does, and the relays stop meanwhile.
@@ -122,15 +106,14 @@ TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
     WindowGeometry torq, status;
     if (f.display) { ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", torq)) << r.run.Output(); }
     ASSERT_TRUE(r.run.WaitForOutput(line + "\n \n" + kPauseNotice, 60)) << r.run.Output();
-    EXPECT_TRUE(WaitForS(
-        [&] { return !orven::testing::Alive(noxel) && !orven::testing::Alive(pilvar); }, 30s));
+    EXPECT_TRUE(noxel.waitEnded(30000) && pilvar.waitEnded(30000));
     ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
     if (f.display) {
         EXPECT_TRUE(WaitForS([&] { return r.InFrontOf(status, torq); }, 10s))
             << "the status console is not over TORQ 1";
     }
     r.Shot(std::string("ending_") + f.name);
-    EXPECT_TRUE(orven::testing::Alive(r.run.program.pid())) << "ended before it could be read";
+    EXPECT_TRUE(r.run.program.running()) << "ended before it could be read";
     // A Model Connect pressed meanwhile (taken before the close below)
     // starts nothing: the data base is not tried again.
     if (!f.display) r.ModelConnect(kTorq2);
@@ -158,8 +141,8 @@ TEST(DamagedFiles, MissingTankVideoIsNamedAndTheConsoleOpens) {
     const char* address = "127.0.7.4";
     const std::string video = "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi";
     ConsoleRun r(address, 1280, 1024);
-    ASSERT_NO_FATAL_FAILURE(StartDamaged(
-        r, address, [&](const std::string& work) { std::filesystem::remove(work + "/" + video); }));
+    ASSERT_NO_FATAL_FAILURE(
+        r.StartUp([&](const std::string& work) { std::filesystem::remove(work + "/" + video); }));
     ASSERT_NO_FATAL_FAILURE(Connect(r, address, kExtTank));
     WindowGeometry tank;
     ASSERT_TRUE(r.Open(kExtTank, "EXTERNAL TANK Subsystem", tank)) << r.run.Output();

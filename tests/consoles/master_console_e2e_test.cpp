@@ -105,17 +105,7 @@ TEST(MasterConsoleProgram, OpensFollowsTheModelSendsCommandsSpeaksAndCloses) {
     // right-aligned, so its left edge shows the background.
     ASSERT_EQ(m.host.control("set T1_MCC_PC 5000"), "OK");
     m.ClickConsole(5 + 131, 40);  // the "TORQ 1" tab
-    bool red = false, black = false;
-    WaitForS(
-        [&] {
-            Rgb c = m.ScreenPixel(m.console.x + 137 + 6, m.console.y + 62 + 11);
-            red |= c == kRed;
-            black |= c == kBlack;
-            return red && black;
-        },
-        20s);
-    EXPECT_TRUE(red);
-    EXPECT_TRUE(black);
+    EXPECT_TRUE(m.WaitRedAndBlack(m.console.x + 137 + 6, m.console.y + 62 + 11, 20s));
     m.Shot("integration_torq1");
 
     // Closing the console: MASTER returns to idle (its buttons look like

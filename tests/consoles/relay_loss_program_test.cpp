@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,8 +61,11 @@ struct Loss {
     bool noxelFollows = false;
 };
 
-void KillRelay(ConsoleRun& r, const char* relay) {
-    ASSERT_TRUE(r.run.Relay(relay).Signal(SIGKILL)) << relay;
+// The relay ended from outside (it keeps SIGTERM's default action).
+void EndRelay(ConsoleRun& r, const char* relay) {
+    const orven::testing::HeldProcess held = r.run.Relay(relay);
+    ASSERT_TRUE(held.held()) << held.why();
+    ASSERT_TRUE(held.stop()) << relay;
 }
 
 void PrintTo(const Loss& loss, std::ostream* os) { *os << loss.name; }
@@ -75,6 +78,9 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     WindowGeometry t1;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
+    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    ASSERT_TRUE(noxel.held()) << noxel.why();
+    ASSERT_TRUE(pilvar.held()) << pilvar.why();
 
     // While everything lives a command reaches the model.
     ASSERT_NO_FATAL_FAILURE(TypeCommand(r, t1, "007 a 12.5"));
@@ -112,9 +118,8 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
 
     // The trainer still closes normally, and takes the relay left with it.
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
-    for (const char* relay : {"Noxel", "Pilvar"})
-        EXPECT_TRUE(WaitForS([&] { return !orven::testing::Alive(r.run.RelayPid(relay)); }, 30s))
-            << relay;
+    EXPECT_TRUE(noxel.waitEnded(30000)) << "Noxel";
+    EXPECT_TRUE(pilvar.waitEnded(30000)) << "Pilvar";
 }
 
 constexpr const char* kServerStopped = "THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)";
@@ -123,10 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
     Peers, LostPeer,
     ::testing::Values(
         Loss{"Noxel", "127.0.6.11", "NOXEL HAS ENDED", kNothingLive,
-             [](ConsoleRun& r) { KillRelay(r, "Noxel"); }},
+             [](ConsoleRun& r) { EndRelay(r, "Noxel"); }},
         Loss{"Pilvar", "127.0.6.12", "PILVAR HAS ENDED",
              "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN",
-             [](ConsoleRun& r) { KillRelay(r, "Pilvar"); }},
+             [](ConsoleRun& r) { EndRelay(r, "Pilvar"); }},
         Loss{"ModelLinks", "127.0.6.13", kServerStopped, kNothingLive,
              [](ConsoleRun& r) { ASSERT_EQ(r.Control("close-links").rfind("OK", 0), 0u); }, true},
         Loss{"ModelHost", "127.0.6.14", kServerStopped, kNothingLive,
@@ -187,7 +192,10 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     ASSERT_TRUE(r.run.WaitForOutput(" NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:", 60))
         << r.run.Output();
     // Named, Noxel was collected: no zombie stays under the program.
-    EXPECT_TRUE(noxel.collected());
+    EXPECT_FALSE(noxel.running());
+    const std::vector<pid_t> children = r.run.program.children();
+    EXPECT_EQ(std::find(children.begin(), children.end(), noxel.pid()), children.end())
+        << "Noxel, pid " << noxel.pid() << ", not collected";
     // Noxel's lines, its own loss line, then the cause again as the last row.
     auto lastLine = [&] {
         std::string out = r.run.Output();
@@ -238,7 +246,7 @@ TEST(LostRelay, LeavesTheOpenBoxOnTop) {
     WindowGeometry box;
     ASSERT_TRUE(r.WaitShown(title, box, 60s)) << r.run.Output();
 
-    KillRelay(r, "Pilvar");
+    EndRelay(r, "Pilvar");
     ASSERT_TRUE(r.run.WaitForOutput(" PILVAR HAS ENDED...", 60)) << r.run.Output();
     // Bottom first: TORQ 1, the status console, the main window, the box.
     std::vector<ScreenReader::Window> shown;

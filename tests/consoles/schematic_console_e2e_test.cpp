@@ -30,10 +30,6 @@ using namespace consoletest;
 
 constexpr const char* kDialog = "Enter a Command";
 
-// Under the sanitizers the steps that race a menu's keys or a sweep's
-// pixels against screenshots are left to the optimised build (the keys and
-// the trace are the same code).
-
 // The colours of a strip of a screenshot where a right click at the
 // console's point (x, y) shows its pop-up menu.
 std::string WherePopupShows(ConsoleRun& r, const WindowGeometry& g, int x, int y,
@@ -130,31 +126,28 @@ TEST(SchematicConsoles, TorqOneSetsApplySpeaksAndTorqThreeRefusesItsIndexes) {
     EXPECT_TRUE(r.host.waitForLog(" APPLY 12.5 TO T1_HPOT_DT;", 15000)) << r.host.log();
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kDialog) == 0; }, 10s));
 
-    if (!kSlowBuild) {
-        // Speech on: F6 speaks the two clocks only, F2 the description.
-        ASSERT_TRUE(SpeechOnThenKey(r, t1, "F6", false, 2)) << r.Speech();
-        r.KeyAt(t1, 400, 600, "F2");
-        // T1_HPOT_DT at 12.5 is beyond its limits: the pane's overlay also
-        // speaks the LCC alert, in the same mode as the description.
-        auto description = [&] {
-            std::vector<std::string> lines = Spoken(r, "2");
-            std::erase(lines, "LCC Violation");
-            return lines;
-        };
-        ASSERT_TRUE(WaitForS([&] { return !description().empty(); }, 10s)) << r.Speech();
-        EXPECT_TRUE(WaitForS([&] { return r.SpeechLines("2\tLCC Violation") > 0; }, 15s))
-            << r.Speech();
-        std::vector<std::string> mode2 = description();
-        ASSERT_EQ(mode2.size(), 1u) << r.Speech();
-        EXPECT_EQ(mode2[0].rfind("This is a description of the Skyrane Main Engine, known as the "
-                                 "T O R Q.  It lasts approximately one minute.",
-                                 0),
-                  0u);
-        std::vector<std::string> mode1 = Spoken(r, "1");
-        ASSERT_EQ(mode1.size(), 2u) << r.Speech();
-        EXPECT_EQ(mode1[0].rfind("Elapsed Time. ", 0), 0u);
-        EXPECT_EQ(mode1[1].rfind("Countdown Clock. ", 0), 0u);
-    }
+    // Speech on: F6 speaks the two clocks only, F2 the description.
+    ASSERT_TRUE(SpeechOnThenKey(r, t1, "F6", false, 2)) << r.Speech();
+    r.KeyAt(t1, 400, 600, "F2");
+    // T1_HPOT_DT at 12.5 is beyond its limits: the pane's overlay also
+    // speaks the LCC alert, in the same mode as the description.
+    auto description = [&] {
+        std::vector<std::string> lines = Spoken(r, "2");
+        std::erase(lines, "LCC Violation");
+        return lines;
+    };
+    ASSERT_TRUE(WaitForS([&] { return !description().empty(); }, 10s)) << r.Speech();
+    EXPECT_TRUE(WaitForS([&] { return r.SpeechLines("2\tLCC Violation") > 0; }, 15s)) << r.Speech();
+    std::vector<std::string> mode2 = description();
+    ASSERT_EQ(mode2.size(), 1u) << r.Speech();
+    EXPECT_EQ(mode2[0].rfind("This is a description of the Skyrane Main Engine, known as the "
+                             "T O R Q.  It lasts approximately one minute.",
+                             0),
+              0u);
+    std::vector<std::string> mode1 = Spoken(r, "1");
+    ASSERT_EQ(mode1.size(), 2u) << r.Speech();
+    EXPECT_EQ(mode1[0].rfind("Elapsed Time. ", 0), 0u);
+    EXPECT_EQ(mode1[1].rfind("Countdown Clock. ", 0), 0u);
 
     // TORQ 3 after TORQ 1: "022M" is a TORQ 1 row, not in TORQ 3's block.
     WindowGeometry t3;

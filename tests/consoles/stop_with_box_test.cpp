@@ -4,7 +4,6 @@
 // cockpit picture that cannot be loaded, and no box but a console. The real
 // program with its relays and the emulated model host.
 #include "ConsoleRunKit.h"
-#include "FindProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,6 @@ namespace {
 
 using namespace consoletest;
 using namespace std::chrono_literals;
-using orven::testing::Alive;
 
 struct BoxCase {
     const char* name;
@@ -33,23 +31,13 @@ class StopWithABoxOpen : public ::testing::TestWithParam<BoxCase> {};
 TEST_P(StopWithABoxOpen, EndsTheProgramAndItsRelaysWithStatusZero) {
     const BoxCase& c = GetParam();
     ConsoleRun r(c.address, 1280, 1024);
-    ASSERT_TRUE(r.host.ok()) << r.host.error();
-    const std::string work = r.run.work.path();
-    std::filesystem::copy(ORVEN_SAMPLE_DIR, work,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(r.run.work.writeAddress(c.address));
     // A cut cockpit picture: the ECLSS pane's box.
-    std::filesystem::resize_file(work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp", 100000);
-    ASSERT_TRUE(r.run.Start());
-    ASSERT_TRUE(r.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << r.run.Output();
-    const pid_t noxel = FindProcess("Noxel", work);
-    const pid_t pilvar = FindProcess("Pilvar", work);
-    ASSERT_GT(noxel, 0);
-    ASSERT_GT(pilvar, 0);
-    r.run.work.write("Noxel.pid", std::to_string(noxel));
-    r.run.work.write("Pilvar.pid", std::to_string(pilvar));
-    ASSERT_TRUE(r.run.FindWindow("", r.main));
+    ASSERT_NO_FATAL_FAILURE(r.StartUp([](const std::string& work) {
+        std::filesystem::resize_file(work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp", 100000);
+    }));
+    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    ASSERT_TRUE(noxel.held()) << noxel.why();
+    ASSERT_TRUE(pilvar.held()) << pilvar.why();
 
     // The window shows; a box is left unanswered.
     r.ModelConnect(c.row);
@@ -64,8 +52,8 @@ TEST_P(StopWithABoxOpen, EndsTheProgramAndItsRelaysWithStatusZero) {
     // Stopping the relays takes up to a second each; the sanitizer build's
     // leak check at the end some more. The fault waited for the box.
     EXPECT_EQ(r.run.WaitExit(20), 0) << r.run.Output();
-    EXPECT_FALSE(Alive(noxel));
-    EXPECT_FALSE(Alive(pilvar));
+    EXPECT_FALSE(noxel.running());
+    EXPECT_FALSE(pilvar.running());
     std::string missing;
     EXPECT_TRUE(InOrder(r.run.Output().substr(from),
                         {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing))

@@ -129,17 +129,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     // Black text inside the yellow box.
     EXPECT_TRUE(RegionHas(shot, PaneX(c, 342), PaneY(c, 97), 28, 12, "#000000"));
     ASSERT_EQ(c.Control("set ET_LH2_LVL 101.5"), "OK");
-    bool red = false, black = false;
-    WaitForS(
-        [&] {
-            Rgb p = c.ScreenPixel(boxX, boxY);
-            red |= p == Rgb{255, 0, 0};
-            black |= p == Rgb{0, 0, 0};
-            return red && black;
-        },
-        15s);
-    EXPECT_TRUE(red);
-    EXPECT_TRUE(black);
+    EXPECT_TRUE(c.WaitRedAndBlack(boxX, boxY, 15s));
     // "Blink Data" off: the red box stays.
     ASSERT_TRUE(c.ThroughMenu([&] { c.run.Key(c.ConsoleX(400), c.ConsoleY(600), "alt+a"); },
                               {"Down", "Down", "Down", "Return"}));

@@ -39,7 +39,10 @@ struct Relays {
     orven::testing::HeldProcess noxel, pilvar;
     explicit Relays(ConsoleRun& r) : noxel(r.run.Relay("Noxel")), pilvar(r.run.Relay("Pilvar")) {}
     bool Alive() const { return noxel.running() && pilvar.running(); }
-    bool Gone() const { return !noxel.running() && !pilvar.running(); }
+    // Both held and ended: one never held was never seen to end.
+    bool Gone() const {
+        return noxel.held() && pilvar.held() && !noxel.running() && !pilvar.running();
+    }
 };
 
 bool Ended(ConsoleRun& r) { return !r.run.program.running(); }

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -206,6 +208,19 @@ int ChildProcess::wait(int ms) {
 }
 
 std::string ChildProcess::output() const { return output_.empty() ? "" : ReadFile(output_); }
+
+std::vector<pid_t> ChildProcess::children() const {
+    std::vector<pid_t> found;
+    if (hasEnded()) return found;
+    // Each thread lists the children it started.
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::istringstream in(ReadFile(task.path().string() + "/children"));
+        for (pid_t child = 0; in >> child;) found.push_back(child);
+    }
+    return found;
+}
 
 bool ChildProcess::hasEnded() const {
     siginfo_t info{};

@@ -79,6 +79,9 @@ class ChildProcess {
     long runMs() const { return run_ms_; }
     // What it has written so far to its launch's output file.
     std::string output() const;
+    // Its own children now, those ended and not yet collected among them;
+    // none once it has ended.
+    std::vector<pid_t> children() const;
     // Waits up to `ms` for `done`, something the program is to bring about.
     // Once the program has ended the wait fails at once, after a last look:
     // nothing more comes from it. An ended program is not collected, so its

@@ -18,12 +18,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 using orven::testing::ChildProcess;
 using orven::testing::HeldProcess;
 using orven::testing::Launch;
+using orven::testing::ReadFile;
 using orven::testing::ScratchDir;
 
 bool Says(const ::testing::AssertionResult& result, const std::string& part) {
@@ -125,10 +127,38 @@ TEST(TestHelpersSignal, ReachOnlyAServerThatRuns) {
     EXPECT_TRUE(Says(host.Signal(SIGTERM), "has ended"));
 }
 
+// A child's children are listed, one ended and not yet collected too,
+// until it collects it.
+TEST(ChildProcessChildren, ListsAnEndedOneUntilItIsCollected) {
+    ScratchDir dir("children");
+    const std::string made = dir.file("made"), collect = dir.file("collect"),
+                      collected = dir.file("collected");
+    ChildProcess parent = ChildProcess::Fork([&] {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        // Ended, left uncollected.
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+        dir.write("made", std::to_string(child));
+        while (!std::filesystem::exists(collect)) usleep(10000);
+        waitpid(child, nullptr, 0);
+        dir.write("collected", "");
+        pause();
+    });
+    ASSERT_TRUE(parent.waitWhileRunning([&] { return !ReadFile(made).empty(); }, 30000));
+    const pid_t child = std::stoi(ReadFile(made));
+    EXPECT_EQ(parent.children(), std::vector<pid_t>{child});
+    dir.write("collect", "");
+    ASSERT_TRUE(parent.waitWhileRunning([&] { return std::filesystem::exists(collected); }, 30000));
+    EXPECT_TRUE(parent.children().empty());
+    parent.stop();
+    EXPECT_TRUE(parent.children().empty());
+}
+
 // A process held by its pid is the one named: its program and folder, and
-// it runs. One that has ended, collected or not, is never signalled, so a
-// pid taken again by another process is safe, and no pid of -1 is ever
-// signalled.
+// it runs. One refused is never stopped, and no pid of -1 is ever
+// signalled; one that has ended, collected or not, is left alone, so a pid
+// taken again by another process is safe.
 TEST(HeldProcess, IsOnlyTheProcessNamedAndOnlyWhileItRuns) {
     ScratchDir dir("held-process");
     Launch launch({"sleep", "60"});
@@ -140,8 +170,6 @@ TEST(HeldProcess, IsOnlyTheProcessNamedAndOnlyWhileItRuns) {
     ASSERT_TRUE(held.held()) << held.why();
     EXPECT_EQ(held.pid(), child.pid());
     EXPECT_TRUE(held.running());
-    EXPECT_FALSE(held.collected());
-    ASSERT_TRUE(held.Signal(SIGCONT));
 
     struct Wrong {
         pid_t pid;
@@ -159,10 +187,10 @@ TEST(HeldProcess, IsOnlyTheProcessNamedAndOnlyWhileItRuns) {
         EXPECT_FALSE(wrong.held());
         EXPECT_EQ(wrong.pid(), -1);
         EXPECT_NE(wrong.why().find(w.says), std::string::npos) << wrong.why();
-        EXPECT_TRUE(Says(wrong.Signal(SIGKILL), w.says));
+        EXPECT_FALSE(wrong.running());
         EXPECT_FALSE(wrong.stop(0));
     }
-    EXPECT_TRUE(child.running()) << "a refused signal reached the program";
+    EXPECT_TRUE(child.running()) << "a refused stop reached the program";
 
     // Its folder removed: still the one that worked there.
     ASSERT_TRUE(std::filesystem::remove(other));
@@ -175,16 +203,15 @@ TEST(HeldProcess, IsOnlyTheProcessNamedAndOnlyWhileItRuns) {
     ASSERT_TRUE(std::filesystem::remove(gone));
     EXPECT_TRUE(HeldProcess(there.pid(), "sleep", gone).held());
 
-    // Ended, not yet collected: refused; then collected: refused, its pid free.
-    ASSERT_TRUE(held.Signal(SIGTERM));
-    EXPECT_TRUE(held.waitEnded(30000));
+    // Stopped with SIGTERM; ended, not yet collected, and then collected, it
+    // is not signalled again and counts as ended.
+    EXPECT_TRUE(held.stop(30000));
     EXPECT_FALSE(held.running());
-    EXPECT_FALSE(held.collected());
-    EXPECT_TRUE(Says(held.Signal(SIGKILL), "has ended"));
-    EXPECT_EQ(child.wait(30000), 128 + SIGTERM) << "the refused SIGKILL reached it";
-    EXPECT_TRUE(held.collected());
-    EXPECT_TRUE(Says(held.Signal(SIGKILL), "has ended"));
     EXPECT_TRUE(held.stop(0));
+    EXPECT_FALSE(HeldProcess(child.pid(), "sleep").held()) << "an ended process held";
+    EXPECT_EQ(child.wait(30000), 128 + SIGTERM);
+    EXPECT_TRUE(held.stop(0));
+    EXPECT_TRUE(held.waitEnded(0));
     const HeldProcess late(child.pid(), "sleep");
     EXPECT_FALSE(late.held());
 }
