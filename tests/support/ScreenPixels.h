@@ -129,6 +129,11 @@ class MappedWindows {
     std::thread watcher_;
 };
 
+// The readable floor a trainee's text is held to on the screen at every
+// size: capitals at least 6 px tall. The tests hold texts to this number,
+// not to the program's own constant, so that a lowered floor shows.
+inline constexpr int kFloorCapitals = 6;
+
 // How many rows of a top-down RGB region w pixels wide lie from the first
 // to the last that holds a pixel passing `is`: the height a text's ink
 // takes; 0 when none does.
