@@ -29,7 +29,9 @@ Rgb Pixel(const std::string& png, int x, int y);
 std::string RegionColours(const std::string& png, int x, int y, int w, int h);
 // Whether a colour ("#RRGGBB") appears in the region.
 bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex);
-// The region as top-down RGB rows (w x 3 bytes each); empty on failure.
+// The region as top-down RGB rows (w x 3 bytes each), cut to the part on
+// the picture; empty on failure. A picture is read once while its file
+// holds the same bytes: the regions of one shot come from memory.
 std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h);
 
 // The runs of a region's rows, top down, that hold ink: a pixel nearer
