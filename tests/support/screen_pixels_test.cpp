@@ -65,9 +65,9 @@ TEST(RegionRgb, GivesThePartOnThePictureOfTheFileAsItIsNow) {
     for (int picture : {1, 2}) {
         ASSERT_TRUE(WritePicture(dir, png, picture));
         for (const Region& r : regions)
-            EXPECT_EQ(RegionRgb(png, r.x, r.y, r.w, r.h),
-                      r.ew ? Expected(r.ex, r.ey, r.ew, r.eh, picture)
-                           : std::vector<unsigned char>{})
+            EXPECT_EQ(
+                RegionRgb(png, r.x, r.y, r.w, r.h),
+                r.ew ? Expected(r.ex, r.ey, r.ew, r.eh, picture) : std::vector<unsigned char>{})
                 << "picture " << picture << ", a region " << r.what;
         EXPECT_EQ(orven::testing::Pixel(png, kW - 1, kH - 1), At(kW - 1, kH - 1, picture));
         EXPECT_EQ(orven::testing::Pixel(png, kW, 0), Rgb{}) << "off the picture";
