@@ -560,6 +560,7 @@ int ConsoleRun::HintFrame(ScreenReader& screen) {
 }
 
 std::string ConsoleRun::Shot(const std::string& name) {
+    const Doing doing("Shot " + name);
     run.Screenshot(name);
     return run.work.file(name + ".png");
 }

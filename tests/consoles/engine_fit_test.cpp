@@ -62,6 +62,7 @@ void TestScreen(int& w, int& h) {
 }
 
 using orven::testing::InkHeight;
+using orven::testing::kFloorCapitals;
 using orven::testing::NearerTo;
 using orven::testing::Rgb;
 
@@ -250,7 +251,7 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
             if (text.find_first_of("/abcdefghijklmnopqrstuvwxyz") != std::string::npos) continue;
             EXPECT_GE(InkHeight(region, w,
                                 [&](const unsigned char* p) { return NearerTo(p, ink, ground); }),
-                      kReadableCapitals)
+                      kFloorCapitals)
                 << d.what << " unit \"" << text << "\" at size " << d.unit->labelsize();
         }
     }

@@ -15,12 +15,12 @@
 // inside its window, an open menu's title has room for its text, the value
 // form's "A" stands clear of its left edge, and every window the program
 // opens (the value form and the descriptions too) lies on the screen with
-// room above it for a title bar. Each console is
-// shot as it opens, with each engine tab and each description, and the
-// open menu.
+// room above it for a title bar. Each console at each size is a test of
+// its own, in a program of its own. Each console is shot as it opens, with
+// each engine tab and each description, and the open menu. Text heights
+// are held to the readable floor's own number, 6 px capitals.
 #include "ConsoleRunKit.h"
 #include "EngineFit.h"
-#include "TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +41,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace consoletest;
+using orven::testing::Doing;
 using orven::testing::InkHeight;
 using orven::testing::InkRows;
 using orven::testing::InkRun;
+using orven::testing::kFloorCapitals;
 using orven::testing::NearerTo;
 
 struct Screen {
-    const char* address;
     int w, h;
 };
 
@@ -244,9 +245,9 @@ void ExpectTankTable(ConsoleRun& r, const std::string& shot, const WindowGeometr
     ASSERT_EQ(why, "") << size << " tank table";
     for (const TankCell& c : cells) {
         const std::string at = size + " " + c.at;
-        EXPECT_GE(c.captionHeight, kReadableCapitals) << at << " caption's capitals";
+        EXPECT_GE(c.captionHeight, kFloorCapitals) << at << " caption's capitals";
         ASSERT_TRUE(c.green.any()) << at;
-        EXPECT_GE(c.digits, kReadableCapitals) << at << " value's digits";
+        EXPECT_GE(c.digits, kFloorCapitals) << at << " value's digits";
         EXPECT_LT(c.left + c.green.right, c.end) << at << " " << c.green;
         ASSERT_TRUE(c.white.any()) << at;
         // A caption touching its value reads as one word with it.
@@ -279,7 +280,7 @@ void ExpectTankTitle(ConsoleRun& r, const std::string& shot, const WindowGeometr
         EXPECT_EQ(count(y, white) + count(y, outline), 0)
             << size << " the tank title or its outline touches the panel's top border (row "
             << y + 1 << " under it, at y " << box.border + 1 + y << ")";
-    EXPECT_GE(InkHeight(area, box.w, IsCaptionWhite), kReadableCapitals)
+    EXPECT_GE(InkHeight(area, box.w, IsCaptionWhite), kFloorCapitals)
         << size << " tank title's capitals";
 }
 
@@ -359,10 +360,10 @@ void ExpectPaneCaptionsRead(ConsoleRun& r, const std::string& shot, const Window
     ASSERT_GE(c.texts.size(), 3u) << what << " the first column's title and captions";
     for (size_t i = 0; i < c.texts.size(); ++i) {
         const int y = c.top + c.texts[i].first;
-        EXPECT_GE(c.texts[i].length, kReadableCapitals)
+        EXPECT_GE(c.texts[i].length, kFloorCapitals)
             << what << " text at y " << y << " x " << c.left << ".." << c.right;
         if (c.digits[i] > 0) {
-            EXPECT_GE(c.digits[i], kReadableCapitals)
+            EXPECT_GE(c.digits[i], kFloorCapitals)
                 << what << " value at y " << y << " x " << c.left << ".." << c.valuesEnd;
         }
     }
@@ -401,7 +402,7 @@ void ExpectTankButtonsRead(ConsoleRun& r, const std::string& shot, const WindowG
     const int bounds[2][2] = {{columns.front(), columns[split - 1]},
                               {columns[split], columns.back()}};
     for (const auto& [first, last] : bounds) {
-        EXPECT_GE(ColumnsInkHeight(strip, w, first, last, inked), kReadableCapitals)
+        EXPECT_GE(ColumnsInkHeight(strip, w, first, last, inked), kFloorCapitals)
             << size << " GOX button label at x " << x + first << ".." << x + last;
     }
 }
@@ -433,7 +434,7 @@ void ExpectTankReadoutCaptionsRead(ConsoleRun& r, const std::string& shot, const
     ASSERT_GE(words.size(), 2u) << size << " tank read-outs' captions";
     for (size_t i = words.size() - 2; i < words.size(); ++i) {
         const auto [first, last] = words[i];
-        EXPECT_GE(ColumnsInkHeight(strip, w, first, last, inked), kReadableCapitals)
+        EXPECT_GE(ColumnsInkHeight(strip, w, first, last, inked), kFloorCapitals)
             << size << " tank read-out caption at x " << x + first << ".." << x + last;
     }
 }
@@ -835,10 +836,8 @@ void ExpectHoldReads(ConsoleRun& r, const std::string& shot, const WindowGeometr
         if (n > w * 9 / 10)
             for (int i = 0; i < w; ++i) std::copy(bg, bg + 3, p + 3 * i);
     }
-    EXPECT_GE(InkHeight(button, w, inked), kReadableCapitals) << what << " hold button's label";
+    EXPECT_GE(InkHeight(button, w, inked), kFloorCapitals) << what << " hold button's label";
 }
-
-class ScreenFit : public ::testing::TestWithParam<Screen> {};
 
 struct Console {
     MainRow row;
@@ -906,6 +905,7 @@ void ExpectMasterTabs(ConsoleRun& r, const WindowGeometry& g, const std::string&
     const std::vector<Span> tabs = TabSpans(r, shot, g);
     ASSERT_EQ(tabs.size(), 4u) << size;
     ExpectTabLabels(shot, tabs, size);
+    Doing step("every engine measurement set failing");
     for (int engine = 1; engine <= 3; ++engine)
         for (const Measure& m : EngineMeasures(engine))
             ASSERT_EQ(r.Control("set " + m.name + " " + EngineText(FailingValue(m))), "OK")
@@ -914,6 +914,7 @@ void ExpectMasterTabs(ConsoleRun& r, const WindowGeometry& g, const std::string&
     for (int engine = 1; engine <= 3; ++engine) {
         r.run.Click((tabs[engine].left + tabs[engine].right) / 2, tabs[engine].bottom - 2);
         const std::string name = size + "_master_torq" + std::to_string(engine);
+        step.Then("the TORQ " + std::to_string(engine) + " tab shown with them");
         EXPECT_TRUE(WaitForS(
             [&] {
                 shot = r.Shot(name);
@@ -924,6 +925,7 @@ void ExpectMasterTabs(ConsoleRun& r, const WindowGeometry& g, const std::string&
         ExpectEngineTab(r, shot, g, engine, size, values[engine - 1]);
     }
     ExpectOneValueSize(values, size);
+    step.Then("the LCC Monitor tab shown again");
     r.run.Click((tabs[0].left + tabs[0].right) / 2, tabs[0].bottom - 2);
     ASSERT_TRUE(WaitForS(
         [&] {
@@ -937,6 +939,7 @@ void ExpectWeatherStatements(ConsoleRun& r, const WindowGeometry& g, const std::
     ASSERT_EQ(r.Control("set WX_LIGHTNING 1"), "OK");
     const Field list = StatementList(r, g);
     std::string listed;
+    const Doing step("lightning's statement in the list");
     EXPECT_TRUE(WaitForS(
         [&] {
             listed = r.Shot(size + "_weather_statements");
@@ -964,6 +967,7 @@ void ExpectDescription(ConsoleRun& r, const Console& c, const WindowGeometry& g,
     ExpectOnScreen(r, s.w, s.h, size + " with " + c.description + " open");
     r.run.Click(d.x + d.w / 2, d.y + d.h / 2);
     r.run.Key(d.x + d.w / 2, d.y + d.h / 2, "Escape");
+    const Doing step("\"" + std::string(c.description) + "\" closed with Escape");
     ASSERT_TRUE(WaitForS([&] { return !r.run.FindWindow(c.description, d); }, 20s))
         << c.description;
 }
@@ -1015,62 +1019,100 @@ void ExpectCommandDialog(ConsoleRun& r, const WindowGeometry& g, const std::stri
     ASSERT_TRUE(label.any()) << size << " command dialog";
     EXPECT_GT(label.left, 0) << size << " command dialog's Command: " << label;
     r.run.Click(d.x + 200, d.y + 82);  // its Cancel
+    const Doing step(std::string("\"") + title + "\" closed with Cancel");
     ASSERT_TRUE(WaitForS([&] { return !r.run.FindWindow(title, d); }, 20s)) << size;
 }
 
-TEST_P(ScreenFit, EveryTextAndWindowFitsAtThisSize) {
-    const Screen& s = GetParam();
-    ConsoleRun r(s.address, s.w, s.h);
-    ASSERT_NO_FATAL_FAILURE(r.Start(kExtTank));
+// One console at one screen size, in a program of its own at an address of
+// its own: 127.0.4.11 to .18 at 1280x1024, .21 to .28 at 1024x768, .31 to
+// .38 at 800x600, in the consoles' order.
+struct Case {
+    Screen screen;
+    const Console* console;
+    std::string address;
+};
+std::vector<Case> Cases() {
+    const Screen screens[] = {{1280, 1024}, {1024, 768}, {800, 600}};
+    std::vector<Case> cases;
+    for (size_t s = 0; s < std::size(screens); ++s)
+        for (size_t c = 0; c < std::size(kConsoles); ++c)
+            cases.push_back(
+                {screens[s], &kConsoles[c], "127.0.4." + std::to_string(10 * (s + 1) + c + 1)});
+    return cases;
+}
+
+class ScreenFit : public ::testing::TestWithParam<Case> {};
+
+// Each check is a step of its own, named in the test limit's line.
+TEST_P(ScreenFit, EveryTextAndWindowOfTheConsoleFits) {
+    const Screen& s = GetParam().screen;
+    const Console& c = *GetParam().console;
     const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
-    for (const Console& c : kConsoles) {
-        WindowGeometry g;
-        ASSERT_TRUE(r.Open(c.row, c.title, g)) << c.title;
-        // The checks read the shot in which the console is drawn: its trace
-        // browser, its clocks' texts and the tank's values.
-        std::string shot;
-        WaitForS(
-            [&] {
-                shot = r.Shot(size + "_" + c.shot);
-                return Drawn(r, shot, g, c);
-            },
-            kSlowBuild ? 120s : 60s);
-        if (c.clocks) {
-            ExpectClockFits(r, shot, g, 77, size + " " + c.title + " Elapsed Time");
-            ExpectClockFits(r, shot, g, 132, size + " " + c.title + " Countdown Clock");
-        }
-        if (c.row == kExtTank) {
-            ExpectTankTable(r, shot, g, size);
-            ExpectTankTitle(r, shot, g, size);
-            ExpectTankButtonsRead(r, shot, g, size);
-            ExpectTankReadoutCaptionsRead(r, shot, g, size);
-        }
-        if (c.row == kTorq1 || c.row == kEclss)
-            ExpectPaneCaptionsRead(r, shot, g, size + " " + c.title + " pane");
-        if (c.row == kTorq1) {
-            ExpectMainColumns(r, shot, size);
-            ASSERT_NO_FATAL_FAILURE(ExpectCommandDialog(r, g, size));
-        }
-        if (c.hold) ExpectHoldReads(r, shot, g, *c.hold, size + " " + c.title);
-        if (c.row == kMaster) { ASSERT_NO_FATAL_FAILURE(ExpectMasterTabs(r, g, size)); }
-        ExpectOnScreen(r, s.w, s.h, size + " with " + c.title + " open");
-        if (c.row == kWeather) {
-            ExpectWeatherTitle(r, shot, g, size);
-            ASSERT_NO_FATAL_FAILURE(ExpectWeatherStatements(r, g, size));
-        }
-        ASSERT_NO_FATAL_FAILURE(ExpectDescription(r, c, g, s, size));
+    const std::string at = size + " " + c.title;
+    ConsoleRun r(GetParam().address.c_str(), s.w, s.h);
+    ASSERT_NO_FATAL_FAILURE(r.Start(c.row));
+    WindowGeometry g;
+    ASSERT_TRUE(r.Open(c.row, c.title, g)) << c.title;
+    // The checks read the shot in which the console is drawn: its trace
+    // browser, its clocks' texts and the tank's values.
+    Doing step(at + ": a shot of it drawn");
+    std::string shot;
+    WaitForS(
+        [&] {
+            shot = r.Shot(size + "_" + c.shot);
+            return Drawn(r, shot, g, c);
+        },
+        kSlowBuild ? 120s : 60s);
+    if (c.clocks) {
+        step.Then(at + ": its clocks");
+        ExpectClockFits(r, shot, g, 77, at + " Elapsed Time");
+        ExpectClockFits(r, shot, g, 132, at + " Countdown Clock");
     }
-    ASSERT_NO_FATAL_FAILURE(ExpectMenuAndValueForm(r, s, size));
+    if (c.row == kExtTank) {
+        step.Then(at + ": its table, title, buttons and read-out captions");
+        ExpectTankTable(r, shot, g, size);
+        ExpectTankTitle(r, shot, g, size);
+        ExpectTankButtonsRead(r, shot, g, size);
+        ExpectTankReadoutCaptionsRead(r, shot, g, size);
+    }
+    if (c.row == kTorq1 || c.row == kEclss) {
+        step.Then(at + ": its pane's captions");
+        ExpectPaneCaptionsRead(r, shot, g, at + " pane");
+    }
+    if (c.row == kTorq1) {
+        step.Then(at + ": the main window's columns");
+        ExpectMainColumns(r, shot, size);
+        step.Then(at + ": its command dialog");
+        ASSERT_NO_FATAL_FAILURE(ExpectCommandDialog(r, g, size));
+    }
+    if (c.hold) {
+        step.Then(at + ": its hold button");
+        ExpectHoldReads(r, shot, g, *c.hold, at);
+    }
+    if (c.row == kMaster) {
+        step.Then(at + ": its tabs");
+        ASSERT_NO_FATAL_FAILURE(ExpectMasterTabs(r, g, size));
+    }
+    step.Then(at + ": its windows on the screen");
+    ExpectOnScreen(r, s.w, s.h, "with " + at + " open");
+    if (c.row == kWeather) {
+        step.Then(at + ": its title and statements");
+        ExpectWeatherTitle(r, shot, g, size);
+        ASSERT_NO_FATAL_FAILURE(ExpectWeatherStatements(r, g, size));
+    }
+    step.Then(at + ": its description");
+    ASSERT_NO_FATAL_FAILURE(ExpectDescription(r, c, g, s, size));
+    if (c.row == kMaster) {
+        step.Then(at + ": its menu and the value form");
+        ASSERT_NO_FATAL_FAILURE(ExpectMenuAndValueForm(r, s, size));
+    }
+    step.Then(at + ": the program's end");
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenFit,
-                         ::testing::Values(Screen{"127.0.4.1", 1280, 1024},
-                                           Screen{"127.0.4.2", 1024, 768},
-                                           Screen{"127.0.4.3", 800, 600}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" +
-                                    std::to_string(info.param.h);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenFit, ::testing::ValuesIn(Cases()), [](const auto& info) {
+    return std::to_string(info.param.screen.w) + "x" + std::to_string(info.param.screen.h) + "_" +
+           info.param.console->shot;
+});
 
 }  // namespace

@@ -75,15 +75,76 @@ bool ScreenShot(const std::string& display, const std::string& file) {
     return true;
 }
 
+namespace {
+
+// A picture file's pixels as RGB rows, top down.
+struct Picture {
+    std::string path, bytes;  // the file, and what it held when read
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// The file's picture read through ImageMagick once (a P6 PPM of 8-bit
+// samples); false when it cannot be read.
+bool ReadPicture(const std::string& png, Picture& picture) {
+    const std::string ppm = png + ".ppm";
+    std::filesystem::remove(ppm);
+    Convert({png, "-depth", "8", "ppm:" + ppm});
+    const std::string bytes = ReadFile(ppm);
+    std::filesystem::remove(ppm);
+    std::istringstream in(bytes);
+    std::string magic;
+    int max = 0;
+    in >> magic >> picture.w >> picture.h >> max;
+    if (!in || magic != "P6" || max != 255 || picture.w <= 0 || picture.h <= 0) return false;
+    const size_t start = static_cast<size_t>(in.tellg()) + 1;  // one blank ends the header
+    const size_t size = size_t(picture.w) * picture.h * 3;
+    if (bytes.size() < start + size) return false;
+    picture.rgb.assign(bytes.begin() + start, bytes.begin() + start + size);
+    return true;
+}
+
+// A test reads many regions of one screenshot, and each read through
+// ImageMagick starts a program: the pictures last read are kept while their
+// files hold the same bytes (a test takes a shot again under one name).
+std::mutex g_picturesMutex;
+std::vector<Picture> g_pictures;
+constexpr size_t kPicturesKept = 4;
+
+}  // namespace
+
+std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h) {
+    const std::string bytes = ReadFile(png);
+    if (bytes.empty()) return {};
+    std::lock_guard<std::mutex> hold(g_picturesMutex);
+    auto held = std::find_if(g_pictures.begin(), g_pictures.end(),
+                             [&](const Picture& p) { return p.path == png; });
+    if (held == g_pictures.end() || held->bytes != bytes) {
+        Picture read;
+        read.path = png;
+        read.bytes = bytes;
+        if (held != g_pictures.end()) g_pictures.erase(held);
+        if (!ReadPicture(png, read)) return {};
+        if (g_pictures.size() == kPicturesKept) g_pictures.erase(g_pictures.begin());
+        g_pictures.push_back(std::move(read));
+        held = g_pictures.end() - 1;
+    }
+    // The part of the region on the picture, as a crop gives it.
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, held->w), bottom = std::min(y + h, held->h);
+    std::vector<unsigned char> region;
+    if (w <= 0 || h <= 0 || right <= left || bottom <= top) return region;
+    region.reserve(size_t(right - left) * (bottom - top) * 3);
+    for (int row = top; row < bottom; ++row) {
+        const auto from = held->rgb.begin() + (size_t(row) * held->w + left) * 3;
+        region.insert(region.end(), from, from + size_t(right - left) * 3);
+    }
+    return region;
+}
+
 Rgb Pixel(const std::string& png, int x, int y) {
-    std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    std::string f;
-    for (const char* c : {"r", "g", "b"})
-        f += std::string(f.empty() ? "" : " ") + "%[fx:int(255*" + at + "." + c + "+0.5)]";
-    std::istringstream in(Convert({png, "-format", f, "info:"}));
-    Rgb c;
-    in >> c.r >> c.g >> c.b;
-    return c;
+    const std::vector<unsigned char> p = RegionRgb(png, x, y, 1, 1);
+    return p.size() == 3 ? Rgb{p[0], p[1], p[2]} : Rgb{};
 }
 
 std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
@@ -93,13 +154,6 @@ std::string RegionColours(const std::string& png, int x, int y, int w, int h) {
 
 bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex) {
     return RegionColours(png, x, y, w, h).find(hex) != std::string::npos;
-}
-
-std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h) {
-    std::string raw = png + ".rgb";
-    Convert({png, "-crop", Crop(x, y, w, h), "+repage", "-depth", "8", "rgb:" + raw});
-    std::string bytes = ReadFile(raw);
-    return {bytes.begin(), bytes.end()};
 }
 
 namespace {

@@ -29,7 +29,9 @@ Rgb Pixel(const std::string& png, int x, int y);
 std::string RegionColours(const std::string& png, int x, int y, int w, int h);
 // Whether a colour ("#RRGGBB") appears in the region.
 bool RegionHas(const std::string& png, int x, int y, int w, int h, const std::string& hex);
-// The region as top-down RGB rows (w x 3 bytes each); empty on failure.
+// The region as top-down RGB rows (w x 3 bytes each), cut to the part on
+// the picture; empty on failure. A picture is read once while its file
+// holds the same bytes: the regions of one shot come from memory.
 std::vector<unsigned char> RegionRgb(const std::string& png, int x, int y, int w, int h);
 
 // The runs of a region's rows, top down, that hold ink: a pixel nearer
@@ -128,6 +130,11 @@ class MappedWindows {
     bool stop_ = false;
     std::thread watcher_;
 };
+
+// The readable floor a trainee's text is held to on the screen at every
+// size: capitals at least 6 px tall. The tests hold texts to this number,
+// not to the program's own constant, so that a lowered floor shows.
+inline constexpr int kFloorCapitals = 6;
 
 // How many rows of a top-down RGB region w pixels wide lie from the first
 // to the last that holds a pixel passing `is`: the height a text's ink

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -25,6 +26,15 @@ std::vector<Step>& Steps() {
     static std::vector<Step>* steps = new std::vector<Step>;
     return *steps;
 }
+// The step that ended last, and when; under g_stepsMutex.
+Step& LastEnded() {
+    static Step* last = new Step{nullptr, "", {}};
+    return *last;
+}
+
+long long SecondsSince(Clock::time_point since, Clock::time_point now) {
+    return std::chrono::duration_cast<std::chrono::seconds>(now - since).count();
+}
 
 std::string TestName() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -33,14 +43,17 @@ std::string TestName() {
 
 std::string StepsNow() {
     std::lock_guard<std::mutex> hold(g_stepsMutex);
-    if (Steps().empty()) return "no step of the kit";
-    std::string all;
     const auto now = Clock::now();
-    for (const Step& s : Steps()) {
-        const long long s_ago =
-            std::chrono::duration_cast<std::chrono::seconds>(now - s.since).count();
-        all += (all.empty() ? "" : " > ") + s.what + " (for " + std::to_string(s_ago) + " s)";
+    if (Steps().empty()) {
+        const Step& last = LastEnded();
+        if (last.what.empty()) return "no named step, none ended before";
+        return "no named step, the last (" + last.what + ") ended " +
+               std::to_string(SecondsSince(last.since, now)) + " s before";
     }
+    std::string all;
+    for (const Step& s : Steps())
+        all += (all.empty() ? "" : " > ") + s.what + " (for " +
+               std::to_string(SecondsSince(s.since, now)) + " s)";
     return all;
 }
 
@@ -78,7 +91,18 @@ Doing::Doing(std::string step) {
 
 Doing::~Doing() {
     std::lock_guard<std::mutex> hold(g_stepsMutex);
-    std::erase_if(Steps(), [this](const Step& s) { return s.doing == this; });
+    std::vector<Step>& steps = Steps();
+    const auto mine =
+        std::find_if(steps.begin(), steps.end(), [this](const Step& s) { return s.doing == this; });
+    if (mine == steps.end()) return;
+    LastEnded() = {nullptr, std::move(mine->what), Clock::now()};
+    steps.erase(mine);
+}
+
+void Doing::Then(std::string step) {
+    std::lock_guard<std::mutex> hold(g_stepsMutex);
+    for (Step& s : Steps())
+        if (s.doing == this) s = {this, std::move(step), Clock::now()};
 }
 
 }  // namespace orven::testing

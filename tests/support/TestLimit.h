@@ -33,12 +33,15 @@ class TestLimit {
     std::thread watch_;
 };
 
-// A step a test's kit is taking, named in the watchdog's line while it
-// lasts.
+// A step a test or its kit is taking, named in the watchdog's line while it
+// lasts; steps under way inside it follow its name. With none under way the
+// line names the step that ended last.
 class Doing {
   public:
     explicit Doing(std::string step);
     ~Doing();
+    // The step goes on as the next one of a sequence, timed from now.
+    void Then(std::string step);
     Doing(const Doing&) = delete;
     Doing& operator=(const Doing&) = delete;
 };

@@ -94,36 +94,78 @@ TEST(TestLimit, StartsOnceTheAddressIsHeld) {
     close(waited[0]);
 }
 
+// The line's text with each run of digits as "#".
+std::string DigitsAsHash(const std::string& line) {
+    std::string out;
+    for (char c : line)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            out += c;
+        else if (out.empty() || out.back() != '#')
+            out += '#';
+    return out;
+}
+
+// What a test past its limit was doing, as its line names it.
+struct Overrun {
+    const char* what;
+    std::function<void(const std::function<void()>& sleep)> body;
+    std::string doing;  // seconds as "#"
+};
+using orven::testing::Doing;
+const Overrun kOverruns[] = {
+    {"a step under way",
+     [](const auto& sleep) {
+         const Doing step("sleeping past the limit");
+         sleep();
+     },
+     "sleeping past the limit (for # s)"},
+    {"a step inside another",
+     [](const auto& sleep) {
+         const Doing outer("checking a console");
+         const Doing inner("waiting for its window");
+         sleep();
+     },
+     "checking a console (for # s) > waiting for its window (for # s)"},
+    {"the second step of a sequence",
+     [](const auto& sleep) {
+         Doing step("the first check");
+         step.Then("the second check");
+         sleep();
+     },
+     "the second check (for # s)"},
+    {"no step under way after one ended",
+     [](const auto& sleep) {
+         { const Doing step("a wait that ended"); }
+         sleep();
+     },
+     "no named step, the last (a wait that ended) ended # s before"},
+    {"no step at all", [](const auto& sleep) { sleep(); }, "no named step, none ended before"},
+};
+
 TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
-    const Address address;
     constexpr int kLimitMs = 1000;
-    const std::string errors = testing::TempDir() + "test-limit-overrun.err";
-    const auto start = Clock::now();
-    ChildProcess test = Fork(
-        [&] {
-            const orven::testing::Doing step("sleeping past the limit");
-            const AddressLock lock(address.name, 20000, kLimitMs);
-            std::this_thread::sleep_for(30s);
-        },
-        errors);
-    ASSERT_TRUE(test.started());
-    const int status = Ended(test, 20000);
-    const auto ran = Clock::now() - start;
-    EXPECT_EQ(status, 1);
-    EXPECT_GE(ran, std::chrono::milliseconds(kLimitMs));
-    // The line, the step's age left out.
-    const std::string line = orven::testing::ReadFile(errors);
-    const std::string named =
-                          "TEST LIMIT: TestLimit.EndsATestThatRunsPastItWithALineNamingIt ran "
-                          "1.0 s since it took the address " +
-                          address.name + ", doing: sleeping past the limit (for ",
-                      end = " s); ended here\n";
-    const bool said = line.size() > named.size() + end.size() && line.rfind(named, 0) == 0 &&
-                      line.compare(line.size() - end.size(), end.size(), end) == 0 &&
-                      std::all_of(line.begin() + named.size(), line.end() - end.size(), [](char c) {
-                          return std::isdigit(static_cast<unsigned char>(c));
-                      });
-    EXPECT_TRUE(said) << line;
+    for (const Overrun& o : kOverruns) {
+        const Address address;
+        const std::string errors = testing::TempDir() + "test-limit-overrun.err";
+        const auto start = Clock::now();
+        ChildProcess test = Fork(
+            [&] {
+                const AddressLock lock(address.name, 20000, kLimitMs);
+                o.body([] { std::this_thread::sleep_for(30s); });
+            },
+            errors);
+        ASSERT_TRUE(test.started()) << o.what;
+        const int status = Ended(test, 20000);
+        const auto ran = Clock::now() - start;
+        EXPECT_EQ(status, 1) << o.what;
+        EXPECT_GE(ran, std::chrono::milliseconds(kLimitMs)) << o.what;
+        EXPECT_EQ(DigitsAsHash(orven::testing::ReadFile(errors)),
+                  DigitsAsHash("TEST LIMIT: TestLimit.EndsATestThatRunsPastItWithALineNamingIt "
+                               "ran 1.0 s since it took the address " +
+                               address.name + ", doing: ") +
+                      o.doing + "; ended here\n")
+            << o.what;
+    }
 }
 
 }  // namespace
