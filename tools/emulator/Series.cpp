@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -167,16 +168,24 @@ std::string AddTimes(const std::vector<std::string>& w, Request& r) {
         return "times takes FROM, TO and STEP above 0, from 0 to " + FileNumber(kMaxClock) +
                " s, FROM not above TO";
     if (!r.times.empty() && from < r.last()) return "times go back before " + FileNumber(r.last());
+    // a step too small to change the model time at TO would repeat times
+    // there without end
+    if (!(to + step > to))
+        return "a step of " + w[3].substr(0, 64) + " s does not move " + FileNumber(to) + " s";
+    // The sample times are counted as integers against what the run has
+    // left; the quotient only finds where to start counting.
+    const std::uint64_t room = kMaxSamples - r.samples;
+    const std::string too_many =
+        "more than " + std::to_string(kMaxSamples) + " sample times in one run";
+    const double q = std::floor((to - from) / step);
+    if (!(q < static_cast<double>(room))) return too_many;
     Span s{from, step, 0};
-    // as many steps as lie within TO, however the division rounds
-    double n = std::floor((to - from) / step);
-    while (n > 0 && s.at(static_cast<std::uint64_t>(n)) > to) --n;
-    if (n + 1 > static_cast<double>(kMaxSamples - r.samples))
-        return "more than " + std::to_string(kMaxSamples) + " sample times in one run";
-    while (s.at(static_cast<std::uint64_t>(n) + 1) <= to) ++n;
-    s.count = static_cast<std::uint64_t>(n) + 1;
-    if (s.count > kMaxSamples - r.samples)
-        return "more than " + std::to_string(kMaxSamples) + " sample times in one run";
+    // the last k with from + k * step within TO, however the division rounds
+    std::uint64_t n = static_cast<std::uint64_t>(q);
+    while (n > 0 && s.at(n) > to) --n;
+    while (n < room && s.at(n + 1) <= to) ++n;
+    if (n >= room) return too_many;
+    s.count = n + 1;
     r.samples += s.count;
     r.times.push_back(s);
     return "";
@@ -279,6 +288,18 @@ class Runs {
         std::fflush(stdout);
     }
 
+    // Prints the runs at the front that have finished, so each run's series
+    // goes out once it is done, whatever the input asks next.
+    void printDone() {
+        bool any = false;
+        while (!pending_.empty() &&
+               pending_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            printFirst();
+            any = true;
+        }
+        if (any) std::fflush(stdout);
+    }
+
   private:
     void printFirst() {
         const std::string out = pending_.front().get();
@@ -359,6 +380,7 @@ int SeriesModel(const std::string& file, uint32_t seed) {
         error = too_long ? "longer than " + std::to_string(kMaxRequestLine) + " characters"
                          : RequestLine(line, *probe, r, run);
         if (!error.empty()) break;
+        runs.printDone();
         if (!run) continue;
         runs.add(std::move(r));
         r = Request{};
