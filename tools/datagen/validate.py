@@ -482,7 +482,7 @@ class ModelHost:
             self.close()
             raise HostFault('answers %s to a series' % quote(head.decode('ascii', 'replace')))
         size = 8 * end * (len(watch) + 1)
-        del self.out[:nl + 1]
+        self.out = self.out[nl + 1:]
         while len(self.out) < size:
             if not self._fill(deadline):
                 raise self._ended(deadline)[1]
