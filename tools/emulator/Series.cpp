@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Model.h"
+#include "Verdict.h"
 
 namespace modelhost {
 
@@ -32,47 +33,6 @@ constexpr std::uint64_t kMaxSamples = 100000000;
 // A run's series is written out in pieces of this size, and computed beside
 // others while it is at most 16 of them.
 constexpr std::size_t kStreamed = std::size_t{1} << 20;
-
-// The verdict on a model the host read: its value index count, the name it
-// gives, then each variable in the order the host computes them, as
-// "LINE INDEX NAME KIND INITIAL MOTION NUMBER... ; SOURCE|- ;
-// [TRIGGER RATE TARGET]...|- ; GATE... ; SCALE FULL|-", printed a variable at a time so that a
-// large model is never held twice.
-void PrintVerdict(const ModelDef& def) {
-    std::string out = "indexes " + std::to_string(def.count) + "\n";
-    if (def.named) out += "model " + def.name + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    for (int i : def.order) {
-        const VarDef& v = def.vars[static_cast<std::size_t>(i)];
-        out = std::to_string(v.line) + " " + std::to_string(v.index) + " " + v.name + " " +
-              std::to_string(v.kind) + " " + FileNumber(v.initial) + " " + MotionWord(v.motion);
-        const double numbers[] = {v.a, v.b, v.c};
-        for (std::size_t k = 0; k < MotionNumbers(v.motion); ++k)
-            out += " " + FileNumber(numbers[k]);
-        out += " ; " + (v.source.empty() ? "-" : v.source) + " ; ";
-        for (std::size_t u = 0; u < v.upsets.size(); ++u)
-            out += (u ? " " : "") + v.upsets[u].trigger + " " + FileNumber(v.upsets[u].rate) + " " +
-                   FileNumber(v.upsets[u].target);
-        out += v.upsets.empty() ? "- ; " : " ; ";
-        for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
-        out += " ; " + (v.scale.empty() ? "-" : v.scale + " " + FileNumber(v.scale_full)) + "\n";
-        std::fwrite(out.data(), 1, out.size(), stdout);
-    }
-}
-
-// A verdict or a series goes out in large writes, not a pipe's worth at a time.
-void BufferOutput() {
-    static char out[1 << 20];
-    std::setvbuf(stdout, out, _IOFBF, sizeof out);
-}
-
-// Reads the model file once; prints the reason when the host refuses it.
-bool ReadModel(const std::string& file, ModelDef& def) {
-    std::string err;
-    if (ParseModelFile(file, def, err)) return true;
-    std::printf("%s\n", err.c_str());
-    return false;
-}
 
 // Lines of standard input, each at most kMaxRequestLine long.
 class Input {
@@ -349,14 +309,6 @@ std::string RequestLine(const std::string& line, Model& probe, Request& r, bool&
 }
 
 }  // namespace
-
-int CheckModel(const std::string& file) {
-    BufferOutput();
-    ModelDef def;
-    if (!ReadModel(file, def)) return 1;
-    PrintVerdict(def);
-    return 0;
-}
 
 int SeriesModel(const std::string& file, uint32_t seed) {
     static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
