@@ -3,7 +3,10 @@
 // a traceback, and they agree on what they accept and what they refuse.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -332,6 +335,26 @@ RunResult ValidateWith(const std::string& sample, const std::string& host,
     return RunToEnd(Launch(argv, env), kRunMs);
 }
 
+// A host that answers the model's verdict, then each run with a series whose
+// model clock jumps a second at sample 500: a fault of the host's timing.
+const char* const kClockJumps = R"sh(#!/bin/sh
+"$HOST" --check "$2" && echo ready && exec "$PY" -c '
+import struct, sys
+watch = end = 0
+for line in sys.stdin:
+    w = line.split() or [""]
+    if w[0] == "watch":
+        watch = len(w) - 1
+    elif w[0] == "times":
+        end = int(float(w[2])) + 1
+    elif w[0] == "run":
+        sys.stdout.buffer.write(b"series %d %d\n" % (end, watch))
+        for k in range(end):
+            sys.stdout.buffer.write(struct.pack("<d", k + (k >= 500)) + bytes(8 * watch))
+        sys.stdout.flush()
+'
+)sh";
+
 TEST(HostileModelFile, TheValidatorNamesAHostThatCannotAnswer) {
     const ScratchDir dir("hostile-host");
     ASSERT_TRUE(dir.ok());
@@ -340,6 +363,10 @@ TEST(HostileModelFile, TheValidatorNamesAHostThatCannotAnswer) {
         const char* script;  // nullptr: no file at all
         mode_t mode;
         const char* reason;
+        const char* seconds = "1";
+        // run with 600 MB of address space: the host is a script, never the
+        // sanitizer build's program
+        bool bounded = false;
     } cases[] = {
         {"Missing", nullptr, 0, "cannot be run (No such file or directory)"},
         {"NotExecutable", "#!/bin/sh\nexit 0\n", 0644, "cannot be run (Permission denied)"},
@@ -352,6 +379,24 @@ TEST(HostileModelFile, TheValidatorNamesAHostThatCannotAnswer) {
         // the real host's verdict, then an end at the first request
         {"EndsBeforeASeries", "#!/bin/sh\n\"$HOST\" --check \"$2\" && echo ready && read line\n",
          0755, "ended with status 0 and no series"},
+        {"GarbageVerdict",
+         "#!/bin/sh\nprintf 'indexes 419\\nmodel SKYRANE\\n7 0 CLOCK 1 0 clock ; x\\nready\\n'\n"
+         "exec sleep 600\n",
+         0755, "gives a verdict line no model file gives: 7 0 CLOCK 1 0 clock ; x"},
+        {"VerdictNumberGarbage",
+         "#!/bin/sh\nprintf 'indexes 419\\nmodel SKYRANE\\n7 0 A 1 0 sine one 2 ; - ; - ;  ; "
+         "-\\nready\\n'\nexec sleep 600\n",
+         0755, "gives a verdict line no model file gives: 7 0 A 1 0 sine one 2 ; - ; - ;  ; -"},
+        // output that never ends is cut off, not kept
+        {"EndlessVerdict",
+         "#!/bin/sh\nprintf 'indexes 419\\nmodel SKYRANE\\n'\n"
+         "exec yes '1 0 A 1 0 const ; - ; - ;  ; -'\n",
+         0755, "writes more than the 268435456 bytes its answer can hold, so it was stopped", "60",
+         true},
+        // its series stand at other model times than asked: the host's fault,
+        // not a countdown or any other rule of the model
+        {"ClockJumps", kClockJumps, 0755,
+         "answers a series whose sample 500 stands at model time 501 s, not 500 s", "60"},
     };
     const std::string host = dir.file("host");
     for (const auto& c : cases) {
@@ -361,8 +406,17 @@ TEST(HostileModelFile, TheValidatorNamesAHostThatCannotAnswer) {
             ASSERT_TRUE(dir.write("host", c.script));
             fs::permissions(host, static_cast<fs::perms>(c.mode));
         }
-        const RunResult r = ValidateWith(kSample, host, {"--host-seconds", "1"},
-                                         {"HOST=" + ModelHostProcess::binary()});
+        const std::vector<std::string> env = {"HOST=" + ModelHostProcess::binary(),
+                                              "PY=" + std::string(ORVEN_PYTHON)};
+        const RunResult r =
+            c.bounded
+                ? RunToEnd(
+                      Launch({"/bin/sh", "-c", "ulimit -v 614400 && exec \"$0\" \"$@\"",
+                              ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py",
+                              kSample, "--host", host, "--no-decode", "--host-seconds", c.seconds},
+                             env),
+                      kRunMs)
+                : ValidateWith(kSample, host, {"--host-seconds", c.seconds}, env);
         EXPECT_EQ(r.status, 1);
         const std::string breach = "model host " + host + ": " + c.reason;
         const std::string count = "validate.py: 1 breaches in " + kSample;
@@ -371,6 +425,29 @@ TEST(HostileModelFile, TheValidatorNamesAHostThatCannotAnswer) {
                     lines == std::vector<std::string>({count, breach}))
             << r.output.substr(0, 4 * kShortLine);
     }
+}
+
+// A host started through a wrapper: stopping it ends what the wrapper
+// started too, here a lock holder that would otherwise outlive the validator.
+TEST(HostileModelFile, TheValidatorEndsAllItsHostStarted) {
+    const ScratchDir dir("hostile-host");
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("host",
+                          "#!/bin/sh\nflock \"$LOCK\" sh -c ': >\"$LOCK.held\"; exec sleep 120' &\n"
+                          "wait\n"));
+    fs::permissions(dir.file("host"), static_cast<fs::perms>(0755));
+    ASSERT_TRUE(dir.write("lock", ""));
+    const RunResult r = ValidateWith(kSample, dir.file("host"), {"--host-seconds", "1"},
+                                     {"LOCK=" + dir.file("lock")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(": gave no answer within 1 s, so it was stopped\n"), std::string::npos)
+        << r.output.substr(0, 4 * kShortLine);
+    ASSERT_TRUE(fs::exists(dir.file("lock.held"))) << "the wrapper's child never took the lock";
+    const int fd = open(dir.file("lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(WaitFor([&] { return flock(fd, LOCK_EX | LOCK_NB) == 0; }, 5000))
+        << "the wrapper's child still holds the lock";
+    close(fd);
 }
 
 TEST(HostileModelFile, TheValidatorRefusesAFifoAtAnySampleFile) {

@@ -103,6 +103,31 @@ const std::vector<Breakage>& Breakages() {
              return lines.size() + 1 == before;
          },
          "value index 57 missing"},
+        // a file is read only up to what its reader takes, and an open that
+        // fails says why
+        {"DataBaseOverTheConsolesCap",
+         [](const fs::path& d) {
+             fs::resize_file(d / kDb, 1048577);
+             return true;
+         },
+         "Data/ModelVariablesAll/ModelVariablesDataBase.dat: larger than 1048576 bytes, the most "
+         "the "
+         "console reads\n"},
+        {"VideoOverTheValidatorsCap",
+         [](const fs::path& d) {
+             fs::resize_file(d / kWeather, 67108865);
+             return true;
+         },
+         "Data/Weather/MultiScreen560x400Cinepak.avi: larger than 67108864 bytes, the most the "
+         "validator reads\n"},
+        {"LabelsInALinkLoop",
+         [](const fs::path& d) {
+             fs::remove(d / kTorqLabels);
+             fs::create_symlink(d / kTorqLabels, d / kTorqLabels);
+             return true;
+         },
+         "Data/TORQ/TorqModelLabelingData.dat: cannot be opened (Too many levels of symbolic "
+         "links)\n"},
         {"TwentySevenTokens",
          [](const fs::path& d) {
              return EditLine(d / kDb, "10 ", [](std::string l) { return l + " EXTRA"; });
@@ -414,14 +439,14 @@ const std::vector<Breakage>& Breakages() {
              return EditLine(d / kDb, "219 ",
                              [](std::string l) { return ReplaceWord(l, " 1.5 2 ", " 0.5 0.9 "); });
          },
-         "H2O_PUMP_B_ON is a pump, fan or system switched on: its limits are -1 -0.5 1.5 2, not -1 "
-         "-0.5 0.5 0.9"},
+         "H2O_PUMP_B_ON is a pump, fan or system switched on: its limits are -1 -0.5 0.5 0.9, the "
+         "rule gives -1 -0.5 1.5 2"},
         {"ValveOnReadsAWarning",
          [](const fs::path& d) {
              return EditLine(d / kDb, "88 ",
                              [](std::string l) { return ReplaceWord(l, " 1.5 2 ", " 0.5 1.5 "); });
          },
-         "ET_LH2_FDV is a valve: its limits are -1 -0.5 1.5 2, not -1 -0.5 0.5 1.5"},
+         "ET_LH2_FDV is a valve: its limits are -1 -0.5 0.5 1.5, the rule gives -1 -0.5 1.5 2"},
         {"FaultOnReadsNormal",
          [](const fs::path& d) {
              return EditLine(d / kDb, "392 ",
@@ -429,7 +454,7 @@ const std::vector<Breakage>& Breakages() {
          },
          "T1_EIU_FLT is a fault, a lead off, a malfunction or a launch hold: its limits are -1 "
          "-0.5 "
-         "0.5 0.9, not -1 -0.5 1.5 2"},
+         "1.5 2, the rule gives -1 -0.5 0.5 0.9"},
         {"ReliefLowersNothing",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 121 ", [](std::string l) {

@@ -112,7 +112,8 @@ TEST(ModelHostSeries, RefusesWhatCannotRun) {
     ASSERT_TRUE(dir.ok());
     const struct {
         const char* request;
-        const char* line;  // the reason, after the verdict
+        const char* line;  // the reason, after the verdict and the runs before it
+        std::size_t runs = 0;
     } cases[] = {
         {"watch CLOCK NOPE\nrun\n", "request line 1: no variable NOPE"},
         {"watch CLOCK\ntimes 5 1 1\nrun\n",
@@ -125,6 +126,13 @@ TEST(ModelHostSeries, RefusesWhatCannotRun) {
          "request line 1: at takes a model time from 0 to 1e+12 s and a command"},
         {"step\n", "request line 1: unknown request step"},
         {"watch CLOCK\ntimes 0 1 1\n", "request line 2: the request ends without run"},
+        // a step that cannot move the model time, and a quotient no integer holds
+        {"times 5 5 1e-300\n", "request line 1: a step of 1e-300 s does not move 5 s"},
+        {"times 0 1e12 1e-10\n", "request line 1: a step of 1e-10 s does not move 1e+12 s"},
+        {"times 0 1e11 1e-4\n", "request line 1: more than 100000000 sample times in one run"},
+        // the runs asked before a refusal are answered first
+        {"watch CLOCK\ntimes 0 1 1\nrun\ntimes 0 2 1\nrun\ntimes 5 5 1e-300\n",
+         "request line 6: a step of 1e-300 s does not move 5 s", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
@@ -132,7 +140,10 @@ TEST(ModelHostSeries, RefusesWhatCannotRun) {
         EXPECT_EQ(a.status, 2);
         const std::size_t ready = a.out.find("ready\n");
         ASSERT_NE(ready, std::string::npos) << a.out.substr(0, 200);
-        EXPECT_EQ(a.out.substr(ready + 6), std::string(c.line) + "\n");
+        std::size_t at = ready + 6;
+        for (std::size_t run = 0; run < c.runs; ++run)
+            EXPECT_EQ(Rows(a.out, at).size(), run + 2) << "run " << run;
+        EXPECT_EQ(a.out.substr(at), std::string(c.line) + "\n");
     }
     // a file the host refuses gives its reason alone, and no request is read
     const Answer refused = Series(dir, "var 0 X 1 0 wobble\n", "run\n");

@@ -249,4 +249,31 @@ TEST(ModelHostTerminal, BlockFaultsAndLinkFaults) {
     CloseFd(other);
 }
 
+// A link that registers after a tick kept its values and before that tick
+// sends them gets the newer values at once; the tick's block must not then
+// send it the older ones.
+TEST(ModelHostTerminal, NoValueStepsBackAfterARegistration) {
+    ModelHostProcess host("127.0.0.57", {"--period", "100"}, "", kAnyPort);
+    ASSERT_TRUE(host.ok()) << host.error();
+    ASSERT_EQ(Value(host, "GOX_VENT_HOOD"), 0);
+    ASSERT_EQ(host.control("hold-sends on"), "OK");
+    ASSERT_TRUE(host.waitForLog("TICK HELD", 2000));
+    ASSERT_EQ(host.control("set GOX_VENT_HOOD 1"), "OK");
+
+    int fd = ConnectTo(host.address(), host.terminalPort());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(Register(fd, 1, {kVentHood}));
+    Block b;
+    ASSERT_TRUE(RecvBlock(fd, b));
+    ASSERT_NE(Find(b, kVentHood), nullptr);
+    EXPECT_EQ(Find(b, kVentHood)->value, 1.0);
+
+    ASSERT_EQ(host.control("hold-sends off"), "OK");
+    for (int tick = 0; tick < 4; ++tick) {
+        ASSERT_TRUE(RecvBlock(fd, b)) << "tick " << tick;
+        if (const auto* c = Find(b, kVentHood)) { EXPECT_EQ(c->value, 1.0) << "tick " << tick; }
+    }
+    CloseFd(fd);
+}
+
 }  // namespace

@@ -44,6 +44,12 @@ STATEMENTS = 25
 NAMES_LINE_MAX = 511
 LABEL_LINE_MAX = 274
 LABEL_TEXT_MAX = 49
+# the most of a file the console reads (its data base, labelling and hint files), and for the files it
+# reads in pieces or through another program the most the validator reads
+DB_BYTES_MAX = 1 << 20
+LABEL_BYTES_MAX = 256 << 10
+HINT_BYTES_MAX = 1 << 20
+OTHER_BYTES_MAX = 64 << 20
 OUTLINE_POINTS = 1000
 OUTLINE_SEGMENTS = 500
 LABEL_KEYWORDS = ('U', 'L', 'T11', 'T12', 'T13', 'T15')

@@ -15,9 +15,11 @@ import stat
 import struct
 import array
 import bisect
+import errno
 import fcntl
 import itertools
 import select
+import signal
 import subprocess
 import tempfile
 import time
@@ -115,9 +117,9 @@ def open_regular(root, rel, err):
     """A file opened for reading, or None (one line says why). What is no regular file is refused before it is
     read, and opened without blocking, so a FIFO with no writer is not waited on."""
     try:
-        fd = os.open(os.path.join(root, rel), os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
-    except OSError:
-        err(rel, 'missing')
+        fd = os.open(os.path.join(root, rel), os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC)
+    except OSError as e:
+        err(rel, 'missing' if e.errno == errno.ENOENT else 'cannot be opened (%s)' % e.strerror)
         return None
     mode = os.fstat(fd).st_mode
     if not stat.S_ISREG(mode):
@@ -127,13 +129,28 @@ def open_regular(root, rel, err):
     return os.fdopen(fd, 'rb')
 
 
+# the most of each file that is read; a larger file is refused unread
+READ_MAX = {sd.DB_FILE: (sd.DB_BYTES_MAX, 'the console'), sd.TORQ_LABELS: (sd.LABEL_BYTES_MAX, 'the console'),
+            sd.TANK_LABELS: (sd.LABEL_BYTES_MAX, 'the console'), sd.ECLSS_LABELS: (sd.LABEL_BYTES_MAX, 'the console'),
+            sd.HINT_TABLE: (sd.HINT_BYTES_MAX, 'the console'), sd.HINT_STATEMENTS: (sd.HINT_BYTES_MAX, 'the console')}
+
+
 def read_file(root, rel, err):
     """A regular file's bytes, or None (one line says why)."""
     f = open_regular(root, rel, err)
     if f is None:
         return None
-    with f:
-        return f.read()
+    cap, reader = READ_MAX.get(rel, (sd.OTHER_BYTES_MAX, 'the validator'))
+    try:
+        with f:
+            data = f.read(cap + 1)
+    except OSError as e:
+        err(rel, 'cannot be read (%s)' % e.strerror)
+        return None
+    if len(data) > cap:
+        err(rel, 'larger than %d bytes, the most %s reads' % (cap, reader))
+        return None
+    return data
 
 
 def read_text(root, rel, err):
@@ -256,6 +273,10 @@ def check_blocks(records, err):
 VERDICT_REASON = re.compile(r'line (\d+): (.*)')
 # the longest the model host may take to give its verdict or one series
 HOST_SECONDS = 60
+# the most of a verdict kept: every line of the largest model the host reads, and room to spare
+VERDICT_MAX = 256 << 20
+# a series' head line, kept beside its values
+SERIES_HEAD_MAX = 64
 
 
 def quote(text, shown=40, blanks=False):
@@ -280,32 +301,43 @@ class VarLine(list):
         self.motion, self.gates = motion, gates
 
 
-def _host_var(text):
-    """One variable of the host's verdict: (its line, VarLine)."""
-    head, source, upset, gates, scale = text.split(' ; ')
-    words = head.split(' ')
-    upset = [] if upset == '-' else upset.split(' ')
-    upsets = [(upset[k], float(upset[k + 1]), float(upset[k + 2])) for k in range(0, len(upset), 3)]
-    scale = None if scale == '-' else (scale.split(' ')[0], float(scale.split(' ')[1]))
-    motion = (words[5], [float(x) for x in words[6:]], None if source == '-' else source, upsets, scale)
-    return int(words[0]), VarLine(['var'] + words[1:6], motion, gates.split())
-
-
 class HostFault(Exception):
-    """The model host did not answer: it cannot be run, ended without a verdict, or took too long."""
+    """The model host did not answer as it must: it cannot be run, ended without a verdict, took too long,
+    or answered what no host gives."""
+
+
+def _host_var(text):
+    """One variable of the host's verdict: (its line, VarLine); HostFault for a line no host gives."""
+    try:
+        head, source, upset, gates, scale = text.split(' ; ')
+        words = head.split(' ')
+        upset = [] if upset == '-' else upset.split(' ')
+        if len(words) < 6 or len(upset) % 3 or int(words[1]) < 0:
+            raise ValueError
+        upsets = [(upset[k], float(upset[k + 1]), float(upset[k + 2])) for k in range(0, len(upset), 3)]
+        scale = None if scale == '-' else scale.split(' ')
+        if scale is not None:
+            name, full = scale
+            scale = (name, float(full))
+        motion = (words[5], [float(x) for x in words[6:]], None if source == '-' else source, upsets, scale)
+        return int(words[0]), VarLine(['var'] + words[1:6], motion, gates.split())
+    except ValueError:
+        raise HostFault('gives a verdict line no model file gives: %s' % quote(text, 80, True)) from None
 
 
 class ModelHost:
     """The emulated model host as the one engine of the model file: it reads the file once, gives its
     verdict, then computes the series asked of it on a fast clock (orven-modelhost --series). Every wait on
-    it is bounded; it never shares the validator's standard input."""
+    it is bounded, and so is what it keeps of the host's output; it never shares the validator's standard
+    input. The host runs in a session of its own, so that ending it ends whatever it started."""
 
     def __init__(self, host, path, seconds=HOST_SECONDS):
         self.host, self.seconds = host, seconds
         self.out, self.errors = bytearray(), bytearray()
+        self.room, self.status = VERDICT_MAX, None
         try:
             self.proc = subprocess.Popen([host, '--series', path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                         stderr=subprocess.PIPE, close_fds=True)
+                                         stderr=subprocess.PIPE, close_fds=True, start_new_session=True)
         except OSError as e:
             raise HostFault('cannot be run (%s)' % e.strerror)
         os.set_blocking(self.proc.stdin.fileno(), False)
@@ -316,13 +348,16 @@ class ModelHost:
         self.reading = {self.proc.stdout.fileno(), self.proc.stderr.fileno()}
         self.names = {}
 
+    def _too_slow(self):
+        self.close()
+        return HostFault('gave no answer within %g s, so it was stopped' % self.seconds)
+
     def _wait(self, deadline, sending=False):
         """The host's descriptors ready to read (and with `sending` its input ready to write); HostFault past
         the deadline."""
         left = deadline - time.monotonic()
         if left <= 0:
-            self.close()
-            raise HostFault('gave no answer within %g s, so it was stopped' % self.seconds)
+            raise self._too_slow()
         poll = select.poll()
         for fd in self.reading:
             poll.register(fd, select.POLLIN)
@@ -331,13 +366,17 @@ class ModelHost:
         return [fd for fd, _ in poll.poll(left * 1000)]
 
     def _read(self, fd):
-        """Reads what the host wrote on fd; True when it was standard output and not its end."""
+        """Reads what the host wrote on fd; True when it was standard output and not its end. HostFault when
+        standard output holds more than the answers asked for can."""
         data = os.read(fd, 1 << 20)
         if not data:
             self.reading.discard(fd)
         elif fd == self.proc.stderr.fileno():
             self.errors += data[:4096 - len(self.errors)]
         else:
+            if len(self.out) + len(data) > self.room:
+                self.close()
+                raise HostFault('writes more than the %d bytes its answer can hold, so it was stopped' % self.room)
             self.out += data
             return True
         return False
@@ -349,15 +388,24 @@ class ModelHost:
                 return True
         return False
 
+    def _exit_status(self, deadline):
+        """The host's exit status (negative: the signal that ended it), or None while it runs at the deadline.
+        The host is left unreaped, so that its process group stays its own until close() ends it."""
+        while self.status is None and time.monotonic() < deadline:
+            info = os.waitid(os.P_PID, self.proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+            if info is not None and info.si_pid:
+                self.status = info.si_status if info.si_code == os.CLD_EXITED else -info.si_status
+            else:
+                time.sleep(0.01)
+        return self.status
+
     def _ended(self, deadline, what='series'):
         """HostFault naming how the host ended, read once its output has ended."""
         while self._fill(deadline):
             pass
-        try:
-            status = self.proc.wait(max(0.0, deadline - time.monotonic()))
-        except subprocess.TimeoutExpired:
-            self.close()
-            raise HostFault('gave no answer within %g s, so it was stopped' % self.seconds)
+        status = self._exit_status(deadline)
+        if status is None:
+            raise self._too_slow()
         if status < 0:
             return status, HostFault('was ended by signal %d' % -status)
         why = self.errors.decode('ascii', 'replace').strip()
@@ -409,29 +457,32 @@ class ModelHost:
 
     def series_of(self, asks):
         """series(*ask) of each ask, asked of the host at once so that it computes them side by side."""
-        request = []
+        request, watches = [], []
         for end, commands, watch in asks:
-            request += ['watch ' + ' '.join(self.names[v] for v in (sorted(self.names) if watch is None else watch)),
-                        'times 0 %d 1' % (end - 1)]
+            watches.append(sorted(self.names) if watch is None else list(watch))
+            request += ['watch ' + ' '.join(self.names[v] for v in watches[-1]), 'times 0 %d 1' % (end - 1)]
             request += ['at %r APPLY %r TO %s;' % (float(t), float(x), self.names[v]) for t, v, x in commands]
             request.append('run')
+        self.room = len(self.out) + sum(SERIES_HEAD_MAX + 8 * end * (len(w) + 1)
+                                        for (end, _, _), w in zip(asks, watches))
         deadline = time.monotonic() + self.seconds * len(asks)
         self._send('\n'.join(request + ['']), deadline)
-        return [self._series(end, sorted(self.names) if watch is None else list(watch), deadline)
-                for end, _, watch in asks]
+        return [self._series(end, w, deadline) for (end, _, _), w in zip(asks, watches)]
 
     def _series(self, end, watch, deadline):
-        """The next series the host prints."""
-        while b'\n' not in self.out:
+        """The next series the host prints. Its sample k must stand at model time k s: a series at other
+        times is the host's fault, not the model's."""
+        while self.out.find(b'\n', 0, SERIES_HEAD_MAX) < 0 and len(self.out) < SERIES_HEAD_MAX:
             if not self._fill(deadline):
                 raise self._ended(deadline)[1]
-        head, _, rest = bytes(self.out).partition(b'\n')
+        nl = self.out.find(b'\n', 0, SERIES_HEAD_MAX)
+        head = bytes(self.out[:max(nl, 0)])
         words = head.split()
         if len(words) != 3 or words[0] != b'series' or words[1:] != [b'%d' % end, b'%d' % len(watch)]:
             self.close()
             raise HostFault('answers %s to a series' % quote(head.decode('ascii', 'replace')))
         size = 8 * end * (len(watch) + 1)
-        self.out = bytearray(rest)
+        self.out = self.out[nl + 1:]
         while len(self.out) < size:
             if not self._fill(deadline):
                 raise self._ended(deadline)[1]
@@ -440,17 +491,27 @@ class ModelHost:
         if sys.byteorder == 'big':
             values.byteswap()
         row = len(watch) + 1
+        clock = values[::row]
+        if clock != array.array('d', range(end)):
+            k = next(k for k, t in enumerate(clock) if t != k)
+            self.close()
+            raise HostFault('answers a series whose sample %d stands at model time %g s, not %d s' % (k, clock[k], k))
         return {v: values[k + 1::row] for k, v in enumerate(watch)}
 
     def close(self):
-        """Ends the host: its input closed, then killed if it does not end at once."""
-        if self.proc.poll() is None:
+        """Ends the host and all it started: its input closed, then its process group killed once the host has
+        ended or a second has gone by. Leaves nothing to wait for; the host may be closed again."""
+        if self.proc.returncode is None:
             try:
                 self.proc.stdin.close()
-                self.proc.wait(1)
-            except (OSError, subprocess.TimeoutExpired):
-                self.proc.kill()
-                self.proc.wait()
+            except OSError:
+                pass
+            self._exit_status(time.monotonic() + 1)
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except OSError:
+                pass
+            self.proc.wait()
         for f in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
             try:
                 f.close()
@@ -465,18 +526,30 @@ def check_model(root, records, host, seconds, err):
     rel = sd.MODEL_DEF
     try:
         engine = ModelHost(host, os.path.join(root, rel), seconds)
-        verdict = engine.verdict()
     except HostFault as e:
         err('model host %s' % host, str(e))
         return None
+    model = None
+    try:
+        model = _check_verdict(rel, records, engine, err)
+    except HostFault as e:
+        err('model host %s' % host, str(e))
+    finally:
+        if model is None:
+            engine.close()
+    return model
+
+
+def _check_verdict(rel, records, engine, err):
+    """check_model once the host has started: None when the host refuses the file or it is no model of this
+    data base (the caller ends the host)."""
+    verdict = engine.verdict()
     if len(verdict) == 2:
-        engine.close()
         line, reason = verdict
         err('%s:%d' % (rel, line) if line else rel, reason)
         return None
     count, model, computed = verdict
     if model is None or count != sd.NUM_INDEXES:
-        engine.close()
         err(rel, 'needs "model NAME" and "indexes %d"' % sd.NUM_INDEXES)
         return None
     kinds = {}
@@ -967,8 +1040,8 @@ def check_discretes(records, kinds, err):
         if rule is None:
             err(where, 'no rule says which state of the discrete %s is normal' % r['name'])
         elif lim != rule[0]:
-            err(where, '%s is %s: its limits are %s, not %s' % (r['name'], rule[1], ' '.join('%g' % x for x in rule[0]),
-                                                              ' '.join('%g' % x for x in lim)))
+            err(where, '%s is %s: its limits are %s, the rule gives %s' % (
+                r['name'], rule[1], ' '.join('%g' % x for x in lim), ' '.join('%g' % x for x in rule[0])))
 
 
 def check_calm(records, kinds, calm, err):

@@ -161,6 +161,12 @@ std::string Host::control(const std::string& line) {
         cv_.notify_all();
         return "OK";
     }
+    if (cmd == "hold-sends") {
+        if (!OnOff(a, flag)) return "ERR on or off";
+        faults_.hold_sends = flag;
+        cv_.notify_all();
+        return "OK";
+    }
     if (cmd == "close-links") {
         auto links = links_;
         g.unlock();

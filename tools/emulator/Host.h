@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -48,6 +49,9 @@ struct Faults {
     bool no_reply = false;
     bool crlf = false;
     int reply_pace_ms = 0;  // > 0: reply bytes go out one at a time, this far apart
+    // Ticks wait after keeping their moment and before sending it, for a
+    // test that acts in between; the first such wait is logged.
+    bool hold_sends = false;
 };
 
 // Lines of the event log through which tests see what the host received.
@@ -70,7 +74,14 @@ struct Link {
     bool dead = false;
     bool data = false;  // registered at least once: gets change blocks
     std::set<int> regs;
-    std::map<int, std::pair<double, int>> sent;  // last value and flag sent per index
+    // Per index: the last value and flag sent, and the number of the
+    // moment they were taken from.
+    struct Sent {
+        double value;
+        int failed;
+        uint64_t moment;
+    };
+    std::map<int, Sent> sent;
 };
 
 struct HostConfig {
@@ -127,6 +138,10 @@ class Host {
     // The model as the last tick left it: a tick's blocks show that moment,
     // never a set or command that came after it at the same model time.
     Model::Moment ticked_;
+    // Moments are numbered as they are kept (a tick's, a registration's), so
+    // a tick's block never sends a link a value older than one it has.
+    uint64_t ticked_number_ = 0;
+    uint64_t moments_ = 0;
     HostConfig config_;
     std::vector<WireModelEntry> models_;
     std::vector<WireProcEntry> procs_;

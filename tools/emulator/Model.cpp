@@ -486,6 +486,10 @@ bool ParseModel(std::istream& in, ModelDef& def, std::string& error) {
         } else if (t[0] == "indexes") {
             if (t.size() != 2 || !ParseInt(t[1], 1, kMaxIndexes, declared))
                 return fail("indexes takes a count from 1 to " + std::to_string(kMaxIndexes));
+            // the names come one a variable: a table sized for them at once
+            // is never rebuilt as it grows
+            pos.reserve(static_cast<std::size_t>(declared));
+            def.vars.reserve(static_cast<std::size_t>(declared));
         } else if (t[0] == "var") {
             VarDef v;
             const std::string fault = VarWords(t, v);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Model.h"
+#include "Verdict.h"
 
 namespace modelhost {
 
@@ -31,47 +33,6 @@ constexpr std::uint64_t kMaxSamples = 100000000;
 // A run's series is written out in pieces of this size, and computed beside
 // others while it is at most 16 of them.
 constexpr std::size_t kStreamed = std::size_t{1} << 20;
-
-// The verdict on a model the host read: its value index count, the name it
-// gives, then each variable in the order the host computes them, as
-// "LINE INDEX NAME KIND INITIAL MOTION NUMBER... ; SOURCE|- ;
-// [TRIGGER RATE TARGET]...|- ; GATE... ; SCALE FULL|-", printed a variable at a time so that a
-// large model is never held twice.
-void PrintVerdict(const ModelDef& def) {
-    std::string out = "indexes " + std::to_string(def.count) + "\n";
-    if (def.named) out += "model " + def.name + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    for (int i : def.order) {
-        const VarDef& v = def.vars[static_cast<std::size_t>(i)];
-        out = std::to_string(v.line) + " " + std::to_string(v.index) + " " + v.name + " " +
-              std::to_string(v.kind) + " " + FileNumber(v.initial) + " " + MotionWord(v.motion);
-        const double numbers[] = {v.a, v.b, v.c};
-        for (std::size_t k = 0; k < MotionNumbers(v.motion); ++k)
-            out += " " + FileNumber(numbers[k]);
-        out += " ; " + (v.source.empty() ? "-" : v.source) + " ; ";
-        for (std::size_t u = 0; u < v.upsets.size(); ++u)
-            out += (u ? " " : "") + v.upsets[u].trigger + " " + FileNumber(v.upsets[u].rate) + " " +
-                   FileNumber(v.upsets[u].target);
-        out += v.upsets.empty() ? "- ; " : " ; ";
-        for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
-        out += " ; " + (v.scale.empty() ? "-" : v.scale + " " + FileNumber(v.scale_full)) + "\n";
-        std::fwrite(out.data(), 1, out.size(), stdout);
-    }
-}
-
-// A verdict or a series goes out in large writes, not a pipe's worth at a time.
-void BufferOutput() {
-    static char out[1 << 20];
-    std::setvbuf(stdout, out, _IOFBF, sizeof out);
-}
-
-// Reads the model file once; prints the reason when the host refuses it.
-bool ReadModel(const std::string& file, ModelDef& def) {
-    std::string err;
-    if (ParseModelFile(file, def, err)) return true;
-    std::printf("%s\n", err.c_str());
-    return false;
-}
 
 // Lines of standard input, each at most kMaxRequestLine long.
 class Input {
@@ -167,16 +128,24 @@ std::string AddTimes(const std::vector<std::string>& w, Request& r) {
         return "times takes FROM, TO and STEP above 0, from 0 to " + FileNumber(kMaxClock) +
                " s, FROM not above TO";
     if (!r.times.empty() && from < r.last()) return "times go back before " + FileNumber(r.last());
+    // a step too small to change the model time at TO would repeat times
+    // there without end
+    if (!(to + step > to))
+        return "a step of " + w[3].substr(0, 64) + " s does not move " + FileNumber(to) + " s";
+    // The sample times are counted as integers against what the run has
+    // left; the quotient only finds where to start counting.
+    const std::uint64_t room = kMaxSamples - r.samples;
+    const std::string too_many =
+        "more than " + std::to_string(kMaxSamples) + " sample times in one run";
+    const double q = std::floor((to - from) / step);
+    if (!(q < static_cast<double>(room))) return too_many;
     Span s{from, step, 0};
-    // as many steps as lie within TO, however the division rounds
-    double n = std::floor((to - from) / step);
-    while (n > 0 && s.at(static_cast<std::uint64_t>(n)) > to) --n;
-    if (n + 1 > static_cast<double>(kMaxSamples - r.samples))
-        return "more than " + std::to_string(kMaxSamples) + " sample times in one run";
-    while (s.at(static_cast<std::uint64_t>(n) + 1) <= to) ++n;
-    s.count = static_cast<std::uint64_t>(n) + 1;
-    if (s.count > kMaxSamples - r.samples)
-        return "more than " + std::to_string(kMaxSamples) + " sample times in one run";
+    // the last k with from + k * step within TO, however the division rounds
+    std::uint64_t n = static_cast<std::uint64_t>(q);
+    while (n > 0 && s.at(n) > to) --n;
+    while (n < room && s.at(n + 1) <= to) ++n;
+    if (n >= room) return too_many;
+    s.count = n + 1;
     r.samples += s.count;
     r.times.push_back(s);
     return "";
@@ -279,6 +248,18 @@ class Runs {
         std::fflush(stdout);
     }
 
+    // Prints the runs at the front that have finished, so each run's series
+    // goes out once it is done, whatever the input asks next.
+    void printDone() {
+        bool any = false;
+        while (!pending_.empty() &&
+               pending_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            printFirst();
+            any = true;
+        }
+        if (any) std::fflush(stdout);
+    }
+
   private:
     void printFirst() {
         const std::string out = pending_.front().get();
@@ -329,14 +310,6 @@ std::string RequestLine(const std::string& line, Model& probe, Request& r, bool&
 
 }  // namespace
 
-int CheckModel(const std::string& file) {
-    BufferOutput();
-    ModelDef def;
-    if (!ReadModel(file, def)) return 1;
-    PrintVerdict(def);
-    return 0;
-}
-
 int SeriesModel(const std::string& file, uint32_t seed) {
     static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
     BufferOutput();
@@ -359,6 +332,7 @@ int SeriesModel(const std::string& file, uint32_t seed) {
         error = too_long ? "longer than " + std::to_string(kMaxRequestLine) + " characters"
                          : RequestLine(line, *probe, r, run);
         if (!error.empty()) break;
+        runs.printDone();
         if (!run) continue;
         runs.add(std::move(r));
         r = Request{};

@@ -128,12 +128,17 @@ void Host::sendChanges(Link& link, const std::vector<int>* only) {
     WireBlockHeader hdr{};
     std::string fault;
     int bad_index = 0;
+    uint64_t number = 0;
     {
         std::lock_guard<std::mutex> g(m_);
-        // a registration's block shows what stands now, a tick's its moment
+        // A registration's block shows what stands now, a tick's its moment.
+        // A registration after a tick kept its moment and before its sends
+        // has newer values than that moment for what it registered: those
+        // wait for the next tick, so no value steps back.
         Model::Moment now;
         if (only) model_.keep(now);
         const Model::Moment& at = only ? now : ticked_;
+        number = only ? ++moments_ : ticked_number_;
         hdr.clock = at.clock;
         auto add = [&](int i) {
             WireChange c{};
@@ -149,8 +154,10 @@ void Host::sendChanges(Link& link, const std::vector<int>* only) {
         } else {
             for (int i : link.regs) {
                 auto it = link.sent.find(i);
-                if (it == link.sent.end() || it->second.first != at.values[i] ||
-                    it->second.second != at.failed[i])
+                if (it == link.sent.end())
+                    add(i);
+                else if (it->second.moment < number &&
+                         (it->second.value != at.values[i] || it->second.failed != at.failed[i]))
                     add(i);
             }
         }
@@ -193,7 +200,8 @@ void Host::sendChanges(Link& link, const std::vector<int>* only) {
         return;
     }
     for (auto& c : recs)
-        if (!(fault == "bad-index" && &c == &recs.back())) link.sent[c.index] = {c.value, c.failed};
+        if (!(fault == "bad-index" && &c == &recs.back()))
+            link.sent[c.index] = {c.value, c.failed, number};
 }
 
 void Host::terminalCommand(Link& link, const std::string& text) {
@@ -250,7 +258,12 @@ void Host::tickLoop(int period_ms, double time_scale) {
             const auto now = std::chrono::steady_clock::now();
             model_.advance(time_scale * std::chrono::duration<double>(now - last).count());
             model_.keep(ticked_);
+            ticked_number_ = ++moments_;
             last = now;
+            if (faults_.hold_sends) {
+                log.write("TICK HELD");
+                cv_.wait(lk, [&] { return !faults_.hold_sends; });
+            }
         }
         for (auto& l : dataLinks()) sendChanges(*l, nullptr);
     }

@@ -13,6 +13,7 @@
 
 #include "Host.h"
 #include "Series.h"
+#include "Verdict.h"
 #include "Wire.h"
 
 using namespace modelhost;
