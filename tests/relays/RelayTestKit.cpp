@@ -8,8 +8,9 @@ namespace {
 
 orven::testing::Launch RelayLaunch(const std::string& program, const std::string& dir,
                                    const std::vector<std::string>& args,
-                                   const std::vector<std::string>& env) {
+                                   const std::vector<std::string>& env, int user) {
     orven::testing::Launch launch;
+    launch.user = user;
     launch.argv = {orven::testing::BinPath(program)};
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
     launch.env = {"SIM_PORT"};
@@ -23,8 +24,8 @@ orven::testing::Launch RelayLaunch(const std::string& program, const std::string
 
 RelayProcess::RelayProcess(const std::string& program, const std::string& dir,
                            const std::vector<std::string>& args,
-                           const std::vector<std::string>& env)
-    : ChildProcess(RelayLaunch(program, dir, args, env)) {}
+                           const std::vector<std::string>& env, int user)
+    : ChildProcess(RelayLaunch(program, dir, args, env, user)) {}
 
 bool NoxelUp(const ScratchDir& dir) {
     return ReadFile(dir.file(NOXEL_STATE_FILE)) == NOXEL_STATE_TOKEN;

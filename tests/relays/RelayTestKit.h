@@ -23,12 +23,13 @@ using orven::testing::WaitFor;
 // A relay program of the build (Noxel, Pilvar) started as the console starts
 // it, in `dir` with `args`; SIM_PORT is removed from its environment unless
 // `env` sets it. Standard output and error go to a file beside the working
-// folder's files (output(), waitForText()).
+// folder's files (output(), waitForText()). With `user` (root only) it runs
+// as that uid.
 class RelayProcess : public orven::testing::ChildProcess {
   public:
     RelayProcess(const std::string& program, const std::string& dir,
                  const std::vector<std::string>& args = {},
-                 const std::vector<std::string>& env = {});
+                 const std::vector<std::string>& env = {}, int user = -1);
 };
 
 // The relay has announced itself: its state file holds its token.

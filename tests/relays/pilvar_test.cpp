@@ -267,7 +267,10 @@ TEST(Pilvar, AddressFileFailures) {
         long min_ms;
     } cases[] = {
         {"missing, quiet", nullptr, false, "", 0},
-        {"missing, diagnostics", nullptr, true, "Error opening modelserveraddress File\n", 3900},
+        {"missing, diagnostics", nullptr, true,
+         "Error opening modelserveraddress File\n"
+         "modelserveraddress: No such file or directory\n",
+         3900},
         {"empty, diagnostics", "\n", true,
          "Cannot read the modelserveraddress file to retrieve IP address of host\n", 3900},
         {"bad characters, quiet", "host;rm\n", false, "", 0},
