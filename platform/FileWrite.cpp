@@ -24,9 +24,9 @@ int CreateBeside(const std::string& path, std::string& temp, std::string& why) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".new%08x%08x", random(), random());
         temp = path + suffix;
-        const int fd = open(temp.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                            kCreateMode);
+        const int fd =
+            open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                 kCreateMode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
     }
@@ -101,8 +101,9 @@ int CreateReplacing(const char* path, std::string* why) {
 int OpenForAppend(const char* path, std::string* why) {
     // Without waiting: a FIFO or device at the name is refused below, never
     // waited on.
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  kCreateMode);
+    int fd =
+        open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+             kCreateMode);
     std::string failed;
     struct stat st {};
     if (fd < 0)
