@@ -1,6 +1,7 @@
 #include "RelayTestKit.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace relaytest {
 
@@ -33,6 +34,28 @@ bool NoxelUp(const ScratchDir& dir) {
 
 bool PilvarUp(const ScratchDir& dir) {
     return ReadFile(dir.file(PILVAR_STATE_FILE)) == PILVAR_STATE_TOKEN;
+}
+
+void ExpectStateFileReplacesWhatWasPlanted(const std::string& program, const ScratchDir& dir,
+                                           const char* state, bool (*up)(const ScratchDir&),
+                                           int ms) {
+    const ScratchDir away("relays_away");
+    const std::string name = dir.file(state), elsewhere = away.file("target");
+    for (const orven::testing::Planted& p : orven::testing::PlantedKinds()) {
+        SCOPED_TRACE(p.what);
+        std::filesystem::remove(name);
+        std::filesystem::remove(elsewhere);
+        ASSERT_TRUE(p.plant(name, elsewhere));
+        const bool target = Exists(elsewhere);
+        RelayProcess relay(program, dir.path());
+        // Read only once a regular file stands there: a reader at a FIFO
+        // would let a relay that waits on it through.
+        EXPECT_TRUE(WaitFor([&] { return orven::testing::IsRegularFile(name) && up(dir); }, ms))
+            << relay.output();
+        EXPECT_TRUE(orven::testing::LeftAsPlanted(elsewhere, target));
+        EXPECT_EQ(relay.output(), "");
+        relay.stop();
+    }
 }
 
 std::string SegmentName(const std::string& address, const char* suffix) {

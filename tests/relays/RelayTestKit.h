@@ -36,6 +36,13 @@ class RelayProcess : public orven::testing::ChildProcess {
 bool NoxelUp(const ScratchDir& dir);
 bool PilvarUp(const ScratchDir& dir);
 
+// For each kind of name planted where the state file `state` of `program`
+// goes: the relay, started in `dir`, replaces it with its state file
+// (`up` within `ms`), writing through nothing and waiting on nothing.
+void ExpectStateFileReplacesWhatWasPlanted(const std::string& program, const ScratchDir& dir,
+                                           const char* state, bool (*up)(const ScratchDir&),
+                                           int ms);
+
 // The name of segment `suffix` of the model at `address` ("/_...") and the
 // file that holds it ("X_...").
 std::string SegmentName(const std::string& address, const char* suffix);

@@ -16,10 +16,7 @@
 #include "RelayTestKit.h"
 
 using namespace relaytest;
-using orven::testing::IsRegularFile;
 using orven::testing::ModelHostProcess;
-using orven::testing::Planted;
-using orven::testing::PlantedKinds;
 using orven::testing::WriteFile;
 using orven::testing::Unreadable;
 using orven::testing::UnreadableKinds;
@@ -266,23 +263,7 @@ TEST(Noxel, StateFileReplacesWhatWasPlantedAtItsName) {
     HostAndDir hd("127.0.9.41");
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
-    const ScratchDir away("relays_away");
-    const std::string state = hd.dir.file(NOXEL_STATE_FILE), elsewhere = away.file("target");
-    for (const Planted& p : PlantedKinds()) {
-        SCOPED_TRACE(p.what);
-        std::filesystem::remove(state);
-        std::filesystem::remove(elsewhere);
-        ASSERT_TRUE(p.plant(state, elsewhere));
-        const bool target = Exists(elsewhere);
-        RelayProcess noxel("Noxel", hd.dir.path());
-        // Read only once a regular file stands there: a reader at a FIFO
-        // would let a relay that waits on it through.
-        EXPECT_TRUE(WaitFor([&] { return IsRegularFile(state) && NoxelUp(hd.dir); }, kUpMs))
-            << noxel.output();
-        EXPECT_TRUE(orven::testing::LeftAsPlanted(elsewhere, target));
-        EXPECT_EQ(noxel.output(), "");
-        noxel.stop();
-    }
+    ExpectStateFileReplacesWhatWasPlanted("Noxel", hd.dir, NOXEL_STATE_FILE, NoxelUp, kUpMs);
 }
 
 // Another user's state file in a sticky folder that every user may write:

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -254,6 +255,17 @@ TEST(Pilvar, NameDirectoryMissingStillForwardsWithoutStateFile) {
         << p.output();
     EXPECT_EQ(PostAndWait(*t.get(), "SET HOLD_FLAG ON;", 12000), "OK\n");
     EXPECT_FALSE(Exists(hd.dir.file(PILVAR_STATE_FILE)));
+}
+
+// A name planted where the state file goes is replaced, never written
+// through or waited on: a link to a file elsewhere, a link to nothing yet,
+// a FIFO.
+TEST(Pilvar, StateFileReplacesWhatWasPlantedAtItsName) {
+    HostAndDir hd("127.0.9.43");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    TestTracker t("127.0.9.43");
+    ASSERT_NE(t.get(), nullptr);
+    ExpectStateFileReplacesWhatWasPlanted("Pilvar", hd.dir, PILVAR_STATE_FILE, PilvarUp, kStartMs);
 }
 
 // Without the address file, or with one that holds no usable token, Pilvar
