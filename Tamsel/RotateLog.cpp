@@ -1,9 +1,13 @@
 // Numbered log-file rotation (see TamselUtil.h).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "FileWrite.h"
 #include "TamselUtil.h"
 #include "win.h"
 
@@ -13,11 +17,10 @@ std::string Numbered(const char* filename, int k) {
     return std::string(filename) + "." + std::to_string(k);
 }
 
+// Whatever is at the name counts, looked at without opening it.
 bool Exists(const std::string& name) {
-    FILE* f = std::fopen(name.c_str(), "r");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    struct stat st {};
+    return lstat(name.c_str(), &st) == 0;
 }
 
 bool Move(const std::string& from, const std::string& to) {
@@ -48,7 +51,15 @@ FILE* RotateLog(const char* filename, int max_ext) {
         if (!Move(Numbered(filename, k - 1), Numbered(filename, k))) return nullptr;
     if (n >= 1 && !Move(filename, Numbered(filename, 1))) return nullptr;
 
-    FILE* f = std::fopen(filename, "w");
-    if (!f) tamsel::Message("RotateLog: ERROR: fopen(%s): %s\n", filename, std::strerror(errno));
+    std::string why;
+    const int fd = CreateReplacing(filename, &why);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (f == nullptr) {
+        if (fd >= 0) {
+            why = std::strerror(errno);
+            close(fd);
+        }
+        tamsel::Message("RotateLog: ERROR: %s: %s\n", filename, why.c_str());
+    }
     return f;
 }

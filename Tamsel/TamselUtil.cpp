@@ -1,6 +1,7 @@
 // Small utilities (see TamselUtil.h).
 #include "TamselUtil.h"
 
+#include "FileWrite.h"
 #include "RegularFile.h"
 
 #include <fenv.h>
@@ -143,24 +144,26 @@ bool Space(int c) {
 }  // namespace
 
 void WriteRelayState(const char* file, const char* token) {
-    FILE* state = std::fopen(file, "w");
-    if (state == nullptr) {
+    std::string why;
+    if (!ReplaceFile(file, token, &why)) {
         tamsel::Message("Error opening %s OUTPUT file!\n", file);
+        tamsel::Message("%s: %s\n", file, why.c_str());
         tamsel::Message("Press ENTER to continue...\n");
         (void)std::getchar();
         std::exit(0);
     }
-    std::fputs(token, state);
-    std::fclose(state);
 }
 
-int ReadModelHostToken(char* host, size_t hostsize, const char* path) {
+int ReadModelHostToken(char* host, size_t hostsize, const char* path, std::string* why) {
     if (host && hostsize > 0) host[0] = '\0';
     if (!path) return -1;
-    const int fd = OpenRegularFile(path);
+    const int fd = OpenRegularFile(path, why);
     FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
     if (!f) {
-        if (fd >= 0) close(fd);
+        if (fd >= 0) {
+            if (why) *why = std::strerror(errno);
+            close(fd);
+        }
         return -1;
     }
     if (!host || hostsize == 0) {
@@ -186,9 +189,11 @@ int ReadModelHostToken(char* host, size_t hostsize, const char* path) {
     return valid ? 1 : 0;
 }
 
-const char* ModelHostTokenFailure(int result) {
-    if (result < 0) return "Error opening modelserveraddress File\n";
+std::string ModelHostTokenFailure(int result, const std::string& why) {
+    if (result < 0)
+        return std::string("Error opening modelserveraddress File\n") + MODEL_SERVER_ADDRESS_FILE +
+               ": " + why + "\n";
     if (result == 0)
         return "Cannot read the modelserveraddress file to retrieve IP address of host\n";
-    return nullptr;
+    return {};
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using tamsel::Message;
 using tamsel::masterdebugflag;
@@ -63,8 +64,10 @@ void main_t3(int, char**) {
 
 int choosehubrin() {
     tamsel::socket_close(hbsd);
-    const char* failure = ModelHostTokenFailure(ReadModelHostToken(hbserver, sizeof hbserver));
-    if (failure) EndAfter(failure);
+    std::string why;
+    const std::string failure = ModelHostTokenFailure(
+        ReadModelHostToken(hbserver, sizeof hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
+    if (!failure.empty()) EndAfter(failure.c_str());
     if (masterdebugflag) Message("Model Server address = %s\n", hbserver);
     hbport = HUBRIN_PORT;
     hbsd = ConnectToHubrin(hbserver, HUBRIN_PORT, HUBRIN_CLIENT_TAMSEL);

@@ -3,11 +3,14 @@
 // copy of every value change into the tracker's from-model ring.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "Noxel.h"
 #include "RegularFile.h"
@@ -23,18 +26,21 @@ constexpr int kLineMax = 511;  // characters of a names file line
 constexpr int kNameMax = 64;  // characters of a variable name
 constexpr int kBlankName = 30;  // a line without a name registers this many blanks
 
-// One line of the names file into `line`: 1 for a line, 0 at the end of the
-// list (end of the file, or a last line without a line end). Characters past
-// kLineMax belong to the same line and are dropped.
-int ReadLine(FILE* f, char* line) {
-    size_t n = 0;
-    for (;;) {
-        const int c = std::fgetc(f);
-        if (c == EOF) return 0;
-        if (c == '\n') break;
-        if (n < size_t(kLineMax)) line[n++] = static_cast<char>(c);
-    }
+// The most the names file may hold: every name the model may announce, each
+// on a line of the longest length kept (64 MB).
+constexpr size_t kMaxNamesFileBytes = size_t(kMaxModelNames) * (kLineMax + 1);
+
+// One line of the names file's text `rest` into `line`, taken off `rest`: 1
+// for a line, 0 at the end of the list (end of the file, or a last line
+// without a line end). Characters past kLineMax belong to the same line and
+// are dropped.
+int ReadLine(std::string_view& rest, char* line) {
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return 0;
+    const size_t n = std::min(end, size_t(kLineMax));
+    std::memcpy(line, rest.data(), n);
     line[n] = '\0';
+    rest.remove_prefix(end + 1);
     return 1;
 }
 
@@ -139,32 +145,31 @@ int Drain(ShmTrackerEntry& t, const Session& s) {
     }
 }
 
-// The names file open for reading, or null after the failure lines.
-FILE* OpenNamesFile(const char* file) {
+// The names file's text, or none after the failure lines.
+std::optional<std::string> ReadNamesFile(const char* file) {
+    if (masterdebugflag) Message("File of names to register [%s]: ", file);
     std::string why;
-    const int fd = OpenRegularFile(file, &why);
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
-    if (f == nullptr) {
-        if (fd >= 0) {
-            why = std::strerror(errno);
-            close(fd);
-        }
-        // As a failed fopen's lines read, with the reason for what is no
-        // regular file.
+    bool over = false;
+    std::optional<std::string> text = ReadRegularFile(file, kMaxNamesFileBytes, &over, &why);
+    if (text && over) {
+        why = "larger than " + std::to_string(kMaxNamesFileBytes) + " bytes, the most " +
+              std::to_string(kMaxModelNames) + " names of " + std::to_string(kLineMax + 1) +
+              " characters can fill";
+        text.reset();
+    }
+    if (!text) {
+        // As a failed fopen's lines read, with the reason.
         Message("%s: ", file);
         std::fflush(stdout);
         std::fprintf(stderr, "fopen: %s\n", why.c_str());
     }
-    return f;
+    return text;
 }
 
-// First pass: the names of the file, or -1 when it cannot be read.
-int CountNames(const char* file, char* line) {
-    if (masterdebugflag) Message("File of names to register [%s]: ", file);
-    FILE* f = OpenNamesFile(file);
-    if (f == nullptr) return -1;
+// First pass: the names of the file's text.
+int CountNames(const char* file, std::string_view rest, char* line) {
     int names = 0;
-    while (ReadLine(f, line)) {
+    while (ReadLine(rest, line)) {
         const LineKind kind = Classify(line);
         if (kind == LineKind::Skip) continue;
         if (kind == LineKind::End) break;
@@ -176,7 +181,6 @@ int CountNames(const char* file, char* line) {
         }
     }
     if (masterdebugflag) Message("END OF FILE REACHED, total model names = %d\n", names);
-    std::fclose(f);
     if (names == 0) Message("Found no names in %s\n", file);
     if (masterdebugflag) Message("%s contains %d names to be registered.\n", file, names);
     return names;
@@ -253,15 +257,13 @@ bool AllocateBuffer(Session& s) {
 // Second pass: registers every name of the file, looking for changes before
 // each; then asks the data server to send the collected registrations at
 // once. False when the data channel failed.
-bool RegisterNames(const char* file, char* line, ShmTrackerEntry& t, ShmTrackerEntry* info,
+bool RegisterNames(std::string_view rest, char* line, ShmTrackerEntry& t, ShmTrackerEntry* info,
                    const Session& s) {
-    FILE* f = OpenNamesFile(file);
-    if (f == nullptr) return true;
     NameLine nl;
     char last[sizeof nl.name] = "";
     char last_found[sizeof nl.name] = "";
     bool ok = true;
-    while (ReadLine(f, line)) {
+    while (ReadLine(rest, line)) {
         const LineKind kind = Classify(line);
         if (kind == LineKind::Skip) continue;
         if (kind == LineKind::End) break;
@@ -274,7 +276,6 @@ bool RegisterNames(const char* file, char* line, ShmTrackerEntry& t, ShmTrackerE
         if (RegisterName(nl.name, kRegister, info, s.csd) >= 0)
             std::memcpy(last_found, nl.name, sizeof last_found);
     }
-    std::fclose(f);
     if (!ok) return false;
     // The flush goes with a name the model knows: with an unknown one it
     // would be refused and the last registrations would never be sent.
@@ -314,8 +315,10 @@ void waitforchanges() {
         return;
     }
     std::snprintf(namesfile, sizeof namesfile, "%s", kNamesFile);
-    const int names = CountNames(namesfile, line);
-    if (names < 0) return;
+    // Read once: both passes take the same names.
+    const std::optional<std::string> text = ReadNamesFile(namesfile);
+    if (!text) return;
+    const int names = CountNames(namesfile, *text, line);
     const timeval timeout = RelayTimeout();
 
     Session s;
@@ -325,7 +328,7 @@ void waitforchanges() {
         bool registered = AllocateBuffer(s);
         if (registered && names > 0) {
             if (masterdebugflag) Message("\nRegistering %d names:\n", names);
-            registered = RegisterNames(namesfile, line, *trk, &conmodel, s);
+            registered = RegisterNames(*text, line, *trk, &conmodel, s);
         }
         if (registered) {
             if (masterdebugflag)

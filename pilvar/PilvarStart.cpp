@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using tamsel::Message;
 using tamsel::masterdebugflag;
@@ -43,10 +44,12 @@ int main_t3(int, char**) {
 
 int choosehubrin() {
     tamsel::socket_close(hbsd);
-    if (const char* failure =
-            ModelHostTokenFailure(ReadModelHostToken(hbserver, sizeof hbserver))) {
+    std::string why;
+    if (const std::string failure = ModelHostTokenFailure(
+            ReadModelHostToken(hbserver, sizeof hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
+        !failure.empty()) {
         if (masterdebugflag) {
-            Message("%s", failure);
+            Message("%s", failure.c_str());
             SleepSeconds(4);
         }
         std::exit(0);

@@ -9,6 +9,8 @@
 
 // The reason given for a file that is no regular file.
 inline constexpr const char* kNotRegularFile = "not a regular file";
+// The reason given for a symbolic link at a name that is written.
+inline constexpr const char* kSymbolicLink = "a symbolic link (not followed)";
 
 // A descriptor open for reading on the regular file at `path`, its reads
 // blocking as a regular file's do, and (when given) its size; -1 when it

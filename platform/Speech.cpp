@@ -1,7 +1,11 @@
 #include "Speech.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <unistd.h>
 
+#include "FileWrite.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,10 +44,16 @@ void Speak(int mode, const char* text) {
     std::lock_guard<std::mutex> lock(g_mutex);
     InitLocked();
     if (!g_logPath.empty()) {
-        if (FILE* f = std::fopen(g_logPath.c_str(), "a")) {
-            std::fprintf(f, "%d\t%s\n", mode, text);
-            std::fclose(f);
+        // One write of the whole line, so lines of several programs
+        // appending to one log never mix.
+        std::string why;
+        const int fd = OpenForAppend(g_logPath.c_str(), &why);
+        const std::string line = std::to_string(mode) + "\t" + text + "\n";
+        if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            if (fd >= 0) why = std::strerror(errno);
+            std::fprintf(stderr, "ORVEN_SPEECH_LOG %s: %s\n", g_logPath.c_str(), why.c_str());
         }
+        if (fd >= 0) close(fd);
     }
     if (!g_voice) return;
     // The library copies the text into its queue, so the caller's buffer

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "SystemFacts.h"
 
@@ -53,14 +54,17 @@ FILE* RotateLog(const char* filename, int max_ext);
 // no token. host holds hostsize bytes (MODEL_HOST_TOKEN_MAX + 1 is enough for
 // every token; a smaller buffer refuses the tokens that do not fit).
 // Returns 1 with the token in host, 0 when there is no token (host empty),
-// or -1 when the file cannot be opened.
+// or -1 when the file cannot be opened or is no regular file (`why`, when
+// given, then saying why).
 constexpr int MODEL_HOST_TOKEN_MAX = 63;
-int ReadModelHostToken(char* host, size_t hostsize, const char* path = MODEL_SERVER_ADDRESS_FILE);
-// The relays' line for a result of ReadModelHostToken that gives no host, or
-// null for a token.
-const char* ModelHostTokenFailure(int result);
+int ReadModelHostToken(char* host, size_t hostsize, const char* path = MODEL_SERVER_ADDRESS_FILE,
+                       std::string* why = nullptr);
+// The relays' lines for a result of ReadModelHostToken that gives no host,
+// with the reason `why` it gave, or empty for a token.
+std::string ModelHostTokenFailure(int result, const std::string& why);
 
-// A relay's readiness: token (no line end) written into its state file in the
-// working directory. When the file cannot be opened the relay says so, waits
-// for one character of standard input and ends with status 0.
+// A relay's readiness: token (no line end) written as its state file in the
+// working directory, a new file renamed over the name. When that cannot be
+// done the relay says so and why, waits for one character of standard input
+// and ends with status 0.
 void WriteRelayState(const char* file, const char* token);

@@ -1,12 +1,15 @@
 #include "MemoryReport.h"
 
+#include "FileWrite.h"
 #include "ModelGlWindow.h"
 #include "ModelPane.h"
 #include "SignalInLoop.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -32,12 +35,21 @@ long long BytesInUse() {
 #endif
 }
 
-void Report_cb(int fd, void*) {
+void Report_cb(int signals, void*) {
     char buf[16];
     int asked = 0;
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) asked += static_cast<int>(n);
-    FILE* f = std::fopen(g_path.c_str(), "a");
-    if (!f) return;
+    for (ssize_t n; (n = read(signals, buf, sizeof buf)) > 0;) asked += static_cast<int>(n);
+    std::string why;
+    const int log = OpenForAppend(g_path.c_str(), &why);
+    FILE* f = log < 0 ? nullptr : fdopen(log, "a");
+    if (!f) {
+        if (log >= 0) {
+            why = std::strerror(errno);
+            close(log);
+        }
+        std::fprintf(stderr, "%s %s: %s\n", kLogVariable, g_path.c_str(), why.c_str());
+        return;
+    }
     for (int i = 0; i < asked; ++i)
         std::fprintf(f, "in use %lld pictures %lld textures %d\n", BytesInUse(),
                      ModelGlWindow::KeptPictureBytes(), ModelPane::CockpitTextures());

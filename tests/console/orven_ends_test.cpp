@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -416,6 +417,32 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEndsAndLeavesThemUp) {
     EXPECT_EQ(out.find("WAITING FOR", at), std::string::npos) << out;
     EXPECT_EQ(out.find("UNABLE TO VERIFY"), std::string::npos) << out;
     EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos) << out;
+}
+
+// A names file larger than every name the model may announce can fill:
+// Noxel says so and ends at once, and the status console gives its line,
+// not a poll given up while Noxel still reads.
+TEST(OrvenStartUp, NamesWhyNoxelRefusedAHugeNamesFile) {
+    Trainer t("127.0.6.24");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    // Holes read as zeros: 4 GB the disk does not hold.
+    std::filesystem::resize_file(t.run.work.file("ModelVariablesDataBase.dat"), std::uintmax_t(4)
+                                                                                    << 30);
+    ASSERT_TRUE(t.run.Start());
+    ASSERT_TRUE(t.run.WaitForOutput(" ABORTING ORVEN STARTUP!", 60)) << t.run.Output();
+    ASSERT_TRUE(t.run.program.Signal(SIGTERM));
+    EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
+    const std::string out = t.run.Output();
+    std::string missing;
+    EXPECT_TRUE(InOrder(out,
+                        {" NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:",
+                         "    ModelVariablesDataBase.dat: fopen: larger than 67108864 bytes, the "
+                         "most 131072 names of 512 characters can fill",
+                         "    Noxel Terminating", " ABORTING ORVEN STARTUP!"},
+                        &missing))
+        << missing << "\n"
+        << out;
+    EXPECT_EQ(out.find("UNABLE TO VERIFY"), std::string::npos) << out;
 }
 
 // Once a line has asked for a restart, a refused Model Connect promises no

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,33 @@ std::string Figures(const std::vector<Held>& rounds) {
         s += " " + std::to_string(h.inUse / 1024) + " kB/" + std::to_string(h.pictures) + "/" +
              std::to_string(h.textures);
     return s;
+}
+
+// The memory log appends through the program's writer: a link planted at
+// its name is not written through and a FIFO is not waited on; each is
+// named with the reason, and the next report goes to the log again.
+TEST(MemoryLog, RefusesWhatWasPlantedAtItsName) {
+    ConsoleRun r("127.0.3.18", 1280, 1024);
+    const orven::testing::ScratchDir away("memory_log_away");
+    const std::string log = r.run.work.file("memory.log"), elsewhere = away.file("target");
+    r.run.env.push_back(std::string(memreport::kLogVariable) + "=" + log);
+    ASSERT_NO_FATAL_FAILURE(r.StartUp());
+    for (const orven::testing::Planted& p : orven::testing::PlantedKinds()) {
+        SCOPED_TRACE(p.what);
+        std::filesystem::remove(log);
+        std::filesystem::remove(elsewhere);
+        ASSERT_TRUE(p.plant(log, elsewhere));
+        const bool target = orven::testing::Exists(elsewhere);
+        const size_t from = r.run.Output().size();
+        ASSERT_TRUE(r.run.program.Signal(SIGUSR1));
+        const std::string why = p.link ? "a symbolic link (not followed)" : "not a regular file";
+        EXPECT_TRUE(r.run.WaitForOutput("ORVEN_MEMORY_LOG " + log + ": " + why, 30, from))
+            << r.run.Output();
+        EXPECT_TRUE(orven::testing::LeftAsPlanted(elsewhere, target));
+    }
+    std::filesystem::remove(log);
+    EXPECT_GE(Measure(r.run.program, log).inUse, 0) << "no memory line";
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
 class EachConsole : public ::testing::TestWithParam<int> {};

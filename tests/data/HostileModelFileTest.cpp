@@ -265,27 +265,25 @@ RunResult RunBounded(std::vector<std::string> argv) {
 }
 
 // Model files that are no regular file, made in `dir`: a FIFO with no
-// writer, an endless device and a directory, each with what it is.
-std::vector<std::pair<std::string, std::string>> Unreadable(const ScratchDir& dir,
-                                                            const std::string& name) {
+// writer, an endless device and a directory.
+std::vector<std::string> Unreadable(const ScratchDir& dir, const std::string& name) {
     const fs::path at = dir.file(name);
     fs::remove_all(at);
     fs::create_directories(at);
     EXPECT_EQ(mkfifo((at / "fifo").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", at / "zero");
     fs::create_directory(at / "folder");
-    return {{(at / "fifo").string(), "a FIFO"},
-            {(at / "zero").string(), "a character device"},
-            {(at / "folder").string(), "a directory"}};
+    return {(at / "fifo").string(), (at / "zero").string(), (at / "folder").string()};
 }
 
 TEST(HostileModelFile, TheHostRefusesWhatIsNoRegularFileAtOnce) {
     const AddressLock lock(kAddress);
     const ScratchDir dir("hostile-model");
     ASSERT_TRUE(dir.ok());
-    for (const auto& [file, kind] : Unreadable(dir, "unreadable")) {
+    for (const std::string& file : Unreadable(dir, "unreadable")) {
         SCOPED_TRACE(file);
-        const std::string reason = kind + ", not a regular file";
+        // The reason the programs' one opener gives, whatever the kind.
+        const std::string reason = "not a regular file";
         // served, and checked for the validator
         RunResult serve = RunBounded(
             {ModelHostProcess::binary(), "--address", kAddress, "--port", "0", "--model", file});
@@ -304,7 +302,7 @@ TEST(HostileModelFile, TheValidatorRefusesWhatIsNoRegularFileAtOnce) {
     const std::string sample = dir.file("sample");
     fs::copy(kSample, sample, fs::copy_options::recursive);
     const std::string model = sample + "/SkyraneModel.def";
-    for (const auto& [file, kind] : Unreadable(dir, "unreadable")) {
+    for (const std::string& file : Unreadable(dir, "unreadable")) {
         SCOPED_TRACE(file);
         fs::remove_all(model);
         fs::rename(file, model);
@@ -312,7 +310,8 @@ TEST(HostileModelFile, TheValidatorRefusesWhatIsNoRegularFileAtOnce) {
                                   sample, "--host", ModelHostProcess::binary(), "--no-decode"});
         EXPECT_EQ(r.status, 1);
         const std::string count = "validate.py: 1 breaches in " + sample;
-        const std::string breach = "SkyraneModel.def: " + kind + ", not a regular file";
+        // The host's reason, passed on.
+        const std::string breach = "SkyraneModel.def: not a regular file";
         const std::vector<std::string> lines = Lines(r.output);
         EXPECT_TRUE(lines == std::vector<std::string>({breach, count}) ||
                     lines == std::vector<std::string>({count, breach}))

@@ -227,7 +227,8 @@ TEST(ModelHostProcess, RefusesBadModelFiles) {
         EXPECT_NE(host.error().find(c.error), std::string::npos) << host.error();
     }
     ModelHostProcess missing("127.0.0.29", {}, dir + "/none.def");
-    EXPECT_NE(missing.error().find("cannot open"), std::string::npos) << missing.error();
+    EXPECT_NE(missing.error().find(dir + "/none.def: No such file or directory"), std::string::npos)
+        << missing.error();
 }
 
 }  // namespace

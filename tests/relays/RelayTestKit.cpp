@@ -13,8 +13,9 @@ namespace {
 
 orven::testing::Launch RelayLaunch(const std::string& program, const std::string& dir,
                                    const std::vector<std::string>& args,
-                                   const std::vector<std::string>& env) {
+                                   const std::vector<std::string>& env, int user) {
     orven::testing::Launch launch;
+    launch.user = user;
     launch.argv = {orven::testing::BinPath(program)};
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
     launch.env = {"SIM_PORT"};
@@ -28,8 +29,8 @@ orven::testing::Launch RelayLaunch(const std::string& program, const std::string
 
 RelayProcess::RelayProcess(const std::string& program, const std::string& dir,
                            const std::vector<std::string>& args,
-                           const std::vector<std::string>& env)
-    : ChildProcess(RelayLaunch(program, dir, args, env)) {}
+                           const std::vector<std::string>& env, int user)
+    : ChildProcess(RelayLaunch(program, dir, args, env, user)) {}
 
 bool NoxelUp(const ScratchDir& dir) {
     return ReadFile(dir.file(NOXEL_STATE_FILE)) == NOXEL_STATE_TOKEN;
@@ -37,6 +38,28 @@ bool NoxelUp(const ScratchDir& dir) {
 
 bool PilvarUp(const ScratchDir& dir) {
     return ReadFile(dir.file(PILVAR_STATE_FILE)) == PILVAR_STATE_TOKEN;
+}
+
+void ExpectStateFileReplacesWhatWasPlanted(const std::string& program, const ScratchDir& dir,
+                                           const char* state, bool (*up)(const ScratchDir&),
+                                           int ms) {
+    const ScratchDir away("relays_away");
+    const std::string name = dir.file(state), elsewhere = away.file("target");
+    for (const orven::testing::Planted& p : orven::testing::PlantedKinds()) {
+        SCOPED_TRACE(p.what);
+        std::filesystem::remove(name);
+        std::filesystem::remove(elsewhere);
+        ASSERT_TRUE(p.plant(name, elsewhere));
+        const bool target = Exists(elsewhere);
+        RelayProcess relay(program, dir.path());
+        // Read only once a regular file stands there: a reader at a FIFO
+        // would let a relay that waits on it through.
+        EXPECT_TRUE(WaitFor([&] { return orven::testing::IsRegularFile(name) && up(dir); }, ms))
+            << relay.output();
+        EXPECT_TRUE(orven::testing::LeftAsPlanted(elsewhere, target));
+        EXPECT_EQ(relay.output(), "");
+        relay.stop();
+    }
 }
 
 std::string SegmentName(const std::string& address, const char* suffix) {

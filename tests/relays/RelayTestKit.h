@@ -25,12 +25,13 @@ using orven::testing::WaitFor;
 // A relay program of the build (Noxel, Pilvar) started as the console starts
 // it, in `dir` with `args`; SIM_PORT is removed from its environment unless
 // `env` sets it. Standard output and error go to a file beside the working
-// folder's files (output(), waitForText()).
+// folder's files (output(), waitForText()). With `user` (root only) it runs
+// as that uid.
 class RelayProcess : public orven::testing::ChildProcess {
   public:
     RelayProcess(const std::string& program, const std::string& dir,
                  const std::vector<std::string>& args = {},
-                 const std::vector<std::string>& env = {});
+                 const std::vector<std::string>& env = {}, int user = -1);
 };
 
 // An emulated host serving the sample model at `address`, a copy of the
@@ -67,6 +68,13 @@ class SampleWindowSession {
 // The relay has announced itself: its state file holds its token.
 bool NoxelUp(const ScratchDir& dir);
 bool PilvarUp(const ScratchDir& dir);
+
+// For each kind of name planted where the state file `state` of `program`
+// goes: the relay, started in `dir`, replaces it with its state file
+// (`up` within `ms`), writing through nothing and waiting on nothing.
+void ExpectStateFileReplacesWhatWasPlanted(const std::string& program, const ScratchDir& dir,
+                                           const char* state, bool (*up)(const ScratchDir&),
+                                           int ms);
 
 // The name of segment `suffix` of the model at `address` ("/_...") and the
 // file that holds it ("X_...").

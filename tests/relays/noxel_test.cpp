@@ -4,14 +4,20 @@
 // (each with its 4 s wait, so each case runs as a test of its own).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 
+#include "FsRules.h"
 #include "RelayTestKit.h"
 
 using namespace relaytest;
 using orven::testing::ModelHostProcess;
+using orven::testing::WriteFile;
 using orven::testing::Unreadable;
 using orven::testing::UnreadableKinds;
 
@@ -190,15 +196,21 @@ TEST(Noxel, EndsWhenNoModelRuns) {
               "Noxel Terminating\n");
 }
 
-// An address file that is missing, or a FIFO or folder at its name, ends it
-// at once: nothing is waited on.
+// An address file that is missing, or a FIFO, folder or device at its name,
+// ends it at once with the reason: nothing is waited on.
 TEST(Noxel, EndsWithoutAReadableAddressFile) {
-    for (const Unreadable& u : UnreadableKinds()) {
+    std::vector<Unreadable> kinds = UnreadableKinds();
+    kinds.push_back(
+        {"device", [](const std::string& path) { return symlink("/dev/null", path.c_str()) == 0; },
+         false});
+    for (const Unreadable& u : kinds) {
         SCOPED_TRACE(u.what);
         ScratchDir dir("relays", ScratchDir::kEnter);
         ASSERT_TRUE(u.make(dir.file(MODEL_SERVER_ADDRESS_FILE)));
         RelayProcess noxel("Noxel", dir.path());
-        ExpectEnd(noxel, dir, "Error opening modelserveraddress File\n");
+        ExpectEnd(noxel, dir,
+                  std::string("Error opening modelserveraddress File\nmodelserveraddress: ") +
+                      (u.regular ? "No such file or directory" : "not a regular file") + "\n");
     }
 }
 
@@ -225,6 +237,78 @@ TEST(Noxel, EndsWithoutAReadableNamesFile) {
                       (u.regular ? "No such file or directory" : "not a regular file") +
                       "\nNoxel Terminating\n");
         std::filesystem::remove(names);
+    }
+}
+
+// A names file larger than every name the model may announce can fill
+// (131072 names on lines of 512 characters) ends it with the reason, read
+// no further than that.
+TEST(Noxel, EndsWithANamesFileLargerThanTheNamesCanFill) {
+    HostAndDir hd("127.0.9.40");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    const std::string names = hd.dir.file("ModelVariablesDataBase.dat");
+    ASSERT_TRUE(hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n"));
+    // Holes read as zeros: 4 GB the disk does not hold.
+    std::filesystem::resize_file(names, std::uintmax_t(4) << 30);
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ExpectEnd(noxel, hd.dir,
+              "ModelVariablesDataBase.dat: fopen: larger than 67108864 bytes, the most 131072 "
+              "names of 512 characters can fill\nNoxel Terminating\n");
+}
+
+// A name planted where the state file goes (ORVEN removed the earlier one)
+// is replaced, never written through or waited on: a link to a file
+// elsewhere, a link to nothing yet, a FIFO.
+TEST(Noxel, StateFileReplacesWhatWasPlantedAtItsName) {
+    HostAndDir hd("127.0.9.41");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    ExpectStateFileReplacesWhatWasPlanted("Noxel", hd.dir, NOXEL_STATE_FILE, NoxelUp, kUpMs);
+}
+
+// Another user's state file in a sticky folder that every user may write:
+// where the system protects such files from an open that creates (as
+// fs.protected_regular has it), the relay still replaces it; run as a user
+// that the folder lets replace nothing of another's, it ends saying why.
+TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
+    constexpr int kOtherUser = 65534;
+    AddressLock lock("127.0.9.42");
+    ModelHostProcess host("127.0.9.42");
+    ASSERT_TRUE(host.ok()) << host.error();
+    ScratchDir dir("relays", ScratchDir::kEnter, ScratchDir::kEveryUser);
+    dir.writeAddress("127.0.9.42");
+    dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    const std::string state = dir.file(NOXEL_STATE_FILE);
+    auto plantTheirs = [&](uid_t owner) {
+        std::filesystem::remove(state);
+        return WriteFile(state, "theirs") && chown(state.c_str(), owner, owner) == 0 &&
+               chmod(state.c_str(), 0644) == 0;
+    };
+
+    // The other user's run first: root's files of a run are not that user's
+    // to remove.
+    {
+        SCOPED_TRACE("run as another user");
+        ASSERT_TRUE(plantTheirs(0));
+        RelayProcess noxel("Noxel", dir.path(), {}, {}, kOtherUser);
+        EXPECT_EQ(noxel.wait(kUpMs), 0) << noxel.output();
+        EXPECT_EQ(noxel.output(),
+                  "Error opening NoxelState.dat OUTPUT file!\n"
+                  "NoxelState.dat: another user's file (uid 0) is at the name and this folder "
+                  "lets only its owner replace it\n"
+                  "Press ENTER to continue...\n");
+        EXPECT_EQ(ReadFile(state), "theirs");
+    }
+    {
+        SCOPED_TRACE("protected files, run as root");
+        ASSERT_TRUE(plantTheirs(kOtherUser));
+        RelayProcess noxel("Noxel", dir.path(), {}, orven::testing::FsRulesEnv("protected"));
+        EXPECT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
+        EXPECT_TRUE(orven::testing::FsRulesLoadedIn(noxel.pid())) << "no rules in force";
+        EXPECT_EQ(noxel.output(), "");
+        noxel.stop();
     }
 }
 

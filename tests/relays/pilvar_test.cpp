@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -256,6 +257,17 @@ TEST(Pilvar, NameDirectoryMissingStillForwardsWithoutStateFile) {
     EXPECT_FALSE(Exists(hd.dir.file(PILVAR_STATE_FILE)));
 }
 
+// A name planted where the state file goes is replaced, never written
+// through or waited on: a link to a file elsewhere, a link to nothing yet,
+// a FIFO.
+TEST(Pilvar, StateFileReplacesWhatWasPlantedAtItsName) {
+    HostAndDir hd("127.0.9.43");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    TestTracker t("127.0.9.43");
+    ASSERT_NE(t.get(), nullptr);
+    ExpectStateFileReplacesWhatWasPlanted("Pilvar", hd.dir, PILVAR_STATE_FILE, PilvarUp, kStartMs);
+}
+
 // Without the address file, or with one that holds no usable token, Pilvar
 // ends at once; only with the switch on does it say why, and wait 4 s.
 TEST(Pilvar, AddressFileFailures) {
@@ -267,7 +279,10 @@ TEST(Pilvar, AddressFileFailures) {
         long min_ms;
     } cases[] = {
         {"missing, quiet", nullptr, false, "", 0},
-        {"missing, diagnostics", nullptr, true, "Error opening modelserveraddress File\n", 3900},
+        {"missing, diagnostics", nullptr, true,
+         "Error opening modelserveraddress File\n"
+         "modelserveraddress: No such file or directory\n",
+         3900},
         {"empty, diagnostics", "\n", true,
          "Cannot read the modelserveraddress file to retrieve IP address of host\n", 3900},
         {"bad characters, quiet", "host;rm\n", false, "", 0},

@@ -91,4 +91,34 @@ const std::vector<Unreadable>& UnreadableKinds() {
     return kinds;
 }
 
+const std::vector<Planted>& PlantedKinds() {
+    static const std::vector<Planted> kinds = {
+        {"link to a file elsewhere",
+         [](const std::string& name, const std::string& elsewhere) {
+             return WriteFile(elsewhere, "kept") && symlink(elsewhere.c_str(), name.c_str()) == 0;
+         },
+         true},
+        {"link to nothing yet",
+         [](const std::string& name, const std::string& elsewhere) {
+             return symlink(elsewhere.c_str(), name.c_str()) == 0;
+         },
+         true},
+        {"FIFO",
+         [](const std::string& name, const std::string&) {
+             return mkfifo(name.c_str(), 0600) == 0;
+         },
+         false},
+    };
+    return kinds;
+}
+
+bool LeftAsPlanted(const std::string& elsewhere, bool was) {
+    return was ? ReadFile(elsewhere) == "kept" : !Exists(elsewhere);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace orven::testing

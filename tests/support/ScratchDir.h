@@ -53,4 +53,21 @@ struct Unreadable {
 };
 const std::vector<Unreadable>& UnreadableKinds();
 
+// What may be planted at a name that a program writes: a link to a file
+// elsewhere (`plant` writes "kept" there first), a link to nothing yet, a
+// FIFO. `plant` puts it at `name` and says whether it could.
+struct Planted {
+    const char* what;
+    bool (*plant)(const std::string& name, const std::string& elsewhere);
+    bool link;  // a symbolic link, else a FIFO
+};
+const std::vector<Planted>& PlantedKinds();
+
+// The file a planted link names is as `plant` left it: holding "kept" when
+// it was there (`was`), else still missing.
+bool LeftAsPlanted(const std::string& elsewhere, bool was);
+
+// A regular file, not a link to one, stands at the name.
+bool IsRegularFile(const std::string& path);
+
 }  // namespace orven::testing

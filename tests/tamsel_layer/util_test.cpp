@@ -160,7 +160,33 @@ TEST(RotateLog, RefusesBadArguments) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("RotateLog: ERROR: Called with NULL parameter\n"), std::string::npos);
     EXPECT_NE(out.find("RotateLog: ERROR: " + log + ": Invalid max_ext: -1\n"), std::string::npos);
-    EXPECT_NE(out.find("RotateLog: ERROR: fopen(" + missing + "): "), std::string::npos);
+    EXPECT_NE(out.find("RotateLog: ERROR: " + missing +
+                       ": cannot create a file beside it: No such file or directory\n"),
+              std::string::npos)
+        << out;
+}
+
+// Whatever was planted at the log's name is replaced by the new log, never
+// written through or waited on.
+TEST(RotateLog, ReplacesWhatWasPlantedAtItsName) {
+    for (const orven::testing::Planted& p : orven::testing::PlantedKinds()) {
+        SCOPED_TRACE(p.what);
+        const ScratchDir dir("tamsel_util");
+        const ScratchDir away("tamsel_util_away");
+        const std::string log = dir.file("run.log"), elsewhere = away.file("target");
+        ASSERT_TRUE(p.plant(log, elsewhere));
+        const bool target = fs::exists(elsewhere);
+        orven::testing::TestLimit bound("the rotation", 10000);
+        orven::testing::Doing step(std::string("rotating a log that is a ") + p.what);
+        FILE* f = RotateLog(log.c_str(), 0);
+        ASSERT_NE(f, nullptr);
+        std::fputs("new", f);
+        std::fclose(f);
+        EXPECT_TRUE(orven::testing::IsRegularFile(log));
+        EXPECT_EQ(ReadFile(log), std::optional<std::string>("new"));
+        EXPECT_EQ(fs::exists(elsewhere), target);
+        if (target) { EXPECT_EQ(ReadFile(elsewhere), std::optional<std::string>("kept")); }
+    }
 }
 
 // ---------------------------------------------------------------------------

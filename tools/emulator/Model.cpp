@@ -1,7 +1,5 @@
 #include "Model.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,8 @@
 #include <limits>
 #include <sstream>
 #include <unordered_map>
+
+#include "RegularFile.h"
 
 namespace modelhost {
 
@@ -529,36 +529,16 @@ class FdBuf : public std::streambuf {
     char buf_[1 << 16];
 };
 
-// What a file that is no regular file is, for a message.
-const char* FileKind(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "no regular file";
-}
-
 }  // namespace
 
 bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error) {
-    // Not blocking, so a FIFO with no writer is refused, not waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot open (") + std::strerror(errno) + ")";
-        return false;
-    }
-    struct stat st {};
-    bool ok = false;
-    if (::fstat(fd, &st) != 0) {
-        error = std::string("cannot read (") + std::strerror(errno) + ")";
-    } else if (!S_ISREG(st.st_mode)) {
-        error = std::string(FileKind(st.st_mode)) + ", not a regular file";
-    } else {
-        FdBuf buf(fd);
-        std::istream in(&buf);
-        ok = ParseModel(in, def, error);
-    }
+    // Through the programs' one opener: a FIFO or device is refused, never
+    // waited on.
+    const int fd = OpenRegularFile(path.c_str(), &error);
+    if (fd < 0) return false;
+    FdBuf buf(fd);
+    std::istream in(&buf);
+    const bool ok = ParseModel(in, def, error);
     ::close(fd);
     return ok;
 }
