@@ -1,13 +1,13 @@
 #include "HintLog.h"
 
+#include "FileWrite.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hintlog {
@@ -37,16 +37,10 @@ void Line(const char* format, ...) {
     const size_t len = std::min(static_cast<size_t>(n), sizeof text - 2);
     text[len] = '\n';
     std::lock_guard<std::mutex> lock(g_mutex);
-    // Appends to a regular file only: a link, FIFO or device planted at the
-    // name is never written through or waited on.
-    const int fd = open(path.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = OpenForAppend(path.c_str());
     if (fd < 0) return;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const ssize_t written = write(fd, text, len + 1);
-        (void)written;
-    }
+    const ssize_t written = write(fd, text, len + 1);
+    (void)written;
     close(fd);
 }
 
