@@ -25,6 +25,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
+#include <FL/x.H>
 #include <gtest/gtest.h>
 // After the test framework, whose names the X headers' macros would take.
 #include <FL/fl_draw.H>
@@ -441,6 +442,104 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
             texts(o, 30, {CrewBioPanel::Format(v, r.failLow), CrewBioPanel::Format(v, r.failHigh)});
         }
         delete bio;
+    }
+    ScreenScale::SetSizeSource(nullptr);
+}
+
+// The weather panel's captions and its title show capitals at least 6
+// pixels tall at every screen size, inside what shows of their boxes:
+// measured on the screen, the first letter of each line of ink.
+TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
+    ScreenScale::SetSizeSource(FakeScreen);
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    using orven::testing::Rgb;
+    auto rgbOf = [](Fl_Color c) {
+        unsigned char r = 0, g = 0, b = 0;
+        Fl::get_color(c, r, g, b);
+        return Rgb{r, g, b};
+    };
+    for (auto [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{800, 600}}) {
+        g_screenW = w;
+        g_screenH = h;
+        const std::string at = std::to_string(w) + "x" + std::to_string(h);
+        VideoConsole* c = Weather();
+        WeatherPanel* panel = c->Panel();
+        ASSERT_TRUE(panel) << at;
+        std::vector<unsigned char> pixels;
+        auto read = [&] {
+            pixels = screen.Region(panel->x_root(), panel->y_root(), panel->w(), panel->h());
+            return pixels.size() == size_t(panel->w()) * panel->h() * 3;
+        };
+        // The capital height of each line of ink in a part of the panel.
+        auto capitals = [&](int x, int y, int rw, int rh, const Rgb& ink, const Rgb& ground) {
+            std::vector<unsigned char> region;
+            for (int row = y; row < y + rh; ++row)
+                region.insert(region.end(), &pixels[(size_t(row) * panel->w() + x) * 3],
+                              &pixels[(size_t(row) * panel->w() + x + rw) * 3]);
+            std::vector<int> heights;
+            for (const orven::testing::InkRun& line :
+                 orven::testing::InkRows(region, rw, rh, ground, ink)) {
+                const std::vector<unsigned char> rows(
+                    region.begin() + size_t(line.first) * rw * 3,
+                    region.begin() + size_t(line.first + line.length) * rw * 3);
+                const std::vector<orven::testing::InkRun> letters =
+                    orven::testing::InkColumns(rows, rw, line.length, ground, ink);
+                if (letters.empty()) continue;
+                std::vector<unsigned char> first;
+                for (int row = 0; row < line.length; ++row)
+                    first.insert(
+                        first.end(), &rows[(size_t(row) * rw + letters[0].first) * 3],
+                        &rows[(size_t(row) * rw + letters[0].first + letters[0].length) * 3]);
+                heights.push_back(orven::testing::InkHeight(
+                    first, letters[0].length, [&](const unsigned char* p) {
+                        return orven::testing::NearerTo(p, ink, ground);
+                    }));
+            }
+            return heights;
+        };
+        // Each caption's box and the colours of its text and ground; the
+        // part where its text shows: above its read-out, the title above
+        // the first caption, inside what shows of its box.
+        struct Part {
+            std::string text;
+            int size, x, y, w, h;
+            Rgb ink, ground;
+        };
+        std::vector<Part> parts;
+        for (int i = 0; i + 1 < panel->children(); ++i) {
+            Fl_Widget* b = panel->child(i);
+            if (!b->label() || dynamic_cast<Fl_Output*>(b) || b->labeltype() == FL_NO_LABEL)
+                continue;
+            const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
+            const int x = b->x() + dx, y = b->y() + dy;
+            const int below = panel->child(i + 1)->y();
+            parts.push_back({b->label(), b->labelsize(), x, y,
+                             std::min(b->x() + b->w() - Fl::box_dw(b->box()) + dx, panel->w()) - x,
+                             std::min(b->h() - Fl::box_dh(b->box()), below - y),
+                             rgbOf(b->labelcolor()), rgbOf(b->color())});
+        }
+        ASSERT_EQ(parts.size(), 8u) << at;
+        std::vector<std::vector<int>> heights;
+        // Once the panel shows every text.
+        EXPECT_TRUE(orven::testing::WaitFor(
+            [&] {
+                Fl::wait(0.05);
+                if (!read()) return false;
+                heights.clear();
+                for (const Part& p : parts)
+                    heights.push_back(capitals(p.x, p.y, p.w, p.h, p.ink, p.ground));
+                return std::none_of(heights.begin(), heights.end(),
+                                    [](const std::vector<int>& h) { return h.empty(); });
+            },
+            10000, 10))
+            << at;
+        Shot("weather_panel_" + at);
+        for (size_t i = 0; i < parts.size() && i < heights.size(); ++i)
+            for (int height : heights[i])
+                EXPECT_GE(height, 6)
+                    << at << " \"" << parts[i].text << "\" at size " << parts[i].size;
+        delete c;
     }
     ScreenScale::SetSizeSource(nullptr);
 }
