@@ -21,6 +21,7 @@
 #include "XServer.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -34,6 +35,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,25 @@ void FakeScreen(int& w, int& h) {
     h = g_screenH;
 }
 
+// Runs `check` with ScreenScale at each supported screen size, named
+// ("800x600"), and the real screen's size after.
+void AtEveryScreenSize(const std::function<void(const std::string&)>& check) {
+    ScreenScale::SetSizeSource(FakeScreen);
+    for (auto [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{800, 600}}) {
+        g_screenW = w;
+        g_screenH = h;
+        check(std::to_string(w) + "x" + std::to_string(h));
+    }
+    ScreenScale::SetSizeSource(nullptr);
+}
+
+// The colour a toolkit colour index shows.
+orven::testing::Rgb RgbOf(Fl_Color c) {
+    unsigned char r = 0, g = 0, b = 0;
+    Fl::get_color(c, r, g, b);
+    return {r, g, b};
+}
+
 // At each screen size the toggles' labels (both of each toggle's texts),
 // the tank read-outs with the texts the model's range gives, the BioSys hold
 // button and the vital signs at their limits lie inside their boxes, in
@@ -450,19 +471,10 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
 // pixels tall at every screen size, inside what shows of their boxes:
 // measured on the screen, the first letter of each line of ink.
 TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
-    ScreenScale::SetSizeSource(FakeScreen);
     orven::testing::ScreenReader screen(g_x->display());
     ASSERT_TRUE(screen.ok());
-    using orven::testing::Rgb;
-    auto rgbOf = [](Fl_Color c) {
-        unsigned char r = 0, g = 0, b = 0;
-        Fl::get_color(c, r, g, b);
-        return Rgb{r, g, b};
-    };
-    for (auto [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{800, 600}}) {
-        g_screenW = w;
-        g_screenH = h;
-        const std::string at = std::to_string(w) + "x" + std::to_string(h);
+    AtEveryScreenSize([&](const std::string& at) {
+        using orven::testing::Rgb;
         VideoConsole* c = Weather();
         WeatherPanel* panel = c->Panel();
         ASSERT_TRUE(panel) << at;
@@ -517,7 +529,7 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
             parts.push_back({b->label(), b->labelsize(), x, y,
                              std::min(b->x() + b->w() - Fl::box_dw(b->box()) + dx, panel->w()) - x,
                              std::min(b->h() - Fl::box_dh(b->box()), below - y),
-                             rgbOf(b->labelcolor()), rgbOf(b->color())});
+                             RgbOf(b->labelcolor()), RgbOf(b->color())});
         }
         ASSERT_EQ(parts.size(), 8u) << at;
         std::vector<std::vector<int>> heights;
@@ -540,8 +552,102 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
                 EXPECT_GE(height, 6)
                     << at << " \"" << parts[i].text << "\" at size " << parts[i].size;
         delete c;
-    }
-    ScreenScale::SetSizeSource(nullptr);
+    });
+}
+
+// The Weather Statements list scrolled to its last line, as a new
+// statement leaves it, shows its first line whole at every screen size:
+// of many lines of one text, the first shown has as many rows of ink as
+// the others.
+TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    AtEveryScreenSize([&](const std::string& at) {
+        VideoConsole* c = Weather();
+        Fl_Browser* list = c->TraceBrowser();
+        for (int i = 0; i < 30; ++i) list->add("Lightning within five miles of the pad, Tg");
+        list->lineposition(list->size(), Fl_Browser::BOTTOM);
+        const orven::testing::Rgb ink = RgbOf(list->textcolor()), ground = RgbOf(list->color());
+        // Inside its frame, left of its scroll bar.
+        const int x = list->x() + Fl::box_dx(list->box()), y = list->y() + Fl::box_dy(list->box());
+        const int rw = list->w() - Fl::box_dw(list->box()) - Fl::scrollbar_size();
+        const int rh = list->h() - Fl::box_dh(list->box());
+        std::vector<orven::testing::InkRun> lines;
+        ASSERT_TRUE(orven::testing::WaitFor(
+            [&] {
+                Fl::wait(0.05);
+                if (!c->shown() || c->damage() || list->damage()) return false;
+                const std::vector<unsigned char> px =
+                    screen.Region(c->x_root() + x, c->y_root() + y, rw, rh);
+                if (px.size() != size_t(rw) * rh * 3) return false;
+                lines = orven::testing::InkRows(px, rw, rh, ground, ink);
+                return lines.size() >= 3;
+            },
+            10000, 10))
+            << at;
+        Shot("weather_statements_" + at);
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[0].length, lines[i].length)
+                << at << " line " << i + 1 << " of " << lines.size()
+                << " shown, the first from row " << lines[0].first;
+        delete c;
+    });
+}
+
+// The tank's buttons, where a focus box shows round their labels, hold it
+// off their letters at every screen size: no pixel the focus box changes
+// lies on the label's ink as the button shows unfocused.
+TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    AtEveryScreenSize([&](const std::string& at) {
+        VideoConsole* t = Tank();
+        t->show();
+        t->ToggleGoxRelief();  // "GOX RELF ON", the longest label
+        Fl_Button* buttons[2] = {t->FirstButton(), t->SecondButton()};
+        for (int k = 0; k < 2; ++k) {
+            Fl_Button* b = buttons[k];
+            if (!b->visible_focus()) continue;
+            const std::string what = at + " " + b->label();
+            auto region = [&] {
+                return screen.Region(t->x_root() + b->x(), t->y_root() + b->y(), b->w(), b->h());
+            };
+            // The button unfocused, then focused, each once drawn.
+            auto drawn = [&](Fl_Widget* focus, std::vector<unsigned char>& px,
+                             const std::vector<unsigned char>& other) {
+                return orven::testing::WaitFor(
+                    [&] {
+                        Fl::wait(0.05);
+                        if (Fl::focus() != focus) focus->take_focus();
+                        if (Fl::focus() != focus || b->damage() || t->damage()) return false;
+                        px = region();
+                        return px.size() == size_t(b->w()) * b->h() * 3 && px != other;
+                    },
+                    10000, 10);
+            };
+            std::vector<unsigned char> plain, focused;
+            ASSERT_TRUE(drawn(buttons[1 - k], plain, {})) << what;
+            ASSERT_TRUE(drawn(b, focused, plain)) << what << " shows no focus box";
+            const orven::testing::Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
+            auto at_ = [&](const std::vector<unsigned char>& px, int x, int y) {
+                return &px[(size_t(y) * b->w() + x) * 3];
+            };
+            int touching = 0;
+            for (int y = 0; y < b->h(); ++y)
+                for (int x = 0; x < b->w(); ++x) {
+                    if (std::equal(at_(plain, x, y), at_(plain, x, y) + 3, at_(focused, x, y)))
+                        continue;
+                    const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
+                    touching += orven::testing::NearerTo(at_(plain, x, y), ink, face) && x > dx &&
+                                x < b->w() - Fl::box_dw(b->box()) + dx && y > dy &&
+                                y < b->h() - Fl::box_dh(b->box()) + dy;
+                }
+            EXPECT_EQ(touching, 0) << what << " at size " << b->labelsize() << " in " << b->w()
+                                   << "x" << b->h() << ": its focus box runs through its letters";
+            Shot("tank_focus_" + at + "_" + std::to_string(k));
+        }
+        delete t;
+    });
 }
 
 struct Rect {
