@@ -220,13 +220,12 @@ void MasterConsole::BuildEngineTab(int engine) {
 void MasterConsole::FitEngineTexts() {
     // The values of the three tabs take one size, at which every value a
     // failing measurement can show (EngineFit.h) shows whole: a failing
-    // value is the one a trainee most needs. Each column's units take one
-    // size, the largest at which each ends inside that column's own box
-    // (the same rectangle on each tab), and no less than the readable
-    // floor: a narrow column never lowers a wide one's units. A column
-    // whose units still run past its box takes the room from its fields'
-    // blank margin, and what that cannot give from the room left of its
-    // names, its fields moving left.
+    // value is the one a trainee most needs. The units take one size, the
+    // largest at which each ends inside its column's own box (the same
+    // rectangle on each tab) once its column has given the room it can,
+    // and no less than the readable floor. A column whose units run past
+    // its box takes the room from its fields' blank margin, and what that
+    // cannot give from the room left of its names, its fields moving left.
     const int designUnit = ScaledX(12);
     int size = ScaledX(13);
     struct Engine {
@@ -251,30 +250,41 @@ void MasterConsole::FitEngineTexts() {
         if (e.column >= 0) engines.push_back(e);
     }
     for (Engine& e : engines) e.value->textsize(size);
-    const int floor = ReadableFloor(FL_HELVETICA_BOLD, designUnit);
-    for (int column = 0; column < 3; ++column) {
-        const Fl_Box& box = *engineBackground_[column];
-        std::vector<const Engine*> inColumn;
+    // Each column's units, and the room its fields can give them: their
+    // blank margin, then the room left of their names.
+    struct Column {
+        std::vector<const Engine*> engines;
         std::vector<LabelArea> units;
-        for (const Engine& e : engines)
-            if (e.column == column) {
-                inColumn.push_back(&e);
-                units.push_back({e.unit, &box});
-            }
-        const std::vector<int> over = FitLabelsInside(units, floor);
-        // The column's fields narrow alike, each only as far as its blank
-        // margin holds; the rest they move left, as far as their names keep
-        // clear of the box's frame.
-        int need = 0, spare = INT_MAX, slack = INT_MAX;
-        for (size_t i = 0; i < inColumn.size(); ++i) {
-            const Engine& e = *inColumn[i];
-            need = std::max(need, over[i]);
-            spare = std::min(spare, SpareWidth(*e.value, {e.low.c_str(), e.high.c_str()}));
-            slack = std::min(slack, LeftLabelSlack(*e.value, box));
-        }
-        const int cut = std::min(need, spare), shift = std::clamp(need - cut, 0, slack);
+        int spare = INT_MAX, slack = INT_MAX;
+    };
+    Column columns[3];
+    for (const Engine& e : engines) {
+        Column& c = columns[e.column];
+        c.engines.push_back(&e);
+        c.units.push_back({e.unit, engineBackground_[e.column]});
+        c.spare = std::min(c.spare, SpareWidth(*e.value, {e.low.c_str(), e.high.c_str()}));
+        c.slack = std::min(c.slack, LeftLabelSlack(*e.value, *engineBackground_[e.column]));
+    }
+    // How far each of a column's units runs past its box at a size.
+    const auto over = [](Column& c, int unitSize) {
+        for (const LabelArea& u : c.units) u.label->labelsize(unitSize);
+        return FitLabelsInside(c.units, unitSize);
+    };
+    const auto need = [](const std::vector<int>& over) {
+        return over.empty() ? 0 : *std::max_element(over.begin(), over.end());
+    };
+    const int floor = ReadableFloor(FL_HELVETICA_BOLD, designUnit);
+    int unitSize = std::max(designUnit, floor);
+    for (; unitSize > floor; --unitSize)
+        if (std::all_of(std::begin(columns), std::end(columns), [&](Column& c) {
+                return c.units.empty() || need(over(c, unitSize)) <= c.spare + c.slack;
+            }))
+            break;
+    for (Column& c : columns) {
+        const int n = need(over(c, unitSize));
+        const int cut = std::min(n, c.spare), shift = std::clamp(n - cut, 0, c.slack);
         if (cut <= 0 && shift <= 0) continue;
-        for (const Engine* e : inColumn) {
+        for (const Engine* e : c.engines) {
             e->value->resize(e->value->x() - shift, e->value->y(), e->value->w() - cut,
                              e->value->h());
             e->unit->resize(e->unit->x() - shift, e->unit->y(), e->unit->w() - cut, e->unit->h());

@@ -234,14 +234,24 @@ void VideoConsole::LayTankRow(int top) {
     // The row is full with its read-outs: buttons widened to their labels
     // take a line of their own, under the menu bar at the right of the
     // title, and the read-outs spread over the row.
+    // Each also holds the toolkit's dotted focus box round its label: a
+    // row and a column of it and one clear at each side. Where the line
+    // is too low for that, the buttons show no focus box, which would run
+    // through their letters.
+    constexpr int kFocusRoom = 2;
     const int bottom = TitleBox() ? TitleBox()->y() : frameBox_->y();
     const int right = frameBox_->x() + frameBox_->w();
     fl_font(button1_->labelfont(), button1_->labelsize());
-    const int h = std::clamp(fl_height() - fl_descent() + Fl::box_dh(button1_->box()),
-                             button1_->h(), std::max(button1_->h(), bottom - top));
-    button2_->resize(right - button2_->w() - over[1], bottom - h, button2_->w() + over[1], h);
-    button1_->resize(button2_->x() - ScaledX(10) - button1_->w() - over[0], bottom - h,
-                     button1_->w() + over[0], h);
+    const int needed = fl_height() - fl_descent() + Fl::box_dh(button1_->box()) + 2 * kFocusRoom;
+    const int h = std::clamp(needed, button1_->h(), std::max(button1_->h(), bottom - top));
+    const bool focusBox = h >= needed;
+    const int wider = focusBox ? 2 * kFocusRoom : 0;
+    button2_->resize(right - button2_->w() - over[1] - wider, bottom - h,
+                     button2_->w() + over[1] + wider, h);
+    button1_->resize(button2_->x() - ScaledX(10) - button1_->w() - over[0] - wider, bottom - h,
+                     button1_->w() + over[0] + wider, h);
+    if (!focusBox)
+        for (Fl_Button* b : {button1_, button2_}) b->clear_visible_focus();
     LayRow(*readoutGroup1_, {arm_, cap_, extd_, retr_});
     LayRow(*readoutGroup2_, {gox_});
 }

@@ -11,8 +11,8 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
-
 #include <cstdio>
+#include <string>
 
 namespace weather {
 
@@ -100,11 +100,14 @@ constexpr Quantity kQuantities[7] = {
 // The title box keeps its pixel size while the panel and its captions
 // shrink with the screen: the panel shows the box only up to its own right
 // edge and the first caption's top. Its text is laid out, wrapped, in the
-// part that shows, at the largest size up to the given one that fits there.
+// part that shows, at the largest size up to the given one that fits
+// there, and no smaller than the readable floor: where it fits there only
+// with its two parts (the blanks between them) on lines of their own, it
+// takes that form.
 class TitleBox : public Fl_Box {
   public:
     TitleBox(int x, int y, int w, int h, const char* label, int panelW, int captionTop)
-        : Fl_Box(x, y, w, h, label) {
+        : Fl_Box(x, y, w, h), text_(label) {
         box(FL_PLASTIC_UP_BOX);
         labelfont(FL_HELVETICA_BOLD);
         align(FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
@@ -115,17 +118,35 @@ class TitleBox : public Fl_Box {
         roomH_ = shownH - dy - (shownH < h ? 1 : Fl::box_dh(box()) - dy);
     }
     void Fit(int size) {
-        labelsize(LargestFittingSize(labelfont(), size, [this] {
-            int tw = roomW_, th = 0;
-            fl_measure(label(), tw, th, 0);
-            return tw <= roomW_ && th <= roomH_;
-        }));
+        const int floor = ReadableSize(labelfont());
+        size = std::max(size, floor);
+        std::string text = text_;
+        int fitted = FittedSize(text, size);
+        const size_t blanks = text_.find("  ");
+        if (fitted < floor && blanks != std::string::npos) {
+            text =
+                text_.substr(0, blanks) + "\n" + text_.substr(text_.find_first_not_of(' ', blanks));
+            fitted = FittedSize(text, size);
+        }
+        copy_label(text.c_str());
+        labelsize(std::max(fitted, floor));
     }
     void draw() override {
         draw_box();
         const int dx = Fl::box_dx(box()), dy = Fl::box_dy(box());
         draw_label(x() + dx, y() + dy, roomW_, roomH_, align());
     }
+
+  private:
+    int FittedSize(const std::string& text, int size) const {
+        return LargestFittingSize(labelfont(), size, [&] {
+            int tw = roomW_, th = 0;
+            fl_measure(text.c_str(), tw, th, 0);
+            return tw <= roomW_ && th <= roomH_;
+        });
+    }
+
+    std::string text_;
 
   private:
     int roomW_ = 0, roomH_ = 0;
@@ -154,11 +175,19 @@ WeatherPanel::WeatherPanel(int x, int y, int w, int h, const char* label)
                                    ScaleBy(sx, q.box[2]), ScaleBy(sy, q.box[3]), q.caption);
         caption->box(FL_EMBOSSED_BOX);
         caption->color(paper);
-        caption->labelsize(ScaleBy(sx, 12));
+        // At the smaller screens no smaller than its capitals' readable
+        // floor.
+        caption->labelsize(std::max(ScaleBy(sx, 12), ReadableSize(caption->labelfont())));
         caption->labelcolor(56);
         caption->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE);
-        auto* o = new Fl_Output(ScaleBy(sx, q.readout[0]), ScaleBy(sy, q.readout[1]),
-                                ScaleBy(sx, q.readout[2]), ScaleBy(sy, q.readout[3]));
+        // The read-out starts under its caption's text, descenders and
+        // all, its bottom kept.
+        fl_font(caption->labelfont(), caption->labelsize());
+        const int top = std::max(ScaleBy(sy, q.readout[1]),
+                                 caption->y() + Fl::box_dy(caption->box()) + fl_height());
+        const int bottom = ScaleBy(sy, q.readout[1]) + ScaleBy(sy, q.readout[3]);
+        auto* o =
+            new Fl_Output(ScaleBy(sx, q.readout[0]), top, ScaleBy(sx, q.readout[2]), bottom - top);
         o->box(FL_FLAT_BOX);
         o->color(paper);
         o->textfont(FL_HELVETICA_BOLD);

@@ -137,27 +137,36 @@ int CapitalHeight() {
     int dx = 0, dy = 0, w = 0, h = 0;
     fl_text_extents("H", dx, dy, w, h);
     const int pw = dx + w + 4, ph = fl_height() + 4, baseline = 2 + fl_height() - fl_descent();
-    const Fl_Font font = fl_font();
-    const Fl_Fontsize size = fl_size();
-    std::vector<unsigned char> rgb(static_cast<size_t>(pw) * ph * 3);
-    Fl_Offscreen picture = fl_create_offscreen(pw, ph);
-    fl_begin_offscreen(picture);
-    fl_color(FL_BLACK);
-    fl_rectf(0, 0, pw, ph);
-    fl_color(FL_WHITE);
-    fl_font(font, size);
-    fl_draw("H", 2, baseline);
-    fl_read_image(rgb.data(), 0, 0, pw, ph);
-    fl_end_offscreen();
-    fl_delete_offscreen(picture);
+    const std::vector<unsigned char> lit =
+        DrawnCoverage(pw, ph, [baseline] { fl_draw("H", 2, baseline); });
     int rows = 0;
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x)
-            if (rgb[(static_cast<size_t>(y) * pw + x) * 3 + 1] >= 128) {
+            if (lit[static_cast<size_t>(y) * pw + x] >= 128) {
                 ++rows;
                 break;
             }
     return rows;
+}
+
+std::vector<unsigned char> DrawnCoverage(int w, int h, const std::function<void()>& draw) {
+    const Fl_Font font = fl_font();
+    const Fl_Fontsize size = fl_size();
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    Fl_Offscreen picture = fl_create_offscreen(w, h);
+    fl_begin_offscreen(picture);
+    fl_color(FL_BLACK);
+    fl_rectf(0, 0, w, h);
+    fl_color(FL_WHITE);
+    fl_font(font, size);
+    draw();
+    fl_read_image(rgb.data(), 0, 0, w, h);
+    fl_end_offscreen();
+    fl_delete_offscreen(picture);
+    std::vector<unsigned char> lit(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < lit.size(); ++i)
+        lit[i] = std::max({rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
+    return lit;
 }
 
 int ReadableSize(Fl_Font font) {

@@ -66,6 +66,9 @@ int ReadableSize(Fl_Font font);
 // How many rows of pixels the font now set lights at least half for a
 // capital.
 int CapitalHeight();
+// How much each pixel of a w x h picture is lit (0 to 255, rows top down)
+// where `draw` draws with the toolkit, white in the font now set, on black.
+std::vector<unsigned char> DrawnCoverage(int w, int h, const std::function<void()>& draw);
 // The toolkit draws a label outside at the left or right of its widget
 // this many pixels from it, and one inside at the left or right this many
 // pixels in from the box.

@@ -2,15 +2,12 @@
 
 #include "TextFit.h"
 
-// The toolkit's drawing into an offscreen pixmap, from which the glyphs are
-// read back.
-#define FL_INTERNALS
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/gl.h>
-#include <FL/x.H>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -27,8 +24,9 @@ struct Glyph {
     float advance = 0;
     std::vector<GLubyte> alpha;
     // The outline (OutlineCoverage), so the text stands on a dark rim over
-    // any picture.
+    // any picture, and the columns and rows it reaches (none: a blank).
     std::vector<GLubyte> rim;
+    int rimLeft = 0, rimRight = -1, rimBottom = 0, rimTop = -1;
 };
 
 constexpr int kPad = 2;
@@ -48,26 +46,23 @@ Glyph MakeGlyph(unsigned char c) {
     g.h = fl_height() + 2 * kPad;
     const int baseline = kPad + fl_height() - fl_descent();
     g.yorig = g.h - baseline;
-    std::vector<unsigned char> rgb(static_cast<size_t>(g.w) * g.h * 3);
-    const Fl_Font font = fl_font();
-    const Fl_Fontsize size = fl_size();
-    Fl_Offscreen picture = fl_create_offscreen(g.w, g.h);
-    fl_begin_offscreen(picture);
-    fl_color(FL_BLACK);
-    fl_rectf(0, 0, g.w, g.h);
-    fl_color(FL_WHITE);
-    fl_font(font, size);
-    fl_draw(text, 1, g.xorig, baseline);
-    fl_read_image(rgb.data(), 0, 0, g.w, g.h);
-    fl_end_offscreen();
-    fl_delete_offscreen(picture);
+    const std::vector<unsigned char> lit =
+        DrawnCoverage(g.w, g.h, [&] { fl_draw(text, 1, g.xorig, baseline); });
     g.alpha.resize(static_cast<size_t>(g.w) * g.h);
     for (int y = 0; y < g.h; ++y)
-        for (int x = 0; x < g.w; ++x) {
-            const unsigned char* p = &rgb[(static_cast<size_t>(y) * g.w + x) * 3];
-            g.alpha[static_cast<size_t>(g.h - 1 - y) * g.w + x] = std::max({p[0], p[1], p[2]});
-        }
+        std::copy_n(&lit[static_cast<size_t>(y) * g.w], g.w,
+                    &g.alpha[static_cast<size_t>(g.h - 1 - y) * g.w]);
     g.rim = OutlineCoverage(g.alpha, g.w, g.h);
+    g.rimLeft = g.w;
+    g.rimBottom = g.h;
+    for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x)
+            if (g.rim[static_cast<size_t>(y) * g.w + x] > 0) {
+                g.rimLeft = std::min(g.rimLeft, x);
+                g.rimRight = std::max(g.rimRight, x);
+                g.rimBottom = std::min(g.rimBottom, y);
+                g.rimTop = std::max(g.rimTop, y);
+            }
     return g;
 }
 
@@ -109,6 +104,49 @@ void DrawPass(Face& face, std::string_view text, const GLubyte (&colour)[3],
         glBitmap(0, 0, 0, 0, static_cast<float>(g.xorig) + g.advance, static_cast<float>(g.yorig),
                  nullptr);
     }
+}
+
+// The window pixel a picture drawn from this raster position starts on.
+int PixelAt(float raster) { return static_cast<int>(std::floor(raster + 0.5f)); }
+
+// Draws the text's plate: the pixels its characters' rims reach, from
+// their first column and row to their last, as DrawPass places them from
+// the raster position on.
+void DrawPlate(Face& face, std::string_view text) {
+    GLfloat at[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, at);
+    // Where DrawPass puts each picture, moved as it moves the raster.
+    float pen = at[0];
+    int left = INT_MAX, right = INT_MIN, bottom = INT_MAX, top = INT_MIN;
+    float start = 0;
+    int startPixel = 0;
+    for (char ch : text) {
+        const Glyph& g = face.Of(static_cast<unsigned char>(ch));
+        const float picture = pen + static_cast<float>(-g.xorig);
+        pen = picture + (static_cast<float>(g.xorig) + g.advance);
+        if (g.rimRight < g.rimLeft) continue;
+        if (left == INT_MAX) {
+            start = picture;
+            startPixel = PixelAt(picture);
+        }
+        const int first = PixelAt(picture);
+        left = std::min(left, first + g.rimLeft);
+        right = std::max(right, first + g.rimRight);
+        bottom = std::min(bottom, g.rimBottom - g.yorig);
+        top = std::max(top, g.rimTop - g.yorig);
+    }
+    if (left == INT_MAX) return;
+    const int w = right - left + 1, h = top - bottom + 1;
+    const std::vector<GLubyte> plate = [&] {
+        std::vector<GLubyte> rgba(static_cast<size_t>(w) * h * 4, kOutlineGrey);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = kPlateAlpha;
+        return rgba;
+    }();
+    // From a position with the first picture's fraction, which lands on
+    // the pixel `left` as that picture lands on its own.
+    glBitmap(0, 0, 0, 0, start + static_cast<float>(left - startPixel) - at[0],
+             static_cast<float>(bottom), nullptr);
+    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, plate.data());
 }
 
 }  // namespace
@@ -206,9 +244,11 @@ void DrawGlText(std::string_view text, float x, float y, OnBox onBox) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    // The rims of the whole text first, then its characters, so no
+    // The plate, the rims of the whole text, then its characters, so no
     // character's rim covers its neighbour.
     if (onBox == OnBox::No) {
+        DrawPlate(face, text);
+        glRasterPos2f(x, y);
         const GLubyte dark[3] = {kOutlineGrey, kOutlineGrey, kOutlineGrey};
         DrawPass(face, text, dark, &Glyph::rim);
         glRasterPos2f(x, y);

@@ -16,6 +16,11 @@
 // any picture; its colour's grey level.
 inline constexpr int kOutlinePixels = 1;
 inline constexpr unsigned char kOutlineGrey = 0;
+// Under its outline a text stands on a plate of the outline's grey at this
+// opacity (of 255), reaching as far as the outline does round its visible
+// characters: a small letter's counters, which its outline leaves open,
+// stay dark over a white part, and the model still shows through.
+inline constexpr unsigned char kPlateAlpha = 192;
 
 // A text's outline from its coverage (w x h, a byte a pixel): the coverage
 // spread kOutlinePixels each way, but only where the rim leaves the
@@ -24,8 +29,8 @@ std::vector<unsigned char> OutlineCoverage(const std::vector<unsigned char>& cov
                                            int h);
 
 // Draws text at (x, y) of the current matrices in the current font (as
-// gl_font or fl_font set it), in the current colour; outlined, unless it
-// stands on a box of its own.
+// gl_font or fl_font set it), in the current colour; on its plate and
+// outlined, unless it stands on a box of its own.
 enum class OnBox { No, Yes };
 void DrawGlText(std::string_view text, float x, float y, OnBox onBox = OnBox::No);
 

@@ -80,8 +80,9 @@ class ModelGlWindow : public Fl_Gl_Window {
     void DrawLabels();
     void DrawOutline();
     // The size the labels of a style are drawn at, fitted to their room
-    // when last drawn.
+    // when last drawn; and the size of a line's value in its format.
     int LabelSize(const LabelStyle& style) const;
+    int ValueSize(int line, const std::string& format) const;
 
     // Pictures under the overlay drawn so far, and updates shown (swaps).
     int PictureDraws() const { return pictureDraws_; }
@@ -190,7 +191,6 @@ class ModelGlWindow : public Fl_Gl_Window {
     // The text size each line's value settled at with its shift; 0 (or
     // none): OverlayTextSize's.
     std::vector<int> valueSizes_;
-    int ValueSize(int line, const std::string& format) const;
     // TableY's map: heights as designed and as shown, upwards, over the
     // table's width; empty: none.
     std::vector<std::pair<float, float>> tableRows_;

@@ -147,8 +147,11 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
         fl_text_extents(text, dx, dy, tw, th);
         return dx + tw;
     };
-    std::map<int, std::set<int>> unitSizes;  // by column
-    std::map<int, bool> unitsRoomForMore;  // whether one size up fits too
+    std::set<int> unitSizes;
+    // By column: how far its units would run past its frame one size up,
+    // and the room its fields have left to give (their blank margin and
+    // the room left of their names).
+    std::map<int, int> unitsOverOneUp, fieldsRoom;
     std::set<int> valueSizes;
     bool valuesRoomForMore = true;
     struct Drawn {
@@ -168,9 +171,11 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
         // largest size at which every one does.
         const int inner = o->w() - Fl::box_dw(o->box());
         valueSizes.insert(o->textsize());
+        std::vector<std::string> failing;
         for (float limit : {r.failLow, r.failHigh}) {
             char text[64];
             std::snprintf(text, sizeof text, "%13.2f", kFailingShownFactor * limit);
+            failing.push_back(text);
             fl_font(o->textfont(), o->textsize());
             EXPECT_LT(inkEnd(text), inner)
                 << what << " \"" << text << "\" at size " << o->textsize() << " in a field "
@@ -182,10 +187,10 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
         }
         if (std::string(unit->label()) == " ") continue;
         // Each unit is drawn right of its field and ends a pixel clear of
-        // its own column's frame, at the largest size at which the
-        // column's units all do.
+        // its own column's frame, all at the largest size at which every
+        // column's units do with the room its fields can give.
         const int column = r.masterX < 290 ? 0 : r.masterX < 571 ? 1 : 2;
-        unitSizes[column].insert(unit->labelsize());
+        unitSizes.insert(unit->labelsize());
         const int frame =
             scale.X(kColumns[column][0]) + scale.X(kColumns[column][1]) - kColumnFrame;
         const int start = unit->x() + unit->w() + 3;
@@ -194,8 +199,11 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
             << what << " unit \"" << unit->label() << "\" at size " << unit->labelsize()
             << " from x " << start << ", its column's frame at x " << frame;
         fl_font(unit->labelfont(), unit->labelsize() + 1);
-        unitsRoomForMore.try_emplace(column, true);
-        if (start + inkEnd(unit->label()) >= frame) unitsRoomForMore[column] = false;
+        unitsOverOneUp[column] =
+            std::max(unitsOverOneUp[column], start + inkEnd(unit->label()) - (frame - 1));
+        const int room = SpareWidth(*o, {failing[0].c_str(), failing[1].c_str()}) +
+                         LeftLabelSlack(*o, *console->EngineBackground(r.subsystem, column));
+        fieldsRoom[column] = fieldsRoom.count(column) ? std::min(fieldsRoom[column], room) : room;
         EXPECT_GE(start, o->x() + o->w()) << what;
         drawn.push_back({unit, column, what});
     }
@@ -204,13 +212,13 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
     ASSERT_EQ(valueSizes.size(), 1u) << at;
     EXPECT_TRUE(*valueSizes.begin() == scale.X(13) || !valuesRoomForMore)
         << at << " values at size " << *valueSizes.begin() << " would fit one size up";
-    for (const auto& [column, sizes] : unitSizes) {
-        ASSERT_EQ(sizes.size(), 1u) << at << " column " << column;
-        EXPECT_TRUE(*sizes.begin() == std::max(scale.X(12), ReadableSize(FL_HELVETICA_BOLD)) ||
-                    !unitsRoomForMore[column])
-            << at << " column " << column << " units at size " << *sizes.begin()
-            << " would fit one size up";
-    }
+    ASSERT_EQ(unitSizes.size(), 1u) << at << " units of more than one size";
+    bool roomForMore = true;
+    for (const auto& [column, over] : unitsOverOneUp)
+        if (over > fieldsRoom[column]) roomForMore = false;
+    EXPECT_TRUE(*unitSizes.begin() == std::max(scale.X(12), ReadableSize(FL_HELVETICA_BOLD)) ||
+                !roomForMore)
+        << at << " units at size " << *unitSizes.begin() << " would fit one size up";
     // Drawn in a window, each tab's units show capitals at least the
     // readable floor tall.
     console->show();

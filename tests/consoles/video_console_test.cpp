@@ -21,10 +21,12 @@
 #include "XServer.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
+#include <FL/x.H>
 #include <gtest/gtest.h>
 // After the test framework, whose names the X headers' macros would take.
 #include <FL/fl_draw.H>
@@ -33,6 +35,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -373,6 +376,25 @@ void FakeScreen(int& w, int& h) {
     h = g_screenH;
 }
 
+// Runs `check` with ScreenScale at each supported screen size, named
+// ("800x600"), and the real screen's size after.
+void AtEveryScreenSize(const std::function<void(const std::string&)>& check) {
+    ScreenScale::SetSizeSource(FakeScreen);
+    for (auto [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{800, 600}}) {
+        g_screenW = w;
+        g_screenH = h;
+        check(std::to_string(w) + "x" + std::to_string(h));
+    }
+    ScreenScale::SetSizeSource(nullptr);
+}
+
+// The colour a toolkit colour index shows.
+orven::testing::Rgb RgbOf(Fl_Color c) {
+    unsigned char r = 0, g = 0, b = 0;
+    Fl::get_color(c, r, g, b);
+    return {r, g, b};
+}
+
 // At each screen size the toggles' labels (both of each toggle's texts),
 // the tank read-outs with the texts the model's range gives, the BioSys hold
 // button and the vital signs at their limits lie inside their boxes, in
@@ -443,6 +465,189 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
         delete bio;
     }
     ScreenScale::SetSizeSource(nullptr);
+}
+
+// The weather panel's captions and its title show capitals at least 6
+// pixels tall at every screen size, inside what shows of their boxes:
+// measured on the screen, the first letter of each line of ink.
+TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    AtEveryScreenSize([&](const std::string& at) {
+        using orven::testing::Rgb;
+        VideoConsole* c = Weather();
+        WeatherPanel* panel = c->Panel();
+        ASSERT_TRUE(panel) << at;
+        std::vector<unsigned char> pixels;
+        auto read = [&] {
+            pixels = screen.Region(panel->x_root(), panel->y_root(), panel->w(), panel->h());
+            return pixels.size() == size_t(panel->w()) * panel->h() * 3;
+        };
+        // The capital height of each line of ink in a part of the panel.
+        auto capitals = [&](int x, int y, int rw, int rh, const Rgb& ink, const Rgb& ground) {
+            std::vector<unsigned char> region;
+            for (int row = y; row < y + rh; ++row)
+                region.insert(region.end(), &pixels[(size_t(row) * panel->w() + x) * 3],
+                              &pixels[(size_t(row) * panel->w() + x + rw) * 3]);
+            std::vector<int> heights;
+            for (const orven::testing::InkRun& line :
+                 orven::testing::InkRows(region, rw, rh, ground, ink)) {
+                const std::vector<unsigned char> rows(
+                    region.begin() + size_t(line.first) * rw * 3,
+                    region.begin() + size_t(line.first + line.length) * rw * 3);
+                const std::vector<orven::testing::InkRun> letters =
+                    orven::testing::InkColumns(rows, rw, line.length, ground, ink);
+                if (letters.empty()) continue;
+                std::vector<unsigned char> first;
+                for (int row = 0; row < line.length; ++row)
+                    first.insert(
+                        first.end(), &rows[(size_t(row) * rw + letters[0].first) * 3],
+                        &rows[(size_t(row) * rw + letters[0].first + letters[0].length) * 3]);
+                heights.push_back(orven::testing::InkHeight(
+                    first, letters[0].length, [&](const unsigned char* p) {
+                        return orven::testing::NearerTo(p, ink, ground);
+                    }));
+            }
+            return heights;
+        };
+        // Each caption's box and the colours of its text and ground; the
+        // part where its text shows: above its read-out, the title above
+        // the first caption, inside what shows of its box.
+        struct Part {
+            std::string text;
+            int size, x, y, w, h;
+            Rgb ink, ground;
+        };
+        std::vector<Part> parts;
+        for (int i = 0; i + 1 < panel->children(); ++i) {
+            Fl_Widget* b = panel->child(i);
+            if (!b->label() || dynamic_cast<Fl_Output*>(b) || b->labeltype() == FL_NO_LABEL)
+                continue;
+            const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
+            const int x = b->x() + dx, y = b->y() + dy;
+            const int below = panel->child(i + 1)->y();
+            parts.push_back({b->label(), b->labelsize(), x, y,
+                             std::min(b->x() + b->w() - Fl::box_dw(b->box()) + dx, panel->w()) - x,
+                             std::min(b->h() - Fl::box_dh(b->box()), below - y),
+                             RgbOf(b->labelcolor()), RgbOf(b->color())});
+        }
+        ASSERT_EQ(parts.size(), 8u) << at;
+        std::vector<std::vector<int>> heights;
+        // Once the panel shows every text.
+        EXPECT_TRUE(orven::testing::WaitFor(
+            [&] {
+                Fl::wait(0.05);
+                if (!read()) return false;
+                heights.clear();
+                for (const Part& p : parts)
+                    heights.push_back(capitals(p.x, p.y, p.w, p.h, p.ink, p.ground));
+                return std::none_of(heights.begin(), heights.end(),
+                                    [](const std::vector<int>& h) { return h.empty(); });
+            },
+            10000, 10))
+            << at;
+        Shot("weather_panel_" + at);
+        for (size_t i = 0; i < parts.size() && i < heights.size(); ++i)
+            for (int height : heights[i])
+                EXPECT_GE(height, 6)
+                    << at << " \"" << parts[i].text << "\" at size " << parts[i].size;
+        delete c;
+    });
+}
+
+// The Weather Statements list scrolled to its last line, as a new
+// statement leaves it, shows its first line whole at every screen size:
+// of many lines of one text, the first shown has as many rows of ink as
+// the others.
+TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    AtEveryScreenSize([&](const std::string& at) {
+        VideoConsole* c = Weather();
+        Fl_Browser* list = c->TraceBrowser();
+        for (int i = 0; i < 30; ++i) list->add("Lightning within five miles of the pad, Tg");
+        list->lineposition(list->size(), Fl_Browser::BOTTOM);
+        const orven::testing::Rgb ink = RgbOf(list->textcolor()), ground = RgbOf(list->color());
+        // Inside its frame, left of its scroll bar.
+        const int x = list->x() + Fl::box_dx(list->box()), y = list->y() + Fl::box_dy(list->box());
+        const int rw = list->w() - Fl::box_dw(list->box()) - Fl::scrollbar_size();
+        const int rh = list->h() - Fl::box_dh(list->box());
+        std::vector<orven::testing::InkRun> lines;
+        ASSERT_TRUE(orven::testing::WaitFor(
+            [&] {
+                Fl::wait(0.05);
+                if (!c->shown() || c->damage() || list->damage()) return false;
+                const std::vector<unsigned char> px =
+                    screen.Region(c->x_root() + x, c->y_root() + y, rw, rh);
+                if (px.size() != size_t(rw) * rh * 3) return false;
+                lines = orven::testing::InkRows(px, rw, rh, ground, ink);
+                return lines.size() >= 3;
+            },
+            10000, 10))
+            << at;
+        Shot("weather_statements_" + at);
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[0].length, lines[i].length)
+                << at << " line " << i + 1 << " of " << lines.size()
+                << " shown, the first from row " << lines[0].first;
+        delete c;
+    });
+}
+
+// The tank's buttons, where a focus box shows round their labels, hold it
+// off their letters at every screen size: no pixel the focus box changes
+// lies on the label's ink as the button shows unfocused.
+TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
+    orven::testing::ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    AtEveryScreenSize([&](const std::string& at) {
+        VideoConsole* t = Tank();
+        t->show();
+        t->ToggleGoxRelief();  // "GOX RELF ON", the longest label
+        Fl_Button* buttons[2] = {t->FirstButton(), t->SecondButton()};
+        for (int k = 0; k < 2; ++k) {
+            Fl_Button* b = buttons[k];
+            if (!b->visible_focus()) continue;
+            const std::string what = at + " " + b->label();
+            auto region = [&] {
+                return screen.Region(t->x_root() + b->x(), t->y_root() + b->y(), b->w(), b->h());
+            };
+            // The button unfocused, then focused, each once drawn.
+            auto drawn = [&](Fl_Widget* focus, std::vector<unsigned char>& px,
+                             const std::vector<unsigned char>& other) {
+                return orven::testing::WaitFor(
+                    [&] {
+                        Fl::wait(0.05);
+                        if (Fl::focus() != focus) focus->take_focus();
+                        if (Fl::focus() != focus || b->damage() || t->damage()) return false;
+                        px = region();
+                        return px.size() == size_t(b->w()) * b->h() * 3 && px != other;
+                    },
+                    10000, 10);
+            };
+            std::vector<unsigned char> plain, focused;
+            ASSERT_TRUE(drawn(buttons[1 - k], plain, {})) << what;
+            ASSERT_TRUE(drawn(b, focused, plain)) << what << " shows no focus box";
+            const orven::testing::Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
+            auto at_ = [&](const std::vector<unsigned char>& px, int x, int y) {
+                return &px[(size_t(y) * b->w() + x) * 3];
+            };
+            int touching = 0;
+            for (int y = 0; y < b->h(); ++y)
+                for (int x = 0; x < b->w(); ++x) {
+                    if (std::equal(at_(plain, x, y), at_(plain, x, y) + 3, at_(focused, x, y)))
+                        continue;
+                    const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
+                    touching += orven::testing::NearerTo(at_(plain, x, y), ink, face) && x > dx &&
+                                x < b->w() - Fl::box_dw(b->box()) + dx && y > dy &&
+                                y < b->h() - Fl::box_dh(b->box()) + dy;
+                }
+            EXPECT_EQ(touching, 0) << what << " at size " << b->labelsize() << " in " << b->w()
+                                   << "x" << b->h() << ": its focus box runs through its letters";
+            Shot("tank_focus_" + at + "_" + std::to_string(k));
+        }
+        delete t;
+    });
 }
 
 struct Rect {

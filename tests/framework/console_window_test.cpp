@@ -169,8 +169,22 @@ TEST_F(ConsoleTest, WidgetsOfEachLayoutMode) {
         EXPECT_EQ(console.TitleBox() != nullptr, c.clocks);
         // The toolkit's own separator is the tab too, which Weather keeps.
         EXPECT_EQ(console.TraceBrowser()->column_char(), '\t');
-        EXPECT_EQ(Of(console.TraceBrowser()), (Rect{15, 500, 805, 160}));
-        EXPECT_STREQ(console.TraceBrowser()->label(), "Model Output");
+        // Weather's list stands inside its frame, as high as its whole
+        // rows; the frame carries the label.
+        const Fl_Widget* framed = console.TraceBrowser();
+        if (c.layout == kWeatherLayout) {
+            const Rect list = Of(console.TraceBrowser());
+            EXPECT_EQ(list.x, 17);
+            EXPECT_EQ(list.y, 502);
+            EXPECT_EQ(list.w, 801);
+            EXPECT_LE(list.h, 156);
+            framed = nullptr;
+            for (int i = 0; i < console.children(); ++i)
+                if (Of(console.child(i)) == Rect{15, 500, 805, 160}) framed = console.child(i);
+            ASSERT_TRUE(framed);
+        }
+        EXPECT_EQ(Of(framed), (Rect{15, 500, 805, 160}));
+        EXPECT_STREQ(framed->label(), "Model Output");
         EXPECT_STREQ(console.label(), "TEST");
         EXPECT_EQ(console.type(), FL_DOUBLE_WINDOW);
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -479,6 +480,18 @@ bool NearerTo(const unsigned char* p, const Rgb& ink, const Rgb& ground) {
         return dr * dr + dg * dg + db * db;
     };
     return distance(ink) < distance(ground);
+}
+
+double Luminance(const unsigned char* p) {
+    auto linear = [](unsigned char c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+}
+
+double ContrastRatio(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 }  // namespace orven::testing

@@ -143,5 +143,9 @@ int InkHeight(const std::vector<unsigned char>& rgb, int w,
               const std::function<bool(const unsigned char*)>& is);
 // Whether an RGB pixel lies nearer a text's colour than its ground's.
 bool NearerTo(const unsigned char* p, const Rgb& ink, const Rgb& ground);
+// The relative luminance of an sRGB pixel (0 black to 1 white), and the
+// contrast ratio of two luminances (1 to 21): 4.5 reads as text.
+double Luminance(const unsigned char* p);
+double ContrastRatio(double a, double b);
 
 }  // namespace orven::testing
