@@ -51,6 +51,9 @@ class ProgramHost : public StartupHost {
     }
     void Finish() override;
     void Abort(AbortWay way, size_t reasonLines) override {
+        // The relays go before the pause, and with them this console's hold
+        // on the directory.
+        StopChildPrograms();
         // Let the operator see the lines before the program goes.
         Fl::flush();
         // The status console's close box ends the pause as a stop signal

@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <poll.h>
 #include <pthread.h>
 #include <string_view>
@@ -274,58 +273,7 @@ std::string StatAfterName(pid_t pid) {
     return close != std::string::npos && close + 2 < s.size() ? s.substr(close + 2) : std::string();
 }
 
-// The descriptor whose /proc/<pid>/fdinfo entry this is holds a lock of
-// flock(2): a line such as "lock:\t1: FLOCK  ADVISORY  WRITE 4242
-// 08:01:1234 0 EOF" (a waiter's has "->" after the number, and none of ours
-// waits).
-bool FlockedThrough(const std::string& fdinfo) {
-    std::ifstream info(fdinfo);
-    for (std::string line; std::getline(info, line);) {
-        if (!line.starts_with("lock:")) continue;
-        std::istringstream fields(line.substr(5));
-        std::string number, type;
-        if (fields >> number >> type && type == "FLOCK") return true;
-    }
-    return false;
-}
-
-// The folder of `path`, canonical.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return Canonical(".");
-    return Canonical(slash == 0 ? "/" : path.substr(0, slash));
-}
-
 }  // namespace
-
-bool HoldsTheLockOf(pid_t pid, const char* lockFile) {
-    if (pid <= 0) return false;
-    struct stat named {};
-    const bool there = lstat(lockFile, &named) == 0;
-    const std::string folder = FolderOf(lockFile);
-    const std::string base = ProcBase(pid);
-    DIR* fds = opendir((base + "/fd").c_str());
-    if (!fds) return false;
-    bool holds = false;
-    while (dirent* e = readdir(fds)) {
-        if (e->d_name[0] == '.' || !FlockedThrough(base + "/fdinfo/" + e->d_name)) continue;
-        const std::string fd = base + "/fd/" + e->d_name;
-        struct stat locked {};
-        if (there && stat(fd.c_str(), &locked) == 0 && locked.st_dev == named.st_dev &&
-            locked.st_ino == named.st_ino) {
-            holds = true;
-            break;
-        }
-        // One removed or replaced keeps its last name.
-        const std::string target = LinkKept(fd);
-        if (target.starts_with('/') && !folder.empty() && FolderOf(target) == folder) {
-            holds = true;
-            break;
-        }
-    }
-    closedir(fds);
-    return holds;
-}
 
 pid_t ParentOf(pid_t pid) {
     const std::string fields = StatAfterName(pid);
@@ -335,7 +283,10 @@ pid_t ParentOf(pid_t pid) {
 }
 
 OtherProcess::OtherProcess(pid_t pid) {
-    if (pid > 0 && pid != getpid()) fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0u));
+    holdError_ = ESRCH;
+    if (pid <= 0 || pid == getpid()) return;
+    fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0u));
+    holdError_ = fd_ < 0 ? errno : 0;
 }
 
 OtherProcess::~OtherProcess() {
@@ -421,6 +372,19 @@ std::string WhyNotLocked(int fd, int error) {
     return Why(error);
 }
 
+// The lock taken, the directory's mark beside it: held by another, it keeps
+// this process out whatever became of the lock file.
+DirectoryHold MarkedToo(HeldLock lock) {
+    HeldDescriptor mark;
+    const MarkLook look = TakeSessionMark(".", mark);
+    switch (look.result) {
+        case MarkLook::kFree: return {DirectoryHold::kHeld, {}, std::move(lock), std::move(mark)};
+        case MarkLook::kHeld: return {DirectoryHold::kHeldByAnother, {}, {}, {}, look.holder};
+        case MarkLook::kCannotTell: break;
+    }
+    return {DirectoryHold::kCannotMark, look.why, {}, {}};
+}
+
 }  // namespace
 
 LockFile OpenLockFile(const char* path) {
@@ -451,37 +415,27 @@ LockFile OpenLockFile(const char* path) {
     return {-1, error ? Why(error) : kKeepsChanging};
 }
 
-HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-void HeldLock::Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-}
-
 DirectoryHold HoldWorkingDirectory(const char* lockFile) {
+    // A live session's mark keeps this process out before it makes or
+    // locks any file.
+    if (const pid_t holder = SessionMarkHolder("."); holder > 0)
+        return {DirectoryHold::kHeldByAnother, {}, {}, {}, holder};
     // The lock holds the directory only while the name still names the
     // locked file: one removed or replaced meanwhile locks nothing another
     // console would look at, so the name's file is taken again.
     for (int take = 0; take < kTakesOfAChangingFile; ++take) {
         const LockFile file = OpenLockFile(lockFile);
-        if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why, {}};
+        if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why, {}, {}};
         HeldLock lock(file.fd);
         if (flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             const std::string why = WhyNotLocked(file.fd, error);
-            if (error == EWOULDBLOCK) return {DirectoryHold::kHeldByAnother, why, {}};
-            return {DirectoryHold::kCannotLock, why, {}};
+            if (error != EWOULDBLOCK) return {DirectoryHold::kCannotLock, why, {}, {}};
+            return {DirectoryHold::kHeldByAnother, why, {}, {}, SessionMarkHolder(".")};
         }
-        if (Names(lockFile, file.fd)) return {DirectoryHold::kHeld, {}, std::move(lock)};
+        if (Names(lockFile, file.fd)) return MarkedToo(std::move(lock));
     }
-    return {DirectoryHold::kCannotLock, kKeepsChanging, {}};
+    return {DirectoryHold::kCannotLock, kKeepsChanging, {}, {}};
 }
 
 int Stop(pid_t pid, int waitMs) {

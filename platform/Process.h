@@ -1,6 +1,8 @@
 // Starting and stopping the helper programs of the console.
 #pragma once
 
+#include "SessionMark.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -44,12 +46,6 @@ std::string ProgramOf(pid_t pid);
 // True when pid's working directory is `dir`.
 bool WorksIn(pid_t pid, const std::string& dir);
 
-// True when pid holds a lock of flock(2) on the lock file `lockFile`: the
-// file that name names now, or one that had a name in the same folder (a
-// lock file removed, renamed or replaced there since its lock was taken).
-// False where the process's descriptors cannot be read.
-bool HoldsTheLockOf(pid_t pid, const char* lockFile);
-
 // The process that is pid's parent now; 0 when pid is gone or its parent
 // cannot be read. A process whose parent has ended has the system's first
 // process (1), or the subreaper above it, for its parent.
@@ -69,6 +65,10 @@ class OtherProcess {
     // It was there when it was held and has not ended since (one ended and
     // waiting for its parent has ended).
     bool Live() const;
+    // It could not be held: the system gave no process descriptor for it,
+    // and the errno says why (ESRCH when it had ended already). Whether a
+    // process that cannot be held lives cannot be told by its number.
+    int HoldError() const { return holdError_; }
     // SIGTERM, up to waitMs for it to go, then SIGKILL and as long again.
     // True once it is gone; false, signalling nothing, when it cannot be
     // held.
@@ -77,6 +77,7 @@ class OtherProcess {
   private:
     bool WaitGone(int waitMs) const;
     int fd_ = -1;
+    int holdError_ = 0;
 };
 
 // Opens the lock file `path`, which any user may open, for a lock of
@@ -97,36 +98,29 @@ LockFile OpenLockFile(const char* path);
 
 // A lock of flock(2) held through a descriptor this object owns: it holds
 // while the object lives, and closing the descriptor lets it go.
-class HeldLock {
-  public:
-    HeldLock() = default;
-    explicit HeldLock(int fd) : fd_(fd) {}
-    ~HeldLock() { Release(); }
-    HeldLock(HeldLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    HeldLock& operator=(HeldLock&& other) noexcept;
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-
-    bool Held() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-    void Release();
-
-  private:
-    int fd_ = -1;
-};
+using HeldLock = HeldDescriptor;
 
 // Takes the working directory, without waiting, through the lock of its
-// lock file `lockFile` (see OpenLockFile): a process of another user
-// holding it keeps this one out too. The lock is held on the name: once
-// locked, the file must still be the one the name names, else the name's
-// file is locked again. What holds it is `lock`, for as long as the caller
-// keeps it (and at most for the process's life); a call that did not take
-// the lock keeps nothing, so a later one tries afresh. The lock's
-// descriptor closes itself at an exec.
+// lock file `lockFile` (see OpenLockFile) and the directory's session mark
+// (see TakeSessionMark): a process of another user holding either keeps
+// this one out too, and the mark does so whatever became of the lock file.
+// The lock is held on the name: once locked, the file must still be the
+// one the name names, else the name's file is locked again. What holds the
+// directory is `lock` and `mark`, for as long as the caller keeps them (and
+// at most for the process's life); a call that did not take both keeps
+// nothing, so a later one tries afresh. Their descriptors close themselves
+// at an exec.
 struct DirectoryHold {
-    enum Result { kHeld, kHeldByAnother, kCannotLock } result;
-    std::string why;  // why it cannot be locked
+    enum Result {
+        kHeld,
+        kHeldByAnother,
+        kCannotLock,  // the lock file cannot be locked
+        kCannotMark,  // whether the mark is held cannot be told
+    } result;
+    std::string why;  // why it cannot be locked or marked
     HeldLock lock;  // held with kHeld
+    HeldDescriptor mark;  // held with kHeld
+    pid_t holder = 0;  // with kHeldByAnother, the mark's holder when known
 };
 DirectoryHold HoldWorkingDirectory(const char* lockFile);
 

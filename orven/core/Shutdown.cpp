@@ -208,30 +208,42 @@ bool EnoughDescriptors(StatusSink& status) {
 }
 
 // A relay's parent that is a live console, or works in this directory,
-// runs here: the relay is that program's.
-bool RunsHere(pid_t parent) {
+// is a live program of the relay's: the relay is not left over.
+bool IsLiveProgramHere(pid_t parent) {
     return parent != 1 && (process::ProgramOf(parent) == "ORVEN" || process::WorksIn(parent, "."));
+}
+
+// Why a relay found here cannot be judged: the system gives no process
+// descriptor for it (an older kernel, or a filter of system calls), and by
+// its number alone a stop could reach another process. Empty when it is
+// held, or had ended.
+std::string WhyNotJudged(const process::OtherProcess& found, const std::string& name) {
+    const int error = found.HoldError();
+    if (error == 0 || error == ESRCH) return {};
+    return name + " RUNS IN THIS DIRECTORY AND CANNOT BE JUDGED: IT CANNOT BE HELD (" +
+           std::strerror(error) + ")";
 }
 
 // A relay found here whose parent has ended (it was adopted by the
 // system's first process, or by a subreaper such as a session manager or a
 // container's init) was left by an earlier run, and would hold the model:
 // it is stopped. One of a program that runs here is that program's, and is
-// never stopped: this console refuses instead. A relay gone by the time
-// it is looked at counts as gone. Why not, after the lines so far; empty
-// when start-up goes on.
+// never stopped: this console refuses instead, as it does for one it
+// cannot hold. A relay gone by the time it is looked at counts as gone.
+// Why not, after the lines so far; empty when start-up goes on.
 std::string StopLeftOverRelays(StatusSink& status) {
     for (const char* relay : {"Noxel", "Pilvar"}) {
         for (pid_t pid : process::FindInDirectory(relay, ".")) {
+            const std::string name = Upper(relay) + " (PID " + std::to_string(pid) + ")";
             // Looked at only once held, so that the number is still the
             // relay's and a stop reaches no other process.
             process::OtherProcess found(pid);
+            if (std::string why = WhyNotJudged(found, name); !why.empty()) return why;
             if (!found.Live() || process::ProgramOf(pid) != relay || !process::WorksIn(pid, "."))
                 continue;
             const pid_t parent = process::ParentOf(pid);
             if (parent == 0 || !found.Live()) continue;
-            const std::string name = Upper(relay) + " (PID " + std::to_string(pid) + ")";
-            if (RunsHere(parent))
+            if (IsLiveProgramHere(parent))
                 return name + " OF ANOTHER PROGRAM (PID " + std::to_string(parent) +
                        ") IS RUNNING IN THIS DIRECTORY";
             Line(status, " " + name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT");
@@ -241,19 +253,9 @@ std::string StopLeftOverRelays(StatusSink& status) {
     return {};
 }
 
-// Why this console may not start here though it holds the lock, after the
-// lines so far; empty when start-up goes on.
-std::string WhyNotHere(const process::DirectoryHold& hold) {
-    // The lock file is not the only sign of another console: it may have
-    // been removed or replaced since the console took its lock, which it
-    // holds still. One that holds no lock has refused to start here.
-    std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
-    std::erase_if(others,
-                  [](pid_t pid) { return !process::HoldsTheLockOf(pid, CONSOLE_LOCK_FILE); });
-    if (hold.result == process::DirectoryHold::kHeldByAnother || !others.empty()) {
-        const std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
-        return "ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY";
-    }
+// Why this console may not start here though it took the directory, after
+// the lines so far; empty when start-up goes on.
+std::string WhyNotHere() {
     // A lock file that may only be read locks a directory that may not be
     // written, where the relays cannot make their files.
     if (access(".", W_OK) != 0)
@@ -261,30 +263,58 @@ std::string WhyNotHere(const process::DirectoryHold& hold) {
     return {};
 }
 
-// The lock that holds the working directory for this console, from its
-// claim to its end.
-process::HeldLock g_directoryLock;
+// Why the directory cannot be taken, by what stopped the hold.
+std::string WhyNotHeld(const process::DirectoryHold& hold) {
+    using process::DirectoryHold;
+    switch (hold.result) {
+        case DirectoryHold::kHeld: return {};
+        case DirectoryHold::kHeldByAnother: {
+            const std::string who =
+                hold.holder > 0 ? " (PID " + std::to_string(hold.holder) + ")" : "";
+            return "ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY";
+        }
+        case DirectoryHold::kCannotLock:
+            return std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
+                   hold.why + ")";
+        case DirectoryHold::kCannotMark: break;
+    }
+    return "WHETHER ANOTHER ORVEN RUNS IN THIS DIRECTORY CANNOT BE TOLD (" + hold.why + ")";
+}
+
+// What holds the working directory for this console, from its claim until
+// its relays are stopped.
+process::DirectoryHold g_directory{process::DirectoryHold::kCannotLock, {}, {}, {}};
+
+void TurnAwayLooks_cb(int, void*) { process::TurnAwayLooks(g_directory.mark); }
+
+// Lets go of the directory: a console started from now on may take it, and
+// this one touches nothing there any more.
+void LetGoOfTheDirectory() {
+    if (g_directory.mark.Held()) Fl::remove_fd(g_directory.mark.Fd());
+    g_directory.mark.Release();
+    g_directory.lock.Release();
+}
 
 }  // namespace
 
 bool ClaimWorkingDirectory(StatusSink& status) {
     if (!EnoughDescriptors(status)) return false;
     process::DirectoryHold hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
-    // Without the lock another console may be starting here, and this one
-    // would take its relays for left-over ones and its state files for
-    // stale ones: it goes without touching a file.
-    if (hold.result == process::DirectoryHold::kCannotLock)
-        return Refuse(status, std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE +
-                                  ": " + hold.why + ")");
-    std::string why = WhyNotHere(hold);
+    // Without the lock and the mark another console may be starting or
+    // running here, and this one would take its relays for left-over ones
+    // and its state files for stale ones: it goes without touching a file.
+    std::string why = WhyNotHeld(hold);
+    if (why.empty()) why = WhyNotHere();
     if (why.empty()) why = StopLeftOverRelays(status);
     if (!why.empty()) {
         // A console that refuses keeps no later one out while its refusal
         // is up.
         hold.lock.Release();
+        hold.mark.Release();
         return Refuse(status, why);
     }
-    g_directoryLock = std::move(hold.lock);
+    g_directory = std::move(hold);
+    if (g_directory.mark.Held()) Fl::add_fd(g_directory.mark.Fd(), FL_READ, TurnAwayLooks_cb);
     return true;
 }
 
@@ -293,12 +323,22 @@ void StopChildPrograms() {
         if (c->pid > 0) process::Stop(c->pid, 1000);
         c->pid = 0;
     }
+    // With its relays gone the session is over here, whatever pause
+    // follows: a console started meanwhile takes the directory.
+    LetGoOfTheDirectory();
 }
+
+namespace {
+// What a stop signal ends the program with.
+int g_stopStatus = 0;
+}  // namespace
 
 void AbortOrven(int status) {
     StopChildPrograms();
     std::exit(status);
 }
+
+void SetStopStatus(int status) { g_stopStatus = status; }
 
 namespace {
 
@@ -317,7 +357,7 @@ void EndAsStopped() {
         g_sayStop = nullptr;
         say();
     }
-    AbortOrven(0);
+    AbortOrven(g_stopStatus);
 }
 
 void CatchStopSignals(void (*say)()) {
