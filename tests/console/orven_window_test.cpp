@@ -811,6 +811,10 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
         ScratchDir bin;
         const std::string binDir = StandInBin(bin);
         OrvenRun run(1280, 1024, binDir, c.env);
+        // Its output kept elsewhere, so that what lies in the directory is
+        // the programs' own.
+        const ScratchDir outputs;
+        run.outputFile = outputs.file("first.out");
         c.fault(binDir, run);
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(run.WaitForOutput(c.line, 60)) << run.Output();
@@ -820,7 +824,6 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
         ASSERT_TRUE(run.program.running()) << run.Output();
         c.mend(binDir, run);
 
-        const ScratchDir outputs;
         ChildProcess second = run.StartAnother(outputs.file("second.out"));
         ASSERT_TRUE(WaitForConsoleText(second, "SELECT A MODEL CONNECT BUTTON", 60000))
             << second.output();
