@@ -7,10 +7,12 @@
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
 #include "ConsoleFactory.h"
+#include "DirectoryClaim.h"
 #include "HintVideo.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
 #include "MemoryReport.h"
+#include "RelayChildren.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "SessionEnd.h"

@@ -3,7 +3,7 @@
 #include "InfoWindow.h"
 #include "MainInterface.h"
 #include "ModelVariablesDataBase.h"
-#include "Shutdown.h"
+#include "RelayChildren.h"
 #include "StatusSink.h"
 #include "Tamsel.h"
 

@@ -3,6 +3,7 @@
 #include "CloseBox.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
+#include "RelayChildren.h"
 #include "RelayWatch.h"
 #include "Shutdown.h"
 #include "Startup.h"

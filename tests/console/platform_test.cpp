@@ -1,9 +1,10 @@
 // The platform layers: speech switched off and logged, starting and
 // stopping programs, and the replaceable message box.
 #include "ChildProcess.h"
+#include "LockFile.h"
 #include "MessageBox.h"
 #include "Process.h"
-#include "Shutdown.h"
+#include "RelayChildren.h"
 #include "Speech.h"
 #include "ScratchDir.h"
 #include "XServer.h"

@@ -2,6 +2,7 @@
 // user sees who, it goes with its holder, and it keeps a second console
 // out whatever became of the lock file.
 #include "ChildProcess.h"
+#include "LockFile.h"
 #include "Process.h"
 #include "ScratchDir.h"
 #include "SessionMark.h"
