@@ -32,8 +32,8 @@ std::string WhyTooFewDescriptors() {
         open.rlim_cur = kDescriptorsNeeded;
         if (setrlimit(RLIMIT_NOFILE, &open) == 0) return {};
     }
-    return "ONLY " + std::to_string(open.rlim_cur) + " OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED " +
-           std::to_string(kDescriptorsNeeded);
+    return "ONLY " + std::to_string(open.rlim_cur) +
+           " OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED " + std::to_string(kDescriptorsNeeded);
 }
 
 // A relay's parent that is a live console, or works in this directory,
@@ -150,4 +150,3 @@ void LetGoOfTheWorkingDirectory() {
     g_directory.mark.Release();
     g_directory.lock.Release();
 }
-

@@ -87,8 +87,6 @@ std::string SignalName(int signal) {
     return what ? " (" + UpperCase(what) + ")" : std::string();
 }
 
-
-
 // Why a relay could not be started, in the status console's words.
 std::string WhyNotStarted(const std::string& relay, int error) {
     if (error == ENOENT) {
@@ -177,4 +175,3 @@ void StopChildPrograms() {
     // follows: a console started meanwhile takes the directory.
     LetGoOfTheWorkingDirectory();
 }
-
