@@ -2,6 +2,8 @@
 // running model and the removal of segment files left by an earlier run.
 #include "Noxel.h"
 
+#include "SessionMark.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,6 +55,10 @@ void StartMainBody() {
 }
 
 void main_t3(int, char**) {
+    // Beside a console that did not start it, Noxel would take that
+    // session's model and remove its segment files.
+    if (const std::string why = process::WhyNotARelayHere("Noxel"); !why.empty())
+        EndAfter((why + "\n").c_str());
     StartMainBody();
     hbsd = ConnectToHubrin(hbserver, hbport, HUBRIN_CLIENT_TAMSEL);
     choosehubrin();

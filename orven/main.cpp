@@ -7,10 +7,12 @@
 // The core knows no console and no video player: they are installed here,
 // before start-up builds the main window.
 #include "ConsoleFactory.h"
+#include "DirectoryClaim.h"
 #include "HintVideo.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
 #include "MemoryReport.h"
+#include "RelayChildren.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "SessionEnd.h"
@@ -51,6 +53,9 @@ class ProgramHost : public StartupHost {
     }
     void Finish() override;
     void Abort(AbortWay way, size_t reasonLines) override {
+        // The relays go before the pause, and with them this console's hold
+        // on the directory.
+        StopChildPrograms();
         // Let the operator see the lines before the program goes.
         Fl::flush();
         // The status console's close box ends the pause as a stop signal

@@ -10,11 +10,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <poll.h>
 #include <pthread.h>
 #include <string_view>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -274,58 +272,7 @@ std::string StatAfterName(pid_t pid) {
     return close != std::string::npos && close + 2 < s.size() ? s.substr(close + 2) : std::string();
 }
 
-// The descriptor whose /proc/<pid>/fdinfo entry this is holds a lock of
-// flock(2): a line such as "lock:\t1: FLOCK  ADVISORY  WRITE 4242
-// 08:01:1234 0 EOF" (a waiter's has "->" after the number, and none of ours
-// waits).
-bool FlockedThrough(const std::string& fdinfo) {
-    std::ifstream info(fdinfo);
-    for (std::string line; std::getline(info, line);) {
-        if (!line.starts_with("lock:")) continue;
-        std::istringstream fields(line.substr(5));
-        std::string number, type;
-        if (fields >> number >> type && type == "FLOCK") return true;
-    }
-    return false;
-}
-
-// The folder of `path`, canonical.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return Canonical(".");
-    return Canonical(slash == 0 ? "/" : path.substr(0, slash));
-}
-
 }  // namespace
-
-bool HoldsTheLockOf(pid_t pid, const char* lockFile) {
-    if (pid <= 0) return false;
-    struct stat named {};
-    const bool there = lstat(lockFile, &named) == 0;
-    const std::string folder = FolderOf(lockFile);
-    const std::string base = ProcBase(pid);
-    DIR* fds = opendir((base + "/fd").c_str());
-    if (!fds) return false;
-    bool holds = false;
-    while (dirent* e = readdir(fds)) {
-        if (e->d_name[0] == '.' || !FlockedThrough(base + "/fdinfo/" + e->d_name)) continue;
-        const std::string fd = base + "/fd/" + e->d_name;
-        struct stat locked {};
-        if (there && stat(fd.c_str(), &locked) == 0 && locked.st_dev == named.st_dev &&
-            locked.st_ino == named.st_ino) {
-            holds = true;
-            break;
-        }
-        // One removed or replaced keeps its last name.
-        const std::string target = LinkKept(fd);
-        if (target.starts_with('/') && !folder.empty() && FolderOf(target) == folder) {
-            holds = true;
-            break;
-        }
-    }
-    closedir(fds);
-    return holds;
-}
 
 pid_t ParentOf(pid_t pid) {
     const std::string fields = StatAfterName(pid);
@@ -335,7 +282,10 @@ pid_t ParentOf(pid_t pid) {
 }
 
 OtherProcess::OtherProcess(pid_t pid) {
-    if (pid > 0 && pid != getpid()) fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0u));
+    holdError_ = ESRCH;
+    if (pid <= 0 || pid == getpid()) return;
+    fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0u));
+    holdError_ = fd_ < 0 ? errno : 0;
 }
 
 OtherProcess::~OtherProcess() {
@@ -368,120 +318,6 @@ bool OtherProcess::Stop(int waitMs) {
     if (WaitGone(waitMs)) return true;
     syscall(SYS_pidfd_send_signal, fd_, SIGKILL, nullptr, 0u);
     return WaitGone(waitMs);
-}
-
-namespace {
-
-std::string Why(int error) { return std::strerror(error); }
-
-// A name made or removed by another process between the looks is looked at
-// again; one that keeps changing is given up.
-constexpr int kLooksAtAChangingName = 3;
-// Locks taken on a file whose name was removed or replaced meanwhile,
-// before the lock is given up.
-constexpr int kTakesOfAChangingFile = 32;
-constexpr const char* kKeepsChanging = "the lock file keeps being replaced";
-
-// `path` names the file open at `fd` itself (a link to it does not count).
-bool Names(const char* path, int fd) {
-    struct stat have {};
-    struct stat named {};
-    return fstat(fd, &have) == 0 && fstatat(AT_FDCWD, path, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           have.st_dev == named.st_dev && have.st_ino == named.st_ino;
-}
-
-// The file behind `node`, a descriptor of O_PATH that neither reads nor
-// writes it (so no device acts and no FIFO waits), opened again for the
-// lock once it is known to be a regular file of one name.
-LockFile OpenForLock(int node) {
-    struct stat st {};
-    if (fstat(node, &st) != 0) return {-1, Why(errno)};
-    if (!S_ISREG(st.st_mode)) return {-1, "not a regular file"};
-    if (st.st_nlink > 1) return {-1, "a file with more than one name"};
-    // The same file whatever has become of its name meanwhile.
-    const std::string same = "/proc/self/fd/" + std::to_string(node);
-    int fd = open(same.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        fd = open(same.c_str(), O_RDONLY | O_CLOEXEC);
-    // Without the system's process files the file is there but cannot be
-    // reached again through its descriptor.
-    if (fd < 0 && errno == ENOENT) return {-1, "the system's process files cannot be read"};
-    if (fd < 0) return {-1, Why(errno)};
-    return {fd, {}};
-}
-
-// Why a lock of flock(2) was refused, other than by another's lock.
-std::string WhyNotLocked(int fd, int error) {
-    // A file system that locks as NFS does takes a lock only through a
-    // descriptor open for writing, which the file's owner alone may have.
-    const int flags = fcntl(fd, F_GETFL);
-    if (error == EBADF && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY)
-        return "the lock file is another user's, and this file system locks only for its "
-               "writers";
-    return Why(error);
-}
-
-}  // namespace
-
-LockFile OpenLockFile(const char* path) {
-    int error = 0;
-    for (int look = 0; look < kLooksAtAChangingName; ++look) {
-        LockFile file{-1, {}};
-        const int node = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (node >= 0) {
-            file = OpenForLock(node);
-            close(node);
-            if (file.fd < 0) return file;
-        } else {
-            if (errno != ENOENT) return {-1, Why(errno)};
-            file.fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (file.fd < 0) {
-                error = errno;
-                if (error != EEXIST) break;
-                continue;
-            }
-            // Should it fail, other users cannot open the file, and so stay out.
-            (void)fchmod(file.fd, 0644);
-        }
-        if (Names(path, file.fd)) return file;
-        // Removed or replaced since it was opened.
-        close(file.fd);
-        error = 0;
-    }
-    return {-1, error ? Why(error) : kKeepsChanging};
-}
-
-HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-void HeldLock::Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-}
-
-DirectoryHold HoldWorkingDirectory(const char* lockFile) {
-    // The lock holds the directory only while the name still names the
-    // locked file: one removed or replaced meanwhile locks nothing another
-    // console would look at, so the name's file is taken again.
-    for (int take = 0; take < kTakesOfAChangingFile; ++take) {
-        const LockFile file = OpenLockFile(lockFile);
-        if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why, {}};
-        HeldLock lock(file.fd);
-        if (flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            const std::string why = WhyNotLocked(file.fd, error);
-            if (error == EWOULDBLOCK) return {DirectoryHold::kHeldByAnother, why, {}};
-            return {DirectoryHold::kCannotLock, why, {}};
-        }
-        if (Names(lockFile, file.fd)) return {DirectoryHold::kHeld, {}, std::move(lock)};
-    }
-    return {DirectoryHold::kCannotLock, kKeepsChanging, {}};
 }
 
 int Stop(pid_t pid, int waitMs) {

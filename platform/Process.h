@@ -44,12 +44,6 @@ std::string ProgramOf(pid_t pid);
 // True when pid's working directory is `dir`.
 bool WorksIn(pid_t pid, const std::string& dir);
 
-// True when pid holds a lock of flock(2) on the lock file `lockFile`: the
-// file that name names now, or one that had a name in the same folder (a
-// lock file removed, renamed or replaced there since its lock was taken).
-// False where the process's descriptors cannot be read.
-bool HoldsTheLockOf(pid_t pid, const char* lockFile);
-
 // The process that is pid's parent now; 0 when pid is gone or its parent
 // cannot be read. A process whose parent has ended has the system's first
 // process (1), or the subreaper above it, for its parent.
@@ -69,6 +63,10 @@ class OtherProcess {
     // It was there when it was held and has not ended since (one ended and
     // waiting for its parent has ended).
     bool Live() const;
+    // It could not be held: the system gave no process descriptor for it,
+    // and the errno says why (ESRCH when it had ended already). Whether a
+    // process that cannot be held lives cannot be told by its number.
+    int HoldError() const { return holdError_; }
     // SIGTERM, up to waitMs for it to go, then SIGKILL and as long again.
     // True once it is gone; false, signalling nothing, when it cannot be
     // held.
@@ -77,58 +75,8 @@ class OtherProcess {
   private:
     bool WaitGone(int waitMs) const;
     int fd_ = -1;
+    int holdError_ = 0;
 };
-
-// Opens the lock file `path`, which any user may open, for a lock of
-// flock(2): without waiting, and only when the name is a regular file of
-// its own (not a link of either kind, a folder, a FIFO or a device), so
-// that nothing planted in a shared folder can hang the caller or move its
-// lock elsewhere; for writing where the user may write the file, as a
-// lock on NFS needs, read-only otherwise. An existing file is opened
-// without O_CREAT, which a sticky folder refuses on another user's file
-// where regular files are protected; a file made here is readable by all,
-// whatever the umask. The file returned is the one the name names, never
-// one removed or replaced meanwhile. The descriptor closes itself at an exec.
-struct LockFile {
-    int fd;  // -1 when it cannot be opened
-    std::string why;  // then why not
-};
-LockFile OpenLockFile(const char* path);
-
-// A lock of flock(2) held through a descriptor this object owns: it holds
-// while the object lives, and closing the descriptor lets it go.
-class HeldLock {
-  public:
-    HeldLock() = default;
-    explicit HeldLock(int fd) : fd_(fd) {}
-    ~HeldLock() { Release(); }
-    HeldLock(HeldLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    HeldLock& operator=(HeldLock&& other) noexcept;
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-
-    bool Held() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-    void Release();
-
-  private:
-    int fd_ = -1;
-};
-
-// Takes the working directory, without waiting, through the lock of its
-// lock file `lockFile` (see OpenLockFile): a process of another user
-// holding it keeps this one out too. The lock is held on the name: once
-// locked, the file must still be the one the name names, else the name's
-// file is locked again. What holds it is `lock`, for as long as the caller
-// keeps it (and at most for the process's life); a call that did not take
-// the lock keeps nothing, so a later one tries afresh. The lock's
-// descriptor closes itself at an exec.
-struct DirectoryHold {
-    enum Result { kHeld, kHeldByAnother, kCannotLock } result;
-    std::string why;  // why it cannot be locked
-    HeldLock lock;  // held with kHeld
-};
-DirectoryHold HoldWorkingDirectory(const char* lockFile);
 
 // Asks the process to end (SIGTERM), waits up to waitMs for it, then kills
 // it (SIGKILL) and collects it. Its exit status when it ended by itself,

@@ -3,14 +3,16 @@
 #include "InfoWindow.h"
 #include "MainInterface.h"
 #include "ModelVariablesDataBase.h"
-#include "Shutdown.h"
+#include "RelayChildren.h"
 #include "StatusSink.h"
 #include "Tamsel.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,12 +70,33 @@ const std::string g_directory = [] {
     return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
 }();
 bool g_directoryGone = false;
+// The error of the last look that failed for another reason; 0 after one
+// that succeeded.
+int g_directoryError = 0;
+
+// How a look at the working directory ends: 0 when it is there, -1 when it
+// has been removed, else the errno of a look that failed otherwise (the
+// directory may well be there, and the next look may succeed).
+int LookAtDirectory() {
+    // A removed directory has no links left, though it is still current; on
+    // NFS its look fails with a stale handle, and no file of it can be read.
+    struct stat st;
+    if (stat(".", &st) == 0) return st.st_nlink == 0 ? -1 : 0;
+    return errno == ENOENT || errno == ESTALE ? -1 : errno;
+}
 
 // The working directory removed takes the data, segment and lock files
 // with it: no file can be read again, though what is mapped stays live.
-// The trainee is told, and ends the session.
+// The trainee is told, and ends the session. A look that fails otherwise
+// is named once for as long as it keeps failing so.
 void NoteDirectory() {
-    if (g_directoryGone || !WorkingDirectoryGone()) return;
+    if (g_directoryGone) return;
+    const int look = LookAtDirectory();
+    if (look > 0 && look != g_directoryError)
+        Add(" THE WORKING DIRECTORY " + g_directory + " CANNOT BE LOOKED AT (" +
+            std::strerror(look) + ")");
+    g_directoryError = look > 0 ? look : 0;
+    if (look >= 0) return;
     g_directoryGone = true;
     Add(" THE WORKING DIRECTORY " + g_directory +
         " HAS BEEN REMOVED... ITS FILES ARE GONE: RESTART ORVEN");
@@ -109,11 +132,6 @@ void ToTheFront() {
     if (Fl_Window* box = Fl::modal(); box && box->shown()) box->show();
 }
 
-bool WorkingDirectoryGone() {
-    // A removed directory has no links left, though it is still current; on
-    // NFS its stat fails (a stale handle), and no file of it can be read.
-    struct stat st;
-    return stat(".", &st) != 0 || st.st_nlink == 0;
-}
+bool WorkingDirectoryGone() { return LookAtDirectory() < 0; }
 
 }  // namespace relaywatch

@@ -18,7 +18,10 @@ const char* Check();
 // Where the lines go (the status console in the program).
 void SetStatusSink(StatusSink* sink);
 
-// The working directory has been removed while the program runs in it.
+// The working directory has been removed while the program runs in it:
+// it has no links left, or a look at it finds it gone (no such file, a
+// stale handle). A look that fails otherwise (no permission, an I/O error)
+// does not say it is gone.
 bool WorkingDirectoryGone();
 
 // The status console and the main window come to the front, a box waiting

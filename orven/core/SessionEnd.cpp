@@ -3,6 +3,7 @@
 #include "CloseBox.h"
 #include "InfoWindow.h"
 #include "MainInterface.h"
+#include "RelayChildren.h"
 #include "RelayWatch.h"
 #include "Shutdown.h"
 #include "Startup.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-// A file the program cannot go on without ends it as the Parts say: status 1,
-// however the pause ends.
+// A file the program cannot go on without ends it with status 1, however the
+// pause ends: by itself, by its close box or by a stop signal.
 constexpr int kEndStatus = 1;
 bool g_ending = false;
 size_t g_reasonFrom = 0;
@@ -46,6 +47,7 @@ void EndSessionFor(const std::string& reason) {
     status->AddLine(reason.c_str());
     if (g_ending) return;
     g_ending = true;
+    SetStopStatus(kEndStatus);
     for (const std::string& line : {std::string(" "), AbortPauseNotice(), std::string(" ")})
         status->AddLine(line.c_str());
     relaywatch::ToTheFront();

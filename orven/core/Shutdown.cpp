@@ -1,304 +1,28 @@
 #include "Shutdown.h"
 
-#include "Process.h"
+#include "RelayChildren.h"
 #include "SignalInLoop.h"
-#include "StatusSink.h"
-#include "SystemFacts.h"
 #include "TamselUtil.h"
 
 #include <FL/Fl.H>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
-#include <fcntl.h>
-#include <mutex>
 #include <poll.h>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
-
-// A relay's last lines of output, as long as the status console needs.
-constexpr size_t kLastLines = 6;
-constexpr size_t kLineChars = 200;
-
-struct Child {
-    pid_t pid = 0;
-    std::string name;  // upper case, for the status lines
-    bool ended = false;
-    std::vector<std::string> how;  // once collected
-
-    std::mutex m;
-    std::condition_variable outputEnded;
-    bool eof = false;
-    std::deque<std::string> last;
-    std::string partial;
-};
-
-// Never destroyed: a relay's reader may still end while the program exits.
-Child* const g_children = new Child[2];
-
-void Line(StatusSink& status, const std::string& text) { status.AddLine(text.c_str()); }
-
-void KeepLine(Child& c, std::string line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.find_first_not_of(' ') == std::string::npos) return;
-    if (line.size() > kLineChars) line.resize(kLineChars);
-    c.last.push_back(std::move(line));
-    if (c.last.size() > kLastLines) c.last.pop_front();
-}
-
-// Passes a relay's output on to standard output as it comes and keeps its
-// last lines, until the relay's end closes the pipe.
-void ReadOutput(Child* c, int fd) {
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        std::fwrite(buf, 1, static_cast<size_t>(n), stdout);
-        std::fflush(stdout);
-        std::lock_guard<std::mutex> lock(c->m);
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] == '\n') {
-                KeepLine(*c, std::move(c->partial));
-                c->partial.clear();
-            } else if (c->partial.size() < kLineChars) {
-                c->partial += buf[i];
-            }
-        }
-    }
-    close(fd);
-    std::lock_guard<std::mutex> lock(c->m);
-    KeepLine(*c, std::move(c->partial));
-    c->partial.clear();
-    c->eof = true;
-    c->outputEnded.notify_all();
-}
-
-std::string Upper(const char* name) {
-    std::string s = name;
-    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
-
-// What a signal is called, upper case in brackets; empty for one unknown.
-std::string SignalName(int signal) {
-    const char* what = sigdescr_np(signal);
-    return what ? " (" + Upper(what) + ")" : std::string();
-}
-
+// What a stop signal ends the program with.
+int g_stopStatus = 0;
 }  // namespace
-
-namespace {
-
-// Why a relay could not be started, in the status console's words.
-std::string WhyNotStarted(const std::string& relay, int error) {
-    if (error == ENOENT) {
-        // Without the system's process files this program cannot tell its
-        // own folder, where the relays lie.
-        if (process::OwnFolder().empty())
-            return relay + " IS NOT ON THE PATH, AND ORVEN'S OWN FOLDER IS UNKNOWN (THE SYSTEM'S " +
-                   "PROCESS FILES CANNOT BE READ)";
-        return relay + " IS NEITHER BESIDE ORVEN NOR ON THE PATH";
-    }
-    if (error == EAGAIN) {
-        rlimit processes{};
-        if (getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY)
-            return relay + " CANNOT BE STARTED: THIS USER MAY RUN ONLY " +
-                   std::to_string(processes.rlim_cur) +
-                   (processes.rlim_cur == 1 ? " PROCESS" : " PROCESSES") + " AT ONCE";
-        return relay + " CANNOT BE STARTED: THE SYSTEM CAN START NO MORE PROCESSES";
-    }
-    return relay + " CANNOT BE STARTED (" + std::strerror(error) + ")";
-}
-
-}  // namespace
-
-bool StartChildProgram(const char* name, int slot, std::string* why) {
-    if (!name || slot < 0 || slot > 1) return false;
-    int error = ENOENT;
-    const std::string path = process::FindProgram(name);
-    Child& c = g_children[slot];
-    int out[2] = {-1, -1};
-    pid_t pid = -1;
-    if (!path.empty()) {
-        if (pipe2(out, O_CLOEXEC) == 0) {
-            pid = process::Spawn(path, name, out[1]);
-            error = errno;
-            close(out[1]);
-        } else {
-            error = errno;
-        }
-    }
-    if (pid <= 0) {
-        if (out[0] >= 0) close(out[0]);
-        if (why) *why = WhyNotStarted(Upper(name), error);
-        return false;
-    }
-    c.pid = pid;
-    c.name = Upper(name);
-    std::thread(ReadOutput, &c, out[0]).detach();
-    return true;
-}
-
-bool ChildEnded(int slot) {
-    if (slot < 0 || slot > 1) return false;
-    const Child& c = g_children[slot];
-    if (c.ended) return true;
-    return c.pid > 0 && process::Ended(c.pid);
-}
-
-bool CollectEndedChild(int slot, std::vector<std::string>& how) {
-    if (!ChildEnded(slot)) return false;
-    Child& c = g_children[slot];
-    if (!c.ended) {
-        c.ended = true;
-        const int signal = process::EndSignal(c.pid);
-        const int status = process::Stop(c.pid, 0);  // ended: only collected
-        c.pid = 0;
-        // Its last bytes may still be in the pipe.
-        std::unique_lock<std::mutex> lock(c.m);
-        c.outputEnded.wait_for(lock, std::chrono::milliseconds(500), [&] { return c.eof; });
-        const std::string first =
-            " " + c.name +
-            (signal ? " ENDED BY SIGNAL " + std::to_string(signal) + SignalName(signal)
-                    : " ENDED WITH EXIT STATUS " + std::to_string(status));
-        c.how.push_back(first + (c.last.empty() ? ", WRITING NOTHING" : ", ITS LAST LINES:"));
-        for (const std::string& l : c.last) c.how.push_back("    " + l);
-    }
-    how = c.how;
-    return true;
-}
-
-namespace {
-
-// A start-up refusal: its line and a blank one; false.
-bool Refuse(StatusSink& status, const std::string& why) {
-    Line(status, " " + why + "... ABORTING ORVEN STARTUP!");
-    Line(status, " ");
-    return false;
-}
-
-// Descriptors a relay may need open at once: its sockets (the library's
-// table has 32 slots), its segments and its streams, with room to spare.
-constexpr rlim_t kDescriptorsNeeded = 64;
-
-// The relays inherit the limit of open descriptors: a soft limit below
-// what they need is raised where the hard limit allows. False, after a
-// line saying so, where it cannot be.
-bool EnoughDescriptors(StatusSink& status) {
-    rlimit open{};
-    if (getrlimit(RLIMIT_NOFILE, &open) != 0 || open.rlim_cur >= kDescriptorsNeeded) return true;
-    if (open.rlim_max >= kDescriptorsNeeded) {
-        open.rlim_cur = kDescriptorsNeeded;
-        if (setrlimit(RLIMIT_NOFILE, &open) == 0) return true;
-    }
-    return Refuse(status, "ONLY " + std::to_string(open.rlim_cur) +
-                              " OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED " +
-                              std::to_string(kDescriptorsNeeded));
-}
-
-// A relay's parent that is a live console, or works in this directory,
-// runs here: the relay is that program's.
-bool RunsHere(pid_t parent) {
-    return parent != 1 && (process::ProgramOf(parent) == "ORVEN" || process::WorksIn(parent, "."));
-}
-
-// A relay found here whose parent has ended (it was adopted by the
-// system's first process, or by a subreaper such as a session manager or a
-// container's init) was left by an earlier run, and would hold the model:
-// it is stopped. One of a program that runs here is that program's, and is
-// never stopped: this console refuses instead. A relay gone by the time
-// it is looked at counts as gone. Why not, after the lines so far; empty
-// when start-up goes on.
-std::string StopLeftOverRelays(StatusSink& status) {
-    for (const char* relay : {"Noxel", "Pilvar"}) {
-        for (pid_t pid : process::FindInDirectory(relay, ".")) {
-            // Looked at only once held, so that the number is still the
-            // relay's and a stop reaches no other process.
-            process::OtherProcess found(pid);
-            if (!found.Live() || process::ProgramOf(pid) != relay || !process::WorksIn(pid, "."))
-                continue;
-            const pid_t parent = process::ParentOf(pid);
-            if (parent == 0 || !found.Live()) continue;
-            const std::string name = Upper(relay) + " (PID " + std::to_string(pid) + ")";
-            if (RunsHere(parent))
-                return name + " OF ANOTHER PROGRAM (PID " + std::to_string(parent) +
-                       ") IS RUNNING IN THIS DIRECTORY";
-            Line(status, " " + name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT");
-            if (!found.Stop(1000)) return name + " CANNOT BE STOPPED";
-        }
-    }
-    return {};
-}
-
-// Why this console may not start here though it holds the lock, after the
-// lines so far; empty when start-up goes on.
-std::string WhyNotHere(const process::DirectoryHold& hold) {
-    // The lock file is not the only sign of another console: it may have
-    // been removed or replaced since the console took its lock, which it
-    // holds still. One that holds no lock has refused to start here.
-    std::vector<pid_t> others = process::FindInDirectory("ORVEN", ".");
-    std::erase_if(others,
-                  [](pid_t pid) { return !process::HoldsTheLockOf(pid, CONSOLE_LOCK_FILE); });
-    if (hold.result == process::DirectoryHold::kHeldByAnother || !others.empty()) {
-        const std::string who = others.empty() ? "" : " (PID " + std::to_string(others[0]) + ")";
-        return "ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY";
-    }
-    // A lock file that may only be read locks a directory that may not be
-    // written, where the relays cannot make their files.
-    if (access(".", W_OK) != 0)
-        return "THIS DIRECTORY CANNOT BE WRITTEN (" + std::string(std::strerror(errno)) + ")";
-    return {};
-}
-
-// The lock that holds the working directory for this console, from its
-// claim to its end.
-process::HeldLock g_directoryLock;
-
-}  // namespace
-
-bool ClaimWorkingDirectory(StatusSink& status) {
-    if (!EnoughDescriptors(status)) return false;
-    process::DirectoryHold hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
-    // Without the lock another console may be starting here, and this one
-    // would take its relays for left-over ones and its state files for
-    // stale ones: it goes without touching a file.
-    if (hold.result == process::DirectoryHold::kCannotLock)
-        return Refuse(status, std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE +
-                                  ": " + hold.why + ")");
-    std::string why = WhyNotHere(hold);
-    if (why.empty()) why = StopLeftOverRelays(status);
-    if (!why.empty()) {
-        // A console that refuses keeps no later one out while its refusal
-        // is up.
-        hold.lock.Release();
-        return Refuse(status, why);
-    }
-    g_directoryLock = std::move(hold.lock);
-    return true;
-}
-
-void StopChildPrograms() {
-    for (Child* c = g_children; c != g_children + 2; ++c) {
-        if (c->pid > 0) process::Stop(c->pid, 1000);
-        c->pid = 0;
-    }
-}
 
 void AbortOrven(int status) {
     StopChildPrograms();
     std::exit(status);
 }
+
+void SetStopStatus(int status) { g_stopStatus = status; }
 
 namespace {
 
@@ -317,7 +41,7 @@ void EndAsStopped() {
         g_sayStop = nullptr;
         say();
     }
-    AbortOrven(0);
+    AbortOrven(g_stopStatus);
 }
 
 void CatchStopSignals(void (*say)()) {

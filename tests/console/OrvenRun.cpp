@@ -3,10 +3,14 @@
 #include "ScreenPixels.h"
 #include "StartupLines.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace orven::testing;
 
@@ -18,6 +22,15 @@ constexpr fs::perms kEveryUserRuns = fs::perms::owner_all | fs::perms::group_rea
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec;
 
+}  // namespace
+
+bool LockTaken(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) close(fd);
+    return taken;
+}
+
 bool CopyProgram(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
@@ -25,8 +38,6 @@ bool CopyProgram(const std::string& from, const std::string& to) {
     fs::permissions(to, kEveryUserRuns, ec);
     return !ec;
 }
-
-}  // namespace
 
 OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector<std::string> extra,
                    ScratchDir::Reach reach)

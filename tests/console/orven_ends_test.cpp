@@ -469,4 +469,39 @@ TEST(OrvenStatusConsole, ARefusedModelConnectAfterALossPromisesNoRetry) {
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
 }
 
+// A session ended by a missing file stops its relays and lets go of the
+// directory before its pause: a console started in the pause, the file put
+// back, takes the directory. A stop signal in the pause ends the first
+// with the session end's status, 1.
+TEST(OrvenSessionEnd, ForAMissingFileLetsGoOfTheDirectoryAndEndsWithStatus1) {
+    Trainer t("127.0.6.30");
+    ASSERT_TRUE(t.host.ok()) << t.host.error();
+    pid_t noxel = -1, pilvar = -1;
+    ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
+    const std::string dataBase =
+        t.run.work.file("Data/ModelVariablesAll/ModelVariablesDataBase.dat");
+    ASSERT_EQ(rename(dataBase.c_str(), (dataBase + ".away").c_str()), 0);
+    WindowGeometry main;
+    ASSERT_TRUE(t.run.FindWindow("", main));
+    t.ModelConnectTorq1(main);
+    ASSERT_TRUE(
+        t.run.WaitForOutput(" CANNOT OPEN Data/ModelVariablesAll/ModelVariablesDataBase.dat (", 30))
+        << t.run.Output();
+    ASSERT_TRUE(t.run.WaitForOutput(kPauseNotice, 30)) << t.run.Output();
+    ASSERT_TRUE(BothGone(noxel, pilvar, 30));
+    ASSERT_TRUE(WaitFor([&] { return !LockTaken(t.run.work.file(CONSOLE_LOCK_FILE)); }, 20000, 20));
+    ASSERT_EQ(rename((dataBase + ".away").c_str(), dataBase.c_str()), 0);
+
+    const orven::testing::ScratchDir outputs;
+    ChildProcess second = t.run.StartAnother(outputs.file("second.out"));
+    EXPECT_TRUE(WaitForConsoleText(second, " STARTING NOXEL... PLEASE WAIT", 60000))
+        << second.output();
+    EXPECT_EQ(second.output().find("ANOTHER ORVEN"), std::string::npos) << second.output();
+
+    ASSERT_TRUE(t.run.program.Signal(SIGTERM));
+    EXPECT_EQ(t.run.WaitExit(30), 1) << t.run.Output();
+    ASSERT_TRUE(second.Signal(SIGTERM));
+    EXPECT_EQ(second.wait(30000), 0) << second.output();
+}
+
 }  // namespace

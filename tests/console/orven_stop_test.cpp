@@ -32,8 +32,9 @@ void ExpectHeadingOnTop(const std::vector<Row>& start) {
 }
 
 // Start-up has paused on a relay's end: its lines stand in the output in
-// the order given, Noxel still runs, and the status console has come to
-// rest with the heading that names Pilvar as its top row.
+// the order given, Noxel has been stopped before the pause (which so keeps
+// the directory from no later console), and the status console has come
+// to rest with the heading that names Pilvar as its top row.
 struct Paused {
     pid_t noxel = -1;
     WindowGeometry list;
@@ -45,7 +46,8 @@ void ExpectPausedOnTheReason(const OrvenRun& run, ScreenReader& screen,
     std::string missing;
     ASSERT_TRUE(InOrder(run.Output(), lines, &missing)) << missing << "\n" << run.Output();
     p.noxel = run.RelayPid("Noxel");
-    ASSERT_TRUE(Alive(p.noxel));
+    ASSERT_GT(p.noxel, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Alive(p.noxel); }, 10000, 20));
     ASSERT_TRUE(StillStatusRows(run, screen, p.list, p.start));
     ExpectHeadingOnTop(p.start);
 }

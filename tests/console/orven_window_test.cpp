@@ -218,14 +218,6 @@ std::vector<std::string> Files(const std::string& dir) {
     return all;
 }
 
-// The lock file's lock is taken: another process cannot have it now.
-bool LockTaken(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (fd >= 0) close(fd);
-    return taken;
-}
-
 // A console that refuses to start says so, with a blank line after the
 // line, within the bound, and pauses with the refusal in view; then a stop
 // signal ends it at once, status 0.
@@ -266,22 +258,25 @@ struct WatchedDirectory {
 // Root's console starts in a directory that another user may enter and
 // write but not read (mode 0733), whose processes that user cannot see. A
 // console of that user, started while the first is still starting, is
-// refused, and changes no file: the first starts as if alone. Where the
-// file system locks as NFS does, the second, which may only read the lock
-// file, can take no lock through it and says so.
+// refused, naming the first (which the directory's mark names to every
+// user), and changes no file: the first starts as if alone. So too after
+// that user has removed the first's lock file, which the directory lets it
+// do. Where the file system locks as NFS does, the same: the mark speaks
+// before the lock file, which the second may only read.
 TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can run the second console as another user";
     struct Case {
+        const char* name;
         const char* rules;  // "" for this machine's
-        std::string refusal;
+        bool lockFileRemoved;  // by the other user, before it starts
+        std::string refusal;  // % for the first's pid
     };
-    // It cannot see the first's processes, so it names none. On this
-    // machine only the rules in force give the second refusal.
+    const std::string another =
+        " ANOTHER ORVEN (PID %) IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
     for (const Case& c :
-         {Case{"", " ANOTHER ORVEN IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!"},
-          Case{"nfs", CannotBeLocked("the lock file is another user's, and this file system "
-                                     "locks only for its writers")}}) {
-        SCOPED_TRACE(*c.rules ? c.rules : "this machine's file system");
+         {Case{"this machine's file system", "", false, another},
+          Case{"the lock file removed", "", true, another}, Case{"nfs", "nfs", false, another}}) {
+        SCOPED_TRACE(c.name);
         std::vector<std::string> env = {"STAND_IN_MODE=gated"};
         if (*c.rules) {
             const std::vector<std::string> rules = FsRulesEnv(c.rules);
@@ -297,6 +292,9 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         const pid_t noxel = first.RelayPid("Noxel");
         const pid_t pilvar = first.RelayPid("Pilvar");
         ASSERT_TRUE(Alive(noxel));
+        std::string refusal = c.refusal;
+        if (const size_t at = refusal.find('%'); at != std::string::npos)
+            refusal.replace(at, 1, std::to_string(first.program.pid()));
         // Stopped in its wait for Pilvar, the first stays in start-up however
         // long the second takes; Pilvar's state file comes meanwhile, so that
         // every file of a starting console is there.
@@ -305,19 +303,29 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         ASSERT_TRUE(WaitFor(
             [&] { return ReadFile(first.work.file(PILVAR_STATE_FILE)) == PILVAR_STATE_TOKEN; },
             20000, 50));
-        const std::vector<std::string> before = Files(first.work.path());
         for (const char* f : {NOXEL_STATE_FILE, PILVAR_STATE_FILE})
             ASSERT_TRUE(Exists(first.work.file(f))) << f;
         EXPECT_TRUE(LockTaken(d.lockFile())) << "the first holds no lock";
+        if (c.lockFileRemoved) {
+            const std::string lockFile = d.lockFile();
+            ChildProcess remover = ChildProcess::Fork([&] {
+                if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(2);
+                _exit(unlink(lockFile.c_str()) == 0 ? 0 : 1);
+            });
+            ASSERT_EQ(remover.wait(10000), 0);
+        }
+        const std::vector<std::string> before = Files(first.work.path());
 
         ChildProcess second = first.StartAnother(d.outputs.file("second.out"), kOtherUser);
         ASSERT_GT(second.pid(), 0);
-        ExpectRefusalEndedByAStop(second, c.refusal);
+        ExpectRefusalEndedByAStop(second, refusal);
         EXPECT_EQ(second.output().find("STARTING NOXEL"), std::string::npos) << second.output();
         EXPECT_EQ(Files(first.work.path()), before);
         // The second ended nothing of the first, whose lock still stands.
         EXPECT_TRUE(Alive(first.program.pid())) << first.Output();
-        EXPECT_TRUE(LockTaken(d.lockFile())) << "the first's lock is gone";
+        if (!c.lockFileRemoved) {
+            EXPECT_TRUE(LockTaken(d.lockFile())) << "the first's lock is gone";
+        }
 
         ASSERT_TRUE(first.program.Signal(SIGCONT));
         ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
@@ -430,15 +438,37 @@ TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
 // A relay an earlier run left in the directory, adopted by a subreaper (a
 // session manager, a container's init) that works elsewhere, is left over:
 // it is named and stopped, and the console starts. One whose parent works
-// in the directory is that program's: the console refuses and leaves it.
-TEST(OrvenLeftOverRelay, IsStoppedUnlessItsParentWorksInTheDirectory) {
-    for (const bool parentHere : {false, true}) {
-        SCOPED_TRACE(parentHere ? "its parent works in the directory" : "a subreaper elsewhere");
+// in the directory, or is a live console working elsewhere, is that
+// program's; one the system gives no process descriptor for cannot be told
+// from a process that took its number: the console refuses and leaves it.
+TEST(OrvenLeftOverRelay, IsStoppedOnlyWhenItIsSurelyLeftOver) {
+    struct Case {
+        const char* name;
+        bool parentHere;  // the subreaper works in the directory
+        const char* parentProgram;  // the subreaper's program name
+        std::vector<std::string> env;  // the console's
+        std::string refusal;  // after the relay's name; "" when it is stopped
+    };
+    const std::string ofAnother = " OF ANOTHER PROGRAM (PID %) IS RUNNING IN THIS DIRECTORY";
+    const Case cases[] = {
+        {"a subreaper elsewhere", false, "orven_test_subreaper", {}, ""},
+        {"its parent works in the directory", true, "orven_test_subreaper", {}, ofAnother},
+        {"its parent a live console elsewhere", false, "ORVEN", {}, ofAnother},
+        {"no process descriptor to hold it by", false, "orven_test_subreaper",
+         FsRulesEnv("nopidfd"),
+         " RUNS IN THIS DIRECTORY AND CANNOT BE JUDGED: IT CANNOT BE HELD (Function not "
+         "implemented)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ScratchDir bin;
         const std::string binDir = StandInBin(bin);
-        OrvenRun run(1280, 1024, binDir);
-        Launch l({BinPath("orven_test_subreaper"), run.work.path(), binDir + "/Noxel"});
-        if (parentHere) l.cwd = run.work.path();
+        OrvenRun run(1280, 1024, binDir, c.env);
+        const ScratchDir elsewhere;
+        const std::string parent = elsewhere.file(c.parentProgram);
+        ASSERT_TRUE(CopyProgram(BinPath("orven_test_subreaper"), parent));
+        Launch l({parent, run.work.path(), binDir + "/Noxel"});
+        l.cwd = c.parentHere ? run.work.path() : elsewhere.path();
         l.parentDeathSignal = SIGKILL;
         ChildProcess subreaper(l);
         ASSERT_GT(subreaper.pid(), 0);
@@ -449,12 +479,13 @@ TEST(OrvenLeftOverRelay, IsStoppedUnlessItsParentWorksInTheDirectory) {
         const std::string name = " NOXEL (PID " + std::to_string(leftover) + ")";
 
         ASSERT_TRUE(run.Start());
-        if (parentHere) {
-            ExpectRefusalEndedByAStop(
-                run.program, name + " OF ANOTHER PROGRAM (PID " + std::to_string(subreaper.pid()) +
-                                 ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN "
-                                 "STARTUP!");
+        if (!c.refusal.empty()) {
+            std::string refusal = c.refusal;
+            if (const size_t at = refusal.find('%'); at != std::string::npos)
+                refusal.replace(at, 1, std::to_string(subreaper.pid()));
+            ExpectRefusalEndedByAStop(run.program, name + refusal + "... ABORTING ORVEN STARTUP!");
             EXPECT_TRUE(Alive(leftover));
+            EXPECT_TRUE(subreaper.running());
             continue;
         }
         ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
@@ -715,21 +746,184 @@ TEST(OrvenOnNfs, StartsInItsUsersDirectoryAndKeepsASecondOut) {
 // A run of another user left its lock file, which this user may not write,
 // in a sticky directory that every user may write, where regular files are
 // protected: an open with O_CREAT is refused on it. The console takes its
-// lock through the file as it is, and starts, changing nothing of it.
+// lock through the file as it is, and starts, changing nothing of it. Where
+// the file system locks as NFS does, it can take no lock through a file it
+// may only read, and says so.
 TEST(OrvenAfterAnotherUsersRun, StartsThroughTheLockFileLeftInASharedDirectory) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
     constexpr int kEarlierUser = 65533;
-    WatchedDirectory d(01777, FsRulesEnv("protected"));
-    ASSERT_TRUE(d.run.work.write(CONSOLE_LOCK_FILE, ""));
-    ASSERT_EQ(chown(d.lockFile().c_str(), kEarlierUser, kEarlierUser), 0);
-    ASSERT_EQ(chmod(d.lockFile().c_str(), 0644), 0);
-    const std::string before = Look(d.lockFile());
+    for (const bool nfs : {false, true}) {
+        SCOPED_TRACE(nfs ? "nfs" : "this machine's file system");
+        WatchedDirectory d(01777, FsRulesEnv(nfs ? "protected,nfs" : "protected"));
+        ASSERT_TRUE(d.run.work.write(CONSOLE_LOCK_FILE, ""));
+        ASSERT_EQ(chown(d.lockFile().c_str(), kEarlierUser, kEarlierUser), 0);
+        ASSERT_EQ(chmod(d.lockFile().c_str(), 0644), 0);
+        const std::string before = Look(d.lockFile());
 
+        ASSERT_TRUE(d.run.Start(kOtherUser));
+        if (nfs) {
+            ExpectRefusalEndedByAStop(
+                d.run.program, CannotBeLocked("the lock file is another user's, and this file "
+                                              "system locks only for its writers"));
+            EXPECT_EQ(Look(d.lockFile()), before);
+            continue;
+        }
+        ASSERT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << d.run.Output();
+        EXPECT_TRUE(FsRulesLoadedIn(d.run.program.pid())) << "no rules in force";
+        EXPECT_TRUE(LockTaken(d.lockFile()));
+        EXPECT_EQ(Look(d.lockFile()), before);
+        ASSERT_TRUE(d.run.program.Signal(SIGTERM));
+        EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
+    }
+}
+
+// A start-up abort after the directory is claimed stops the relays and lets
+// go of the directory before its pause: a console started in the pause,
+// the fault mended, starts, and the first's end touches nothing of its
+// session (its relays run on, its state files stay).
+TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        // Puts the fault in place in the bin folder and the working
+        // directory; `mend` takes it away.
+        std::function<void(const std::string&bin, OrvenRun&run)> fault, mend;
+        const char* line;  // the abort's line
+    };
+    const Case cases[] = {
+        {"Noxel cannot be started",
+         {},
+         [](const std::string& bin, OrvenRun&) { std::filesystem::remove(bin + "/Noxel"); },
+         [](const std::string& bin, OrvenRun&) {
+             ASSERT_TRUE(CopyProgram(BinPath("console_stand_in"), bin + "/Noxel"));
+         },
+         " UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!"},
+        {"Noxel ends during start-up",
+         {"STAND_IN_MODE_Noxel=end-on-cue"},
+         [](const std::string&, OrvenRun& run) { ASSERT_TRUE(run.work.write("Noxel.end", "")); },
+         [](const std::string&, OrvenRun& run) {
+             ASSERT_TRUE(std::filesystem::remove(run.work.file("Noxel.end")));
+         },
+         " NOXEL ENDED WITH EXIT STATUS 5, ITS LAST LINES:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir bin;
+        const std::string binDir = StandInBin(bin);
+        OrvenRun run(1280, 1024, binDir, c.env);
+        // Its output kept elsewhere, so that what lies in the directory is
+        // the programs' own.
+        const ScratchDir outputs;
+        run.outputFile = outputs.file("first.out");
+        c.fault(binDir, run);
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitForOutput(c.line, 60)) << run.Output();
+        // Its lines up, it lets go of the lock as it pauses.
+        ASSERT_TRUE(
+            WaitFor([&] { return !LockTaken(run.work.file(CONSOLE_LOCK_FILE)); }, 20000, 20));
+        ASSERT_TRUE(run.program.running()) << run.Output();
+        c.mend(binDir, run);
+
+        ChildProcess second = run.StartAnother(outputs.file("second.out"));
+        ASSERT_TRUE(WaitForConsoleText(second, "SELECT A MODEL CONNECT BUTTON", 60000))
+            << second.output();
+        EXPECT_EQ(second.output().find("ANOTHER ORVEN"), std::string::npos) << second.output();
+        const orven::testing::HeldProcess noxel = run.Relay("Noxel");
+        const orven::testing::HeldProcess pilvar = run.Relay("Pilvar");
+        ASSERT_TRUE(noxel.running()) << noxel.why();
+        ASSERT_TRUE(pilvar.running()) << pilvar.why();
+        const std::vector<std::string> files = Files(run.work.path());
+
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+        EXPECT_TRUE(noxel.running());
+        EXPECT_TRUE(pilvar.running());
+        EXPECT_EQ(Files(run.work.path()), files);
+        EXPECT_TRUE(LockTaken(run.work.file(CONSOLE_LOCK_FILE)));
+        ASSERT_TRUE(second.Signal(SIGTERM));
+        EXPECT_EQ(second.wait(30000), 0) << second.output();
+    }
+}
+
+// A program named ORVEN working in the directory is no console unless it
+// holds the directory: with a lock of any other kind, or on any other
+// file, it keeps no console out.
+TEST(OrvenBesideAProgramOfItsName, StartsWhateverLockThatProgramHolds) {
+    const std::string lockFile = CONSOLE_LOCK_FILE;
+    for (const std::string& lock : {std::string("flock:other.lock"), std::string("ofd:other.lock"),
+                                    "posix:" + lockFile, "ofd:" + lockFile}) {
+        SCOPED_TRACE(lock);
+        ScratchDir bin;
+        OrvenRun run(1280, 1024, StandInBin(bin));
+        const ScratchDir otherBin;
+        const std::string namesake = otherBin.file("ORVEN");
+        ASSERT_TRUE(CopyProgram(BinPath("console_stand_in"), namesake));
+        Launch l({namesake}, {"STAND_IN_MODE=lock", "STAND_IN_LOCK=" + lock});
+        l.cwd = run.work.path();
+        ChildProcess other(l);
+        ASSERT_TRUE(
+            other.waitWhileRunning([&] { return Exists(run.work.file("ORVEN.pid")); }, 10000));
+        ASSERT_EQ(process::ProgramOf(other.pid()), "ORVEN");
+
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+        EXPECT_EQ(run.Output().find("ANOTHER ORVEN"), std::string::npos) << run.Output();
+        EXPECT_TRUE(other.running());
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    }
+}
+
+// A working directory that cannot be looked at for a while (no permission
+// to search it) is named as what it is, and is not taken for removed; its
+// removal later is still seen.
+TEST(OrvenWorkingDirectory, UnreadableForAWhileIsNamedAndNotTakenForRemoved) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the console as another user";
+    WatchedDirectory d(0777, {});
     ASSERT_TRUE(d.run.Start(kOtherUser));
     ASSERT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << d.run.Output();
-    EXPECT_TRUE(FsRulesLoadedIn(d.run.program.pid())) << "no rules in force";
-    EXPECT_TRUE(LockTaken(d.lockFile()));
-    EXPECT_EQ(Look(d.lockFile()), before);
+    const std::string dir = d.run.work.path();
+    const std::string named = " THE WORKING DIRECTORY " + dir;
+    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+    EXPECT_TRUE(d.run.WaitForOutput(named + " CANNOT BE LOOKED AT (Permission denied)", 20))
+        << d.run.Output();
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    EXPECT_EQ(d.run.Output().find("HAS BEEN REMOVED"), std::string::npos) << d.run.Output();
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        std::filesystem::remove_all(e.path(), ec);
+    ASSERT_EQ(rmdir(dir.c_str()), 0) << std::strerror(errno);
+    EXPECT_TRUE(d.run.WaitForOutput(named + " HAS BEEN REMOVED", 20)) << d.run.Output();
+    ASSERT_TRUE(d.run.program.Signal(SIGTERM));
+    EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
+}
+
+// Another user's Noxel started by hand in a shared directory beside a live
+// console ends at once, saying why, and touches nothing of the session;
+// the console's relays run on.
+TEST(NoxelOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run Noxel as another user";
+    WatchedDirectory d(01777, {});
+    ASSERT_TRUE(d.run.Start());
+    ASSERT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << d.run.Output();
+    ASSERT_TRUE(d.run.work.write("modelserveraddress", "127.0.0.1\n"));
+    const std::vector<std::string> before = Files(d.run.work.path());
+    const orven::testing::HeldProcess noxel = d.run.Relay("Noxel");
+    ASSERT_TRUE(noxel.running()) << noxel.why();
+
+    Launch l({BinPath("Noxel")});
+    l.cwd = d.run.work.path();
+    l.output = d.outputs.file("noxel.out");
+    l.user = kOtherUser;
+    ChildProcess theirs(l);
+    EXPECT_EQ(theirs.wait(20000), 0) << theirs.output();
+    EXPECT_NE(theirs.output().find("Noxel: a console (pid " + std::to_string(d.run.program.pid()) +
+                                   ") that did not start this program runs in this directory; "
+                                   "Noxel ends\n"),
+              std::string::npos)
+        << theirs.output();
+    EXPECT_EQ(Files(d.run.work.path()), before);
+    EXPECT_TRUE(noxel.running());
     ASSERT_TRUE(d.run.program.Signal(SIGTERM));
     EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
 }

@@ -1,9 +1,10 @@
 // The platform layers: speech switched off and logged, starting and
 // stopping programs, and the replaceable message box.
 #include "ChildProcess.h"
+#include "LockFile.h"
 #include "MessageBox.h"
 #include "Process.h"
-#include "Shutdown.h"
+#include "RelayChildren.h"
 #include "Speech.h"
 #include "ScratchDir.h"
 #include "XServer.h"
@@ -225,63 +226,14 @@ TEST(Process, TheWorkingDirectoryIsHeldWhileItsHoldLives) {
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 3);
     kept.Release();
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
+    // The directory's mark is held until it too is let go.
+    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeldByAnother);
+    held.mark.Release();
     {
         const DirectoryHold scoped = process::HoldWorkingDirectory("held.lock");
         EXPECT_EQ(scoped.result, DirectoryHold::kHeld);
     }
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
-}
-
-// The lock file's lock is taken by another: this process cannot have it.
-bool Taken(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (fd >= 0) close(fd);
-    return taken;
-}
-
-// A process that holds a lock counts as holding the directory's only when
-// the lock is on its lock file: the file named now, or one removed,
-// renamed or replaced there since; a lock of either kind on a file
-// elsewhere does not count.
-TEST(Process, ALockCountsOnlyOnTheDirectorysLockFile) {
-    struct Case {
-        const char* name;
-        const char* locked;  // the file the other process locks, from the directory
-        const char* how;  // flock(1)'s kind of lock, -x or -s
-        const char* change;  // done to the lock file's name meanwhile; "" for nothing
-        bool counts;
-    };
-    for (const Case& c :
-         {Case{"its lock file", "ORVEN.lock", "-x", "", true},
-          Case{"removed", "ORVEN.lock", "-x", "rm ORVEN.lock", true},
-          Case{"renamed", "ORVEN.lock", "-x", "mv ORVEN.lock ORVEN.old", true},
-          Case{"replaced", "ORVEN.lock", "-x", "touch ORVEN.new && mv ORVEN.new ORVEN.lock", true},
-          Case{"a file elsewhere", "../elsewhere.lock", "-x", "", false},
-          Case{"a shared lock elsewhere", "../elsewhere.lock", "-s", "", false}}) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        const std::string here = dir.file("here");
-        ASSERT_EQ(mkdir(here.c_str(), 0700), 0);
-        ASSERT_TRUE(orven::testing::WriteFile(here + "/ORVEN.lock", ""));
-        // The lock is the open file's: the shell that opened it holds it
-        // on, as the program it becomes.
-        orven::testing::Launch l({"/bin/sh", "-c",
-                                  "exec 9<>\"$0\" && flock \"$1\" 9 && exec sleep 600", c.locked,
-                                  c.how});
-        l.cwd = here;
-        l.parentDeathSignal = SIGKILL;
-        orven::testing::ChildProcess holder(l);
-        ASSERT_GT(holder.pid(), 0);
-        // Once it runs sleep, it has its lock.
-        ASSERT_TRUE(holder.waitWhileRunning(
-            [&] { return process::ProgramOf(holder.pid()) == "sleep"; }, 10000));
-        EXPECT_TRUE(Taken(here + "/" + c.locked));
-        if (*c.change) { ASSERT_EQ(std::system(("cd '" + here + "' && " + c.change).c_str()), 0); }
-        const std::string lockFile = here + "/ORVEN.lock";
-        EXPECT_EQ(process::HoldsTheLockOf(holder.pid(), lockFile.c_str()), c.counts);
-        EXPECT_FALSE(process::HoldsTheLockOf(getpid(), lockFile.c_str()));
-    }
 }
 
 // The descriptors this process has open.

@@ -14,17 +14,43 @@
 //   say-and-abort      writes them and aborts (SIGABRT), dumping core
 //   end-on-cue   once "<name>.end" is there, writes the six lines and ends
 //                with status 5
+//   lock         takes the lock STAND_IN_LOCK names, "KIND:FILE" with KIND
+//                flock, posix or ofd (a lock of flock(2), of fcntl(2), or
+//                an open file description's), then writes its pid file and
+//                waits; ends with status 4 when it cannot
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 #include "SystemFacts.h"
+
+namespace {
+
+// Takes the lock that `spec` ("KIND:FILE") names, on a descriptor kept open.
+bool TakeLock(const std::string& spec) {
+    const size_t colon = spec.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string kind = spec.substr(0, colon);
+    const int fd = open(spec.substr(colon + 1).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    if (kind == "flock") return flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (kind == "posix") return fcntl(fd, F_SETLK, &range) == 0;
+    if (kind == "ofd") return fcntl(fd, F_OFD_SETLK, &range) == 0;
+    return false;
+}
+
+}  // namespace
 
 int main(int, char** argv) {
     std::string name = argv[0];
@@ -36,6 +62,10 @@ int main(int, char** argv) {
     if (mode == "exit-minus-1") return -1;
     if (mode == "read-stdin") return std::getchar() == EOF ? 7 : 1;
     if (mode == "stubborn") std::signal(SIGTERM, SIG_IGN);
+    if (mode == "lock") {
+        const char* spec = std::getenv("STAND_IN_LOCK");
+        if (!spec || !TakeLock(spec)) return 4;
+    }
 
     if (FILE* f = std::fopen((name + ".pid").c_str(), "w")) {
         std::fprintf(f, "%d", static_cast<int>(getpid()));
@@ -67,7 +97,7 @@ int main(int, char** argv) {
     if (mode == "gated")
         while (access((name + ".go").c_str(), F_OK) != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (mode != "silent") {
+    if (mode != "silent" && mode != "lock") {
         const bool pilvar = name == "Pilvar";
         if (FILE* f = std::fopen(pilvar ? PILVAR_STATE_FILE : NOXEL_STATE_FILE, "w")) {
             std::fputs(pilvar ? PILVAR_STATE_TOKEN : NOXEL_STATE_TOKEN, f);

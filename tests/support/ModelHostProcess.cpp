@@ -1,6 +1,6 @@
 #include "ModelHostProcess.h"
 
-#include "Process.h"
+#include "LockFile.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -17,6 +17,9 @@
  *              again right after its first lock of flock(2) on the file
  *              the name names, a fresh file is renamed over the name. The
  *              fresh file holds "replaced N", N counting the replacements.
+ *   nopidfd    the system gives no process descriptor: pidfd_open fails
+ *              with ENOSYS, as on kernels before 5.3 or under a filter of
+ *              system calls.
  * Where ORVEN_TEST_FS_OPENS names a file, each open by path, whatever the
  * rules, first appends that path to it, a line each: a test sees a read
  * tried even where it fails.
@@ -118,6 +121,22 @@ int flock(int fd, int op) {
     const int r = real(fd, op);
     if (r == 0 && (op & (LOCK_EX | LOCK_SH))) Locked(fd);
     return r;
+}
+
+long syscall(long number, ...) {
+    static long (*real)(long, ...);
+    if (!real) real = (long (*)(long, ...))Next("syscall");
+    if (number == SYS_pidfd_open && RuleOn("nopidfd")) {
+        errno = ENOSYS;
+        return -1;
+    }
+    /* Every system call takes at most six arguments, each a register. */
+    va_list args;
+    va_start(args, number);
+    long a[6];
+    for (int i = 0; i < 6; ++i) a[i] = va_arg(args, long);
+    va_end(args);
+    return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 /* A stat's result as the nfs and seconds rules have it. */

@@ -1,0 +1,152 @@
+#include "DirectoryClaim.h"
+
+#include "LockFile.h"
+#include "Process.h"
+#include "RelayChildren.h"
+#include "StatusSink.h"
+#include "SystemFacts.h"
+
+#include <FL/Fl.H>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+void Line(StatusSink& status, const std::string& text) { status.AddLine(text.c_str()); }
+
+// Descriptors a relay may need open at once: its sockets (the library's
+// table has 32 slots), its segments and its streams, with room to spare.
+constexpr rlim_t kDescriptorsNeeded = 64;
+
+// The relays inherit the limit of open descriptors: a soft limit below
+// what they need is raised where the hard limit allows. Why not, where it
+// cannot be; empty when the relays have what they need.
+std::string WhyTooFewDescriptors() {
+    rlimit open{};
+    if (getrlimit(RLIMIT_NOFILE, &open) != 0 || open.rlim_cur >= kDescriptorsNeeded) return {};
+    if (open.rlim_max >= kDescriptorsNeeded) {
+        open.rlim_cur = kDescriptorsNeeded;
+        if (setrlimit(RLIMIT_NOFILE, &open) == 0) return {};
+    }
+    return "ONLY " + std::to_string(open.rlim_cur) +
+           " OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED " + std::to_string(kDescriptorsNeeded);
+}
+
+// A relay's parent that is a live console, or works in this directory,
+// is a live program of the relay's: the relay is not left over.
+bool IsLiveProgramHere(pid_t parent) {
+    return parent != 1 && (process::ProgramOf(parent) == "ORVEN" || process::WorksIn(parent, "."));
+}
+
+// Why a relay found here cannot be judged: the system gives no process
+// descriptor for it (an older kernel, or a filter of system calls), and by
+// its number alone a stop could reach another process. Empty when it is
+// held, or had ended.
+std::string WhyNotJudged(const process::OtherProcess& found, const std::string& name) {
+    const int error = found.HoldError();
+    if (error == 0 || error == ESRCH) return {};
+    return name + " RUNS IN THIS DIRECTORY AND CANNOT BE JUDGED: IT CANNOT BE HELD (" +
+           std::strerror(error) + ")";
+}
+
+// A relay found here whose parent has ended (it was adopted by the
+// system's first process, or by a subreaper such as a session manager or a
+// container's init) was left by an earlier run, and would hold the model:
+// it is stopped. One of a program that runs here is that program's, and is
+// never stopped: this console refuses instead, as it does for one it
+// cannot hold. A relay gone by the time it is looked at counts as gone.
+// Why not, after the lines so far; empty when start-up goes on.
+std::string StopLeftOverRelays(StatusSink& status) {
+    for (const char* relay : {"Noxel", "Pilvar"}) {
+        for (pid_t pid : process::FindInDirectory(relay, ".")) {
+            const std::string name = UpperCase(relay) + " (PID " + std::to_string(pid) + ")";
+            // Looked at only once held, so that the number is still the
+            // relay's and a stop reaches no other process.
+            process::OtherProcess found(pid);
+            if (std::string why = WhyNotJudged(found, name); !why.empty()) return why;
+            if (!found.Live() || process::ProgramOf(pid) != relay || !process::WorksIn(pid, "."))
+                continue;
+            const pid_t parent = process::ParentOf(pid);
+            if (parent == 0 || !found.Live()) continue;
+            if (IsLiveProgramHere(parent))
+                return name + " OF ANOTHER PROGRAM (PID " + std::to_string(parent) +
+                       ") IS RUNNING IN THIS DIRECTORY";
+            Line(status, " " + name + " LEFT RUNNING BY AN EARLIER RUN... STOPPING IT");
+            if (!found.Stop(1000)) return name + " CANNOT BE STOPPED";
+        }
+    }
+    return {};
+}
+
+// Why this console may not start here though it took the directory, after
+// the lines so far; empty when start-up goes on.
+std::string WhyNotHere() {
+    // A lock file that may only be read locks a directory that may not be
+    // written, where the relays cannot make their files.
+    if (access(".", W_OK) != 0)
+        return "THIS DIRECTORY CANNOT BE WRITTEN (" + std::string(std::strerror(errno)) + ")";
+    return {};
+}
+
+// Why the directory cannot be taken, by what stopped the hold.
+std::string WhyNotHeld(const process::DirectoryHold& hold) {
+    using process::DirectoryHold;
+    switch (hold.result) {
+        case DirectoryHold::kHeld: return {};
+        case DirectoryHold::kHeldByAnother: {
+            const std::string who =
+                hold.holder > 0 ? " (PID " + std::to_string(hold.holder) + ")" : "";
+            return "ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY";
+        }
+        case DirectoryHold::kCannotLock:
+            return std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
+                   hold.why + ")";
+        case DirectoryHold::kCannotMark: break;
+    }
+    return "WHETHER ANOTHER ORVEN RUNS IN THIS DIRECTORY CANNOT BE TOLD (" + hold.why + ")";
+}
+
+// What holds the working directory for this console, from its claim until
+// its relays are stopped.
+process::DirectoryHold g_directory{process::DirectoryHold::kCannotLock, {}, {}, {}};
+
+void TurnAwayLooks_cb(int, void*) { process::TurnAwayLooks(g_directory.mark); }
+
+}  // namespace
+
+bool ClaimWorkingDirectory(StatusSink& status) {
+    process::DirectoryHold hold{process::DirectoryHold::kCannotLock, {}, {}, {}};
+    std::string why = WhyTooFewDescriptors();
+    if (why.empty()) {
+        hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
+        // Without the lock and the mark another console may be starting or
+        // running here, and this one would take its relays for left-over
+        // ones and its state files for stale ones: it goes without touching
+        // a file.
+        why = WhyNotHeld(hold);
+    }
+    if (why.empty()) why = WhyNotHere();
+    if (why.empty()) why = StopLeftOverRelays(status);
+    if (!why.empty()) {
+        // A console that refuses keeps no later one out while its refusal
+        // is up.
+        hold.lock.Release();
+        hold.mark.Release();
+        Line(status, " " + why + "... ABORTING ORVEN STARTUP!");
+        Line(status, " ");
+        return false;
+    }
+    g_directory = std::move(hold);
+    if (g_directory.mark.Held()) Fl::add_fd(g_directory.mark.Fd(), FL_READ, TurnAwayLooks_cb);
+    return true;
+}
+
+void LetGoOfTheWorkingDirectory() {
+    if (g_directory.mark.Held()) Fl::remove_fd(g_directory.mark.Fd());
+    g_directory.mark.Release();
+    g_directory.lock.Release();
+}
