@@ -178,9 +178,31 @@ int shm_munmap(void* addr, int /*size*/) {
     auto it = g_views.find(addr);
     if (it == g_views.end()) return -1;
     int rc = munmap(addr, it->second.length);
-    close(it->second.lockfd);
+    if (it->second.lockfd >= 0) close(it->second.lockfd);
     g_views.erase(it);
     return rc == 0 ? 0 : -1;
+}
+
+void shm_let_go_of_all() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    for (auto& [addr, view] : g_views) {
+        // The copy is moved over the view in one step, so a reader on
+        // another thread sees the view or its copy, never a hole.
+        void* view_at = const_cast<void*>(addr);
+        void* copy =
+            mmap(nullptr, view.length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (copy == MAP_FAILED) continue;  // keeps its lock: the file stays held
+        std::memcpy(copy, view_at, view.length);
+        if (mremap(copy, view.length, view.length, MREMAP_MAYMOVE | MREMAP_FIXED, view_at) ==
+            MAP_FAILED) {
+            munmap(copy, view.length);
+            continue;
+        }
+        close(view.lockfd);
+        view.lockfd = -1;
+    }
+    for (auto& [id, record] : g_records) close(record.fh);
+    g_records.clear();
 }
 
 int shm_fstat(int id, struct stat* buf) {

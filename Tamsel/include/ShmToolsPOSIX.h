@@ -21,6 +21,11 @@ void* shm_mmap(void* addr, int size, int prot, int shared, int id, int offset);
 int shm_munmap(void* addr, int size);
 int shm_fstat(int id, struct stat* buf);
 int shm_close(int id);
+// Lets go of every segment file this process holds, for a process whose
+// session is over but which still runs a while: each view becomes a private
+// copy of what it showed, at the same address, and every file's lock goes, so
+// another process may remove or make anew the files while this one reads on.
+void shm_let_go_of_all();
 
 }  // namespace tamsel
 

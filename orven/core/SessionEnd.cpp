@@ -8,6 +8,8 @@
 #include "Shutdown.h"
 #include "Startup.h"
 
+#include "ShmToolsPOSIX.h"
+
 #include <FL/Fl.H>
 
 namespace {
@@ -24,6 +26,9 @@ void End_cb(void*) {
     // The session is over: nothing reaches the model while the reason is
     // read, and the relays' ends, which this causes, are no news to name.
     relaywatch::SetStatusSink(nullptr);
+    // The consoles read on from copies of the segments, so a console started
+    // in the pause finds the files free for its own Noxel.
+    tamsel::shm_let_go_of_all();
     StopChildPrograms();
     const size_t lines = SystemStatusConsole::Instance()->Lines().size();
     PauseForReading(lines - g_reasonFrom, EndNow);

@@ -497,6 +497,10 @@ TEST(OrvenSessionEnd, ForAMissingFileLetsGoOfTheDirectoryAndEndsWithStatus1) {
     EXPECT_TRUE(WaitForConsoleText(second, " STARTING NOXEL... PLEASE WAIT", 60000))
         << second.output();
     EXPECT_EQ(second.output().find("ANOTHER ORVEN"), std::string::npos) << second.output();
+    // The first still maps the old session's segments; its Noxel makes them anew.
+    EXPECT_TRUE(
+        WaitForConsoleText(second, " NOXEL STARTUP COMPLETE... MODEL SERVER INITIALIZED", 60000))
+        << second.output();
 
     ASSERT_TRUE(t.run.program.Signal(SIGTERM));
     EXPECT_EQ(t.run.WaitExit(30), 1) << t.run.Output();

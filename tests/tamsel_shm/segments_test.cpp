@@ -159,6 +159,29 @@ TEST_F(Segments, FileInUseHereIsNeitherRemovedNorCreatedAnew) {
     Release(q);
 }
 
+// A process whose session is over lets go of its files and reads on from
+// copies: the file may be made anew, shorter, without the old view faulting.
+TEST_F(Segments, LetGoViewsReadOnWhileTheFileIsMadeAnew) {
+    Name n("/_h_3_0_T");
+    auto* p = static_cast<unsigned char*>(ShmAttachP(n.buf, 0, 8192));
+    ASSERT_NE(p, nullptr);
+    p[100] = 9;
+    p[8000] = 7;
+    tamsel::shm_let_go_of_all();
+    Name fresh("/_h_3_0_T");
+    auto* q = static_cast<unsigned char*>(ShmAttachP(fresh.buf, 0, 64));
+    ASSERT_NE(q, nullptr) << "the file is still held";
+    EXPECT_EQ(FileSize("X_h_3_0_T"), 64);
+    q[0] = 5;
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[100], 9);
+    EXPECT_EQ(p[8000], 7);  // past the new file's end
+    Release(q);
+    Release(p);
+    EXPECT_EQ(ShmRemoveP(fresh.buf), 0);
+    EXPECT_FALSE(Exists("X_h_3_0_T"));
+}
+
 TEST_F(Segments, RemoveNamesAndResults) {
     Name missing("/_h_9_0_T");
     EXPECT_EQ(ShmRemoveP(missing.buf), 0);
