@@ -61,24 +61,6 @@ TANKS = {106: (104, 88, 234), 107: (105, 87, 233)}
 GOX_VENT, GOX_PRESS, GOX_RELIEF = 380, 121, 122
 # a malfunction's effect and a command's are watched this many model seconds
 MALFUNCTION_REACH, RELIEF_REACH = 150, 90
-# What each malfunction moves, as data/README.md's table says: (variable, direction, what the trainee sees:
-# 'fail' a failure coloured on a console or an LCC, 'warning' a warning colour, 'storm' the weather word)
-MALFUNCTION_EFFECTS = {
-    'MAL_T1_HPFT': [('T1_HPFT_RPM', 1, 'fail'), ('T1_HPFT_DT', 1, 'fail'), ('LCC_T1_HPFT', 1, 'fail')],
-    'MAL_T1_LOX': [('T1_LOX_INP', -1, 'fail'), ('LCC_T1_LOXIN', -1, 'fail')],
-    'MAL_T2_VIB': [('T2_VIB_HPO', 1, 'fail'), ('LCC_T2_VIB', 1, 'fail')],
-    'MAL_T2_PC': [('T2_MCC_PC', -1, 'fail'), ('LCC_T2_PC', -1, 'fail')],
-    'MAL_T3_HYD': [('T3_HYD_P', -1, 'fail'), ('LCC_T3_HYD', -1, 'fail')],
-    'MAL_T3_CTRL': [('T3_CTRL_A_FLT', 1, 'fail'), ('T3_CTRL_B_FLT', 1, 'fail')],
-    'MAL_ET_GOX': [('ET_LO2_ULLP', 1, 'fail'), ('ET_GOX_PRESS', 1, 'fail'), ('LCC_ET_GOX', 1, 'fail')],
-    'MAL_ET_LH2': [('ET_LH2_ULLP', -1, 'fail')],
-    'MAL_CAB_FAN': [('CAB_FAN_DP', -1, 'fail')],
-    'MAL_FRN_LEAK': [('CAB_TEMP', 1, 'fail'), ('LCC_CABIN_T', 1, 'fail')],
-    'MAL_C1_ECG': [('C1_PULSE', 1, 'fail'), ('LCC_C1_PULSE', 1, 'fail')],
-    'MAL_C2_ECG': [('C2_PULSE', 1, 'fail'), ('LCC_C2_PULSE', 1, 'fail')],
-    'MAL_WX_LTNG': [('WX_WEATHER', 1, 'storm'), ('WX_LTNG_DIST', -1, 'warning')],
-    'MAL_WX_WIND': [('WX_WIND_SPD', 1, 'fail'), ('LCC_WIND', 1, 'fail')],
-}
 # an engine's readings that do not follow its power level (they come from the tanks, the hydraulics, the
 # helium supply or the gimbals)
 ENGINE_UNPOWERED = ('_LOX_INP', '_LH2_INP', '_LH2_INT', '_HYD_P', '_HE_SUP_P', '_GMB_PITCH', '_GMB_YAW')
@@ -841,19 +823,25 @@ def limits_of(r):
     return [_num(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
 
 
-# the consoles that colour measurements by their limits, and which measurements each shows
-CONSOLES = {'TORQ 1': lambda r: r['subsystem'] == '1', 'TORQ 2': lambda r: r['subsystem'] == '2',
-            'TORQ 3': lambda r: r['subsystem'] == '3', 'External Tank': lambda r: r['alt_view'] == '4',
-            'ECLSS': lambda r: r['subsystem'] == '7', 'Master LCC': lambda r: 'LCC' in r['name']}
+class Tables:
+    """The rules' tables under data/: what each malfunction moves (data/malfunctions.tsv) and the consoles
+    that colour measurements by their limits (data/consoles.tsv). TableError when one cannot be read."""
+
+    def __init__(self, data_dir=sd.DATA_DIR):
+        try:
+            self.effects = sd.load_malfunctions(os.path.join(data_dir, sd.MALFUNCTIONS_TABLE))
+            self.consoles = sd.load_consoles(os.path.join(data_dir, sd.CONSOLES_TABLE))
+        except (OSError, UnicodeDecodeError) as e:
+            raise sd.TableError('%s: %s' % (data_dir, e))
 
 
-def check_values(records, kinds, off, on, err):
+def check_values(records, kinds, off, on, tables, err):
     """With nothing on (`off`) analog values are mostly normal (a malfunction a hint announces keeps its
     measurement out of its band while it is on and while it comes back); each console shows its three
     limit colours: normal and a warning by drift with nothing on, a failure through a malfunction or a
     command (`on`)."""
-    drift = {c: False for c in CONSOLES}
-    fails = {c: False for c in CONSOLES}
+    drift = {c: False for c in tables.consoles}
+    fails = {c: False for c in tables.consoles}
     for v, r in sorted(records.items()):
         if v not in off:
             continue
@@ -868,11 +856,11 @@ def check_values(records, kinds, off, on, err):
             err(where, '%s is normal only %d%% of the time' % (r['name'], 100 * normal))
         calm = set(colours(off.get(v, []), lim))
         failed = 'fail' in colours(on.get(v, []), lim)
-        for c, pick in CONSOLES.items():
+        for c, pick in tables.consoles.items():
             if pick(r):
                 drift[c] = drift[c] or {'normal', 'warning'} <= calm
                 fails[c] = fails[c] or failed
-    for c in CONSOLES:
+    for c in tables.consoles:
         if not drift[c]:
             err(sd.DB_FILE, 'no measurement of the %s console drifts into a warning with no malfunction on' % c)
         if not fails[c]:
@@ -1092,38 +1080,46 @@ def _effect_seen(records, x, v, side, seen, on_at):
     return any(colour(y, lim) == want and (y > lim[2] if side > 0 else y < lim[1]) for y in ys)
 
 
-def check_malfunctions(records, kinds, model, quiet, err):
-    """Each malfunction switched on moves what data/README.md's table says, in its direction, so that the
-    trainee sees it (a failure coloured on a console or an LCC, or the weather word), and fails another
-    measurement within its reach, moving toward that failure from its first second whenever it is switched
-    on; switched off it lets everything back at the rate it came."""
+def check_malfunctions(records, kinds, model, quiet, tables, err):
+    """Each malfunction switched on moves what data/malfunctions.tsv says, in its direction, so that the
+    trainee sees it (a failure coloured on a console or an LCC, or the weather word); one a command turns
+    on (MAL_*) also fails another measurement within its reach, moving toward that failure from its first
+    second whenever it is switched on; switched off it lets everything back at the rate it came."""
     on_at, off_at, end = 200, 200 + 2 * MALFUNCTION_REACH, 200 + 4 * MALFUNCTION_REACH
     measured = _measured(records, kinds)
     by_name = {name_key(w[2]): v for v, w in kinds.items()}
-    malfunctions = sorted(v for v, w in kinds.items() if w[2].startswith('MAL_'))
-    for name in sorted(set(MALFUNCTION_EFFECTS) - {kinds[m][2] for m in malfunctions}):
-        err(sd.MODEL_DEF, 'malfunction %s of data/README.md\'s table is not in the model' % name)
-    watched = sorted(set(measured) | {by_name[name_key(var)] for effects in MALFUNCTION_EFFECTS.values()
+    commanded = sorted(v for v, w in kinds.items() if w[2].startswith('MAL_'))
+    tabled = sorted(by_name[name_key(m)] for m in tables.effects if name_key(m) in by_name)
+    for name in sorted(m for m in tables.effects if name_key(m) not in by_name):
+        err(sd.MODEL_DEF, 'malfunction %s of data/%s is not in the model' % (name, sd.MALFUNCTIONS_TABLE))
+    malfunctions = sorted(set(commanded) | set(tabled))
+    watched = sorted(set(measured) | {by_name[name_key(var)] for effects in tables.effects.values()
                                       for var, _, _ in effects if name_key(var) in by_name})
     calm, *runs = model.series_of([(end, quiet, watched)] +
                                   [(end, quiet + _switch(m, on_at, off_at), watched) for m in malfunctions])
+    effects_of = {name_key(m): e for m, e in tables.effects.items()}
     for m, x in zip(malfunctions, runs):
         name = kinds[m][2]
-        effects = MALFUNCTION_EFFECTS.get(name)
+        effects = effects_of.get(name_key(name))
         if effects is None:
-            err(sd.MODEL_DEF, 'malfunction %s is not in data/README.md\'s table of what each moves' % name)
+            err(sd.MODEL_DEF, 'malfunction %s is not in data/%s, the table of what each moves'
+                % (name, sd.MALFUNCTIONS_TABLE))
             effects = []
         shown = False
         for var, side, seen in effects:
             v = by_name.get(name_key(var))
             if v is None or v not in records:
                 err(sd.MODEL_DEF, 'malfunction %s moves %s, which is no variable of the data base' % (name, var))
+            elif seen != 'storm' and None in limits_of(records[v]):
+                continue    # the data base's check names its limits
             elif not _effect_seen(records, x, v, side, seen, on_at):
                 err(sd.MODEL_DEF, 'malfunction %s does not take %s %s to a %s within %d model seconds'
                     % (name, var, 'up' if side > 0 else 'down', 'stormy weather word' if seen == 'storm' else
                        seen, MALFUNCTION_REACH))
             else:
                 shown = shown or seen == 'storm' or seen == 'fail' and _shown_failing(records, v)
+        if m not in commanded:
+            continue
         if effects and not shown:
             err(sd.MODEL_DEF, 'malfunction %s fails nothing a console colours or an LCC shows' % name)
         failed = {}
@@ -1210,7 +1206,7 @@ def check_shutdowns(records, kinds, model, quiet, err):
                         % (kinds[c][2], kinds[v][2], rise, kinds[shdn][2]))
 
 
-def check_model_behaviour(records, kinds, model, err):
+def check_model_behaviour(records, kinds, model, tables, err):
     """The model as a running vehicle: the natural run (malfunctions come and go), the run with nothing on
     and the run with every malfunction and command that upsets a measurement on."""
     end = 2000
@@ -1222,7 +1218,7 @@ def check_model_behaviour(records, kinds, model, err):
                                              (end, _set(causes, 1.0), None), (end, quiet, None)])
     check_model_rules(records, kinds, err)
     check_causes(records, kinds, off, err)
-    check_values(records, kinds, off, on, err)
+    check_values(records, kinds, off, on, tables, err)
     check_fixed_motions(kinds, series, err)
     check_countdown(kinds, model, err)
     check_tanks(kinds, model, off, err)
@@ -1230,7 +1226,7 @@ def check_model_behaviour(records, kinds, model, err):
     check_malfunctions_shown(records, kinds, err)
     check_discretes(records, kinds, err)
     check_calm(records, kinds, calm, err)
-    check_malfunctions(records, kinds, model, quiet, err)
+    check_malfunctions(records, kinds, model, quiet, tables, err)
     check_relief(records, kinds, model, quiet, err)
     check_shutdowns(records, kinds, model, quiet, err)
 
@@ -1497,7 +1493,10 @@ def check_tank_frames(root, records, decodes, err):
                     % (n, records[level]['name'], 100 - n, len(dark), len(mine), caption))
 
 
-def validate(root, host, decode=True, host_seconds=HOST_SECONDS):
+def validate(root, host, decode=True, host_seconds=HOST_SECONDS, tables=None):
+    """The breaches of the directory at root, one line each; `tables` the rules' tables (data/'s by
+    default)."""
+    tables = tables or Tables()
     err = Report()
     try:
         hint = read_file(root, sd.HINT_VIDEO, lambda where, what: None)
@@ -1506,13 +1505,13 @@ def validate(root, host, decode=True, host_seconds=HOST_SECONDS):
         hint_frames = 0
     decodes = Decodes(root, hint_frames) if decode else None
     try:
-        return _validate(root, host, host_seconds, hint_frames, decodes, err)
+        return _validate(root, host, host_seconds, hint_frames, decodes, tables, err)
     finally:
         if decodes:
             decodes.close()
 
 
-def _validate(root, host, host_seconds, hint_frames, decodes, err):
+def _validate(root, host, host_seconds, hint_frames, decodes, tables, err):
     records = check_database(root, err)
     check_blocks(records, err)
     model = check_model(root, records, host, host_seconds, err)
@@ -1526,7 +1525,7 @@ def _validate(root, host, host_seconds, hint_frames, decodes, err):
     if model is not None:
         kinds, engine = model
         try:
-            check_model_behaviour(records, kinds, engine, err)
+            check_model_behaviour(records, kinds, engine, tables, err)
         except HostFault as e:
             err('model host %s' % host, str(e))
         finally:
@@ -1548,7 +1547,12 @@ def main(argv=None):
     a = ap.parse_args(argv)
     if not 0 < a.host_seconds <= 3600:
         ap.error('--host-seconds takes a number above 0, at most 3600')
-    errors = validate(a.dir, a.host, not a.no_decode, a.host_seconds)
+    try:
+        tables = Tables()
+    except sd.TableError as e:
+        print('validate.py: %s' % e, file=sys.stderr)
+        return 2
+    errors = validate(a.dir, a.host, not a.no_decode, a.host_seconds, tables)
     for e in errors:
         print(e)
     if errors:
