@@ -910,8 +910,10 @@ TEST_F(QuietSampleModelHost, TheReliefCommandLowersTheFailedVentsPressure) {
 // no malfunction or hint trigger raises them; its ignition command brings
 // them back.
 TEST_F(QuietSampleModelHost, ShutdownTakesTheEngineDownAndIgnitionBringsItBack) {
-    const std::vector<std::string> unpowered = {"_LOX_INP",  "_LH2_INP",   "_LH2_INT", "_HYD_P",
-                                                "_HE_SUP_P", "_GMB_PITCH", "_GMB_YAW"};
+    // data/unpowered.tsv: the name endings of the readings that do not follow the power level
+    std::vector<std::string> unpowered;
+    for (const auto& row : ReadTable(DataDir() + "/unpowered.tsv")) unpowered.push_back(row.at(0));
+    ASSERT_FALSE(unpowered.empty()) << "no name ending in " << DataDir() << "/unpowered.tsv";
     // These follow the power level alone, so they come back to what they read.
     const std::set<std::string> exact = {"MCC_PC",   "HPFT_RPM", "HPOT_RPM", "LPFT_RPM",
                                          "LPOT_RPM", "FUEL_FLW", "LOX_FLW"};

@@ -8,7 +8,7 @@ import os
 
 # the tables of the model and the rules it is held to, in the source tree
 DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data'))
-MALFUNCTIONS_TABLE, CONSOLES_TABLE = 'malfunctions.tsv', 'consoles.tsv'
+MALFUNCTIONS_TABLE, CONSOLES_TABLE, UNPOWERED_TABLE = 'malfunctions.tsv', 'consoles.tsv', 'unpowered.tsv'
 
 NUM_INDEXES = 419
 MODEL_NAME = 'SKYRANE'
@@ -143,6 +143,11 @@ def load_consoles(path):
         out[console] = (lambda r, c=column, v=value: r[c] == v) if test == 'is' else \
             (lambda r, c=column, v=value: v in r[c])
     return out
+
+
+def load_unpowered(path):
+    """The name endings of an engine's readings that do not follow its power level."""
+    return tuple(suffix for suffix, _ in _load(path, 'name ending and where the reading comes from', str, str))
 
 
 def load_statements(path):

@@ -61,9 +61,6 @@ TANKS = {106: (104, 88, 234), 107: (105, 87, 233)}
 GOX_VENT, GOX_PRESS, GOX_RELIEF = 380, 121, 122
 # a malfunction's effect and a command's are watched this many model seconds
 MALFUNCTION_REACH, RELIEF_REACH = 150, 90
-# an engine's readings that do not follow its power level (they come from the tanks, the hydraulics, the
-# helium supply or the gimbals)
-ENGINE_UNPOWERED = ('_LOX_INP', '_LH2_INP', '_LH2_INT', '_HYD_P', '_HE_SUP_P', '_GMB_PITCH', '_GMB_YAW')
 # which state of a discrete is normal, by its name, as data/README.md says: (name pattern, limits, why)
 BOTH_NORMAL, ON_WARNING, ON_FAILS = [-1, -0.5, 1.5, 2], [-1, -0.5, 0.5, 1.5], [-1, -0.5, 0.5, 0.9]
 DISCRETE_RULES = [
@@ -824,13 +821,15 @@ def limits_of(r):
 
 
 class Tables:
-    """The rules' tables under data/: what each malfunction moves (data/malfunctions.tsv) and the consoles
-    that colour measurements by their limits (data/consoles.tsv). TableError when one cannot be read."""
+    """The rules' tables under data/: what each malfunction moves (data/malfunctions.tsv), the consoles
+    that colour measurements by their limits (data/consoles.tsv) and an engine's readings that do not
+    follow its power level (data/unpowered.tsv). TableError when one cannot be read."""
 
     def __init__(self, data_dir=sd.DATA_DIR):
         try:
             self.effects = sd.load_malfunctions(os.path.join(data_dir, sd.MALFUNCTIONS_TABLE))
             self.consoles = sd.load_consoles(os.path.join(data_dir, sd.CONSOLES_TABLE))
+            self.unpowered = sd.load_unpowered(os.path.join(data_dir, sd.UNPOWERED_TABLE))
         except (OSError, UnicodeDecodeError) as e:
             raise sd.TableError('%s: %s' % (data_dir, e))
 
@@ -1171,7 +1170,7 @@ def check_relief(records, kinds, model, quiet, err):
             % (kinds[GOX_PRESS][2], max(after), RELIEF_REACH, kinds[GOX_RELIEF][2], kinds[GOX_VENT][2], high))
 
 
-def check_shutdowns(records, kinds, model, quiet, err):
+def check_shutdowns(records, kinds, model, quiet, tables, err):
     """Each engine's shutdown command takes every reading of the running engine below half, its power level
     and with it its chamber pressure, pump speeds, flows, pressures and temperatures, and its ignition
     command brings them back; no malfunction or hint trigger raises a stopped engine's readings."""
@@ -1181,7 +1180,7 @@ def check_shutdowns(records, kinds, model, quiet, err):
     for n in (1, 2, 3):
         shdn, ign = by_name.get('T%d_SHDN_CMD' % n), by_name.get('T%d_IGN_CMD' % n)
         engine = [v for v, w in sorted(kinds.items()) if w[2].startswith('T%d_' % n) and w[3] == '1' and
-                  v in records and any(limits_of(records[v])) and not w[2].endswith(ENGINE_UNPOWERED)]
+                  v in records and any(limits_of(records[v])) and not w[2].endswith(tables.unpowered)]
         if shdn is None or ign is None or not engine:
             continue
         held = quiet + _switch(shdn, down_at) + _switch(ign, ignite_at)
@@ -1228,7 +1227,7 @@ def check_model_behaviour(records, kinds, model, tables, err):
     check_calm(records, kinds, calm, err)
     check_malfunctions(records, kinds, model, quiet, tables, err)
     check_relief(records, kinds, model, quiet, err)
-    check_shutdowns(records, kinds, model, quiet, err)
+    check_shutdowns(records, kinds, model, quiet, tables, err)
 
 
 # ---- pictures and videos -------------------------------------------------------------------------
