@@ -46,6 +46,9 @@ HINT_NAME_MAX = 31
 HINT_STEPS = 11
 STATEMENTS = 25
 NAMES_LINE_MAX = 511
+# Noxel's cap on its names file: kMaxModelNames (Tamsel/include/SystemFacts.h) lines, each of
+# NAMES_LINE_MAX characters and its line end
+NAMES_BYTES_MAX = 131072 * (NAMES_LINE_MAX + 1)
 LABEL_LINE_MAX = 274
 LABEL_TEXT_MAX = 49
 # the most of a file the console reads (its data base, labelling and hint files), and for the files it

@@ -88,10 +88,6 @@ class Report:
         self.errors.append('%s: %s' % (where, msg))
 
 
-FILE_KINDS = ((stat.S_ISDIR, 'a directory'), (stat.S_ISFIFO, 'a FIFO'), (stat.S_ISCHR, 'a character device'),
-              (stat.S_ISBLK, 'a block device'), (stat.S_ISSOCK, 'a socket'))
-
-
 def open_regular(root, rel, err):
     """A file opened for reading, or None (one line says why). What is no regular file is refused before it is
     read, and opened without blocking, so a FIFO with no writer is not waited on."""
@@ -103,7 +99,7 @@ def open_regular(root, rel, err):
     mode = os.fstat(fd).st_mode
     if not stat.S_ISREG(mode):
         os.close(fd)
-        err(rel, '%s, not a regular file' % next((k for test, k in FILE_KINDS if test(mode)), 'no regular file'))
+        err(rel, 'not a regular file')     # the programs' own wording (platform/RegularFile.h)
         return None
     return os.fdopen(fd, 'rb')
 
@@ -111,7 +107,8 @@ def open_regular(root, rel, err):
 # the most of each file that is read; a larger file is refused unread
 READ_MAX = {sd.DB_FILE: (sd.DB_BYTES_MAX, 'the console'), sd.TORQ_LABELS: (sd.LABEL_BYTES_MAX, 'the console'),
             sd.TANK_LABELS: (sd.LABEL_BYTES_MAX, 'the console'), sd.ECLSS_LABELS: (sd.LABEL_BYTES_MAX, 'the console'),
-            sd.HINT_TABLE: (sd.HINT_BYTES_MAX, 'the console'), sd.HINT_STATEMENTS: (sd.HINT_BYTES_MAX, 'the console')}
+            sd.HINT_TABLE: (sd.HINT_BYTES_MAX, 'the console'), sd.HINT_STATEMENTS: (sd.HINT_BYTES_MAX, 'the console'),
+            sd.NAMES_FILE: (sd.NAMES_BYTES_MAX, 'Noxel')}
 
 
 def read_file(root, rel, err):
