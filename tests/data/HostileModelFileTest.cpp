@@ -468,9 +468,8 @@ TEST(HostileModelFile, TheValidatorRefusesAFifoAtAnySampleFile) {
         fs::remove(file);
         fs::rename(aside, file);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(
-            ("\n" + r.output).find(std::string("\n") + rel + ": a FIFO, not a regular file\n"),
-            std::string::npos)
+        EXPECT_NE(("\n" + r.output).find(std::string("\n") + rel + ": not a regular file\n"),
+                  std::string::npos)
             << r.output.substr(0, 4 * kShortLine);
     }
 }

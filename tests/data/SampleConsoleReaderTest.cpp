@@ -2,6 +2,7 @@
 // the variable table says: every record of the data base file, the LCC split,
 // the hint table (through a name directory made from the model definition)
 // and the hint statements.
+#include "DataTables.h"
 #include "ModelVariablesDataBase.h"
 #include "Tamsel.h"
 
@@ -21,21 +22,9 @@
 namespace {
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
-const std::string kData = std::string(ORVEN_SOURCE_DIR) + "/data";
+const std::string kData = orven::testing::DataDir();
 
-std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::stringstream ss(line);
-        for (std::string c; std::getline(ss, c, '\t');) cells.push_back(c);
-        rows.push_back(cells);
-    }
-    return rows;
-}
+using orven::testing::ReadTable;
 
 class ConsoleReadsSample : public ::testing::Test {
   protected:

@@ -120,6 +120,13 @@ const std::vector<Breakage>& Breakages() {
          },
          "Data/Weather/MultiScreen560x400Cinepak.avi: larger than 67108864 bytes, the most the "
          "validator reads\n"},
+        // Noxel's cap: 131072 names of 511 characters and a line end
+        {"NamesFileOverNoxelsCap",
+         [](const fs::path& d) {
+             fs::resize_file(d / kNames, 67108865);
+             return true;
+         },
+         "ModelVariablesDataBase.dat: larger than 67108864 bytes, the most Noxel reads\n"},
         {"LabelsInALinkLoop",
          [](const fs::path& d) {
              fs::remove(d / kTorqLabels);

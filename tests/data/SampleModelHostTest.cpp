@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "DataTables.h"
+#include "Limits.h"
 #include "Model.h"
 #include "Peer.h"
 #include "WeatherPanel.h"
@@ -45,17 +47,20 @@ struct DbRecord {
     bool limited() const { return limits[0] || limits[1] || limits[2] || limits[3]; }
 };
 
-// How an LCC read-out or a console's colour reads a value: GOOD inside the
-// normal band, FAIL beyond a fail limit, else a warning (the LCC read-out
-// keeps what it showed). The consoles compare floats.
+// How an LCC read-out or a console's colour reads a value, by the consoles'
+// own rule: GOOD inside the normal band, FAIL beyond a fail limit, else a
+// warning (on a limit the LCC read-out keeps what it showed).
 enum class Reading { Good, Warning, Fail };
 
 Reading ReadingOf(const DbRecord& r, double value) {
-    const float v = static_cast<float>(value);
-    const auto l = [&](int k) { return static_cast<float>(r.limits[k]); };
-    if (l(1) < v && v < l(2)) return Reading::Good;
-    if (v < l(0) || v > l(3)) return Reading::Fail;
-    return Reading::Warning;
+    const Limits l = {static_cast<float>(r.limits[0]), static_cast<float>(r.limits[1]),
+                      static_cast<float>(r.limits[2]), static_cast<float>(r.limits[3])};
+    if (LimitsAllZero(l)) return Reading::Good;
+    switch (ClassifyLimits(static_cast<float>(value), l)) {
+        case LimitBand::Normal: return Reading::Good;
+        case LimitBand::Failure: return Reading::Fail;
+        default: return Reading::Warning;
+    }
 }
 
 const char* NameOf(Reading r) {
@@ -126,17 +131,46 @@ std::vector<std::string> CausesOf(const std::map<std::string, std::vector<std::s
     return causes;
 }
 
-// The consoles that colour measurements by their limits, and what each shows.
-const std::vector<std::pair<std::string, bool (*)(const DbRecord&)>>& Consoles() {
-    static const std::vector<std::pair<std::string, bool (*)(const DbRecord&)>> consoles = {
-        {"TORQ 1", [](const DbRecord& r) { return r.subsystem == '1'; }},
-        {"TORQ 2", [](const DbRecord& r) { return r.subsystem == '2'; }},
-        {"TORQ 3", [](const DbRecord& r) { return r.subsystem == '3'; }},
-        {"External Tank", [](const DbRecord& r) { return r.alt_view == '4'; }},
-        {"ECLSS", [](const DbRecord& r) { return r.subsystem == '7'; }},
-        {"Master LCC", [](const DbRecord& r) { return r.name.find("LCC") != std::string::npos; }},
-    };
-    return consoles;
+// The consoles that colour measurements by their limits, and what each shows
+// (data/consoles.tsv: a column of the record is the value, or holds it).
+struct Console {
+    std::string name, column, test, value;
+    bool shows(const DbRecord& r) const {
+        const std::string cell = column == "subsystem"  ? std::string(1, r.subsystem)
+                                 : column == "alt_view" ? std::string(1, r.alt_view)
+                                 : column == "name"     ? r.name
+                                                        : "";
+        return test == "is" ? cell == value : cell.find(value) != std::string::npos;
+    }
+};
+
+std::vector<Console> Consoles() {
+    std::vector<Console> out;
+    for (const auto& row : ReadTable(DataDir() + "/consoles.tsv")) {
+        EXPECT_EQ(row.size(), 4u) << "consoles.tsv: console, column, test, value";
+        EXPECT_TRUE(row.size() == 4 &&
+                    (row[1] == "subsystem" || row[1] == "alt_view" || row[1] == "name"))
+            << "consoles.tsv names a column the test does not read";
+        if (row.size() == 4) out.push_back({row[0], row[1], row[2], row[3]});
+    }
+    return out;
+}
+
+// What each malfunction moves (data/malfunctions.tsv): the variable, 1 up
+// or -1 down, and how it is seen ("fail", "warning" or "storm").
+struct Effect {
+    std::string malfunction, variable;
+    int side;
+    std::string seen;
+};
+
+std::vector<Effect> Effects() {
+    std::vector<Effect> out;
+    for (const auto& row : ReadTable(DataDir() + "/malfunctions.tsv")) {
+        EXPECT_EQ(row.size(), 4u) << "malfunctions.tsv: malfunction, variable, direction, seen";
+        if (row.size() == 4) out.push_back({row[0], row[1], row[2] == "up" ? 1 : -1, row[3]});
+    }
+    return out;
 }
 
 // A weather panel word without the blanks that align it.
@@ -440,44 +474,45 @@ TEST_F(FastSampleModelHost, CommandedStatesKeepFor250ModelSeconds) {
     CloseFd(fd);
 }
 
-// A malfunction a hint announces, or one a command turns on, moves the
-// measurement it names out of its normal band in the direction data/README.md's
-// table gives, and the LCC watching that measurement with it; ended, the
-// measurement is back in its band.
+// A malfunction a hint announces, or one a command turns on, moves each
+// measurement data/malfunctions.tsv names for it out of its normal band in
+// the direction it gives, and the LCC watching that measurement with it;
+// ended, the measurement is back in its band. (The weather word of a storm
+// is watched by TheLightningMalfunctionBringsThunderstorms.)
 TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
     struct Case {
         std::string trigger, measurement, lcc;  // lcc "": none watches it
         Reading shown;
         int side;  // 1 up, -1 down
     };
-    // The hints' malfunctions first, then every one a command turns on.
-    const Case cases[] = {
-        {"T1_TURB_HOT", "T1_HPFT_DT", "LCC_T1_HPFT", Reading::Fail, 1},
-        {"T1_PC_DROOP", "T1_MCC_PC", "LCC_T1_PC", Reading::Fail, -1},
-        {"T2_VIB_HIGH", "T2_VIB_HPF", "", Reading::Fail, 1},
-        {"T2_VIB_HIGH", "T2_VIB_HPO", "LCC_T2_VIB", Reading::Fail, 1},
-        {"T2_LH2_LEAK", "T2_LH2_INP", "LCC_T2_LH2IN", Reading::Fail, -1},
-        {"WX_LIGHTNING", "WX_LTNG_DIST", "", Reading::Warning, -1},
-        {"WX_HIGH_WIND", "WX_PEAK_WIND", "", Reading::Fail, 1},
-        {"WX_HIGH_WIND", "WX_WIND_SPD", "LCC_WIND", Reading::Fail, 1},
-        {"MAL_T1_HPFT", "T1_HPFT_RPM", "", Reading::Fail, 1},
-        {"MAL_T1_HPFT", "T1_HPFT_DT", "LCC_T1_HPFT", Reading::Fail, 1},
-        {"MAL_T1_LOX", "T1_LOX_INP", "LCC_T1_LOXIN", Reading::Fail, -1},
-        {"MAL_T2_VIB", "T2_VIB_HPO", "LCC_T2_VIB", Reading::Fail, 1},
-        {"MAL_T2_PC", "T2_MCC_PC", "LCC_T2_PC", Reading::Fail, -1},
-        {"MAL_T3_HYD", "T3_HYD_P", "LCC_T3_HYD", Reading::Fail, -1},
-        {"MAL_T3_CTRL", "T3_CTRL_A_FLT", "", Reading::Fail, 1},
-        {"MAL_T3_CTRL", "T3_CTRL_B_FLT", "", Reading::Fail, 1},
-        {"MAL_ET_GOX", "ET_LO2_ULLP", "", Reading::Fail, 1},
-        {"MAL_ET_GOX", "ET_GOX_PRESS", "LCC_ET_GOX", Reading::Fail, 1},
-        {"MAL_ET_LH2", "ET_LH2_ULLP", "", Reading::Fail, -1},
-        {"MAL_CAB_FAN", "CAB_FAN_DP", "", Reading::Fail, -1},
-        {"MAL_FRN_LEAK", "CAB_TEMP", "LCC_CABIN_T", Reading::Fail, 1},
-        {"MAL_C1_ECG", "C1_PULSE", "LCC_C1_PULSE", Reading::Fail, 1},
-        {"MAL_C2_ECG", "C2_PULSE", "LCC_C2_PULSE", Reading::Fail, 1},
-        {"MAL_WX_LTNG", "WX_LTNG_DIST", "", Reading::Warning, -1},
-        {"MAL_WX_WIND", "WX_WIND_SPD", "LCC_WIND", Reading::Fail, 1},
+    // The LCC that follows a measurement, from the model definition.
+    const auto lcc_of = [&](const std::string& measurement) {
+        for (const auto& [name, w] : model_)
+            if (name.find("LCC") != std::string::npos && w.size() >= 6 && w[4] == "follow" &&
+                w[5] == measurement)
+                return name;
+        return std::string();
     };
+    const std::vector<Effect> effects = Effects();
+    std::vector<Case> cases;
+    for (const Effect& e : effects) {
+        if (e.seen == "storm") continue;
+        if (e.variable.find("LCC") == std::string::npos) {
+            cases.push_back({e.malfunction, e.variable, lcc_of(e.variable),
+                             e.seen == "fail" ? Reading::Fail : Reading::Warning, e.side});
+            continue;
+        }
+        // an LCC is checked with the measurement it follows, which the table names too
+        const auto& w = model_.at(e.variable);
+        ASSERT_TRUE(w.size() >= 6 && w[4] == "follow") << e.variable << " follows nothing";
+        EXPECT_TRUE(std::any_of(effects.begin(), effects.end(),
+                                [&](const Effect& m) {
+                                    return m.malfunction == e.malfunction && m.variable == w[5] &&
+                                           m.side == e.side && m.seen == e.seen;
+                                }))
+            << e.malfunction << " moves " << e.variable << " but not the " << w[5] << " it follows";
+    }
+    ASSERT_FALSE(cases.empty()) << "no measurement in " << DataDir() << "/malfunctions.tsv";
     // The malfunctions come and go by themselves: held off, then each on alone.
     for (const auto& c : cases) ASSERT_EQ(host_->control("set " + c.trigger + " 0"), "OK");
     // Bounds in wall time: 1000 model seconds.
@@ -503,9 +538,10 @@ TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
                 return lcc_got == c.shown && l == Value(*host_, c.measurement);
             },
             bound);
+        const std::string lcc_read =
+            c.lcc.empty() ? "" : ", " + c.lcc + " " + NameOf(lcc_got) + " at " + std::to_string(l);
         EXPECT_TRUE(moved) << c.trigger << ": " << c.measurement << " reads " << NameOf(got)
-                           << " at " << m << (c.lcc.empty() ? "" : ", " + c.lcc + " ")
-                           << NameOf(lcc_got) << " at " << l << "; want " << NameOf(c.shown)
+                           << " at " << m << lcc_read << "; want " << NameOf(c.shown)
                            << (c.side > 0 ? " above" : " below") << " its normal band";
         ASSERT_EQ(host_->control("set " + c.trigger + " 0"), "OK");
         EXPECT_TRUE(WaitFor([&] { return reading(c.measurement) == Reading::Good; }, bound))
@@ -519,6 +555,7 @@ TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
 // the tanks stand with their valves closed, and the weather panel never shows
 // a clear sky beside stormy weather, while the lightning brings thunderstorms.
 TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement) {
+    const std::vector<Console> consoles = Consoles();
     std::vector<std::string> names;
     for (const auto& [index, r] : db_) names.push_back(r.name);
     LinkValues v;
@@ -560,8 +597,8 @@ TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement
                                   << " s, "
                                   << (causes.empty() ? "moved by nothing" : causes[0] + " off");
                 if (got == Reading::Warning && !caused)
-                    for (const auto& [console, shows] : Consoles())
-                        if (shows(r)) drifted.insert(console);
+                    for (const Console& c : consoles)
+                        if (c.shows(r)) drifted.insert(c.name);
             }
             for (const auto& n : tanks) {
                 const double y = x.value.at(rec(n).index);
@@ -581,9 +618,10 @@ TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement
         },
         Bound(900));
     EXPECT_TRUE(ran) << "the model clock did not run 900 s: it ran " << v.clock - start << " s";
-    for (const auto& [console, shows] : Consoles())
-        EXPECT_TRUE(drifted.count(console))
-            << "no measurement of the " << console << " console drifted into a warning";
+    ASSERT_FALSE(consoles.empty());
+    for (const Console& c : consoles)
+        EXPECT_TRUE(drifted.count(c.name))
+            << "no measurement of the " << c.name << " console drifted into a warning";
     // Levels in percent: less than 1 in all; masses: less than a hundredth of full.
     for (const auto& n : tanks) {
         const auto [lo, hi] = spread[n];
@@ -872,8 +910,10 @@ TEST_F(QuietSampleModelHost, TheReliefCommandLowersTheFailedVentsPressure) {
 // no malfunction or hint trigger raises them; its ignition command brings
 // them back.
 TEST_F(QuietSampleModelHost, ShutdownTakesTheEngineDownAndIgnitionBringsItBack) {
-    const std::vector<std::string> unpowered = {"_LOX_INP",  "_LH2_INP",   "_LH2_INT", "_HYD_P",
-                                                "_HE_SUP_P", "_GMB_PITCH", "_GMB_YAW"};
+    // data/unpowered.tsv: the name endings of the readings that do not follow the power level
+    std::vector<std::string> unpowered;
+    for (const auto& row : ReadTable(DataDir() + "/unpowered.tsv")) unpowered.push_back(row.at(0));
+    ASSERT_FALSE(unpowered.empty()) << "no name ending in " << DataDir() << "/unpowered.tsv";
     // These follow the power level alone, so they come back to what they read.
     const std::set<std::string> exact = {"MCC_PC",   "HPFT_RPM", "HPOT_RPM", "LPFT_RPM",
                                          "LPOT_RPM", "FUEL_FLW", "LOX_FLW"};

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import media  # noqa: E402
 import sampledata as sd  # noqa: E402
 
-DEFAULT_DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data'))
+DEFAULT_DATA = sd.DATA_DIR
 
 
 def write_text(path, text):

@@ -6,6 +6,10 @@ rules, so both import this module for the table and for the fixed names and limi
 
 import os
 
+# the tables of the model and the rules it is held to, in the source tree
+DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data'))
+MALFUNCTIONS_TABLE, CONSOLES_TABLE, UNPOWERED_TABLE = 'malfunctions.tsv', 'consoles.tsv', 'unpowered.tsv'
+
 NUM_INDEXES = 419
 MODEL_NAME = 'SKYRANE'
 DB_FIELDS = 26
@@ -42,6 +46,9 @@ HINT_NAME_MAX = 31
 HINT_STEPS = 11
 STATEMENTS = 25
 NAMES_LINE_MAX = 511
+# Noxel's cap on its names file: kMaxModelNames (Tamsel/include/SystemFacts.h) lines, each of
+# NAMES_LINE_MAX characters and its line end
+NAMES_BYTES_MAX = 131072 * (NAMES_LINE_MAX + 1)
 LABEL_LINE_MAX = 274
 LABEL_TEXT_MAX = 49
 # the most of a file the console reads (its data base, labelling and hint files), and for the files it
@@ -93,14 +100,15 @@ def load_variables(path):
     return out
 
 
-def _load(path, what, *kinds):
+def _load(path, what, *kinds, lines=False):
+    """The rows as tuples of `kinds`; with `lines`, each led by its line number."""
     out = []
     for n, line in _rows(path):
         cells = line.split('\t')
         if len(cells) != len(kinds):
             raise TableError('%s:%d: expected %s' % (path, n, what))
         try:
-            out.append(tuple(k(c) for k, c in zip(kinds, cells)))
+            out.append(((n,) if lines else ()) + tuple(k(c) for k, c in zip(kinds, cells)))
         except ValueError as e:
             raise TableError('%s:%d: %s' % (path, n, e))
     return out
@@ -114,6 +122,35 @@ def load_hint_steps(path):
 def load_passages(path):
     """[(first frame, last frame, tone Hz, caption)] of the hint video."""
     return _load(path, 'first, last, tone and caption', int, int, float, str)
+
+
+def load_malfunctions(path):
+    """{malfunction: [(variable, side, seen)]} in table order: side 1 up, -1 down; seen 'fail', 'warning' or
+    'storm'."""
+    out = {}
+    for n, m, var, direction, seen in _load(path, 'malfunction, variable, direction and how it is seen',
+                                            str, str, str, str, lines=True):
+        if direction not in ('up', 'down') or seen not in ('fail', 'warning', 'storm'):
+            raise TableError('%s:%d: direction up or down, seen fail, warning or storm' % (path, n))
+        out.setdefault(m, []).append((var, 1 if direction == 'up' else -1, seen))
+    return out
+
+
+def load_consoles(path):
+    """{console: whether it shows a record (a dict of the data base's columns)} in table order."""
+    out = {}
+    for n, console, column, test, value in _load(path, 'console, column, test and value', str, str, str, str,
+                                              lines=True):
+        if column not in DB_COLUMNS or test not in ('is', 'holds'):
+            raise TableError('%s:%d: a column of the data base, then is or holds' % (path, n))
+        out[console] = (lambda r, c=column, v=value: r[c] == v) if test == 'is' else \
+            (lambda r, c=column, v=value: v in r[c])
+    return out
+
+
+def load_unpowered(path):
+    """The name endings of an engine's readings that do not follow its power level."""
+    return tuple(suffix for suffix, _ in _load(path, 'name ending and where the reading comes from', str, str))
 
 
 def load_statements(path):

@@ -1,0 +1,337 @@
+"""The validator's checks of the working directory's data files by the rules of the programs' readers: the
+data base, Noxel's names file, the model host's address, the hints, the labelling files and the
+placements on the consoles; and how every check opens and reads a file."""
+
+import errno
+import os
+import re
+import stat
+
+import readers
+import sampledata as sd
+from common import FIXED, HINT_TRIGGERS, MASTER_H, MASTER_W, PANES, number, quote
+
+NAME = re.compile(r'^[A-Z][A-Z0-9_]*$')
+HOST = re.compile(r'^[A-Za-z0-9._-]{1,63}$')
+INT = re.compile(r'^-?\d+$')
+FORMAT = re.compile(r'^\d+\.\d$')
+INT_FIELDS = (1, 2, 3, 5, 6, 7, 8, 9, 10, 14, 15, 19, 20)
+FLOAT_FIELDS = (12, 13, 16, 17, 18, 21, 22, 23, 24, 25)
+
+
+def open_regular(root, rel, err):
+    """A file opened for reading, or None (one line says why). What is no regular file is refused before it is
+    read, and opened without blocking, so a FIFO with no writer is not waited on."""
+    try:
+        fd = os.open(os.path.join(root, rel), os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC)
+    except OSError as e:
+        err(rel, 'missing' if e.errno == errno.ENOENT else 'cannot be opened (%s)' % e.strerror)
+        return None
+    mode = os.fstat(fd).st_mode
+    if not stat.S_ISREG(mode):
+        os.close(fd)
+        err(rel, 'not a regular file')     # the programs' own wording (platform/RegularFile.h)
+        return None
+    return os.fdopen(fd, 'rb')
+
+
+# the most of each file that is read; a larger file is refused unread
+READ_MAX = {sd.DB_FILE: (sd.DB_BYTES_MAX, 'the console'), sd.TORQ_LABELS: (sd.LABEL_BYTES_MAX, 'the console'),
+            sd.TANK_LABELS: (sd.LABEL_BYTES_MAX, 'the console'), sd.ECLSS_LABELS: (sd.LABEL_BYTES_MAX, 'the console'),
+            sd.HINT_TABLE: (sd.HINT_BYTES_MAX, 'the console'), sd.HINT_STATEMENTS: (sd.HINT_BYTES_MAX, 'the console'),
+            sd.NAMES_FILE: (sd.NAMES_BYTES_MAX, 'Noxel')}
+
+
+def read_file(root, rel, err):
+    """A regular file's bytes, or None (one line says why)."""
+    f = open_regular(root, rel, err)
+    if f is None:
+        return None
+    cap, reader = READ_MAX.get(rel, (sd.OTHER_BYTES_MAX, 'the validator'))
+    try:
+        with f:
+            data = f.read(cap + 1)
+    except OSError as e:
+        err(rel, 'cannot be read (%s)' % e.strerror)
+        return None
+    if len(data) > cap:
+        err(rel, 'larger than %d bytes, the most %s reads' % (cap, reader))
+        return None
+    return data
+
+
+def read_text(root, rel, err):
+    data = read_file(root, rel, err)
+    if data is None:
+        return None
+    try:
+        return data.decode('ascii')
+    except UnicodeDecodeError:
+        err(rel, 'not plain ASCII text')
+        return None
+
+
+# ---- data base file ------------------------------------------------------------------------------
+
+def check_database(root, err):
+    """Records by value index, as {index: {column: text}}; reports every breach of the reader's rules."""
+    rel = sd.DB_FILE
+    text = read_text(root, rel, err)
+    if text is None:
+        return {}
+    if not text.endswith('\n'):
+        err(rel, 'last line has no line end')
+    for n, line in enumerate(text.split('\n')[:-1], 1):
+        where = '%s:%d' % (rel, n)
+        if len(line) + 1 > sd.DB_LINE_MAX:
+            err(where, 'line of %d characters with its line end, more than %d' % (len(line) + 1, sd.DB_LINE_MAX))
+        if '\t' in line:
+            err(where, 'tab character (only blanks separate fields)')
+        if not line.startswith('#') and (line == '' or line.endswith(' ') or line.startswith(' ')):
+            err(where, 'empty line or a blank at the start or end of a data line (the reader shifts its lines)')
+    records = {}
+    for n, fields in readers.database_lines(text):
+        where = '%s:%d' % (rel, n)
+        if len(fields) != sd.DB_FIELDS:
+            err(where, '%d fields, expected %d' % (len(fields), sd.DB_FIELDS))
+            continue
+        for k, f in enumerate(fields, 1):
+            if len(f) > sd.DB_FIELD_MAX:
+                err(where, 'field %d is %d characters, more than %d' % (k, len(f), sd.DB_FIELD_MAX))
+            if k in INT_FIELDS and not INT.match(f):
+                err(where, 'field %d (%s) is not an integer: \'%s\'' % (k, sd.DB_COLUMNS[k - 1], quote(f)))
+            if k in FLOAT_FIELDS and not readers.NUMBER.match(f):
+                err(where, 'field %d (%s) is not a plain decimal number: \'%s\'' % (k, sd.DB_COLUMNS[k - 1], quote(f)))
+        rec = dict(zip(sd.DB_COLUMNS, fields))
+        rec['line'] = n
+        if not INT.match(rec['index']):
+            continue
+        v = int(rec['index'])
+        if not 0 <= v < sd.NUM_INDEXES:
+            err(where, 'value index %d outside 0-%d' % (v, sd.NUM_INDEXES - 1))
+            continue
+        if v in records:
+            err(where, 'value index %d again (first on line %d)' % (v, records[v]['line']))
+            continue
+        records[v] = rec
+        check_record(where, rec, err)
+    for v in range(sd.NUM_INDEXES):
+        if v not in records:
+            err(rel, 'value index %d missing' % v)
+    names = {}
+    for v, r in sorted(records.items()):
+        if r['name'] in names:
+            err('%s:%d' % (rel, r['line']), 'name %s again (value index %d has it)' % (quote(r['name']), names[r['name']]))
+        names[r['name']] = v
+    for v, name in FIXED.items():
+        if v in records and records[v]['name'] != name:
+            err(rel, 'value index %d must be %s, the name the console sends' % (v, name))
+    return records
+
+
+def check_record(where, r, err):
+    name = r['name']
+    if not NAME.match(name) or len(name) > sd.NAME_MAX:
+        err(where, 'name \'%s\' is not upper-case letters, digits and _ of at most %d characters' % (quote(name), sd.NAME_MAX))
+    if len('SET %s OFF;' % name) > sd.COMMAND_MAX:
+        err(where, 'command "SET %s OFF;" is longer than %d characters' % (quote(name), sd.COMMAND_MAX))
+    if r['subsystem'] not in ('1', '2', '3', '4', '5', '6', '7', '9'):
+        err(where, 'subsystem %s is not 1-7 or 9' % r['subsystem'])
+    if r['alt_view'] not in ('0', '4'):
+        err(where, 'alternate view %s is not 0 or 4' % r['alt_view'])
+    if len(r['unit']) > sd.UNIT_MAX:
+        err(where, 'unit \'%s\' longer than %d characters' % (quote(r['unit']), sd.UNIT_MAX))
+    for k in ('format', 'alt_format'):
+        if not FORMAT.match(r[k]):
+            err(where, '%s \'%s\' is not width.precision' % (k, quote(r[k])))
+    lim = [number(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+    if None not in lim and any(lim) and not lim[0] <= lim[1] < lim[2] <= lim[3]:
+        err(where, 'limits %s are not fail low <= low < high <= fail high' % lim)
+    if '#' in r['spoken'] or ' ' in r['spoken']:
+        err(where, 'spoken name \'%s\' holds a blank or #' % quote(r['spoken']))
+
+
+# ---- names, commands, blocks, model ---------------------------------------------------------------
+
+def check_blocks(records, err):
+    subs = {v: r['subsystem'] for v, r in records.items()}
+    alts = {v: r['alt_view'] for v, r in records.items()}
+    blocks = [('TORQ %d' % s, 'TORQ', lambda v, s=s: subs[v] in (str(s), '9')) for s in (1, 2, 3)]
+    blocks += [('External Tank', 'External Tank', lambda v: alts[v] == '4' or subs[v] == '9'),
+               ('BioSys', 'BioSys', lambda v: subs[v] in ('6', '9')),
+               ('ECLSS', 'ECLSS', lambda v: subs[v] in ('7', '9')),
+               ('Master LCC', 'LCC', lambda v: 'LCC' in records[v]['name'])]
+    for label, block, pick in blocks:
+        n = sum(1 for v in records if pick(v))
+        room = sd.BLOCK_ROWS[block] - 1
+        if n > room:
+            err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark' % (label, n, room))
+
+
+def check_names_file(root, records, err):
+    rel = sd.NAMES_FILE
+    text = read_text(root, rel, err)
+    if text is None:
+        return
+    if not text.endswith('\n'):
+        err(rel, 'last line has no line end, so Noxel drops it')
+    for n, line in enumerate(text.split('\n')[:-1], 1):
+        if len(line) + 1 > sd.NAMES_LINE_MAX:
+            err('%s:%d' % (rel, n), 'line longer than %d characters' % sd.NAMES_LINE_MAX)
+    got = readers.names_lines(text)
+    for n, f in got:
+        if len(f) != 4 or len(f[1]) != 1 or len(f[2]) != 1 or len(f[3]) > 64:
+            err('%s:%d' % (rel, n), 'expected index, one-character subsystem, one-character view and a name')
+    names = [f[3] for _, f in got if len(f) == 4]
+    want = [records[v]['name'] for v in sorted(records)]
+    if names != want:
+        missing = sorted(set(want) - set(names))
+        err(rel, 'registers %d names, the data base holds %d%s' % (len(names), len(want),
+                                                                    ' (missing %s)' % ', '.join(quote(m) for m in missing[:5]) if missing else ''))
+
+
+def check_server(root, err):
+    text = read_text(root, sd.SERVER_FILE, err)
+    if text is not None:
+        tok = text.split()
+        if len(tok) != 1 or not HOST.match(tok[0]):
+            err(sd.SERVER_FILE, 'must hold one host token of letters, digits, ".", "-" or "_" (at most 63)')
+
+
+# ---- hints ---------------------------------------------------------------------------------------
+
+def check_hints(root, records, hint_frames, err):
+    rel = sd.HINT_TABLE
+    text = read_text(root, rel, err)
+    byname = {r['name']: v for v, r in records.items()}
+    if text is not None:
+        lines = text.split('\n')
+        if lines and lines[-1] == '':
+            lines.pop()
+        seen = set()
+        for n, line in enumerate(lines, 1):
+            where = '%s:%d' % (rel, n)
+            if len(line) + 1 > sd.HINT_LINE_MAX:
+                err(where, 'line longer than %d characters' % sd.HINT_LINE_MAX)
+            if n == 1:
+                continue
+            f = line.split()
+            if len(f) != 2 + 3 * sd.HINT_STEPS:
+                err(where, '%d fields, expected a name, a number and %d triples' % (len(f), sd.HINT_STEPS))
+                continue
+            if len(f[0]) > sd.HINT_NAME_MAX or f[0] not in byname:
+                err(where, 'trigger %s is not a model variable name' % quote(f[0]))
+                continue
+            v = byname[f[0]]
+            seen.add(v)
+            if not any(v in t for t in HINT_TRIGGERS.values()):
+                err(where, '%s (value index %d) is not one of the hint triggers %s' % (f[0], v, sorted(
+                    i for t in HINT_TRIGGERS.values() for i in t)))
+            for k in range(sd.HINT_STEPS):
+                d, s, e = f[2 + 3 * k:5 + 3 * k]
+                if number(d) is None or not INT.match(s) or not INT.match(e):
+                    err(where, 'step %d is not a delay and two frame numbers' % k)
+                    continue
+                if float(d) > 1.0 and not 0 <= int(s) < int(e) < hint_frames:
+                    err(where, 'step %d plays frames %s-%s, outside the %d frames of the hint video'
+                        % (k, s, e, hint_frames))
+        for v in sorted(i for t in HINT_TRIGGERS.values() for i in t):
+            if v not in seen:
+                err(rel, 'no hint steps for trigger value index %d' % v)
+    text = read_text(root, sd.HINT_STATEMENTS, err)
+    if text is not None:
+        lines = text.split('\n')[:-1]
+        if len(lines) > sd.STATEMENTS:
+            err(sd.HINT_STATEMENTS, '%d statements, at most %d are read' % (len(lines), sd.STATEMENTS))
+        for n, line in enumerate(lines, 1):
+            if len(line) + 1 > sd.DB_LINE_MAX:
+                err('%s:%d' % (sd.HINT_STATEMENTS, n), 'statement longer than %d characters' % (sd.DB_LINE_MAX - 1))
+
+
+# ---- labelling files -----------------------------------------------------------------------------
+
+LABEL_LINE = re.compile(r'^(U|L|T11|T12|T13|T15) ("[^"#]*"|[^ "#]+) (\S+) (\S+) ( *#.*)?$')
+OUTLINE_LINE = re.compile(r'^[PVE] (\S+) (\S+) (\S+) #.*$')
+
+
+def check_labels(root, rel, outline_allowed, err):
+    text = read_text(root, rel, err)
+    if text is None:
+        return
+    if not text.endswith('\n'):
+        err(rel, 'last line has no line end')
+    intended, points = [], 0
+    for n, line in enumerate(text.split('\n')[:-1], 1):
+        where = '%s:%d' % (rel, n)
+        if len(line) + 1 > sd.LABEL_LINE_MAX:
+            err(where, 'line longer than %d characters' % sd.LABEL_LINE_MAX)
+        if line == '' or line.startswith('#'):
+            continue
+        if line.startswith(' '):
+            err(where, 'line begins with a blank')
+            continue
+        if line[0] in 'PVE':
+            points += 1
+            m = OUTLINE_LINE.match(line)
+            if not m:
+                err(where, 'outline line must be a letter, x, y and z each followed by a blank, then a # comment'
+                    ' (the label reader draws an outline line that has no comment)')
+            elif not all(readers.NUMBER.match(t) for t in m.groups()):
+                err(where, 'outline numbers must be plain decimals (an E in a number closes the line)')
+            if not outline_allowed:
+                err(where, 'this console draws no outline')
+            continue
+        m = LABEL_LINE.match(line + ' ' if not line.endswith(' ') and '#' not in line else line)
+        if not m or not line.rstrip().endswith(' ') and '#' not in line and not line.endswith(' '):
+            err(where, 'label line must be a keyword, a text, x and y, each followed by a blank')
+            continue
+        txt = m.group(2).strip('"')
+        if len(txt) > sd.LABEL_TEXT_MAX:
+            err(where, 'label text longer than %d characters' % sd.LABEL_TEXT_MAX)
+        if not readers.NUMBER.match(m.group(3)) or not readers.NUMBER.match(m.group(4)):
+            err(where, 'label position is not two plain decimals')
+            continue
+        intended.append((n, m.group(1), txt, float(m.group(3)), float(m.group(4))))
+    drawn = readers.label_reader(text)
+    if drawn != intended:
+        for d in drawn:
+            if d not in intended:
+                err('%s:%d' % (rel, d[0]), 'the label reader draws \'%s\' at (%g, %g), which the file does not mean'
+                    % (quote(d[2]), d[3], d[4]))
+        for i in intended:
+            if i not in drawn:
+                err('%s:%d' % (rel, i[0]), 'the label reader does not draw \'%s\' as written' % quote(i[2]))
+    if outline_allowed:
+        pts, segs = readers.outline_reader(text)
+        if len(pts) > sd.OUTLINE_POINTS or len(segs) > sd.OUTLINE_SEGMENTS:
+            err(rel, '%d outline points in %d segments, at most %d and %d'
+                % (len(pts), len(segs), sd.OUTLINE_POINTS, sd.OUTLINE_SEGMENTS))
+        if sum(segs) != len(pts) or any(s != 2 for s in segs):
+            err(rel, 'outline lines do not pair up into separate lines (P then V)')
+
+
+# ---- placements on the consoles -------------------------------------------------------------------
+
+def check_placement(records, err):
+    for v, r in sorted(records.items()):
+        where = '%s:%d' % (sd.DB_FILE, r['line'])
+        f = {k: number(r[k]) for k in ('label_x', 'label_y', 'alt_label_x', 'alt_label_y', 'master_x', 'master_y',
+                                     'master_w', 'master_h', 'master_click_x', 'master_click_y')}
+        if None in f.values():
+            continue
+        pane = {'1': 'TORQ', '2': 'TORQ', '3': 'TORQ', '7': 'ECLSS'}.get(r['subsystem'])
+        if pane and f['label_x'] > -99:
+            (x0, x1), (y0, y1) = PANES[pane]
+            if not (x0 <= f['label_x'] <= x1 and y0 <= f['label_y'] <= y1):
+                err(where, '%s label at (%g, %g) lies outside the %s pane' % (r['name'], f['label_x'], f['label_y'], pane))
+        if r['alt_view'] == '4' and f['alt_label_x'] > -99:
+            (x0, x1), (y0, y1) = PANES['External Tank']
+            if not (x0 <= f['alt_label_x'] <= x1 and y0 <= f['alt_label_y'] <= y1):
+                err(where, '%s label lies outside the External Tank pane' % r['name'])
+        on_master = 'LCC' in r['name'] or r['subsystem'] in ('1', '2', '3')
+        if on_master:
+            x, y, w, h = f['master_x'], f['master_y'], f['master_w'], f['master_h']
+            if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > MASTER_W or y + h > MASTER_H:
+                err(where, '%s has no place on the Master console' % r['name'])
+            elif not (x <= f['master_click_x'] <= x + w and y <= f['master_click_y'] <= y + h):
+                err(where, '%s Master click point lies outside its box' % r['name'])
