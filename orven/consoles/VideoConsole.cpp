@@ -23,6 +23,31 @@
 
 namespace {
 
+// A button too low for the toolkit's focus box, which would cross its
+// label, shows its keyboard focus as a dotted line on its own edge instead.
+class EdgeFocusButton : public Fl_Button {
+  public:
+    using Fl_Button::Fl_Button;
+    bool edge = false;
+
+  private:
+    void draw() override {
+        const bool shown = Fl::visible_focus() != 0;
+        if (!edge || !shown || Fl::focus() != this) {
+            Fl_Button::draw();
+            return;
+        }
+        // The toolkit draws its box whenever focus is shown at all.
+        Fl::visible_focus(0);
+        Fl_Button::draw();
+        Fl::visible_focus(1);
+        fl_color(fl_contrast(FL_BLACK, color()));
+        fl_line_style(FL_DOT);
+        fl_rect(x(), y(), w(), h());
+        fl_line_style(0);
+    }
+};
+
 constexpr int kPassNs = 400000000;
 constexpr int kArm = 118, kRetractCmd = 119, kGox = 121, kReliefCmd = 122, kExtd = 123, kRetr = 124,
               kCap = 125;
@@ -162,7 +187,8 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
         pane_->end();
         pane_->LoadVideo(videoFile);
         auto button = [this](int bx, const char* label, Fl_Callback* cb) {
-            auto* b = new Fl_Button(ScaledX(bx), ScaledY(55), ScaledX(80), ScaledY(19), label);
+            auto* b =
+                new EdgeFocusButton(ScaledX(bx), ScaledY(55), ScaledX(80), ScaledY(19), label);
             b->labelfont(FL_HELVETICA_BOLD);
             b->labelcolor(fl_rgb_color(15, 33, 124));
             b->labelsize(ScaledX(11));
@@ -250,8 +276,7 @@ void VideoConsole::LayTankRow(int top) {
                      button2_->w() + over[1] + wider, h);
     button1_->resize(button2_->x() - ScaledX(10) - button1_->w() - over[0] - wider, bottom - h,
                      button1_->w() + over[0] + wider, h);
-    if (!focusBox)
-        for (Fl_Button* b : {button1_, button2_}) b->clear_visible_focus();
+    for (Fl_Button* b : {button1_, button2_}) static_cast<EdgeFocusButton*>(b)->edge = !focusBox;
     LayRow(*readoutGroup1_, {arm_, cap_, extd_, retr_});
     LayRow(*readoutGroup2_, {gox_});
 }

@@ -607,8 +607,9 @@ TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
         Fl_Button* buttons[2] = {t->FirstButton(), t->SecondButton()};
         for (int k = 0; k < 2; ++k) {
             Fl_Button* b = buttons[k];
-            if (!b->visible_focus()) continue;
             const std::string what = at + " " + b->label();
+            // Tab must still reach it, however little room its focus has.
+            ASSERT_TRUE(b->visible_focus()) << what << " takes no keyboard focus";
             auto region = [&] {
                 return screen.Region(t->x_root() + b->x(), t->y_root() + b->y(), b->w(), b->h());
             };
