@@ -123,9 +123,7 @@ TEST(TankTable, AValueTheWideningCannotHoldGivesWayToItsCaption) {
         EXPECT_EQ(size, v.x < kMiddle ? kDesignValueSize : kFloorSize);
         // Raised above its design size, a value's box starts clear of its
         // caption at the floor.
-        if (size > kDesignValueSize) {
-            EXPECT_GE((x - 0.1) - CaptionEnd(layout, caption), 0);
-        }
+        if (size > kDesignValueSize) { EXPECT_GE((x - 0.1) - CaptionEnd(layout, caption), 0); }
     }
 }
 
