@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int kTankType = 4;
-// Rows of ground between a title's outlined ink and its box's top line.
-constexpr int kClearRows = 2;
 
 // A pane's table of captions and values makes room for its texts on the
 // smaller screens only; a screen of no supported size (no layout factor)

@@ -11,8 +11,6 @@
 
 namespace {
 
-// Rows of ground between a title's outlined ink and its box's top line.
-constexpr int kClearRows = 2;
 // The share of its width by which the tank's table may widen into the
 // free ground on its left, where its cells need it.
 constexpr float kTableGrowth = 0.1f;

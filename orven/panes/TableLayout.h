@@ -51,6 +51,9 @@ struct TableInput {
     double unitPixels = 1;  // pixels of a scene unit on the pane
 };
 
+// Rows of ground between a title's outlined ink and its box's top line.
+inline constexpr int kClearRows = 2;
+
 // A cell keeps this many pixels between its caption's end at the readable
 // floor (a blank after it) and its value's box, where the tank's panel
 // widens for them: the two fits would otherwise meet exactly, and a
