@@ -5,6 +5,7 @@
 #include "Overlay.h"
 #include "ScreenScale.h"
 #include "Speech.h"
+#include "TableLayout.h"
 #include "TextFit.h"
 
 #include <FL/Fl.H>
@@ -20,12 +21,6 @@
 namespace {
 
 constexpr int kTankType = 4;
-constexpr float kOffPane = -99.0f;
-// Rows of ground between a title's outlined ink and its box's top line.
-constexpr int kClearRows = 2;
-// The share of its width by which the tank's table may widen into the
-// free ground on its left, where its cells need it.
-constexpr float kTableGrowth = 0.1f;
 
 // A pane's table of captions and values makes room for its texts on the
 // smaller screens only; a screen of no supported size (no layout factor)
@@ -84,9 +79,8 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX) {
 }
 
 float OverlayBoxReach(const std::string& text, float boxWidth, int paneHeight) {
-    const double needed = GlTextWidth(OverlayWidestForm(text)) / OverlayUnitPixels(paneHeight);
-    // A hair beyond: rounded to a float, the reach could end short of it.
-    return std::max(boxWidth, std::nextafter(static_cast<float>(needed), HUGE_VALF));
+    return OverlayBoxReachOf(GlTextWidth(OverlayWidestForm(text)), boxWidth,
+                             OverlayUnitPixels(paneHeight));
 }
 
 namespace {
@@ -136,48 +130,6 @@ float RightEdge(float x, float y) {
                       &edge[1], &edge[2]))
         return HUGE_VALF;
     return static_cast<float>(edge[0]);
-}
-
-using Segment = std::pair<OutlinePoint, OutlinePoint>;
-
-// The outline's lines of one direction: level ones or upright ones.
-std::vector<Segment> Lines(const std::vector<OutlinePoint>& vertices, bool level) {
-    std::vector<Segment> lines;
-    for (size_t i = 0; i + 1 < vertices.size(); i += 2) {
-        const OutlinePoint &a = vertices[i], &b = vertices[i + 1];
-        if (level ? a.y == b.y : a.x == b.x) lines.push_back({a, b});
-    }
-    return lines;
-}
-
-// The caption a value at (x, y) stands right of on its row: the nearest
-// styled label left of it with a baseline less than half a unit away.
-const LabelDraw* CaptionOf(const std::vector<LabelDraw>& labels, float x, float y, float unit) {
-    const LabelDraw* caption = nullptr;
-    for (const LabelDraw& l : labels)
-        if (l.style && l.x < x && std::fabs(l.y - y) < 0.5f * unit &&
-            (!caption || l.x > caption->x))
-            caption = &l;
-    return caption;
-}
-
-// Where the first upright right of (x, y) crosses its height; HUGE_VALF:
-// none.
-float UprightAfter(const std::vector<Segment>& uprights, float x, float y) {
-    float edge = HUGE_VALF;
-    for (const auto& [a, b] : uprights)
-        if (a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
-            edge = std::min(edge, a.x);
-    return edge;
-}
-
-// The reach of a record's widest text at a size, in overlay units: what
-// its violation box spans right of the value's place.
-float ValueReach(const ModelVariableRecord& r, int type, int size, int paneHeight) {
-    const std::string format = OverlayFormat(type == kTankType ? r.formatAlt : r.format);
-    const std::string widest = r.discrete ? DiscreteWord(0) : OverlayWidestText(format);
-    gl_font(FL_HELVETICA_BOLD, size);
-    return OverlayBoxReach(widest, OverlayBoxWidth(widest.size()), paneHeight);
 }
 
 // The labelling file's captions and lines stand over the finished picture,
@@ -430,9 +382,7 @@ void ModelGlWindow::FitLabelSizes() {
     if (key == labelSizesKey_) return;
     labelSizesKey_ = key;
     labelSizes_.clear();
-    FitTableColumns();
-    FitValueShifts();
-    FitTableRows();
+    table_ = TableLayout(TableOnPane(), GlMeasure());
     const std::vector<LabelDraw> labels = ShownLabels();
     if (labels.empty()) return;
     double px = 1, py = 1;
@@ -451,7 +401,7 @@ void ModelGlWindow::FitLabelSizes() {
         if (LinePlace(line, x, y)) places.push_back({x - box, y});
     }
     // The outline's level lines, which a label stays under.
-    const std::vector<Segment> levels = Lines(ShownOutline(), true);
+    const std::vector<OutlineSegment> levels = OutlineLines(ShownOutline(), true);
     // A label ends a blank before whatever stands next on its line (a
     // baseline less than half its size away), and its outlined ink keeps
     // clear of the outline's line above it, a title in a box of its own (a
@@ -500,37 +450,16 @@ bool ModelGlWindow::LinePlace(int line, float& x, float& y) const {
     const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     if (!db || !MeasurementPlace(db->records[db->lineTable[line]], modelType_.load(), x, y))
         return false;
-    const float atX = x;
-    x = TableX(x, y);
-    if (static_cast<size_t>(line) < valueShifts_.size()) x += valueShifts_[line];
-    y = TableY(atX, y);
+    table_.Place(line, x, y);
     return true;
-}
-
-float ModelGlWindow::TableX(float x, float y) const {
-    const TableColumns& c = tableColumns_;
-    if (!(c.stretch > 1) || x < c.left || x > c.right || y < c.bottom || y > c.top) return x;
-    return c.right - (c.right - x) * c.stretch;
-}
-
-float ModelGlWindow::TableY(float x, float y) const {
-    const std::vector<std::pair<float, float>>& m = tableRows_;
-    if (m.size() < 2 || x < tableLeft_ || x > tableRight_ || y < m.front().first ||
-        y > m.back().first)
-        return y;
-    for (size_t i = 1; i < m.size(); ++i)
-        if (y <= m[i].first)
-            return m[i - 1].second + (y - m[i - 1].first) * (m[i].second - m[i - 1].second) /
-                                         (m[i].first - m[i - 1].first);
-    return y;
 }
 
 std::vector<LabelDraw> ModelGlWindow::ShownLabels() const {
     std::vector<LabelDraw> shown = labelFile_->labels;
     for (LabelDraw& l : shown) {
         const float x = l.x;
-        l.x = TableX(x, l.y);
-        l.y = TableY(x, l.y);
+        l.x = table_.X(x, l.y);
+        l.y = table_.Y(x, l.y);
     }
     return shown;
 }
@@ -539,201 +468,62 @@ std::vector<OutlinePoint> ModelGlWindow::ShownOutline() const {
     std::vector<OutlinePoint> shown = PaneOutline().LineVertices();
     for (OutlinePoint& p : shown) {
         const float x = p.x;
-        p.x = TableX(x, p.y);
-        p.y = TableY(x, p.y);
+        p.x = table_.X(x, p.y);
+        p.y = table_.Y(x, p.y);
     }
     return shown;
 }
 
-bool ModelGlWindow::FindTablePanel(TablePanel& panel) const {
-    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-    const int type = modelType_.load();
-    if (type != kTankType || !db) return false;
-    // The rows: the heights of the values on the pane, and where the first
-    // row's value stands.
-    float low = HUGE_VALF, high = -HUGE_VALF, highX = 0;
-    for (int line = 0; line < kModelRecords; ++line) {
-        float x = 0, y = 0;
-        if (!MeasurementPlace(db->records[db->lineTable[line]], kTankType, x, y) || x <= kOffPane ||
-            y <= kOffPane)
-            continue;
-        low = std::min(low, y);
-        if (y > high) highX = x;
-        high = std::max(high, y);
-    }
-    if (!(low < high)) return false;
-    // Over the rows, the outline's title rule and the panel's top line;
-    // under them, its bottom line.
-    std::vector<Segment> over;
-    float bottom = -HUGE_VALF;
-    for (const auto& [a, b] : Lines(PaneOutline().LineVertices(), true)) {
-        if (std::min(a.x, b.x) > highX || std::max(a.x, b.x) <= highX) continue;
-        if (a.y > high) over.push_back({a, b});
-        if (a.y < low) bottom = std::max(bottom, a.y);
-    }
-    if (over.size() < 2 || bottom == -HUGE_VALF) return false;
-    std::sort(over.begin(), over.end(),
-              [](const auto& p, const auto& q) { return p.first.y < q.first.y; });
-    panel = {low,
-             high,
-             highX,
-             over[0].first.y,
-             over[1].first.y,
-             std::min(over[0].first.x, over[0].second.x),
-             std::max(over[0].first.x, over[0].second.x),
-             bottom};
-    return true;
-}
-
-void ModelGlWindow::FitTableColumns() {
-    tableColumns_ = {};
-    TablePanel p;
-    if (!TableGivesWay(modelType_.load(), ScreenScale::Instance()->ScaleX()) || !FindTablePanel(p))
-        return;
-    double px = 1, py = 1;
-    PixelsPerUnit(p.highX, p.high, px, py);
-    if (!(px > 0)) return;
-    const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-    const std::vector<Segment> uprights = Lines(PaneOutline().LineVertices(), false);
-    const float u = OverlayUnit();
-    const int readable = ReadableSize(FL_HELVETICA_BOLD);
-    // Each cell's room from its caption to its column's edge must hold the
-    // caption and a blank, then the value's widest text in its box and as
-    // clear of the edge, all at the readable floor, and a pixel to spare:
-    // the value's fit and its caption's would otherwise meet exactly, and
-    // a rounding could leave the caption short.
-    float stretch = 1;
-    for (int line = 0; line < kModelRecords; ++line) {
-        const ModelVariableRecord& r = db->records[db->lineTable[line]];
-        float x = 0, y = 0;
-        if (!MeasurementPlace(r, kTankType, x, y) || x < p.left || x > p.right) continue;
-        const LabelDraw* caption = CaptionOf(labelFile_->labels, x, y, u);
-        const float edge = UprightAfter(uprights, x, y);
-        if (!caption || edge == HUGE_VALF || !(edge > caption->x)) continue;
-        gl_font(caption->style->font, ReadableSize(caption->style->font));
-        const double needed = (GlTextWidth(caption->text + ' ') + 1) / px +
-                              (0.2f + ValueReach(r, kTankType, readable, h())) * u;
-        stretch = std::max(stretch, static_cast<float>(needed / (edge - caption->x)));
-    }
-    tableColumns_ = {p.left, p.right, p.bottom, p.top, std::min(stretch, 1 + kTableGrowth)};
-}
-
-void ModelGlWindow::FitTableRows() {
-    tableRows_.clear();
-    TablePanel p;
-    if (!TableGivesWay(modelType_.load(), ScreenScale::Instance()->ScaleX()) || !FindTablePanel(p))
-        return;
-    const std::vector<LabelDraw>& labels = labelFile_->labels;
-    if (labels.empty()) return;
-    const float rule = p.rule, top = p.top, left = p.left, right = p.right;
-    double px = 1, py = 1;
-    PixelsPerUnit(p.highX, p.high, px, py);
-    if (!(py > 0)) return;
-    // The rises the labels' capitals take at the readable floor: the
-    // title's in its box, the rows' under the rule.
-    int titleRise = 0, rowRise = 0;
-    float title = rule;
-    for (const LabelDraw& l : labels) {
-        if (!l.style || l.x < left || l.x > right || l.y < p.low || l.y >= top) continue;
-        gl_font(l.style->font, ReadableSize(l.style->font));
-        const int rise = GlTextRise(l.text);
-        if (l.y > rule) {
-            titleRise = std::max(titleRise, rise);
-            title = std::max(title, l.y);
-        } else {
-            rowRise = std::max(rowRise, rise);
-        }
-    }
-    // Where the box cannot hold them there, the title comes down from the
-    // panel's top, its rule with it, and the rows close up under the rule
-    // towards the last, which stays.
-    const auto below = [&](float y, int rise, int clear) {
-        return static_cast<float>(y - (rise + kOutlinePixels + clear + 0.5) / py);
-    };
-    const float newTitle =
-        title > rule ? std::min(title, below(top, titleRise, kClearRows)) : title;
-    const float newRule = rule - (title - newTitle);
-    // The first row keeps at least its designed room under the rule.
-    const float newHigh = std::min(p.high - (rule - newRule), below(newRule, rowRise, 0));
-    if (newHigh >= p.high && newRule >= rule) return;
-    if (!(newHigh > p.low)) return;
-    tableLeft_ = left;
-    tableRight_ = right;
-    tableRows_ = {{p.low, p.low}, {p.high, newHigh}, {rule, newRule}};
-    if (title > rule) tableRows_.push_back({title, newTitle});
-    tableRows_.push_back({top, top});
-}
-
 int ModelGlWindow::ValueSize(int line, const std::string& format) const {
-    const size_t at = static_cast<size_t>(line);
-    return at < valueSizes_.size() && valueSizes_[at] > 0
-               ? valueSizes_[at]
-               : OverlayTextSize(format, h(), ScreenScale::Instance()->ScaleX());
+    const int fitted = table_.ValueSize(line);
+    return fitted > 0 ? fitted : OverlayTextSize(format, h(), ScreenScale::Instance()->ScaleX());
 }
 
-void ModelGlWindow::FitValueShifts() {
-    valueShifts_.clear();
-    valueSizes_.clear();
-    const float sx = ScreenScale::Instance()->ScaleX();
-    ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+TableInput ModelGlWindow::TableOnPane() const {
     const int type = modelType_.load();
-    if (!TableGivesWay(type, sx) || !db) return;
-    // The outline's upright lines: a column's edges.
-    const std::vector<Segment> uprights = Lines(PaneOutline().LineVertices(), false);
-    const float u = OverlayUnit();
-    valueShifts_.assign(kModelRecords, 0.0f);
-    valueSizes_.assign(kModelRecords, 0);
-    const int readable = ReadableSize(FL_HELVETICA_BOLD);
-    // All in the pane's coordinates as shown: the tank's columns may be
-    // wider than designed.
+    TableInput in;
+    in.labels = labelFile_->labels;
+    in.outline = PaneOutline().LineVertices();
+    in.givesWay = TableGivesWay(type, ScreenScale::Instance()->ScaleX());
+    in.tankPanel = type == kTankType;
+    in.unit = OverlayUnit();
+    in.unitPixels = OverlayUnitPixels(h());
+    const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (!db) return in;
+    in.values.resize(kModelRecords);
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
-        float designX = 0, y = 0;
-        if (!MeasurementPlace(r, type, designX, y)) continue;
-        const float x = TableX(designX, y);
+        TableValue& v = in.values[line];
+        v.shown = MeasurementPlace(r, type, v.x, v.y);
+        v.format = OverlayFormat(type == kTankType ? r.formatAlt : r.format);
+        v.discrete = r.discrete != 0;
+    }
+    return in;
+}
+
+TableMeasure ModelGlWindow::GlMeasure() const {
+    const int paneHeight = h();
+    const float sx = ScreenScale::Instance()->ScaleX();
+    TableMeasure m;
+    m.width = [](int font, int size, std::string_view text) {
+        gl_font(font, size);
+        return GlTextWidth(text);
+    };
+    m.rise = [](int font, int size, std::string_view text) {
+        gl_font(font, size);
+        return GlTextRise(text);
+    };
+    m.readable = [](int font) { return ReadableSize(font); };
+    m.valueSize = [=](const std::string& format) {
+        return OverlayTextSize(format, paneHeight, sx);
+    };
+    m.pixels = [](float x, float y) {
         double px = 1, py = 1;
         PixelsPerUnit(x, y, px, py);
-        if (!(px > 0)) continue;
-        const std::string format = OverlayFormat(type == kTankType ? r.formatAlt : r.format);
-        const int design = OverlayTextSize(format, h(), sx);
-        // A column ends at the next upright; on a pane drawn without lines,
-        // a blank before the next column's caption on the value's row, or
-        // at the pane's right edge.
-        float edge = UprightAfter(uprights, designX, y);
-        if (edge != HUGE_VALF) edge = TableX(edge, y);
-        if (uprights.empty()) {
-            gl_font(FL_HELVETICA_BOLD, design);
-            edge = RightEdge(x, y);
-            for (const LabelDraw& l : labelFile_->labels)
-                if (l.x > x && std::fabs(l.y - y) < 0.5f * u)
-                    edge = std::min(edge, static_cast<float>(l.x - GlTextWidth(" ") / px));
-        }
-        if (edge == HUGE_VALF) continue;
-        // Where the caption the value stands right of ends at the readable
-        // floor, with a blank after it.
-        float captionEnd = x - 0.1f * u;
-        if (const LabelDraw* caption = CaptionOf(labelFile_->labels, designX, y, u)) {
-            gl_font(caption->style->font, ReadableSize(caption->style->font));
-            captionEnd = static_cast<float>(TableX(caption->x, caption->y) +
-                                            GlTextWidth(caption->text + ' ') / px);
-        }
-        // The widest text the value shows, in its violation box, which
-        // keeps as clear of the edge as of the value's left. Under the
-        // readable floor, the value takes the largest size up to it at
-        // which it still ends inside the column and starts clear of its
-        // caption, left of its place where it must.
-        const auto shift = [&](int size) {
-            return edge - 0.1f * u - (x + ValueReach(r, type, size, h()) * u);
-        };
-        int size = design;
-        for (int s = readable; s > design; --s)
-            if (x + shift(s) - 0.1f * u >= captionEnd) {
-                size = s;
-                break;
-            }
-        valueSizes_[line] = size;
-        valueShifts_[line] = size > design ? shift(size) : std::max(0.0f, shift(size));
-    }
+        return std::pair{px, py};
+    };
+    m.rightEdge = [](float x, float y) { return RightEdge(x, y); };
+    return m;
 }
 
 void ModelGlWindow::DrawLabels() {

@@ -18,6 +18,7 @@
 
 #include "LabelFile.h"
 #include "LabelStore.h"
+#include "TableLayout.h"
 #include "scenes/pane_view.h"
 
 #include <FL/Fl_Gl_Window.H>
@@ -140,32 +141,10 @@ class ModelGlWindow : public Fl_Gl_Window {
     // on the pane; made again when the labels, the pane or the screen
     // change. Inside the pane's 2D drawing, its matrices set.
     void FitLabelSizes();
-    // Each line's shift of its value to its column's edge and its size
-    // (LinePlace, ValueSize): up to the readable floor where the column
-    // holds it beside its caption at that floor. Made before the label
-    // sizes, which then keep clear of the values.
-    void FitValueShifts();
-    // The tank table's panel in the pane's design coordinates: its rows'
-    // lowest and highest value heights and the highest's x, its title
-    // rule, top and bottom lines, and the rule's extent.
-    struct TablePanel {
-        float low = 0, high = 0, highX = 0;
-        float rule = 0, top = 0;
-        float left = 0, right = 0;
-        float bottom = 0;
-    };
-    bool FindTablePanel(TablePanel& panel) const;
-    // Where the tank table's cells cannot hold their captions and values
-    // at the readable floor, the panel widens leftwards, its right edge
-    // kept: an x of the pane as shown, the same anywhere else.
-    float TableX(float x, float y) const;
-    void FitTableColumns();
-    // Where the tank table's title box cannot hold its title at the
-    // readable floor, or the rows' captions reach its rule, the title and
-    // its rule come down and the rows close up under them: a height of the
-    // pane as shown, the same anywhere else. Both maps take a design point.
-    float TableY(float x, float y) const;
-    void FitTableRows();
+    // The table's layout at this size (TableLayout) from what the pane
+    // shows, and how GL measures it, inside the pane's 2D drawing.
+    TableInput TableOnPane() const;
+    TableMeasure GlMeasure() const;
     // The labels and outline as they stand on the pane.
     std::vector<LabelDraw> ShownLabels() const;
     std::vector<OutlinePoint> ShownOutline() const;
@@ -187,20 +166,9 @@ class ModelGlWindow : public Fl_Gl_Window {
     };
     LabelSizesKey labelSizesKey_;
     std::map<const LabelStyle*, int> labelSizes_;
-    std::vector<float> valueShifts_;  // by line; empty: none
-    // The text size each line's value settled at with its shift; 0 (or
-    // none): OverlayTextSize's.
-    std::vector<int> valueSizes_;
-    // TableY's map: heights as designed and as shown, upwards, over the
-    // table's width; empty: none.
-    std::vector<std::pair<float, float>> tableRows_;
-    float tableLeft_ = 0, tableRight_ = 0;
-    // TableX's map: the panel's extent, and how much wider it is shown.
-    struct TableColumns {
-        float left = 0, right = 0, bottom = 0, top = 0;
-        float stretch = 1;
-    };
-    TableColumns tableColumns_;
+    // Where the values, captions and lines stand, made with the label
+    // sizes.
+    TableLayout table_;
     // The GL context drawn in last and a number that changes with it.
     void* glContext_ = nullptr;
     unsigned contextSerial_ = 0;

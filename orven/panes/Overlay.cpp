@@ -1,5 +1,7 @@
 #include "Overlay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,12 @@ std::string OverlayWidestForm(std::string text) {
     for (char& c : text)
         if (c == ' ') c = '0';
     return text;
+}
+
+float OverlayBoxReachOf(float widestPixels, float boxWidth, double unitPixels) {
+    const double needed = widestPixels / unitPixels;
+    // A hair beyond: rounded to a float, the reach could end short of it.
+    return std::max(boxWidth, std::nextafter(static_cast<float>(needed), HUGE_VALF));
 }
 
 std::string FirstDrawText(const std::string& format) {

@@ -30,6 +30,11 @@ constexpr size_t kLongestBoxedText = 14;
 std::string OverlayWidestText(const std::string& format);
 // A text with every blank a digit: the widest of its length.
 std::string OverlayWidestForm(std::string text);
+// How far right of its label position the violation box of a text reaches,
+// in scene units, where the text's widest form is this many pixels wide on
+// a pane of this many pixels a scene unit: its length's box width, or as
+// far as that width needs.
+float OverlayBoxReachOf(float widestPixels, float boxWidth, double unitPixels);
 
 struct OverlayInput {
     int valueIndex = 0;
@@ -64,6 +69,8 @@ std::string FirstDrawText(const std::string& format);
 
 // The alert and report step of one drawn measurement, on the shared alert
 // state; the actions in order (stop = remove the pane's alert timeout).
+// A record placed at or left of or below this is off its pane.
+inline constexpr float kOffPane = -99.0f;
 struct OverlaySpeechInput {
     int modelType = 0;
     bool speechOn = false;
