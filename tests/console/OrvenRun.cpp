@@ -31,14 +31,6 @@ bool LockTaken(const std::string& path) {
     return taken;
 }
 
-bool CopyProgram(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
-    fs::permissions(to, kEveryUserRuns, ec);
-    return !ec;
-}
-
 OrvenRun::OrvenRun(int screenW, int screenH, const std::string& bin, std::vector<std::string> extra,
                    ScratchDir::Reach reach)
     : work("orven", ScratchDir::kStay, reach),

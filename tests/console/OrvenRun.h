@@ -116,10 +116,6 @@ class OrvenRun {
 // its lock of flock(2) now (a free lock is taken and let go at once).
 bool LockTaken(const std::string& path);
 
-// Copies the program at `from` to `to`, runnable by every user; false when
-// it cannot.
-bool CopyProgram(const std::string& from, const std::string& to);
-
 // A bin folder of its own holding ORVEN and the stand-in relays, beside a
 // lib folder holding the build's libraries, which the programs find
 // relative to themselves: the folder runs wherever it lies. Its programs

@@ -466,7 +466,7 @@ TEST(OrvenLeftOverRelay, IsStoppedOnlyWhenItIsSurelyLeftOver) {
         OrvenRun run(1280, 1024, binDir, c.env);
         const ScratchDir elsewhere;
         const std::string parent = elsewhere.file(c.parentProgram);
-        ASSERT_TRUE(CopyProgram(BinPath("orven_test_subreaper"), parent));
+        ASSERT_TRUE(orven::testing::CopyProgram(BinPath("orven_test_subreaper"), parent));
         Launch l({parent, run.work.path(), binDir + "/Noxel"});
         l.cwd = c.parentHere ? run.work.path() : elsewhere.path();
         l.parentDeathSignal = SIGKILL;
@@ -795,7 +795,7 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
          {},
          [](const std::string& bin, OrvenRun&) { std::filesystem::remove(bin + "/Noxel"); },
          [](const std::string& bin, OrvenRun&) {
-             ASSERT_TRUE(CopyProgram(BinPath("console_stand_in"), bin + "/Noxel"));
+             ASSERT_TRUE(orven::testing::CopyProgram(BinPath("console_stand_in"), bin + "/Noxel"));
          },
          " UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!"},
         {"Noxel ends during start-up",
@@ -857,7 +857,7 @@ TEST(OrvenBesideAProgramOfItsName, StartsWhateverLockThatProgramHolds) {
         OrvenRun run(1280, 1024, StandInBin(bin));
         const ScratchDir otherBin;
         const std::string namesake = otherBin.file("ORVEN");
-        ASSERT_TRUE(CopyProgram(BinPath("console_stand_in"), namesake));
+        ASSERT_TRUE(orven::testing::CopyProgram(BinPath("console_stand_in"), namesake));
         Launch l({namesake}, {"STAND_IN_MODE=lock", "STAND_IN_LOCK=" + lock});
         l.cwd = run.work.path();
         ChildProcess other(l);

@@ -5,11 +5,12 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -53,10 +54,36 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
+namespace {
+
+// Whether every user may run the program at `path`: each folder above it
+// and the file itself let others search and run.
+bool EveryUserRuns(const std::string& path) {
+    struct stat st {};
+    for (std::filesystem::path p = std::filesystem::absolute(path);; p = p.parent_path()) {
+        if (stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+        if (p == p.parent_path()) return true;
+    }
+}
+
+// The program as another user can run it: the build folder may lie in a
+// folder of its owner's alone (a clone made by mktemp -d), so such a user
+// runs a copy from a folder every user enters.
+std::string RunnableBy(int user, const std::string& program) {
+    if (user < 0 || program.find('/') == std::string::npos || EveryUserRuns(program))
+        return program;
+    static const ScratchDir bin("other-user-bin", ScratchDir::kStay, ScratchDir::kEveryUser);
+    const std::string copy = bin.file(std::filesystem::path(program).filename());
+    return CopyProgram(program, copy) ? copy : program;
+}
+
+}  // namespace
+
 ChildProcess::ChildProcess(const Launch& launch) {
     if (launch.argv.empty()) return;
     output_ = launch.output;
     std::vector<std::string> args = launch.argv;
+    args[0] = RunnableBy(launch.user, args[0]);
     std::vector<std::string> env = Environment(launch.env);
     std::vector<char*> argv = Pointers(args);
     std::vector<char*> envp = Pointers(env);

@@ -70,4 +70,8 @@ bool LeftAsPlanted(const std::string& elsewhere, bool was);
 // A regular file, not a link to one, stands at the name.
 bool IsRegularFile(const std::string& path);
 
+// Copies the program at `from` to `to`, runnable by every user; false when
+// it cannot.
+bool CopyProgram(const std::string& from, const std::string& to);
+
 }  // namespace orven::testing
