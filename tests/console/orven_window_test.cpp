@@ -902,32 +902,39 @@ TEST(OrvenWorkingDirectory, UnreadableForAWhileIsNamedAndNotTakenForRemoved) {
     EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
 }
 
-// Another user's Noxel started by hand in a shared directory beside a live
+// Another user's relay started by hand in a shared directory beside a live
 // console ends at once, saying why, and touches nothing of the session;
 // the console's relays run on.
-TEST(NoxelOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root can run Noxel as another user";
+TEST(RelayOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run a relay as another user";
     WatchedDirectory d(01777, {});
     ASSERT_TRUE(d.run.Start());
     ASSERT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << d.run.Output();
     ASSERT_TRUE(d.run.work.write("modelserveraddress", "127.0.0.1\n"));
     const std::vector<std::string> before = Files(d.run.work.path());
-    const orven::testing::HeldProcess noxel = d.run.Relay("Noxel");
+    const HeldProcess noxel = d.run.Relay("Noxel"), pilvar = d.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.running()) << noxel.why();
+    ASSERT_TRUE(pilvar.running()) << pilvar.why();
 
-    Launch l({BinPath("Noxel")});
-    l.cwd = d.run.work.path();
-    l.output = d.outputs.file("noxel.out");
-    l.user = kOtherUser;
-    ChildProcess theirs(l);
-    EXPECT_EQ(theirs.wait(20000), 0) << theirs.output();
-    EXPECT_NE(theirs.output().find("Noxel: a console (pid " + std::to_string(d.run.program.pid()) +
-                                   ") that did not start this program runs in this directory; "
-                                   "Noxel ends\n"),
-              std::string::npos)
-        << theirs.output();
-    EXPECT_EQ(Files(d.run.work.path()), before);
+    for (const std::string relay : {"Noxel", "Pilvar"}) {
+        SCOPED_TRACE(relay);
+        Launch l({BinPath(relay)});
+        l.cwd = d.run.work.path();
+        l.output = d.outputs.file(relay + ".out");
+        l.user = kOtherUser;
+        ChildProcess theirs(l);
+        EXPECT_EQ(theirs.wait(20000), 0) << theirs.output();
+        EXPECT_NE(
+            theirs.output().find(relay + ": a console (pid " + std::to_string(d.run.program.pid()) +
+                                 ") that did not start this program runs in this "
+                                 "directory; " +
+                                 relay + " ends\n"),
+            std::string::npos)
+            << theirs.output();
+        EXPECT_EQ(Files(d.run.work.path()), before);
+    }
     EXPECT_TRUE(noxel.running());
+    EXPECT_TRUE(pilvar.running());
     ASSERT_TRUE(d.run.program.Signal(SIGTERM));
     EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
 }
