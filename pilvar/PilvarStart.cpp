@@ -2,6 +2,8 @@
 // link to its terminal, the tracker that Noxel created, and the state file.
 #include "Pilvar.h"
 
+#include "SessionMark.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,12 @@ namespace {
 }  // namespace
 
 int main_t3(int, char**) {
+    // Beside a console that did not start it, Pilvar would send commands to
+    // that session's model and rewrite its state file.
+    if (const std::string why = process::WhyNotARelayHere("Pilvar"); !why.empty()) {
+        Message("%s\n", why.c_str());
+        std::exit(0);
+    }
     tamsel::DEBUG = 0;
     curmodel.ShmID = -1;
     choosehubrin();

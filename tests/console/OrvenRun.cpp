@@ -1,5 +1,6 @@
 #include "OrvenRun.h"
 
+#include "FindProcess.h"
 #include "ScreenPixels.h"
 #include "StartupLines.h"
 
@@ -168,6 +169,12 @@ pid_t OrvenRun::RelayPid(const std::string& name) const {
 
 HeldProcess OrvenRun::Relay(const std::string& name) const {
     return HeldProcess(RelayPid(name), name, dir);
+}
+
+HeldProcess OrvenRun::FindRelay(const std::string& name) const {
+    const pid_t pid = FindProcess(name, dir);
+    if (pid > 0) work.write(name + ".pid", std::to_string(pid));
+    return HeldProcess(pid, name, dir);
 }
 
 int StackedAt(const std::vector<ScreenReader::Window>& shown, const WindowGeometry& g) {

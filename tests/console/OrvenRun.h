@@ -87,6 +87,10 @@ class OrvenRun {
     pid_t RelayPid(const std::string& name) const;
     // That relay, held when it runs in the program's directory.
     orven::testing::HeldProcess Relay(const std::string& name) const;
+    // The real relay of that name the program started in its directory,
+    // found by name and folder, its pid file written so that the kit stops
+    // it should the test end early; held as Relay holds it.
+    orven::testing::HeldProcess FindRelay(const std::string& name) const;
 
     orven::testing::ScratchDir work;
     // Where the program starts: work, unless a test points it at another

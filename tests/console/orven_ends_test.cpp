@@ -27,7 +27,6 @@
 
 namespace {
 
-using orven::testing::Alive;
 using orven::testing::ChildProcess;
 using orven::testing::HeldProcess;
 using orven::testing::Launch;
@@ -54,17 +53,15 @@ struct Trainer {
     }
 
     // Starts the program and waits for the end of its start-up: its relays,
-    // noted where the harness stops them should the test end early.
-    void StartUp(pid_t& noxel, pid_t& pilvar) {
+    // held.
+    void StartUp(HeldProcess& noxel, HeldProcess& pilvar) {
         const size_t from = run.Output().size();
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(run.WaitForOutput(kReady, 120, from)) << run.Output();
-        noxel = FindProcess("Noxel", run.work.path());
-        pilvar = FindProcess("Pilvar", run.work.path());
-        ASSERT_GT(noxel, 0);
-        ASSERT_GT(pilvar, 0);
-        run.work.write("Noxel.pid", std::to_string(noxel));
-        run.work.write("Pilvar.pid", std::to_string(pilvar));
+        noxel = run.FindRelay("Noxel");
+        pilvar = run.FindRelay("Pilvar");
+        ASSERT_TRUE(noxel.running()) << noxel.why();
+        ASSERT_TRUE(pilvar.running()) << pilvar.why();
     }
 
     // Model Connect of TORQ 1 attaches the segments of this run's relays.
@@ -100,8 +97,8 @@ struct Trainer {
     std::string address;
 };
 
-bool BothGone(pid_t noxel, pid_t pilvar, int seconds) {
-    return WaitFor([&] { return !Alive(noxel) && !Alive(pilvar); }, seconds * 1000, 20);
+bool BothGone(const HeldProcess& noxel, const HeldProcess& pilvar, int seconds) {
+    return WaitFor([&] { return !noxel.running() && !pilvar.running(); }, seconds * 1000, 20);
 }
 
 struct EndCase {
@@ -118,7 +115,7 @@ TEST_P(OrvenEnds, LeavesNoRelayAndTheNextProgramStartsNormally) {
     const EndCase& c = GetParam();
     Trainer t(c.address);
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    pid_t noxel = -1, pilvar = -1;
+    HeldProcess noxel, pilvar;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     ASSERT_NO_FATAL_FAILURE(t.Connect());
 
@@ -140,7 +137,7 @@ TEST_P(OrvenEnds, LeavesNoRelayAndTheNextProgramStartsNormally) {
 
     // The next program in the directory finds nothing left behind.
     const size_t second = t.run.Output().size();
-    pid_t noxel2 = -1, pilvar2 = -1;
+    HeldProcess noxel2, pilvar2;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel2, pilvar2));
     EXPECT_EQ(t.run.Output().find("LEFT RUNNING", second), std::string::npos) << t.run.Output();
     EXPECT_EQ(t.run.Output().find("ANOTHER ORVEN", second), std::string::npos) << t.run.Output();
@@ -158,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, OrvenEnds,
 TEST(OrvenEndsWithTheDisplay, StopsItsRelaysAndSaysSo) {
     Trainer t("127.0.6.6");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    pid_t noxel = -1, pilvar = -1;
+    HeldProcess noxel, pilvar;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     ASSERT_NO_FATAL_FAILURE(t.Connect());
 
@@ -178,7 +175,8 @@ TEST(OrvenEndsWithTheDisplay, StopsItsRelaysAndSaysSo) {
 // A second program started in the directory of the first refuses with
 // `line`, its refusal up until a stop signal ends it; it started nothing and
 // touched nothing of the first's, whose relays run on with the same PIDs.
-void ExpectASecondRefused(Trainer& t, const std::string& line, pid_t noxel, pid_t pilvar) {
+void ExpectASecondRefused(Trainer& t, const std::string& line, const HeldProcess& noxel,
+                          const HeldProcess& pilvar) {
     const std::string secondOutput = t.run.work.file("second.out");
     ChildProcess second = t.run.StartAnother(secondOutput);
     ASSERT_GT(second.pid(), 0);
@@ -191,9 +189,11 @@ void ExpectASecondRefused(Trainer& t, const std::string& line, pid_t noxel, pid_
     EXPECT_EQ(out.find("LEFT RUNNING"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(t.run.work.file("NoxelState.dat")));
     EXPECT_TRUE(std::filesystem::exists(t.run.work.file("PilvarState.dat")));
-    EXPECT_TRUE(Alive(t.run.program.pid()));
-    EXPECT_EQ(FindProcess("Noxel", t.run.work.path()), noxel);
-    EXPECT_EQ(FindProcess("Pilvar", t.run.work.path()), pilvar);
+    EXPECT_TRUE(t.run.program.running());
+    EXPECT_TRUE(noxel.running());
+    EXPECT_TRUE(pilvar.running());
+    EXPECT_EQ(FindProcess("Noxel", t.run.work.path()), noxel.pid());
+    EXPECT_EQ(FindProcess("Pilvar", t.run.work.path()), pilvar.pid());
 }
 
 std::string AnotherOrven(pid_t pid) {
@@ -204,7 +204,7 @@ std::string AnotherOrven(pid_t pid) {
 TEST(OrvenInOneDirectory, ASecondProgramSaysWhyItEndsAndLeavesTheFirstAlone) {
     Trainer t("127.0.6.4");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    pid_t noxel = -1, pilvar = -1;
+    HeldProcess noxel, pilvar;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     ASSERT_NO_FATAL_FAILURE(
         ExpectASecondRefused(t, AnotherOrven(t.run.program.pid()), noxel, pilvar));
@@ -232,7 +232,7 @@ TEST_P(OrvenWithItsLockFileChanged, RefusesASecondAndTheFirstRunsOn) {
     const LockChange& c = GetParam();
     Trainer t(c.address);
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    pid_t noxel = -1, pilvar = -1;
+    HeldProcess noxel, pilvar;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     ASSERT_NO_FATAL_FAILURE(t.Connect());
     ASSERT_TRUE(c.change(t.run.work.file(CONSOLE_LOCK_FILE))) << std::strerror(errno);
@@ -291,7 +291,7 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
                         60000, 50))
         << ReadFile(t.run.work.file("leftover.out"));
 
-    pid_t noxel = -1, pilvar = -1;
+    HeldProcess noxel, pilvar;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     std::string missing;
     EXPECT_TRUE(InOrder(
@@ -304,7 +304,7 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
         << missing << "\n"
         << t.run.Output();
     EXPECT_TRUE(left.noxel.waitEnded(10000));
-    EXPECT_NE(noxel, leftover);
+    EXPECT_NE(noxel.pid(), leftover);
     ASSERT_NO_FATAL_FAILURE(t.Connect());
     EXPECT_EQ(t.Quit(), 0) << t.run.Output();
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
@@ -325,19 +325,19 @@ TEST(OrvenInOneDirectory, LeavesARelayOfALiveProgramRunning) {
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(t.run.work.file("NoxelState.dat")); },
                         60000, 50))
         << ReadFile(l.output);
-    const pid_t noxel = FindProcess("Noxel", t.run.work.path());
-    ASSERT_GT(noxel, 0);
+    const HeldProcess noxel(FindProcess("Noxel", t.run.work.path()), "Noxel", t.run.work.path());
+    ASSERT_TRUE(noxel.running()) << noxel.why();
 
     ASSERT_TRUE(t.run.Start());
-    const std::string line = " NOXEL (PID " + std::to_string(noxel) + ") OF ANOTHER PROGRAM (PID " +
-                             std::to_string(other.pid()) +
+    const std::string line = " NOXEL (PID " + std::to_string(noxel.pid()) +
+                             ") OF ANOTHER PROGRAM (PID " + std::to_string(other.pid()) +
                              ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
     ASSERT_TRUE(t.run.WaitForOutput(line + "\n \n", 60)) << t.run.Output();
     ASSERT_TRUE(t.run.WaitForOutput(kPauseNotice, 60)) << t.run.Output();
     EXPECT_EQ(t.run.Output().find("STARTING NOXEL"), std::string::npos) << t.run.Output();
     ASSERT_TRUE(t.run.program.Signal(SIGTERM));
     EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
-    EXPECT_TRUE(Alive(noxel));
+    EXPECT_TRUE(noxel.running());
 }
 
 // Descriptors of a process above its standard streams.
@@ -359,13 +359,13 @@ std::vector<int> Descriptors(pid_t pid) {
 TEST(OrvenRelays, ShareNoDescriptorWithTheProgram) {
     Trainer t("127.0.6.7");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    pid_t noxel = -1, pilvar = -1;
+    HeldProcess noxel, pilvar;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     ASSERT_NO_FATAL_FAILURE(t.Connect());
     const pid_t orven = t.run.program.pid();
     const std::vector<int> own = Descriptors(orven);
     ASSERT_FALSE(own.empty());
-    for (pid_t relay : {noxel, pilvar}) {
+    for (pid_t relay : {noxel.pid(), pilvar.pid()}) {
         const std::vector<int> held = Descriptors(relay);
         EXPECT_FALSE(held.empty()) << relay;  // its sockets and segments
         for (int fd : held) {
@@ -402,8 +402,7 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEndsAndLeavesThemUp) {
     EXPECT_LT(named, std::chrono::seconds(4 + 3));
     ASSERT_TRUE(t.run.WaitForOutput(" ABORTING ORVEN STARTUP!", 30)) << t.run.Output();
     // Still up well after the abort (the fault ended it within half a second).
-    const pid_t orven = t.run.program.pid();
-    EXPECT_FALSE(WaitFor([&] { return !Alive(orven); }, 10000, 100)) << t.run.Output();
+    EXPECT_FALSE(WaitFor([&] { return !t.run.program.running(); }, 10000, 100)) << t.run.Output();
     ASSERT_TRUE(t.run.program.Signal(SIGTERM));
     EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
     const std::string out = t.run.Output();
@@ -450,7 +449,7 @@ TEST(OrvenStartUp, NamesWhyNoxelRefusedAHugeNamesFile) {
 TEST(OrvenStatusConsole, ARefusedModelConnectAfterALossPromisesNoRetry) {
     Trainer t("127.0.6.10");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    pid_t noxel = -1, pilvar = -1;
+    HeldProcess noxel, pilvar;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     t.host.stop();
     ASSERT_TRUE(
@@ -476,7 +475,7 @@ TEST(OrvenStatusConsole, ARefusedModelConnectAfterALossPromisesNoRetry) {
 TEST(OrvenSessionEnd, ForAMissingFileLetsGoOfTheDirectoryAndEndsWithStatus1) {
     Trainer t("127.0.6.30");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    pid_t noxel = -1, pilvar = -1;
+    HeldProcess noxel, pilvar;
     ASSERT_NO_FATAL_FAILURE(t.StartUp(noxel, pilvar));
     const std::string dataBase =
         t.run.work.file("Data/ModelVariablesAll/ModelVariablesDataBase.dat");

@@ -2,7 +2,6 @@
 // emulated model host serving the generated model: a full start-up, Model
 // Connect attaching the relays' segments, and closing the main window, which
 // stops both relays.
-#include "FindProcess.h"
 #include "ModelHostProcess.h"
 #include "OrvenRun.h"
 #include "RelayTestKit.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-using orven::testing::Alive;
 using orven::testing::WaitFor;
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
@@ -37,14 +35,10 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     std::string missing;
     EXPECT_TRUE(InOrder(run.Output(), kStartupLines, &missing)) << missing << "\n" << run.Output();
 
-    // The relays the console started; noted where the harness stops them
-    // should the test end early.
-    pid_t noxel = FindProcess("Noxel", run.work.path());
-    pid_t pilvar = FindProcess("Pilvar", run.work.path());
-    ASSERT_GT(noxel, 0);
-    ASSERT_GT(pilvar, 0);
-    run.work.write("Noxel.pid", std::to_string(noxel));
-    run.work.write("Pilvar.pid", std::to_string(pilvar));
+    const orven::testing::HeldProcess noxel = run.FindRelay("Noxel"),
+                                      pilvar = run.FindRelay("Pilvar");
+    ASSERT_TRUE(noxel.running()) << noxel.why();
+    ASSERT_TRUE(pilvar.running()) << pilvar.why();
     // Noxel registered the model's variables with the model host.
     EXPECT_TRUE(host.waitForLog("IMAGUI", 5000)) << host.log();
 
@@ -61,8 +55,8 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     EXPECT_EQ(run.Output().find("NOT READY"), std::string::npos) << run.Output();
     EXPECT_TRUE(run.Screenshot("model_connected_with_relays"));
     // Connecting leaves the relays running.
-    EXPECT_TRUE(Alive(noxel));
-    EXPECT_TRUE(Alive(pilvar));
+    EXPECT_TRUE(noxel.running());
+    EXPECT_TRUE(pilvar.running());
 
     EXPECT_TRUE(run.CloseBox(main));
     // Stopping both relays and the sanitizer's leak check at exit take most
@@ -70,7 +64,7 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     EXPECT_EQ(run.WaitExit(120), 0) << run.Output();
     EXPECT_TRUE(
         InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
-    EXPECT_TRUE(WaitFor([&] { return !Alive(noxel) && !Alive(pilvar); }, 5000, 50));
+    EXPECT_TRUE(WaitFor([&] { return !noxel.running() && !pilvar.running(); }, 5000, 50));
     // The model host saw the data link go when Noxel ended.
     EXPECT_NE(host.log().find("CLOSED"), std::string::npos) << host.log();
 }

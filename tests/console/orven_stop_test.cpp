@@ -16,7 +16,7 @@
 
 namespace {
 
-using orven::testing::Alive;
+using orven::testing::HeldProcess;
 using orven::testing::ProcSignals;
 using orven::testing::ScratchDir;
 using orven::testing::ScreenReader;
@@ -36,7 +36,7 @@ void ExpectHeadingOnTop(const std::vector<Row>& start) {
 // the directory from no later console), and the status console has come
 // to rest with the heading that names Pilvar as its top row.
 struct Paused {
-    pid_t noxel = -1;
+    HeldProcess noxel;
     WindowGeometry list;
     std::vector<Row> start;
 };
@@ -45,9 +45,10 @@ void ExpectPausedOnTheReason(const OrvenRun& run, ScreenReader& screen,
                              const std::vector<std::string>& lines, Paused& p) {
     std::string missing;
     ASSERT_TRUE(InOrder(run.Output(), lines, &missing)) << missing << "\n" << run.Output();
-    p.noxel = run.RelayPid("Noxel");
-    ASSERT_GT(p.noxel, 0);
-    ASSERT_TRUE(WaitFor([&] { return !Alive(p.noxel); }, 10000, 20));
+    ASSERT_GT(run.RelayPid("Noxel"), 0);
+    // A Noxel that ended before this look leaves nothing held: not running.
+    p.noxel = run.Relay("Noxel");
+    ASSERT_TRUE(p.noxel.waitEnded(10000));
     ASSERT_TRUE(StillStatusRows(run, screen, p.list, p.start));
     ExpectHeadingOnTop(p.start);
 }
@@ -95,7 +96,7 @@ TEST_P(OrvenStartUpPause, ShowsTheHeadingScrollsAndEndsByTheCloseBox) {
     EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
     // The fault ended it at the end of the 50 s pause.
     EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
-    EXPECT_FALSE(Alive(p.noxel));
+    EXPECT_FALSE(p.noxel.running());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +149,7 @@ TEST(OrvenStartUpPause, EndsWhenTheMainWindowIsClosed) {
     // The fault kept the pause to its end, 50 s.
     EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
     EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(40));
-    EXPECT_FALSE(Alive(p.noxel));
+    EXPECT_FALSE(p.noxel.running());
 }
 
 struct SignalCase {
@@ -179,11 +180,11 @@ TEST_P(OrvenStartedWithSignals, KeepsIgnoredOnesUnblocksAndStartsTheRelaysWithSi
     run.blockedSignals = c.blocked;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
-    const pid_t orven = run.program.pid(), noxel = run.RelayPid("Noxel"),
-                pilvar = run.RelayPid("Pilvar");
+    const pid_t orven = run.program.pid();
     ASSERT_GT(orven, 0);
-    ASSERT_TRUE(Alive(noxel));
-    ASSERT_TRUE(Alive(pilvar));
+    const HeldProcess noxel = run.Relay("Noxel"), pilvar = run.Relay("Pilvar");
+    ASSERT_TRUE(noxel.running()) << noxel.why();
+    ASSERT_TRUE(pilvar.running()) << pilvar.why();
 
     const ProcSignals ignored(orven, "SigIgn"), blocked(orven, "SigBlk");
     ASSERT_TRUE(ignored.read && blocked.read);
@@ -191,7 +192,7 @@ TEST_P(OrvenStartedWithSignals, KeepsIgnoredOnesUnblocksAndStartsTheRelaysWithSi
         EXPECT_EQ(ignored.has(s), Holds(c.ignored, s)) << "ORVEN, signal " << s;
         EXPECT_FALSE(blocked.has(s)) << "ORVEN, signal " << s;
     }
-    for (pid_t relay : {noxel, pilvar}) {
+    for (pid_t relay : {noxel.pid(), pilvar.pid()}) {
         const ProcSignals relayIgnored(relay, "SigIgn"), relayBlocked(relay, "SigBlk");
         ASSERT_TRUE(relayIgnored.read && relayBlocked.read);
         EXPECT_FALSE(relayIgnored.has(SIGTERM)) << "relay " << relay;
@@ -202,8 +203,8 @@ TEST_P(OrvenStartedWithSignals, KeepsIgnoredOnesUnblocksAndStartsTheRelaysWithSi
 
     ASSERT_TRUE(run.program.Signal(c.stop));
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
-    EXPECT_FALSE(Alive(noxel));
-    EXPECT_FALSE(Alive(pilvar));
+    EXPECT_FALSE(noxel.running());
+    EXPECT_FALSE(pilvar.running());
 }
 
 INSTANTIATE_TEST_SUITE_P(

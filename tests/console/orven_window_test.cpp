@@ -36,11 +36,11 @@
 
 namespace {
 
-using orven::testing::Alive;
 using orven::testing::ChildProcess;
 using orven::testing::Exists;
 using orven::testing::FsRulesEnv;
 using orven::testing::FsRulesLoadedIn;
+using orven::testing::HeldProcess;
 using orven::testing::Launch;
 using orven::testing::BinPath;
 using orven::testing::ReadFile;
@@ -90,16 +90,16 @@ TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     EXPECT_TRUE(run.WaitForOutput("UNABLE TO CONNECT TO THE MODEL SERVER", 20)) << run.Output();
     EXPECT_TRUE(run.Screenshot("model_connect_failed_" + size));
 
-    pid_t noxel = run.RelayPid("Noxel"), pilvar = run.RelayPid("Pilvar");
-    ASSERT_TRUE(Alive(noxel));
-    ASSERT_TRUE(Alive(pilvar));
+    const HeldProcess noxel = run.Relay("Noxel"), pilvar = run.Relay("Pilvar");
+    ASSERT_TRUE(noxel.running()) << noxel.why();
+    ASSERT_TRUE(pilvar.running()) << pilvar.why();
     // The close box closes the main window.
     EXPECT_TRUE(run.CloseBox(main));
     EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
     EXPECT_TRUE(
         InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
-    EXPECT_FALSE(Alive(noxel));
-    EXPECT_FALSE(Alive(pilvar));
+    EXPECT_FALSE(noxel.running());
+    EXPECT_FALSE(pilvar.running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OrvenWindow,
@@ -128,7 +128,7 @@ TEST(OrvenAbort, SilentRelayEndsStartUpAndIsStopped) {
         InOrder(out, {" UNABLE TO VERIFY NOXEL STARTUP COMPLETION... ABORTING ORVEN STARTUP!", " "},
                 &missing));
     EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos);
-    EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
+    EXPECT_FALSE(run.Relay("Noxel").running());
 }
 
 TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
@@ -153,8 +153,8 @@ TEST(OrvenAbort, UnsupportedScreenModeAlertsEndsAndStopsTheRelays) {
     }
     if (status == -1) run.program.stop(0);
     EXPECT_EQ(status, 0) << run.Output();
-    EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
-    EXPECT_FALSE(Alive(run.RelayPid("Pilvar")));
+    EXPECT_FALSE(run.Relay("Noxel").running());
+    EXPECT_FALSE(run.Relay("Pilvar").running());
 }
 
 // A stop signal ends the program, status 0, during the waits of its aborts
@@ -185,8 +185,8 @@ TEST(OrvenStop, EndsTheProgramWhileAnAbortWaits) {
         ASSERT_TRUE(run.program.Signal(SIGTERM));
         // The fault waited for the operator, or 50 s.
         EXPECT_EQ(run.WaitExit(20), 0) << run.Output();
-        EXPECT_FALSE(Alive(run.RelayPid("Noxel")));
-        EXPECT_FALSE(Alive(run.RelayPid("Pilvar")));
+        EXPECT_FALSE(run.Relay("Noxel").running());
+        EXPECT_FALSE(run.Relay("Pilvar").running());
     }
 }
 
@@ -288,10 +288,10 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         ASSERT_TRUE(first.Start());
         ASSERT_TRUE(first.WaitForOutput(" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", 60))
             << first.Output();
-        ASSERT_TRUE(WaitFor([&] { return Alive(first.RelayPid("Pilvar")); }, 20000, 50));
-        const pid_t noxel = first.RelayPid("Noxel");
-        const pid_t pilvar = first.RelayPid("Pilvar");
-        ASSERT_TRUE(Alive(noxel));
+        ASSERT_TRUE(WaitFor([&] { return first.Relay("Pilvar").running(); }, 20000, 50));
+        const HeldProcess noxel = first.Relay("Noxel"), pilvar = first.Relay("Pilvar");
+        ASSERT_TRUE(noxel.running()) << noxel.why();
+        ASSERT_TRUE(pilvar.running()) << pilvar.why();
         std::string refusal = c.refusal;
         if (const size_t at = refusal.find('%'); at != std::string::npos)
             refusal.replace(at, 1, std::to_string(first.program.pid()));
@@ -322,7 +322,7 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         EXPECT_EQ(second.output().find("STARTING NOXEL"), std::string::npos) << second.output();
         EXPECT_EQ(Files(first.work.path()), before);
         // The second ended nothing of the first, whose lock still stands.
-        EXPECT_TRUE(Alive(first.program.pid())) << first.Output();
+        EXPECT_TRUE(first.program.running()) << first.Output();
         if (!c.lockFileRemoved) {
             EXPECT_TRUE(LockTaken(d.lockFile())) << "the first's lock is gone";
         }
@@ -330,12 +330,12 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         ASSERT_TRUE(first.program.Signal(SIGCONT));
         ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
         EXPECT_EQ(first.Output().find("LEFT RUNNING"), std::string::npos) << first.Output();
-        EXPECT_TRUE(Alive(noxel));
-        EXPECT_TRUE(Alive(pilvar));
+        EXPECT_TRUE(noxel.running());
+        EXPECT_TRUE(pilvar.running());
         ASSERT_TRUE(first.program.Signal(SIGTERM));
         EXPECT_EQ(first.WaitExit(30), 0) << first.Output();
-        EXPECT_FALSE(Alive(noxel));
-        EXPECT_FALSE(Alive(pilvar));
+        EXPECT_FALSE(noxel.running());
+        EXPECT_FALSE(pilvar.running());
     }
 }
 
@@ -474,9 +474,10 @@ TEST(OrvenLeftOverRelay, IsStoppedOnlyWhenItIsSurelyLeftOver) {
         ASSERT_GT(subreaper.pid(), 0);
         ASSERT_TRUE(subreaper.waitWhileRunning(
             [&] { return Exists(run.work.file(NOXEL_STATE_FILE)); }, 20000));
-        const pid_t leftover = std::stoi(ReadFile(run.work.file("Noxel.pid")));
-        ASSERT_EQ(process::ParentOf(leftover), subreaper.pid());
-        const std::string name = " NOXEL (PID " + std::to_string(leftover) + ")";
+        const HeldProcess leftover = run.Relay("Noxel");
+        ASSERT_TRUE(leftover.running()) << leftover.why();
+        ASSERT_EQ(process::ParentOf(leftover.pid()), subreaper.pid());
+        const std::string name = " NOXEL (PID " + std::to_string(leftover.pid()) + ")";
 
         ASSERT_TRUE(run.Start());
         if (!c.refusal.empty()) {
@@ -484,7 +485,7 @@ TEST(OrvenLeftOverRelay, IsStoppedOnlyWhenItIsSurelyLeftOver) {
             if (const size_t at = refusal.find('%'); at != std::string::npos)
                 refusal.replace(at, 1, std::to_string(subreaper.pid()));
             ExpectRefusalEndedByAStop(run.program, name + refusal + "... ABORTING ORVEN STARTUP!");
-            EXPECT_TRUE(Alive(leftover));
+            EXPECT_TRUE(leftover.running());
             EXPECT_TRUE(subreaper.running());
             continue;
         }
@@ -497,7 +498,7 @@ TEST(OrvenLeftOverRelay, IsStoppedOnlyWhenItIsSurelyLeftOver) {
             &missing))
             << missing << "\n"
             << run.Output();
-        EXPECT_TRUE(WaitFor([&] { return !Alive(leftover); }, 10000, 20));
+        EXPECT_TRUE(leftover.waitEnded(10000));
         EXPECT_TRUE(subreaper.running()) << "the stop reached the subreaper";
         ASSERT_TRUE(run.program.Signal(SIGTERM));
         EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
@@ -533,7 +534,9 @@ TEST(OrvenRefused, StaysUpUntilAStopSignalWhileTheFirstRunsOn) {
     OrvenRun first(1280, 1024, binDir);
     ASSERT_TRUE(first.Start());
     ASSERT_TRUE(first.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << first.Output();
-    const pid_t noxel = first.RelayPid("Noxel"), pilvar = first.RelayPid("Pilvar");
+    const HeldProcess noxel = first.Relay("Noxel"), pilvar = first.Relay("Pilvar");
+    ASSERT_TRUE(noxel.running()) << noxel.why();
+    ASSERT_TRUE(pilvar.running()) << pilvar.why();
 
     OrvenRun second(1280, 1024, binDir);
     second.dir = first.work.path();
@@ -542,8 +545,8 @@ TEST(OrvenRefused, StaysUpUntilAStopSignalWhileTheFirstRunsOn) {
         << second.Output();
     ExpectLiveUntilEnded(second, false, "refused_by_another");
     EXPECT_TRUE(first.program.running()) << first.Output();
-    EXPECT_TRUE(Alive(noxel));
-    EXPECT_TRUE(Alive(pilvar));
+    EXPECT_TRUE(noxel.running());
+    EXPECT_TRUE(pilvar.running());
 }
 
 // Where a console cannot have the lock, it says why and starts nothing,
@@ -620,8 +623,9 @@ TEST(OrvenWithFewDescriptors, RaisesItsLimitOrSaysSoAndStartsNoRelay) {
             continue;
         }
         ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
-        const std::string limits =
-            ReadFile("/proc/" + std::to_string(run.RelayPid("Noxel")) + "/limits");
+        const HeldProcess noxel = run.Relay("Noxel");
+        ASSERT_TRUE(noxel.running()) << noxel.why();
+        const std::string limits = ReadFile("/proc/" + std::to_string(noxel.pid()) + "/limits");
         EXPECT_NE(limits.find("Max open files            64                   1024"),
                   std::string::npos)
             << limits;
@@ -898,32 +902,39 @@ TEST(OrvenWorkingDirectory, UnreadableForAWhileIsNamedAndNotTakenForRemoved) {
     EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
 }
 
-// Another user's Noxel started by hand in a shared directory beside a live
+// Another user's relay started by hand in a shared directory beside a live
 // console ends at once, saying why, and touches nothing of the session;
 // the console's relays run on.
-TEST(NoxelOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root can run Noxel as another user";
+TEST(RelayOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run a relay as another user";
     WatchedDirectory d(01777, {});
     ASSERT_TRUE(d.run.Start());
     ASSERT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << d.run.Output();
     ASSERT_TRUE(d.run.work.write("modelserveraddress", "127.0.0.1\n"));
     const std::vector<std::string> before = Files(d.run.work.path());
-    const orven::testing::HeldProcess noxel = d.run.Relay("Noxel");
+    const HeldProcess noxel = d.run.Relay("Noxel"), pilvar = d.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.running()) << noxel.why();
+    ASSERT_TRUE(pilvar.running()) << pilvar.why();
 
-    Launch l({BinPath("Noxel")});
-    l.cwd = d.run.work.path();
-    l.output = d.outputs.file("noxel.out");
-    l.user = kOtherUser;
-    ChildProcess theirs(l);
-    EXPECT_EQ(theirs.wait(20000), 0) << theirs.output();
-    EXPECT_NE(theirs.output().find("Noxel: a console (pid " + std::to_string(d.run.program.pid()) +
-                                   ") that did not start this program runs in this directory; "
-                                   "Noxel ends\n"),
-              std::string::npos)
-        << theirs.output();
-    EXPECT_EQ(Files(d.run.work.path()), before);
+    for (const std::string relay : {"Noxel", "Pilvar"}) {
+        SCOPED_TRACE(relay);
+        Launch l({BinPath(relay)});
+        l.cwd = d.run.work.path();
+        l.output = d.outputs.file(relay + ".out");
+        l.user = kOtherUser;
+        ChildProcess theirs(l);
+        EXPECT_EQ(theirs.wait(20000), 0) << theirs.output();
+        EXPECT_NE(
+            theirs.output().find(relay + ": a console (pid " + std::to_string(d.run.program.pid()) +
+                                 ") that did not start this program runs in this "
+                                 "directory; " +
+                                 relay + " ends\n"),
+            std::string::npos)
+            << theirs.output();
+        EXPECT_EQ(Files(d.run.work.path()), before);
+    }
     EXPECT_TRUE(noxel.running());
+    EXPECT_TRUE(pilvar.running());
     ASSERT_TRUE(d.run.program.Signal(SIGTERM));
     EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
 }

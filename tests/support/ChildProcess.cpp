@@ -329,15 +329,6 @@ bool WaitFor(const std::function<bool()>& done, int ms, int step_ms) {
     }
 }
 
-bool Alive(pid_t pid) {
-    if (pid <= 0 || kill(pid, 0) != 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string s;
-    std::getline(stat, s);
-    const size_t close = s.rfind(')');
-    return close == std::string::npos || close + 2 >= s.size() || s[close + 2] != 'Z';
-}
-
 ProcSignals::ProcSignals(pid_t pid, const std::string& field) {
     const std::string id = std::to_string(pid);
     std::ifstream status("/proc/" + id + "/task/" + id + "/status");

@@ -123,9 +123,6 @@ RunResult RunToEnd(Launch launch, int ms = 30000);
 // Polls `done` every `step_ms` until it holds or `ms` have passed.
 bool WaitFor(const std::function<bool()>& done, int ms, int step_ms = 10);
 
-// A process that exists and has not ended (a zombie has ended).
-bool Alive(pid_t pid);
-
 // A signal set of a process as /proc shows it, "SigIgn" or "SigBlk" (the
 // blocked set is its main thread's); `has` tells whether a signal is in it.
 // Empty, with `read` false, when the process cannot be read.
