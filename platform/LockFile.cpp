@@ -13,15 +13,16 @@ namespace {
 
 std::string Why(int error) { return std::strerror(error); }
 
-// A name made or removed by another process between the looks is looked at
-// again; one that keeps changing is given up.
-constexpr int kLooksAtAChangingName = 3;
-// Locks taken on a file whose name was removed or replaced meanwhile,
-// before the lock is given up.
-constexpr int kTakesOfAChangingFile = 32;
+// OpenLockFile's attempts: it opens again when another process makes,
+// removes or replaces the name between the open and the check that the
+// name still refers to the opened file.
+constexpr int kOpenAttempts = 3;
+// HoldWorkingDirectory's attempts: it locks again when the locked file's
+// name was removed or replaced before the check after flock.
+constexpr int kLockAttempts = 32;
 constexpr const char* kKeepsChanging = "the lock file keeps being replaced";
 
-// `path` names the file open at `fd` itself (a link to it does not count).
+// `path` refers to the file open at `fd` (not through a symbolic link).
 bool PathNamesFile(const char* path, int fd) {
     struct stat have {};
     struct stat named {};
@@ -29,21 +30,22 @@ bool PathNamesFile(const char* path, int fd) {
            have.st_dev == named.st_dev && have.st_ino == named.st_ino;
 }
 
-// The file behind `node`, a descriptor of O_PATH that neither reads nor
-// writes it (so no device acts and no FIFO waits), opened again for the
-// lock once it is known to be a regular file of one name.
+// Opens for locking the file behind `node`, an O_PATH descriptor (which
+// neither reads nor writes, so no device acts and no FIFO blocks), once
+// fstat shows a regular file with a single hard link.
 LockFile OpenForLock(int node) {
     struct stat st {};
     if (fstat(node, &st) != 0) return {-1, Why(errno)};
     if (!S_ISREG(st.st_mode)) return {-1, "not a regular file"};
     if (st.st_nlink > 1) return {-1, "a file with more than one name"};
-    // The same file whatever has become of its name meanwhile.
+    // Reopening through /proc/self/fd reaches this very file even if its
+    // name was removed or replaced meanwhile.
     const std::string same = "/proc/self/fd/" + std::to_string(node);
     int fd = open(same.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         fd = open(same.c_str(), O_RDONLY | O_CLOEXEC);
-    // Without the system's process files the file is there but cannot be
-    // reached again through its descriptor.
+    // Without /proc mounted the file cannot be reopened through its
+    // descriptor.
     if (fd < 0 && errno == ENOENT) return {-1, "the system's process files cannot be read"};
     if (fd < 0) return {-1, Why(errno)};
     return {fd, {}};
@@ -60,8 +62,8 @@ std::string WhyNotLocked(int fd, int error) {
     return Why(error);
 }
 
-// The lock taken, the directory's mark beside it: held by another, it keeps
-// this process out whatever became of the lock file.
+// With the lock taken, takes the directory's session mark too; a mark held
+// by another process keeps this one out whatever became of the lock file.
 DirectoryHold MarkedToo(HeldLock lock) {
     HeldDescriptor mark;
     const MarkLook look = TakeSessionMark(".", mark);
@@ -77,7 +79,7 @@ DirectoryHold MarkedToo(HeldLock lock) {
 
 LockFile OpenLockFile(const char* path) {
     int error = 0;
-    for (int look = 0; look < kLooksAtAChangingName; ++look) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         LockFile file{-1, {}};
         const int node = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (node >= 0) {
@@ -92,11 +94,11 @@ LockFile OpenLockFile(const char* path) {
                 if (error != EEXIST) break;
                 continue;
             }
-            // Should it fail, other users cannot open the file, and so stay out.
+            // If this fails, other users cannot open the file and so are kept out.
             (void)fchmod(file.fd, 0644);
         }
         if (PathNamesFile(path, file.fd)) return file;
-        // Removed or replaced since it was opened.
+        // The name was removed or replaced since the open: try again.
         close(file.fd);
         error = 0;
     }
@@ -104,14 +106,15 @@ LockFile OpenLockFile(const char* path) {
 }
 
 DirectoryHold HoldWorkingDirectory(const char* lockFile) {
-    // A live session's mark keeps this process out before it makes or
+    // A held session mark keeps this process out before it creates or
     // locks any file.
     if (const pid_t holder = SessionMarkHolder("."); holder > 0)
         return {DirectoryHold::kHeldByAnother, {}, {}, {}, holder};
-    // The lock holds the directory only while the name still names the
-    // locked file: one removed or replaced meanwhile locks nothing another
-    // console would look at, so the name's file is taken again.
-    for (int take = 0; take < kTakesOfAChangingFile; ++take) {
+    // The lock guards the directory only while the name still refers to
+    // the locked file: if the name was removed or replaced after the open,
+    // other consoles would lock a different file, so the file now at the
+    // name is opened and locked again.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         const LockFile file = OpenLockFile(lockFile);
         if (file.fd < 0) return {DirectoryHold::kCannotLock, file.why, {}, {}};
         HeldLock lock(file.fd);

@@ -74,8 +74,8 @@ std::string FindProgram(const std::string& name) {
 namespace {
 
 // Closes the descriptors from `from` to `to`, both included; async-signal
-// safe. The system call closes a range at once; without it, one by one up
-// to the limit taken before the fork.
+// safe. close_range(2) closes them at once; where it is missing, they are
+// closed one by one up to the limit read before the fork.
 void CloseRange(int from, int to, int limit) {
     if (from > to) return;
     if (syscall(SYS_close_range, static_cast<unsigned>(from), static_cast<unsigned>(to), 0u) == 0)
@@ -94,10 +94,10 @@ struct ExecPlan {
     int limit;  // the descriptor limit, for CloseRange
 };
 
-// The signals' state the program starts with: none blocked and SIGTERM at
-// its default, so that our stop request works whatever we inherited; a
-// handler of ours is put away (it would run in the child), and another
-// signal ignored stays ignored, as nohup means. The errno of a failure.
+// The child's signal state: nothing blocked; SIGTERM and every caught
+// signal at their default, so our stop request works whatever we inherited
+// and no handler of ours runs in the child; other ignored signals stay
+// ignored, as nohup intends. Returns the errno of a failure.
 int ResetSignals() {
     struct sigaction byDefault = {};
     byDefault.sa_handler = SIG_DFL;
@@ -126,14 +126,14 @@ int RedirectStreams(int output) {
 
 [[noreturn]] void ExecChild(const ExecPlan& plan) {
     int err = ResetSignals();
-    // A parent that ended before the request was made sends no signal:
-    // the child then sees another parent and goes at once.
+    // The death signal never comes for a parent that ended before the
+    // prctl: a changed parent pid shows that case, and the child ends.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
     if (err == 0 && getppid() != plan.parent) err = ESRCH;
     if (err == 0) err = RedirectStreams(plan.output);
     if (err == 0) {
-        // The program holds nothing of ours but its standard streams
-        // (the report pipe closes itself at the exec).
+        // The program inherits only its standard streams (the report pipe
+        // is close-on-exec).
         CloseRange(STDERR_FILENO + 1, plan.report - 1, plan.limit);
         CloseRange(std::max(plan.report + 1, STDERR_FILENO + 1), INT_MAX, plan.limit);
         execve(plan.path, plan.argv, environ);
@@ -143,8 +143,8 @@ int RedirectStreams(int output) {
     _exit(127);
 }
 
-// Whether the exec succeeded: it closes the report pipe with nothing
-// written. A child that failed is collected.
+// Whether the exec succeeded: a successful exec closes the report pipe
+// with nothing written. A child whose exec failed is reaped.
 bool Executed(pid_t pid, int report) {
     int err = 0;
     ssize_t n;
@@ -163,9 +163,9 @@ pid_t Spawn(const std::string& path, const std::string& name, int output) {
     char* argv[] = {arg0.data(), nullptr};
     const long openMax = sysconf(_SC_OPEN_MAX);
     const int limit = openMax > 0 && openMax < INT_MAX ? static_cast<int>(openMax) : 65536;
-    // With SIGCHLD ignored (as a parent may leave it) the system collects
-    // an ended child itself, and how it ended is lost: Ended, EndSignal
-    // and Stop need it kept.
+    // With SIGCHLD ignored (as a parent may leave it) the kernel reaps
+    // ended children itself and their exit status is lost: Ended,
+    // EndSignal and Stop need it.
     struct sigaction chld {};
     if (sigaction(SIGCHLD, nullptr, &chld) == 0 && chld.sa_handler == SIG_IGN) {
         chld.sa_handler = SIG_DFL;
@@ -174,8 +174,8 @@ pid_t Spawn(const std::string& path, const std::string& name, int output) {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return -1;
     const ExecPlan plan{path.c_str(), argv, getpid(), output, report[1], limit};
-    // Signals are held from the fork until the child has put our handlers
-    // away (one caught before would run them there).
+    // Every signal stays blocked across the fork until the child has reset
+    // our handlers: one delivered earlier would run our handler there.
     sigset_t all, was;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &was);
@@ -209,8 +209,8 @@ int EndSignal(pid_t pid) {
 
 namespace {
 
-// Where a link of /proc points, without the mark of a file removed since
-// (a program replaced since it started still counts as itself).
+// Where a link of /proc points, without the " (deleted)" the kernel adds
+// once the target was replaced or removed.
 std::string LinkKept(const std::string& path) {
     std::string target = Link(path);
     constexpr std::string_view kDeleted = " (deleted)";
@@ -292,14 +292,14 @@ OtherProcess::~OtherProcess() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool OtherProcess::Live() const {
+bool OtherProcess::Running() const {
     if (fd_ < 0) return false;
-    // It turns readable when the process ends.
+    // A pidfd turns readable when its process ends.
     pollfd ended{fd_, POLLIN, 0};
     return poll(&ended, 1, 0) == 0;
 }
 
-bool OtherProcess::WaitGone(int waitMs) const {
+bool OtherProcess::WaitEnded(int waitMs) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     pollfd ended{fd_, POLLIN, 0};
     for (;;) {
@@ -313,11 +313,11 @@ bool OtherProcess::WaitGone(int waitMs) const {
 
 bool OtherProcess::Stop(int waitMs) {
     if (fd_ < 0) return false;
-    if (!Live()) return true;
+    if (!Running()) return true;
     syscall(SYS_pidfd_send_signal, fd_, SIGTERM, nullptr, 0u);
-    if (WaitGone(waitMs)) return true;
+    if (WaitEnded(waitMs)) return true;
     syscall(SYS_pidfd_send_signal, fd_, SIGKILL, nullptr, 0u);
-    return WaitGone(waitMs);
+    return WaitEnded(waitMs);
 }
 
 int Stop(pid_t pid, int waitMs) {

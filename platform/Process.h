@@ -15,44 +15,45 @@ std::string OwnFolder();
 // program first, then each folder of PATH. Empty when none holds it.
 std::string FindProgram(const std::string& name);
 
-// Starts the program at path with no arguments beyond its bare name, the
-// caller's environment and working directory, and standard input read from
+// Starts the program at path with argv[0] = `name` and no other arguments,
+// the caller's environment and working directory, and standard input from
 // /dev/null; with `output` given, standard output and standard error go
-// there. It inherits no other descriptor. The child is killed when the
-// calling thread ends, so a program that starts its helpers from its main
-// thread never leaves them behind. The process id, or -1 with errno saying
-// why (also when the program could not be executed). SIGCHLD ignored is put to its default,
-// so that how a child ends is kept for Ended, EndSignal and Stop.
+// there. It inherits no other descriptor. The child gets SIGKILL when the
+// calling thread ends (PR_SET_PDEATHSIG), so helpers started from the main
+// thread never outlive the program. Returns the pid, or -1 with errno set
+// (also when the exec failed). An ignored SIGCHLD is reset to its default
+// first: otherwise the kernel reaps children at once and their exit status
+// is lost to Ended, EndSignal and Stop.
 pid_t Spawn(const std::string& path, const std::string& name, int output = -1);
 
-// True once the child has ended (it is not collected: Stop still gives its
-// status), or when pid is no child of ours.
+// True once the child has ended, or when pid is no child of ours. An ended
+// child is left as a zombie (not reaped), so Stop still gives its status.
 bool Ended(pid_t pid);
 
-// The signal that ended a child that has ended and is not yet collected;
-// 0 when it exited, still runs, or is no child of ours.
+// The signal that ended a child that has ended and is not yet reaped; 0
+// when it exited, still runs, or is no child of ours.
 int EndSignal(pid_t pid);
 
 // Processes other than this one whose program name is `name` and whose
 // working directory is `dir`, in no particular order.
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir);
 
-// The name of pid's program (a program replaced since it started still
-// counts as itself); empty when it cannot be read.
+// The file name of pid's executable, without the " (deleted)" the kernel
+// adds once the file was replaced or removed; empty when it cannot be read.
 std::string ProgramOf(pid_t pid);
 
 // True when pid's working directory is `dir`.
 bool WorksIn(pid_t pid, const std::string& dir);
 
-// The process that is pid's parent now; 0 when pid is gone or its parent
-// cannot be read. A process whose parent has ended has the system's first
-// process (1), or the subreaper above it, for its parent.
+// pid's current parent; 0 when pid is gone or /proc cannot be read. A
+// process whose parent has ended is reparented to init (pid 1) or to the
+// nearest subreaper above it.
 pid_t ParentOf(pid_t pid);
 
-// A process that is not our child, held through a process descriptor of
-// its own (a pidfd), so that a signal reaches that process only, never one
-// that takes its number after it has ended. What is looked up about it by
-// number after it is held is its own while Live() holds.
+// A process that is not our child, held through a pidfd: a signal sent
+// through it reaches that process only, never a later one that reuses its
+// pid. While Running() is true its pid still names it, so /proc/<pid>
+// reads made then are about this process.
 class OtherProcess {
   public:
     explicit OtherProcess(pid_t pid);
@@ -60,27 +61,26 @@ class OtherProcess {
     OtherProcess(const OtherProcess&) = delete;
     OtherProcess& operator=(const OtherProcess&) = delete;
 
-    // It was there when it was held and has not ended since (one ended and
-    // waiting for its parent has ended).
-    bool Live() const;
-    // It could not be held: the system gave no process descriptor for it,
-    // and the errno says why (ESRCH when it had ended already). Whether a
-    // process that cannot be held lives cannot be told by its number.
+    // It existed when the pidfd was opened and has not ended since (a
+    // zombie counts as ended).
+    bool Running() const;
+    // The errno of a failed pidfd_open (ESRCH when it had ended already),
+    // 0 when it is held. Without a pidfd, whether the process still runs
+    // cannot be told safely: its pid may have been reused.
     int HoldError() const { return holdError_; }
-    // SIGTERM, up to waitMs for it to go, then SIGKILL and as long again.
-    // True once it is gone; false, signalling nothing, when it cannot be
-    // held.
+    // SIGTERM, up to waitMs for it to end, then SIGKILL and as long again.
+    // True once it has ended; false, with nothing sent, when it is not held.
     bool Stop(int waitMs = 1000);
 
   private:
-    bool WaitGone(int waitMs) const;
+    bool WaitEnded(int waitMs) const;
     int fd_ = -1;
     int holdError_ = 0;
 };
 
-// Asks the process to end (SIGTERM), waits up to waitMs for it, then kills
-// it (SIGKILL) and collects it. Its exit status when it ended by itself,
-// 128 + signal when a signal ended it, -1 when pid is no child of ours.
+// For a child of ours: SIGTERM, up to waitMs for it to end, then SIGKILL,
+// and reaps it. Its exit status, 128 + signal when a signal ended it, -1
+// when pid is no child of ours.
 int Stop(pid_t pid, int waitMs = 1000);
 
 }  // namespace process

@@ -32,8 +32,8 @@ struct MarkName {
     socklen_t length = 0;
 };
 
-// The abstract name (a leading NUL, no file) of dir's mark; false with
-// `why` when the directory cannot be looked at.
+// The abstract socket name of dir's mark (a leading NUL byte: no file in
+// the file system); false with `why` when stat(dir) fails.
 bool NameOf(const char* dir, MarkName& name, std::string& why) {
     struct stat st {};
     if (stat(dir, &st) != 0) {
@@ -54,9 +54,9 @@ const sockaddr* Address(const MarkName& name) {
     return reinterpret_cast<const sockaddr*>(&name.addr);
 }
 
-// The process that holds the mark, from the credentials the kernel keeps
-// for its socket; 0 when no connection can be had (it is not listening
-// yet, or its queue is full).
+// The pid of the mark's holder, read with SO_PEERCRED over a connection
+// to its socket; 0 when no connection can be made (it is not listening
+// yet, or its backlog is full).
 pid_t HolderOf(const MarkName& name) {
     const int fd = NewSocket();
     if (fd < 0) return 0;
@@ -70,8 +70,8 @@ pid_t HolderOf(const MarkName& name) {
     return holder;
 }
 
-// Binds a socket to the mark's name: its descriptor, or -1 with kHeld (the
-// name is taken) or kCannotTell in `look`.
+// Binds a new socket to the mark's name: its descriptor, or -1 with `look`
+// set to kHeld (EADDRINUSE) or kCannotTell.
 int Bind(const MarkName& name, MarkLook& look) {
     const int fd = NewSocket();
     if (fd < 0) {
@@ -96,7 +96,8 @@ MarkLook TakeSessionMark(const char* dir, HeldDescriptor& mark) {
     if (!NameOf(dir, name, look.why)) return {MarkLook::kCannotTell, 0, look.why};
     const int fd = Bind(name, look);
     if (fd < 0) return look;
-    // Listening, it tells a look who holds it.
+    // A listening socket accepts the connections through which looks learn
+    // the holder's pid.
     if (listen(fd, SOMAXCONN) != 0) {
         look = {MarkLook::kCannotTell, 0, std::strerror(errno)};
         close(fd);
@@ -111,7 +112,7 @@ MarkLook LookAtSessionMark(const char* dir) {
     MarkLook look{MarkLook::kFree, 0, {}};
     if (!NameOf(dir, name, look.why)) return {MarkLook::kCannotTell, 0, look.why};
     if (const pid_t holder = HolderOf(name); holder > 0) return {MarkLook::kHeld, holder, {}};
-    // No holder answered: the name is free only if it can be had.
+    // No holder answered: the name is free only if a bind to it succeeds.
     const int fd = Bind(name, look);
     if (fd >= 0) close(fd);
     return look;

@@ -1,9 +1,10 @@
-// The mark of a live console session in a directory: an abstract unix
-// socket whose name holds the directory's device and inode numbers. It has
-// no file, so no user can remove or replace it, and every process on the
-// machine (of any user) finds it; only one socket at a time can be bound to
-// a name, and the name goes with the process that holds it, however that
-// ends. It stands beside the lock file, which another user may remove.
+// The mark of a live console session in a directory: a listening socket
+// bound to an abstract unix socket name made of the directory's device and
+// inode numbers. An abstract name has no file, so no user can remove or
+// replace it, and every process on the machine can connect to it; only one
+// socket can be bound to a name at a time, and the kernel frees the name
+// when its holder ends, however it ends. It stands beside the lock file,
+// which another user may remove.
 #pragma once
 
 #include <string>
@@ -11,8 +12,8 @@
 
 namespace process {
 
-// A descriptor this object owns, closed when the object goes: a lock or a
-// mark taken through it holds as long, and closing it lets them go.
+// Owns a file descriptor and closes it on destruction: a flock or a session
+// mark held through the descriptor is released then.
 class HeldDescriptor {
   public:
     HeldDescriptor() = default;
@@ -42,21 +43,23 @@ struct MarkLook {
 };
 
 // Takes the mark of the directory `dir` into `mark` when no process holds
-// it (kFree then means it is this process's now). The descriptor closes
-// itself at an exec, so no program this one starts holds it on.
+// it (kFree then means this process holds it now). The descriptor is
+// close-on-exec, so programs this one starts do not hold the mark.
 MarkLook TakeSessionMark(const char* dir, HeldDescriptor& mark);
 
-// Who holds the mark of `dir`, taking nothing. A mark that is being taken
-// at that moment may be held for a moment by the look itself.
+// Who holds the mark of `dir`, without keeping it. When no holder answers,
+// the look binds the name for a moment to tell a free name: a console
+// taking the mark in that moment finds it held.
 MarkLook LookAtSessionMark(const char* dir);
 
-// The process that holds the mark of `dir`, as the kernel names it; 0 when
-// none can be named (none holds it, or it is not answering yet). Unlike
-// LookAtSessionMark it never holds the mark itself, not even for a moment.
+// The pid of the mark's holder; 0 when none answers (the mark is free, or
+// its holder is not listening yet). Unlike LookAtSessionMark it never binds
+// the name.
 pid_t SessionMarkHolder(const char* dir);
 
-// Closes the connections that looks have left waiting at a held mark, so
-// that later looks still learn its holder. Never waits.
+// Accepts and closes the connections that looks left in a held mark's
+// backlog, so that the backlog never fills and later looks still learn the
+// holder. Never blocks.
 void TurnAwayLooks(const HeldDescriptor& mark);
 
 // For a relay at its start: empty when it may go on in the working

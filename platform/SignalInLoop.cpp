@@ -28,14 +28,14 @@ int HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handle
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    // Blocked when we started, a signal would never reach the loop.
+    // A signal blocked since our start would never reach the loop.
     sigset_t unblock;
     sigemptyset(&unblock);
     for (int signal : signals) {
         if (signal <= 0 || signal >= NSIG) continue;
         sigaddset(&unblock, signal);
-        // An ignored signal was asked to be (nohup, a shell's background
-        // job): it stays ignored.
+        // A signal ignored at our start was meant to be (nohup, a shell's
+        // background job): it stays ignored.
         struct sigaction was = {};
         if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
         g_pipeOf[signal] = ends[1];

@@ -2,8 +2,8 @@
 // writes a byte to a pipe the loop watches, and `handler` runs on the GUI
 // thread between events. The bytes stay in the pipe: a handler that returns
 // without reading them is called again. A signal ignored when the handler
-// is installed stays ignored. The calling thread, and the threads it
-// starts later, block none of them.
+// is installed stays ignored. The signals are unblocked in the calling
+// thread, and so in the threads it starts later.
 #pragma once
 
 #include <FL/Fl.H>

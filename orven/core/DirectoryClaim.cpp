@@ -36,16 +36,15 @@ std::string WhyTooFewDescriptors() {
            " OPEN FILES ARE ALLOWED, NOXEL AND PILVAR NEED " + std::to_string(kDescriptorsNeeded);
 }
 
-// A relay's parent that is a live console, or works in this directory,
-// is a live program of the relay's: the relay is not left over.
+// A relay whose parent is a live console, or works in this directory,
+// belongs to that live program: it is not left over.
 bool IsLiveProgramHere(pid_t parent) {
     return parent != 1 && (process::ProgramOf(parent) == "ORVEN" || process::WorksIn(parent, "."));
 }
 
-// Why a relay found here cannot be judged: the system gives no process
-// descriptor for it (an older kernel, or a filter of system calls), and by
-// its number alone a stop could reach another process. Empty when it is
-// held, or had ended.
+// Why a relay found here cannot be judged: pidfd_open is refused (an older
+// kernel, or a seccomp filter), and a signal sent by pid alone could reach
+// another process that reused the pid. Empty when it is held, or had ended.
 std::string WhyNotJudged(const process::OtherProcess& found, const std::string& name) {
     const int error = found.HoldError();
     if (error == 0 || error == ESRCH) return {};
@@ -53,25 +52,25 @@ std::string WhyNotJudged(const process::OtherProcess& found, const std::string& 
            std::strerror(error) + ")";
 }
 
-// A relay found here whose parent has ended (it was adopted by the
-// system's first process, or by a subreaper such as a session manager or a
-// container's init) was left by an earlier run, and would hold the model:
-// it is stopped. One of a program that runs here is that program's, and is
-// never stopped: this console refuses instead, as it does for one it
-// cannot hold. A relay gone by the time it is looked at counts as gone.
-// Why not, after the lines so far; empty when start-up goes on.
+// A relay found here whose parent has ended (it was reparented to init, or
+// to a subreaper such as a session manager or a container's init) was left
+// by an earlier run and would hold the model: it is stopped. A relay of a
+// program that runs here belongs to that program and is never stopped:
+// this console refuses instead, as it does for a relay it cannot hold. A
+// relay that has ended by the time it is examined is skipped. Returns why
+// start-up cannot go on, after the lines so far; empty when it can.
 std::string StopLeftOverRelays(StatusSink& status) {
     for (const char* relay : {"Noxel", "Pilvar"}) {
         for (pid_t pid : process::FindInDirectory(relay, ".")) {
             const std::string name = UpperCase(relay) + " (PID " + std::to_string(pid) + ")";
-            // Looked at only once held, so that the number is still the
-            // relay's and a stop reaches no other process.
+            // Examined by pid only once the pidfd is open, so the pid still
+            // names the relay and a stop reaches no other process.
             process::OtherProcess found(pid);
             if (std::string why = WhyNotJudged(found, name); !why.empty()) return why;
-            if (!found.Live() || process::ProgramOf(pid) != relay || !process::WorksIn(pid, "."))
+            if (!found.Running() || process::ProgramOf(pid) != relay || !process::WorksIn(pid, "."))
                 continue;
             const pid_t parent = process::ParentOf(pid);
-            if (parent == 0 || !found.Live()) continue;
+            if (parent == 0 || !found.Running()) continue;
             if (IsLiveProgramHere(parent))
                 return name + " OF ANOTHER PROGRAM (PID " + std::to_string(parent) +
                        ") IS RUNNING IN THIS DIRECTORY";
@@ -82,8 +81,8 @@ std::string StopLeftOverRelays(StatusSink& status) {
     return {};
 }
 
-// Why this console may not start here though it took the directory, after
-// the lines so far; empty when start-up goes on.
+// Why this console may not start here although it holds the directory,
+// after the lines so far; empty when start-up goes on.
 std::string WhyNotHere() {
     // A lock file that may only be read locks a directory that may not be
     // written, where the relays cannot make their files.
@@ -125,15 +124,15 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
         // Without the lock and the mark another console may be starting or
         // running here, and this one would take its relays for left-over
-        // ones and its state files for stale ones: it goes without touching
+        // ones and its state files for stale ones: it ends without touching
         // a file.
         why = WhyNotHeld(hold);
     }
     if (why.empty()) why = WhyNotHere();
     if (why.empty()) why = StopLeftOverRelays(status);
     if (!why.empty()) {
-        // A console that refuses keeps no later one out while its refusal
-        // is up.
+        // Released before the refusal's pause, so that a console started
+        // meanwhile is not kept out.
         hold.lock.Release();
         hold.mark.Release();
         Line(status, " " + why + "... ABORTING ORVEN STARTUP!");

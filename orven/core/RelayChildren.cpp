@@ -42,7 +42,8 @@ struct Child {
     std::string partial;
 };
 
-// Never destroyed: a relay's reader may still end while the program exits.
+// Never destroyed: a relay's reader thread may still be finishing while the
+// program exits.
 Child* const g_children = new Child[2];
 
 void KeepLine(Child& c, std::string line) {
@@ -150,7 +151,7 @@ bool CollectEndedChild(int slot, std::vector<std::string>& how) {
     if (!c.ended) {
         c.ended = true;
         const int signal = process::EndSignal(c.pid);
-        const int status = process::Stop(c.pid, 0);  // ended: only collected
+        const int status = process::Stop(c.pid, 0);  // ended: only reaped
         c.pid = 0;
         // Its last bytes may still be in the pipe.
         std::unique_lock<std::mutex> lock(c.m);

@@ -14,16 +14,17 @@ bool StartChildProgram(const char* name, int slot, std::string* why = nullptr);
 // True once the child of that slot, started earlier, has ended.
 bool ChildEnded(int slot);
 
-// When the child of that slot has ended: collects it (no zombie stays) and
-// gives the lines that say how it ended, its exit status or the signal
-// that ended it, and its last lines of output; true. False while it runs,
-// or when none was started.
+// When the child of that slot has ended: reaps it (no zombie stays), puts
+// into `how` the lines that say how it ended (its exit status or the signal
+// that ended it, and its last lines of output) and returns true. False
+// while it runs, or when none was started.
 bool CollectEndedChild(int slot, std::vector<std::string>& how);
 
-// Stops the started children, slot 0 first: a close request, up to 1000 ms
-// of waiting, then a kill. Then lets go of the working directory: every
-// end calls it before its pause, so a console started during the pause
-// takes the directory, and nothing of its session is touched by this one.
+// Stops the started children, slot 0 first: SIGTERM, up to 1000 ms of
+// waiting, then SIGKILL. Then releases the working directory. Every end of
+// the program calls this before its pause, so a console started during the
+// pause can take the directory, and this one touches nothing of its
+// session.
 void StopChildPrograms();
 
 // A relay's name as the status lines write it: upper case.

@@ -31,8 +31,8 @@ struct Watched {
 };
 
 Watched g_noxel{"NOXEL HAS ENDED", kNothingLive, 0};
-// The values still come; commands are refused all the same, the trainer has
-// to be restarted.
+// Values still come through Noxel, but commands are refused: the trainer
+// has to be restarted.
 Watched g_pilvar{"PILVAR HAS ENDED", "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN", 1};
 Watched g_server{"THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)", kNothingLive, -1};
 // The ready flag counts only once it has been seen raised: Model Connect

@@ -11,8 +11,8 @@ class StatusSink;
 
 namespace relaywatch {
 
-// Looks once, on the GUI thread: null while everything lives, else the
-// first thing found gone.
+// Looks once, on the GUI thread: null while both relays run and the model
+// server, once seen ready, stays ready; else the first thing found gone.
 const char* Check();
 
 // Where the lines go (the status console in the program).
@@ -24,8 +24,8 @@ void SetStatusSink(StatusSink* sink);
 // does not say it is gone.
 bool WorkingDirectoryGone();
 
-// The status console and the main window come to the front, a box waiting
-// for the operator over them.
+// Raises the status console and the main window, keeping a box that waits
+// for the operator above them.
 void ToTheFront();
 
 }  // namespace relaywatch

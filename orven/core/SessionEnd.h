@@ -18,7 +18,8 @@ void PauseForReading(size_t reasonLines, void (*close)());
 // console at once, with the pause's notice under it, and the status console
 // comes to the front; at the GUI thread's next turn of its event loop (so a
 // draw under way finishes first) the relays are stopped, and the program
-// pauses for reading and ends with status 1. A call while the end is under way adds its line only.
+// pauses for reading and ends with status 1. A call while the end is under
+// way only adds its line.
 void EndSessionFor(const std::string& reason);
 
 // Ends the session for the file at `path`, which cannot be read for `why`,

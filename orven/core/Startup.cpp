@@ -65,7 +65,7 @@ bool StartupSequence::PollStateFile(const Poll& poll) {
     return true;
 }
 
-bool StartupSequence::RelaysLive() {
+bool StartupSequence::RelaysRunning() {
     std::vector<std::string> how;
     for (int slot : {0, 1}) {
         // A relay is watched from the tick after its start.
@@ -83,7 +83,7 @@ bool StartupSequence::RelaysLive() {
 
 bool StartupSequence::Tick() {
     if (done_ || aborted_) return false;
-    if (!RelaysLive()) return false;
+    if (!RelaysRunning()) return false;
     switch (state_) {
         case kGreeting:
             Lines({" ", " ", "### STARTING UP ORVEN ###", " ", " "});

@@ -98,7 +98,7 @@ class StartupSequence : private StatusSink {
     };
     bool PollStateFile(const Poll& poll);
     // A relay that ended during start-up ends it, its lines left up.
-    bool RelaysLive();
+    bool RelaysRunning();
     // Every line of the sequence is added here, and counted.
     void AddLine(const char* text) override;
     void Lines(std::initializer_list<const char*> lines);

@@ -54,10 +54,10 @@ void FitText(Fl_Input_& readout, std::initializer_list<const char*> widest);
 // How many pixels narrower the read-out's box could be with each of the
 // texts still fitting inside it at its text size.
 int SpareWidth(const Fl_Input_& readout, std::initializer_list<const char*> texts);
-// The least size a text is lowered to where a box is short of room: its
-// design size's share below which it can no longer be read at the smaller
-// screens, and never a size whose capitals are under kReadableCapitals
-// pixels tall, at any screen size (there the box gives way, not the text).
+// The smallest size a text is lowered to when its box is short of room:
+// the larger of kReadableShare of its design size (rounded) and the least
+// size whose capitals are kReadableCapitals pixels tall, at every screen
+// size. At that floor the box grows instead of the text shrinking.
 inline constexpr float kReadableShare = 0.75f;
 inline constexpr int kReadableCapitals = 6;
 int ReadableFloor(Fl_Font font, int designSize);

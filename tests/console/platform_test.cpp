@@ -184,9 +184,9 @@ TEST(Process, ProgramsOfADirectoryAreFoundAndStoppedThoughNotOurChildren) {
 
     // Ignoring SIGTERM, it goes at the SIGKILL; it is left for us to collect.
     process::OtherProcess other(pid);
-    EXPECT_TRUE(other.Live());
+    EXPECT_TRUE(other.Running());
     EXPECT_TRUE(other.Stop(200));
-    EXPECT_FALSE(other.Live());
+    EXPECT_FALSE(other.Running());
     EXPECT_TRUE(process::Ended(pid));
     EXPECT_TRUE(process::FindInDirectory(kStandIn, dir.path()).empty());
     EXPECT_EQ(process::Stop(pid), 128 + SIGKILL);

@@ -103,8 +103,8 @@ ChildProcess::ChildProcess(const Launch& launch) {
     const int outputMode = O_WRONLY | O_CREAT | (launch.append ? O_APPEND : O_TRUNC);
     const bool search = launch.argv[0].find('/') == std::string::npos;
     const pid_t parent = getpid();
-    // The signal comes when the launching thread ends: from any thread but
-    // the main one, that could be long before the test's end.
+    // PR_SET_PDEATHSIG fires when the launching thread ends: launched from
+    // any thread but the main one, that could be long before the test ends.
     const int deathSignal = gettid() == parent ? launch.parentDeathSignal : 0;
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -112,7 +112,7 @@ ChildProcess::ChildProcess(const Launch& launch) {
     start_ms_ = NowMs();
     pid_ = fork();
     if (pid_ == 0) {
-        // Between fork and exec only calls that are safe there.
+        // Between fork and exec only async-signal-safe calls.
         auto fail = [&] {
             const int e = errno;
             (void)!write(failed[1], &e, sizeof e);
@@ -134,15 +134,16 @@ ChildProcess::ChildProcess(const Launch& launch) {
                 if (fd > 2) close(fd);
             }
         }
-        // The output is opened as ourselves; the change of user comes
-        // before the death signal, which it would clear.
+        // The output is opened as ourselves. The change of user comes
+        // before PR_SET_PDEATHSIG, since a change of credentials clears it.
         if (launch.user >= 0) {
             const auto id = static_cast<uid_t>(launch.user);
             if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 ||
                 setresuid(id, id, id) != 0)
                 fail();
         }
-        // Set before the check: a parent gone before it is seen as gone.
+        // Set before the parent check, so a parent that ended before the
+        // prctl is seen by the check.
         if (deathSignal != 0 && (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent))
             fail();
         if (launch.openFiles >= 0) {
@@ -259,7 +260,7 @@ bool ChildProcess::hasEnded() const {
 bool ChildProcess::waitWhileRunning(const std::function<bool()>& done, int ms) const {
     bool over = false;
     if (!WaitFor([&] { return done() || (over = hasEnded()); }, ms, 50)) return false;
-    // What it did last may have come with its end.
+    // What it did just before its end may have made `done` true.
     return !over || done();
 }
 
@@ -295,7 +296,7 @@ int ChildProcess::stop(int grace_ms) {
         const int status = wait(0);
         return ::testing::AssertionFailure() << what << "has ended (status " << status << ")";
     }
-    // Not collected yet, so the pid is still this child's.
+    // Not reaped yet, so the pid cannot have been reused.
     if (kill(pid_, sig) != 0)
         return ::testing::AssertionFailure()
                << what << "(pid " << pid_ << "): " << std::strerror(errno);

@@ -71,25 +71,25 @@ class ChildProcess {
     // SIGTERM, then SIGKILL when it has not ended after `grace_ms`; the exit
     // status, or -1 when nothing was started.
     int stop(int grace_ms = 1000);
-    // Sends `sig` while the program runs. One that has ended, or never started,
-    // is refused with the reason, never signalled: its pid is -1 or no longer
-    // its own, and kill(-1, sig) reaches every process.
+    // Sends `sig` while the program runs. A program that has ended or never
+    // started is not signalled, and the result says why: once reaped its
+    // pid is -1, and kill(-1, sig) would reach every process.
     ::testing::AssertionResult Signal(int sig);
     // Milliseconds from the start to the end seen by wait().
     long runMs() const { return run_ms_; }
     // What it has written so far to its launch's output file.
     std::string output() const;
-    // Its own children now, those ended and not yet collected among them;
-    // none once it has ended.
+    // The pids of its children now, zombies included; none once it has
+    // ended.
     std::vector<pid_t> children() const;
     // Waits up to `ms` for `done`, something the program is to bring about.
-    // Once the program has ended the wait fails at once, after a last look:
-    // nothing more comes from it. An ended program is not collected, so its
-    // pid stays its own.
+    // Once the program has ended, `done` is checked one last time and the
+    // wait fails: nothing more will come. An ended program is left
+    // unreaped, so its pid is not reused meanwhile.
     bool waitWhileRunning(const std::function<bool()>& done, int ms) const;
-    // ... for `text` in its output after the first `from` characters. Fails
-    // at once too when one of `wrong` stands there without `text`: a line
-    // that says the awaited one will not come.
+    // Waits the same way for `text` in its output after the first `from`
+    // characters. Also fails at once when one of `wrong` appears there
+    // without `text`: a line saying the awaited one will not come.
     bool waitForText(const std::string& text, int ms, size_t from = 0,
                      const std::vector<std::string>& wrong = {}) const;
 
@@ -99,7 +99,7 @@ class ChildProcess {
 
   private:
     void release();
-    // Ended, collected or not; a pid not collected stays this child's.
+    // Ended, reaped or not; until it is reaped its pid cannot be reused.
     bool hasEnded() const;
 
     pid_t pid_ = -1;

@@ -24,8 +24,9 @@ std::vector<std::string> FsRulesEnv(const std::string& rules, const std::string&
 // How many lines of that log name `path` as it was opened.
 int OpensOf(const std::string& openLog, const std::string& path);
 
-// The rules' library is loaded in that process, which still runs, so that a
-// test of a rule cannot pass for want of it.
+// Whether the rules' library is loaded in that running process. A test of
+// a rule checks this, so that it cannot pass just because the library was
+// never loaded.
 bool FsRulesLoadedIn(pid_t pid);
 
 }  // namespace orven::testing

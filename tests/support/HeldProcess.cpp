@@ -14,18 +14,18 @@ namespace orven::testing {
 
 namespace {
 
-// The kernel keeps this much of a program's name.
+// /proc/<pid>/comm keeps at most this many characters of a program's name.
 constexpr size_t kCommLength = 15;
 
-// The folder `dir` names, as a process's working directory link shows it.
+// `dir` as canonical path, as /proc/<pid>/cwd shows it.
 std::string Canonical(const std::string& dir) {
     std::error_code ec;
     const std::string canonical = std::filesystem::weakly_canonical(dir, ec).string();
     return ec ? dir : canonical;
 }
 
-// The name the kernel keeps of its program (a shell's "sh", whatever file
-// the shell is).
+// The program name in /proc/<pid>/comm: the base name of the path it was
+// executed by (a shell run as /bin/sh is "sh", whatever file that links to).
 std::string ProgramName(pid_t pid) {
     std::string comm = ReadFile("/proc/" + std::to_string(pid) + "/comm");
     if (!comm.empty() && comm.back() == '\n') comm.pop_back();
@@ -50,21 +50,21 @@ HeldProcess::HeldProcess(pid_t pid, const std::string& program, const std::strin
     }
     errno = 0;
     auto held = std::make_unique<process::OtherProcess>(pid);
-    if (!held->Live()) {
-        // Not held sets errno (no such process: one ended and collected);
-        // held and ended leaves it.
+    if (!held->Running()) {
+        // A failed pidfd_open sets errno (ESRCH: it ended and was reaped);
+        // a held process that has ended leaves errno at 0.
         why_ = which + (errno != 0 ? std::string(": ") + std::strerror(errno) : " has ended");
         return;
     }
-    // Read through the pid once held: while the held process lives, the pid
-    // is still its own.
+    // /proc is read by pid only once the pidfd is open: while the held
+    // process runs, its pid cannot be reused.
     const std::string name = ProgramName(pid), cwd = WorkingDirectory(pid);
     const std::string want = dir.empty() ? "" : Canonical(dir);
     if (name != program.substr(0, kCommLength))
         why_ = which + " is " + name + ", not " + program;
     else if (!dir.empty() && cwd != want && cwd != want + " (deleted)")
         why_ = which + " (" + name + ") works in " + cwd + ", not " + want;
-    else if (!held->Live())
+    else if (!held->Running())
         why_ = which + " has ended";
     else
         process_ = std::move(held);
@@ -83,7 +83,7 @@ HeldProcess& HeldProcess::operator=(HeldProcess&& other) noexcept {
     return *this;
 }
 
-bool HeldProcess::running() const { return held() && process_->Live(); }
+bool HeldProcess::running() const { return held() && process_->Running(); }
 
 bool HeldProcess::waitEnded(int ms) const {
     return WaitFor([&] { return !running(); }, ms, 10);

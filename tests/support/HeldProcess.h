@@ -1,8 +1,8 @@
-// A process a test did not start itself (a relay the console started, found
-// by its name or read from a pid file), held through the platform's
-// process::OtherProcess (a pidfd): once held, a stop reaches that process
-// or none, never one that took its pid after its end. What this adds is
-// the check that the pid is the process the test takes it for.
+// A process the test did not start (a relay the console started, found by
+// name or read from a pid file), held through a pidfd (the platform's
+// process::OtherProcess): a stop reaches that process or none, never a
+// later one that reused its pid. This class adds the check that the pid is
+// the process the test means: its program name and working directory.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +24,7 @@ class HeldProcess {
     // is `dir` (or was, and `dir` has been removed since). Else it holds
     // nothing and why() says what it found.
     HeldProcess(pid_t pid, const std::string& program, const std::string& dir = "");
-    // Lets go of the process, which runs on.
+    // Closes the pidfd; the process keeps running.
     ~HeldProcess();
     HeldProcess(HeldProcess&& other) noexcept;
     HeldProcess& operator=(HeldProcess&& other) noexcept;
@@ -37,13 +37,13 @@ class HeldProcess {
     // The pid it was held by, for reads of /proc while it runs; -1 when
     // nothing is held.
     pid_t pid() const { return held() ? pid_ : -1; }
-    // Held and not ended (a zombie has ended).
+    // Held and not ended; a zombie counts as ended.
     bool running() const;
     // Waits up to `ms` until it is no longer running.
     bool waitEnded(int ms) const;
     // SIGTERM, then SIGKILL when it still runs after `grace_ms` (at once for
-    // 0), then up to `grace_ms`, and at least 5 s, for its end; true once it
-    // has ended, false, signalling nothing, when nothing is held.
+    // 0), then waits up to `grace_ms`, and at least 5 s, for its end. True
+    // once it has ended; false, with nothing sent, when nothing is held.
     bool stop(int grace_ms = 1000) const;
 
   private:

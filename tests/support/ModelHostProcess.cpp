@@ -160,11 +160,11 @@ bool Lock(int fd, int ms) {
 AddressLock::AddressLock(const std::string& address, int wait_ms, int limit_ms) {
     const auto start = Clock::now();
     const std::string path = FilePath(address), queuePath = QueuePath(address);
-    // A run waits for the address's lock holding the queue's, which the
-    // holder must have to take the address's again: a run whose tests
-    // follow each other at once cannot keep it from the one that waits.
-    // The files may be another user's, from their run: the platform's lock
-    // file is one any user may open.
+    // The address's lock is taken while holding the queue file's lock, and
+    // a waiting run holds that while it waits: a run whose next test comes
+    // at once must queue behind it, so waiting runs get the address in
+    // turn. The files may be another user's, from their run; OpenLockFile
+    // opens those too.
     const process::LockFile queue = process::OpenLockFile(queuePath.c_str());
     const process::LockFile file = process::OpenLockFile(path.c_str());
     fd_ = file.fd;

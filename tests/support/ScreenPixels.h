@@ -55,11 +55,11 @@ bool HoldsMark(const std::vector<unsigned char>& rgb);
 
 // Whether a read of a window's own pixels (OwnPixels) shows its drawn
 // picture: no kUndrawnMark is left and it holds more than one colour. A
-// window mapped but not drawn yet shows its background colour, or without
-// one whatever the screen showed there: the black of the root, or the
-// picture of a window it opened over, which reads as drawn. MarkUndrawn
-// first tells the two apart. A live window may redraw at any time: this
-// asks nothing of its stillness.
+// window mapped but not drawn yet shows its background colour or, without
+// one, whatever the screen showed there: the black root window, or the
+// picture of a window below it, which would pass as drawn. Painting the
+// window with MarkUndrawn first tells the two apart. The window may keep
+// redrawing: this does not wait for it to be still.
 bool DrawnPicture(const std::vector<unsigned char>& pixels);
 
 // Regions of a display's screen read by this process straight from the X

@@ -29,11 +29,11 @@ struct Made {
 };
 
 // Runs `make` in a test process of its own, which is then killed with no
-// clean-up at all: what it made (its process id, running `program`) ends
-// too, and its folder, made below one of this process and left there by the
-// killed test, goes with that one. What it made is held while the test still
-// runs, so its pid is still its own: once it has ended, that pid can be
-// another test's X server or host.
+// clean-up at all: the process it made (its pid, running `program`) must
+// end too, and the folder it made, below a scratch folder of this process,
+// must go when that scratch folder goes. The made process is held by pidfd
+// before the test is killed, while its pid cannot have been reused: after
+// its end the pid could be another test's X server or model host.
 void EndsWithItsTest(const char* what, const std::string& program,
                      const std::function<Made()>& make) {
     std::string folder;

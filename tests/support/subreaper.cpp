@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     if (middle < 0 || read(pipeFds[0], &program, sizeof program) != sizeof program || program <= 0)
         return 4;
     close(pipeFds[0]);
-    // The program is ours until we collect it, so its number is its own
-    // while it is signalled.
+    // Until we reap the program its pid cannot be reused, so the signal
+    // reaches it.
     bool collected = false;
     for (;;) {
         const int signal = sigwaitinfo(&waited, nullptr);
