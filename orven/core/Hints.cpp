@@ -100,42 +100,36 @@ std::string ModelVariablesDataBase::HintStatement(int i) const {
 
 void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
     if (Truncated(ReadValue(kHintGateIndex)) != 1) return;
+    // Each console's two triggers. TORQ 1 and 2 step both while their
+    // console's hint switch is on; WEATHER has no switch and steps one at a
+    // time, lightning before wind.
     struct Triggers {
         int console;
+        int hintSwitch;  // -1: none
         int first, second;
     };
-    static constexpr Triggers kTriggers[] = {{1, 191, 192}, {2, 202, 203}, {5, 370, 371}};
-    {
-        // A trigger that reads 0 is idle whichever sequence steps now, so
-        // its next turn on starts a sequence of its own: the stepping below
-        // never reaches a weather trigger that is off.
-        std::lock_guard<std::mutex> lock(hintStepMutex_);
-        for (const Triggers& t : kTriggers) {
-            if (t.console != consoleId) continue;
+    static constexpr Triggers kTriggers[] = {
+        {1, 229, 191, 192}, {2, 230, 202, 203}, {5, -1, 370, 371}};
+    for (const Triggers& t : kTriggers) {
+        if (t.console != consoleId) continue;
+        {
+            // A trigger that reads 0 is idle whichever sequence steps now,
+            // so its next turn on starts a sequence of its own: the stepping
+            // below never reaches a weather trigger that is off.
+            std::lock_guard<std::mutex> lock(hintStepMutex_);
             IdleIfOffLocked(t.first);
             IdleIfOffLocked(t.second);
         }
-    }
-    switch (consoleId) {
-        case 1:
-            if (Truncated(ReadValue(229)) != 0) {
-                StepHint(191);
-                StepHint(192);
+        if (t.hintSwitch >= 0) {
+            if (Truncated(ReadValue(t.hintSwitch)) != 0) {
+                StepHint(t.first);
+                StepHint(t.second);
             }
-            break;
-        case 2:
-            if (Truncated(ReadValue(230)) != 0) {
-                StepHint(202);
-                StepHint(203);
-            }
-            break;
-        case 5:
-            if (Truncated(ReadValue(370)) != 0)
-                StepHint(370);
-            else if (Truncated(ReadValue(371)) != 0)
-                StepHint(371);
-            break;
-        default: break;
+        } else if (Truncated(ReadValue(t.first)) != 0) {
+            StepHint(t.first);
+        } else if (Truncated(ReadValue(t.second)) != 0) {
+            StepHint(t.second);
+        }
     }
 }
 
