@@ -41,7 +41,7 @@ namespace {
 
 using orven::testing::ScratchDir;
 
-constexpr const char* kStandIn = "console_stand_in";
+constexpr const char* kStandIn = "core_stand_in";
 
 // Waits until the child has ended, leaving it to be collected.
 bool Ended(pid_t pid) {

@@ -202,8 +202,8 @@ std::string StandInBin(const ScratchDir& dir) {
             CopyProgram(e.path().string(), to);
     }
     CopyProgram(BinPath("ORVEN"), bin + "/ORVEN");
-    CopyProgram(BinPath("console_stand_in"), bin + "/Noxel");
-    CopyProgram(BinPath("console_stand_in"), bin + "/Pilvar");
+    CopyProgram(BinPath("core_stand_in"), bin + "/Noxel");
+    CopyProgram(BinPath("core_stand_in"), bin + "/Pilvar");
     return bin;
 }
 

@@ -799,7 +799,7 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
          {},
          [](const std::string& bin, OrvenRun&) { std::filesystem::remove(bin + "/Noxel"); },
          [](const std::string& bin, OrvenRun&) {
-             ASSERT_TRUE(orven::testing::CopyProgram(BinPath("console_stand_in"), bin + "/Noxel"));
+             ASSERT_TRUE(orven::testing::CopyProgram(BinPath("core_stand_in"), bin + "/Noxel"));
          },
          " UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!"},
         {"Noxel ends during start-up",
@@ -861,7 +861,7 @@ TEST(OrvenBesideAProgramOfItsName, StartsWhateverLockThatProgramHolds) {
         OrvenRun run(1280, 1024, StandInBin(bin));
         const ScratchDir otherBin;
         const std::string namesake = otherBin.file("ORVEN");
-        ASSERT_TRUE(orven::testing::CopyProgram(BinPath("console_stand_in"), namesake));
+        ASSERT_TRUE(orven::testing::CopyProgram(BinPath("core_stand_in"), namesake));
         Launch l({namesake}, {"STAND_IN_MODE=lock", "STAND_IN_LOCK=" + lock});
         l.cwd = run.work.path();
         ChildProcess other(l);
