@@ -353,7 +353,7 @@ const char* StartWithProcHidden() {
     if (const char* failure = HideProc()) return failure;
     setenv("PATH", "/nonexistent", 1);
     return StartRelaySaying(
-        "CONSOLE_STAND_IN IS NOT ON THE PATH, AND ORVEN'S OWN FOLDER IS UNKNOWN (THE SYSTEM'S "
+        "CORE_STAND_IN IS NOT ON THE PATH, AND ORVEN'S OWN FOLDER IS UNKNOWN (THE SYSTEM'S "
         "PROCESS FILES CANNOT BE READ)");
 }
 
@@ -373,7 +373,7 @@ const char* StartAsAUserOfOneProcess() {
         setresuid(kOneProcessUser, kOneProcessUser, 0) != 0 || setrlimit(RLIMIT_NPROC, &one) != 0)
         return "not a user of one process";
     const char* failure = StartRelaySaying(
-        "CONSOLE_STAND_IN CANNOT BE STARTED: THIS USER MAY RUN ONLY 1 PROCESS AT ONCE");
+        "CORE_STAND_IN CANNOT BE STARTED: THIS USER MAY RUN ONLY 1 PROCESS AT ONCE");
     return seteuid(0) == 0 ? failure : "not root again to remove the relay's copy";
 }
 
