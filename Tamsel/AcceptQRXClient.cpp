@@ -17,8 +17,9 @@ using tamsel::ErrorMessage;
 
 constexpr int kHandshakeSize = 10240;
 
-// Accepts one connection, again after an interrupted call; the descriptor
-// (the peer's address in peer), or -1 after the system-error report.
+// Accepts one connection, retrying after an interrupted call; returns the
+// descriptor (the peer's address in peer), or -1 after reporting the
+// system error.
 int AcceptOne(int server_sd, sockaddr_in& peer) {
     for (;;) {
         socklen_t len = sizeof peer;
@@ -31,8 +32,8 @@ int AcceptOne(int server_sd, sockaddr_in& peer) {
     }
 }
 
-// The status of a client's handshake line: the check's, or 1 after the
-// line that says why the handshake was refused.
+// The status for a client's handshake line: the check's, or 1 after
+// writing a line that says why the handshake was refused.
 QRXIF_RETURN_CODE Judge(int sd, const sockaddr_in& peer, QRXIF_Client_Setup client_setup) {
     char line[kHandshakeSize];
     const int got = SockGetSWithin(sd, line, sizeof line, QRXIF_HANDSHAKE_MS);

@@ -84,7 +84,8 @@ int ConnectToHubrin(const char* server, int port, const char* clientid) {
         return Drop(sd);
     }
     char reply[kShortReply];
-    // The accept byte came: its terminator gets as long again.
+    // The accept byte has arrived: its terminator gets the same time limit
+    // again.
     const int got = SockGetSWithin(sd, reply, sizeof reply, HUBRIN_ACCEPT_WAIT_MS);
     if (got == -2) {
         Message("ConnectToHubrin: Timed out waiting for handshake\n");

@@ -303,8 +303,8 @@ struct Made {
     void* ptView = nullptr;
 };
 
-// Builds the model's tables for the server p and attaches its value table:
-// false after its line when the server cannot start.
+// Builds the model's tables for the server p and attaches its value table;
+// false, after a line saying why, when the server cannot start.
 bool BuildTables(Server* p, Made& made) {
     ShmTrackerEntry* t = p->shm_t;
     const unsigned id = static_cast<unsigned>(p->childpid);

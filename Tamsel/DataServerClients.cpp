@@ -101,7 +101,8 @@ bool HandOver(DataServerState& s, int c, const char* what) {
 // ---------------------------------------------------------------------------
 // Data channel queues.
 
-// Adds bytes to data channel d's queue; a queue past its bound dooms d.
+// Adds bytes to data channel d's queue; a queue past its bound marks d as
+// doomed (closed once the current step is done).
 void Queue(DataServerState& s, int d, const void* p, size_t n) {
     if (s.doomed & Bit(d)) return;
     OutQueue& q = s.out[d];
@@ -647,7 +648,7 @@ int OutQueue::Flush(int fd) {
         Clear();
         return 1;
     }
-    // Drop what has left once it is the larger part.
+    // Erase the bytes already sent once they outnumber those still pending.
     if (sent_ > Pending()) {
         bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(sent_));
         sent_ = 0;

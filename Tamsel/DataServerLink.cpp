@@ -136,9 +136,9 @@ ChangedDataHdr Head(const char* p) {
     return hdr;
 }
 
-// The link ended (closed, failed, or the abort byte) with what has come of
-// the current line or block: the lines of its step, and a block that broke
-// off delivers the slices that arrived whole.
+// Handles the end of the link (closed, failed, or the abort byte): writes
+// the line for what was being read (a text line or a block's head), and a
+// block that broke off delivers the slices that arrived whole.
 void LinkEnded(DataServerState& s) {
     ModelIn& in = s.link;
     if (!in.block) {

@@ -74,8 +74,8 @@ void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile,
             Message("%s: Timed out waiting for %s entries from model server\n", who, noun);
         else
             Message("%s: Failed to read %s entries\n", who, noun);
-        // Our own view would keep the file in use: released first, the
-        // half-filled segment is really deleted.
+        // Our own view would keep the file in use, so it is released first
+        // and the half-filled segment is really deleted.
         ShmReleaseP(seg);
         ShmRemoveP(shmfile);
         Close(sd);

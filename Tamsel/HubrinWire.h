@@ -14,12 +14,13 @@ namespace hubrin {
 // Buffer of one text answer line.
 constexpr int kAnswerSize = 10240;
 
-// The text and its zero byte, all of it, or false.
+// Sends the text and its zero byte in full; false when that fails.
 inline bool SendText(int sd, const char* text) {
     return SockPutS(sd, text) == static_cast<int>(std::strlen(text)) + 1;
 }
 
-// Exactly n bytes, or false (a peer that closed early included).
+// Receives exactly n bytes; false otherwise (also when the peer closed
+// early).
 inline bool RecvExact(int sd, void* buf, int n) { return SockGet(sd, buf, n) == n; }
 
 // How a bounded read ended: all of it, failed or closed early, or late.

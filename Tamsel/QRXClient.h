@@ -54,7 +54,8 @@ struct Connection {
 // only, like QRX_sd.
 std::shared_ptr<Connection>& CurrentConnection();
 
-// Forgets the current connection: QRX_sd -1, the record left to its receiver.
+// Forgets the current connection: sets QRX_sd to -1 and leaves the record to
+// its receiver.
 void DropConnection();
 
 }  // namespace qrxif

@@ -13,7 +13,7 @@ namespace {
 using qrxif::Body;
 using tamsel::ErrorMessage;
 
-// Terminates the text field at offset in the body: its length.
+// Terminates the text field at offset in the body and returns its length.
 uint32_t TextLength(QRXIF_Msg* msg, uint16_t offset) {
     char* text = reinterpret_cast<char*>(&msg->body) + offset;
     text[QRXIF_TEXT_SIZE - 1] = '\0';

@@ -17,7 +17,8 @@ std::string Numbered(const char* filename, int k) {
     return std::string(filename) + "." + std::to_string(k);
 }
 
-// Whatever is at the name counts, looked at without opening it.
+// Anything at the name counts, a dangling link too; lstat checks it without
+// opening it.
 bool Exists(const std::string& name) {
     struct stat st {};
     return lstat(name.c_str(), &st) == 0;

@@ -71,8 +71,9 @@ QRXIF_RETURN_CODE AwaitResponse(Connection& c, QRXIF_Msg* rsp, FILE* log) {
 }
 
 // Sends cmd, unless the receiver has closed the descriptor already. A failed
-// send gives the connection up: the shut-down wakes a receiver that reads,
-// the release one that waits to hand over a response; either closes it.
+// send gives the connection up: the shutdown wakes a receiver blocked in a
+// read, and the release wakes one waiting to hand over a response; either
+// receiver then closes the descriptor.
 QRXIF_RETURN_CODE Send(Connection& c, QRXIF_Msg* cmd) {
     std::lock_guard<std::mutex> hold(c.io);
     if (c.closed) return QRXIF_ERROR;

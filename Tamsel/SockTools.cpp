@@ -386,7 +386,7 @@ int OpenServer(int socket_type, int* port, in_addr_t address) {
 }
 
 // Waits with socket_select on one bit of one mask, repeating after an
-// interrupted call: the select result.
+// interrupted call; returns the select result.
 int SelectOne(int fd, bool write, int ms_timeout) {
     for (;;) {
         uint32_t mask = 1u << fd;

@@ -91,8 +91,8 @@ void RemoveEarlierRunSegments() {
          {TRACKER_SEGMENT, VALUE_TABLE_SEGMENT, NAME_DIRECTORY_SEGMENT, PROCEDURE_TABLE_SEGMENT}) {
         char name[kShmNameMax];
         if (ShmFileGen(name, sizeof name, hbserver, hbport, 0, suffix) != 0) continue;
-        // The request leaves a file that does not exist, or that another
-        // process still maps, in place; only a file that went away is told.
+        // The removal leaves a file that another process still maps in
+        // place; only a file that existed and is now gone is reported.
         char file[kShmNameMax];
         std::memcpy(file, name, sizeof file);
         file[0] = SEGMENT_FILE_MARK;

@@ -28,8 +28,8 @@ constexpr const char* kNamesFile = "ModelVariablesDataBase.dat";
 void StartMainBody();
 // The start-up body: never returns (Noxel.cpp).
 [[noreturn]] void main_t3(int argc, char** argv);
-// Reads the model host and connects to the master on HUBRIN_PORT: the
-// connection, or -1. A missing or empty address file ends the process.
+// Reads the model host and connects to the master on HUBRIN_PORT; returns
+// the connection, or -1. A missing or empty address file ends the process.
 int choosehubrin();
 // Takes the first running model into curmodel (ShmID -1 when none).
 void choosemodel();

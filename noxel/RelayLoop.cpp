@@ -30,10 +30,10 @@ constexpr int kBlankName = 30;  // a line without a name registers this many bla
 // on a line of the longest length kept (64 MB).
 constexpr size_t kMaxNamesFileBytes = size_t(kMaxModelNames) * (kLineMax + 1);
 
-// One line of the names file's text `rest` into `line`, taken off `rest`: 1
-// for a line, 0 at the end of the list (end of the file, or a last line
-// without a line end). Characters past kLineMax belong to the same line and
-// are dropped.
+// Moves the next line of the names file's text `rest` into `line`: 1 for a
+// line, 0 at the end of the list (end of the file, or a last line without a
+// line end). Characters past kLineMax belong to the same line and are
+// dropped.
 int ReadLine(std::string_view& rest, char* line) {
     const size_t end = rest.find('\n');
     if (end == std::string_view::npos) return 0;
@@ -132,8 +132,8 @@ void StoreBlock(ShmTrackerEntry& t, const ShortChangedData* buffer, int n, const
     }
 }
 
-// Looks once for change records waiting: stores them, 0 when none waited,
-// -1 when the data channel failed.
+// Stores the change records already waiting, without blocking; 0 once none
+// is left, -1 when the data channel failed.
 int Drain(ShmTrackerEntry& t, const Session& s) {
     for (;;) {
         timeval polltv{0, 0};
@@ -145,7 +145,8 @@ int Drain(ShmTrackerEntry& t, const Session& s) {
     }
 }
 
-// The names file's text, or none after the failure lines.
+// Reads the names file's text; on failure writes the failure lines and
+// returns none.
 std::optional<std::string> ReadNamesFile(const char* file) {
     if (masterdebugflag) Message("File of names to register [%s]: ", file);
     std::string why;
@@ -158,7 +159,7 @@ std::optional<std::string> ReadNamesFile(const char* file) {
         text.reset();
     }
     if (!text) {
-        // As a failed fopen's lines read, with the reason.
+        // The same lines a failed fopen writes, with the reason.
         Message("%s: ", file);
         std::fflush(stdout);
         std::fprintf(stderr, "fopen: %s\n", why.c_str());
@@ -166,7 +167,7 @@ std::optional<std::string> ReadNamesFile(const char* file) {
     return text;
 }
 
-// First pass: the names of the file's text.
+// First pass: counts the names in the file's text.
 int CountNames(const char* file, std::string_view rest, char* line) {
     int names = 0;
     while (ReadLine(rest, line)) {
@@ -240,7 +241,8 @@ bool AttachNaming(const ShmTrackerEntry& info, Naming& naming) {
     return naming.dit != nullptr && naming.rit != nullptr;
 }
 
-// Not ready, an empty from-model ring, and the model's name count.
+// Marks the tracker not ready, empties the from-model ring and stores the
+// model's name count.
 void ResetTracker(ShmTrackerEntry& t, int model_names) {
     SharedStore(t.ServerReady, 0u);
     SharedStore(t.FromModelFifoIn, 0u);
@@ -283,7 +285,8 @@ bool RegisterNames(std::string_view rest, char* line, ShmTrackerEntry& t, ShmTra
     return true;
 }
 
-// The state file for the console, then the ready flags in the tracker.
+// Writes the state file for the console, then sets the ready flags in the
+// tracker.
 void AnnounceReady(ShmTrackerEntry& t) {
     WriteRelayState(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN);
     for (uint32_t& ready : t.ClientReady) SharedStore(ready, 0u);

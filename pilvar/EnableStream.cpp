@@ -12,7 +12,7 @@ using tamsel::masterdebugflag;
 namespace {
 
 constexpr int kReplyReadLimit = 120;  // a stored reply: 119 characters, '\n', '\0'
-constexpr int kLongReply = 20;  // a first line of 20 characters or more goes on
+constexpr int kLongReply = 20;  // a first line of 20 characters or more has more lines
 
 // Input already waiting belongs to no command of ours (a reply that came
 // after its wait ended, or lines of a long reply): drop it before sending,
@@ -29,8 +29,8 @@ void DiscardPending() {
         Message("SendCMD: dropped %d bytes waiting on the Vantor link\n", dropped);
 }
 
-// One whole reply line within ms, however slowly its bytes come: the count
-// of SockGetS, or -1 when no whole line came in time.
+// Reads one whole reply line within ms, however slowly its bytes arrive;
+// returns SockGetS's count, or -1 when no whole line came in time.
 int ReadLineWithin(char* buf, int ms) {
     const int n = SockGetSWithin(VNTRPortK, buf, kReplyReadLimit, ms);
     return n < 0 ? -1 : n;

@@ -77,9 +77,10 @@ int Listen(int fixed_port) {
     return sd;
 }
 
-// One connection, again after an interrupted call: its descriptor, or -1
-// after the system-error report named by what. A result above the socket
-// table is a connection the table had no room for (already closed again).
+// Accepts one connection, retrying after an interrupted call; returns its
+// descriptor, or -1 after reporting the system error under `what`. A result
+// above the socket table is a connection the table had no room for (already
+// closed again).
 int Accept(int listener, const char* what, sockaddr_in& peer) {
     for (;;) {
         socklen_t len = sizeof peer;
@@ -167,8 +168,8 @@ void* hb_server(void* arg) {
             ErrorMessage("HB server %d: unrecognized command\n", n);
         }
     }
-    // Told once its slot is free, so a client that follows the line finds
-    // room in the socket table.
+    // The closing is reported only once the slot is free, so a client that
+    // acts on the line finds room in the socket table.
     tamsel::socket_close(sd);
     Print("HB server %d stopping\n", n);
     tamsel::pthread_exit(nullptr);

@@ -21,7 +21,7 @@
 
 // ---------------------------------------------------------------------------
 // Message types, in value order: each value is its position in this list. A
-// type prints under its own name, but for the two listed with another.
+// type prints under its own name, except the two listed with another.
 
 // clang-format off
 #define QRXIF_MSG_TYPE_LIST(X, X_PRINTED_AS) \
@@ -532,7 +532,7 @@ QRXIF_RETURN_CODE msg_size_check(int sd, QRXIF_Msg* msg, unsigned int ebs);
 struct ModelTableEntry;
 using QRXIF_Processing_Function = void (*)(QRXIF_MSG_TYPE type, QRXIF_Msg_Body* body);
 
-// Handshake time limit of both sides, for the whole of the other's part.
+// Handshake time limit on each side, covering the whole of the peer's part.
 constexpr int QRXIF_HANDSHAKE_MS = 5000;
 // The client word of the handshake text "QRXClient host user".
 constexpr const char* QRXIF_CLIENT_WORD = "QRXClient";

@@ -18,21 +18,21 @@ using ThreadEntry = void* (*)(void*);
 struct ConsoleRow {
     // Builds the console in the given screen rectangle.
     ConsoleWindow* (*build)(int x, int y, int w, int h);
-    // What Display does with a console once built: title box, subsystem,
-    // shown, its Model Names list filled.
+    // Sets up a built console as Display does: sets its title box and
+    // subsystem, shows it and fills its Model Names list.
     void (*setUp)(ConsoleWindow* console);
     ThreadEntry threads[kMaxConsoleThreads];
 };
 
-// The hold buttons of BioSys and WEATHER: their green label on a dark face,
-// which it reads on (on the consoles' light grey it did not).
+// The hold buttons of BioSys and WEATHER: a green label on a dark face,
+// where it is readable (on the consoles' light grey it was not).
 void LookOfHold(Fl_Button& hold) {
     hold.color(fl_rgb_color(40, 48, 56));
     hold.labelcolor(FL_GREEN);
 }
 
-// A schematic console as Display sets it up: title box, subsystem, shown,
-// its Model Names list filled.
+// Sets up a schematic console as Display does: sets its title box and
+// subsystem, shows it and fills its Model Names list.
 void ShowSchematic(SchematicConsole* c, int subsystem, const char* titleBox) {
     c->TitleBox()->label(titleBox);
     c->SetSubsystem(subsystem);

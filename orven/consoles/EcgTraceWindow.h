@@ -33,7 +33,8 @@ class EcgTraceWindow : public Fl_Gl_Window {
     void resize(int x, int y, int w, int h) override;
 
     bool Prepared() const { return prepared_.load(); }
-    // When the trace has something new to draw (monotonic ms); 0 at once.
+    // When the trace has something new to draw (monotonic ms); 0 means
+    // now.
     uint64_t NextDueMs() const { return nextDue_.load(); }
     // The heart rate that paces the beat (value index 157 or 168).
     double HeartRate() const;

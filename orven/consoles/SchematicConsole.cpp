@@ -68,8 +68,8 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
         holdButton_->labelfont(FL_HELVETICA_BOLD);
         holdButton_->labelcolor(fl_rgb_color(15, 33, 124));
         holdButton_->labelsize(ScaledX(11));
-        // Readable: it widens into the free row beside it, and up to the
-        // frame.
+        // To keep its label readable, it widens into the free row beside it
+        // and up to the frame.
         FitLabelWidening(*holdButton_, ScaledX(90),
                          ScaledY(55) - frameBox_->y() - Fl::box_dy(frameBox_->box()));
         holdButton_->callback(ToggleBioHold_cb, this);
@@ -194,8 +194,8 @@ void SchematicConsole::EcgLoop(int crew) {
         const uint64_t t0 = EcgNowMs();
         for (uint64_t now = t0; now - t0 < kHiddenTestMs; now = EcgNowMs()) {
             // The sweep is paced by the clock: sleep until its next sample
-            // is due, or while a redraw asked for is waiting, until the
-            // earliest the one after it can be.
+            // is due or, while a requested redraw is still pending, for the
+            // retry interval before asking again.
             uint64_t wake = t0 + kHiddenTestMs;
             if (trace && trace->Prepared()) {
                 const uint64_t due = trace->NextDueMs();

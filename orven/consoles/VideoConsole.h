@@ -34,10 +34,10 @@ class VideoConsole : public ConsoleWindow {
     static constexpr int kTankSubsystem = 4;
     static constexpr int kWeatherSubsystem = 5;
 
-    // The rectangle is in screen pixels; kind 0 builds the pane alone,
-    // kinds 2, 4 and 5 the framed pane with button 1, 4 and 5 also button 2,
-    // 5 also the tank read-outs. Builds and shows the window; an External
-    // Tank console first shows its warning box.
+    // The rectangle is in screen pixels. Kind 0 builds the pane alone;
+    // kinds 2, 4 and 5 build the framed pane with button 1, kinds 4 and 5
+    // also button 2, and kind 5 also the tank read-outs. Builds and shows
+    // the window; an External Tank console first shows its warning box.
     VideoConsole(int x, int y, int w, int h, int layoutMode, int kind, int overlay,
                  const char* videoFile, const char* traceLabel, const char* button1Label,
                  const char* button2Label, int subsystem, const char* title);

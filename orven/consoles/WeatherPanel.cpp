@@ -112,7 +112,8 @@ class TitleBox : public Fl_Box {
         labelfont(FL_HELVETICA_BOLD);
         align(FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         const int shownW = std::min(w, panelW - x), shownH = std::min(h, captionTop - y);
-        // The box's frame where it shows; a pixel where the part is cut.
+        // Inset by the box's frame where the frame shows, and by one pixel
+        // on a side where the panel cuts the box.
         const int dx = Fl::box_dx(box()), dy = Fl::box_dy(box());
         roomW_ = shownW - dx - (shownW < w ? 1 : Fl::box_dw(box()) - dx);
         roomH_ = shownH - dy - (shownH < h ? 1 : Fl::box_dh(box()) - dy);

@@ -53,8 +53,8 @@ void AccessibilityMenu_cb(Fl_Widget* w, void* data) {
         case kSpeechCode: {
             Flip(set.speech[s]);
             db->alert.armed.store(1);
-            // The Alert Frequency item of the console the trainee chose
-            // Speech on.
+            // The Alert Frequency item of the console whose Speech item the
+            // trainee chose.
             if (Fl_Menu_Item* item = d->console ? d->console->AlertFrequencyItem() : nullptr) {
                 if (set.speech[s].load())
                     item->activate();

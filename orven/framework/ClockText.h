@@ -13,7 +13,7 @@ struct Parts {
     double seconds;  // with its fraction
 };
 
-// False when the time is NaN or infinite or its hours fit no int.
+// False when the time is NaN or infinite or its hours do not fit in an int.
 bool Split(double seconds, Parts& parts);
 // "%03d:%02d:%06.3f" of the parts; a time that Split refuses reads
 // "---:--:--.---".

@@ -79,7 +79,7 @@ CommandDecision ParseCommandLine(const char* typed, int subsystem, const Command
 char* TrimTrailBlanks(char* text);
 
 // Opens the console's dialog for its slot, or raises the one already open;
-// nothing when Command Line is off for the slot. The dialog, or null.
+// nothing when Command Line is off for the slot. Returns the dialog, or null.
 Fl_Window* OpenCommandDialog(ConsoleWindow* console);
 
 void CmdDlg_cb(Fl_Widget* w, void* data);

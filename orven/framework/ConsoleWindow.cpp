@@ -40,7 +40,8 @@ constexpr const char* kWidestClock = "000:00:00.000";
 
 // Every console built and not yet deleted (GUI thread).
 std::vector<ConsoleWindow*>& Consoles() {
-    // Never destroyed: a console deleted at the program's end still leaves it.
+    // Never destroyed, so a console deleted at the program's end can still
+    // remove itself from it.
     static auto* consoles = new std::vector<ConsoleWindow*>;
     return *consoles;
 }
@@ -305,7 +306,8 @@ void ConsoleWindow::KeepMenuAsBuilt(Fl_Menu_Bar* bar) {
 
 void ConsoleWindow::StartAsNew() {
     running_.store(true);
-    // Changes its threads left waiting belong to the console that closed.
+    // Changes that the threads left waiting belong to the closed console:
+    // drop them.
     handoff_.Discard();
     // The browser's width table points into the trace's own: it goes back
     // to the browser's default before the trace is replaced.
@@ -323,7 +325,8 @@ void ConsoleWindow::StartAsNew() {
             menuBar_->mode(i, menuFlagsAsBuilt_[i]);
         RegisterAlertFrequencyItem(menuBar_, this);
     }
-    // The reset was every subsystem's: the consoles already open show it.
+    // The reset covered every subsystem, so every open console shows the
+    // new settings.
     for (ConsoleWindow* c : Consoles()) c->ShowSettings();
 }
 

@@ -79,9 +79,9 @@ class ConsoleWindow : public Fl_Double_Window {
     // command line looks its indexes up in, whatever other console opened
     // later.
     CommandBlock CommandNames() { return {commandRows_.data(), commandRowCount_}; }
-    // The block emptied and sized as the block of that subsystem family,
-    // ready to be written. Its rows stay where they are, so a selection
-    // naming a row outlives a refill.
+    // Empties the block and sizes it for that subsystem family, ready to be
+    // written. Its rows stay where they are, so a selection naming a row
+    // outlives a refill.
     CommandBlock FreshCommandNames(int subsystem);
     // A right click at (x, y) of the console: a menu for every record hit.
     void HitTest(int x, int y);
@@ -141,10 +141,10 @@ class ConsoleWindow : public Fl_Double_Window {
     bool ThreadsEnded() const {
         return enteredThreads_.load() >= expectedThreads_.load() && liveThreads_.load() == 0;
     }
-    // What a console is when its constructor ends; Display makes a closed
-    // console whose threads have ended so again before it shows it. Run
-    // flag set; the changes its threads left waiting dropped; trace emptied
-    // and on; no selection; the accessibility
+    // Puts the console in the state its constructor leaves it in; Display
+    // calls it again on a closed console whose threads have ended, before
+    // showing it. Run flag set; the changes its threads left waiting
+    // dropped; trace emptied and on; no selection; the accessibility
     // settings of every subsystem reset, then the console's own
     // (ResetOwnState); its menu's marks and greyed items as built, its
     // "Alert Frequency" item greyed. Every other console's Accessibility
@@ -177,7 +177,8 @@ class ConsoleWindow : public Fl_Double_Window {
     // A design x or width (y or height) scaled for this screen.
     int ScaledX(int design) const { return ScaleBy(sx_, design); }
     int ScaledY(int design) const { return ScaleBy(sy_, design); }
-    // Saved by nothing yet; "Norm Display Mode" restores it when set.
+    // Nothing calls this yet; "Norm Display Mode" restores the geometry
+    // once one is saved.
     void SaveGeometry(int x, int y, int w, int h) { saved_ = {x, y, w, h}; }
 
   protected:
@@ -192,10 +193,9 @@ class ConsoleWindow : public Fl_Double_Window {
   private:
     class BrowserView;
 
-    // The Accessibility items' marks and the "Alert Frequency" item's
-    // state as the settings of this console's slot are; the names list
-    // filled again when it shows indexes the setting no longer asks for,
-    // or lacks them.
+    // Sets the Accessibility items' marks and the "Alert Frequency" item's
+    // state from the settings of this console's slot, and refills the names
+    // list when its value indexes no longer match the setting.
     void ShowSettings();
 
     Fl_Box* background_ = nullptr;

@@ -36,8 +36,8 @@ class MenuItems {
     int Index(int row) const { return index_[row]; }
 
     // Shows the menu as a pop-up at (x, y) of the window of the current
-    // event and runs the chosen item's callback with a null widget; the
-    // chosen item, or null.
+    // event and runs the chosen item's callback with a null widget; returns
+    // the chosen item, or null.
     const Fl_Menu_Item* Popup(int x, int y) const;
 
   private:

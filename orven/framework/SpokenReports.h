@@ -14,8 +14,8 @@ std::string SpokenDescription(int slot);
 
 // "<label>. H. M. S" for a time in seconds: H = trunc(t / 3600),
 // M = trunc(fmod(t, 3600) / 60), S = trunc(fmod(fmod(t, 3600), 60)), each
-// truncated toward zero. Nothing for a time whose parts are no int (NaN,
-// out of range).
+// truncated toward zero. Nothing for a time whose parts do not fit in an
+// int (NaN, out of range).
 std::optional<std::string> ClockUtterance(const char* label, double seconds);
 
 // F6's utterances in order: the elapsed time, the countdown clock (the

@@ -43,9 +43,9 @@ class AnimationPane : public ModelGlWindow {
     // The weather zoom and step threshold are the program's, shared by
     // every animation pane; tests start them afresh.
     static void ResetWeatherState();
-    // The weather zoom flag cleared: the next left click picks a quadrant.
+    // Clears the weather zoom flag: the next left click picks a quadrant.
     static void ClearQuadrantZoom();
-    // Back to the first frame of the overview, no quadrant picked.
+    // Returns to the first frame of the overview, with no quadrant picked.
     void ShowOverview();
 
   protected:

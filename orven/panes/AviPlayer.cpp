@@ -275,7 +275,7 @@ void AviPlayer::StepWithSound() {
     // Frames of sound played: the queue holds about `lead` frames while
     // sound is left to queue; once the last of it is queued, what is still
     // waiting in the queue is counted exactly, so the picture reaches the
-    // end of the sound; after it the last frames follow one a draw.
+    // end of the sound; after it the last frames follow, one per draw.
     double played = q - lead_;
     if (!SoundLeft()) {
         int64_t pending = PendingBytes();

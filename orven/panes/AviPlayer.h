@@ -31,7 +31,8 @@ class AviPlayer : public Fl_Gl_Window {
     void Start();
     // 0 continues from where the picture and the sound stand.
     void SetStartFrame(int frame);
-    // n when start frame < n < frame count, else the frame count.
+    // Sets the end frame to n when start frame < n < frame count, else to
+    // the frame count.
     void SetEndFrame(int n);
     bool Playing() const { return playing_.load(); }
     // Seconds the passage set up by Start, SetStartFrame and SetEndFrame

@@ -38,10 +38,10 @@ constexpr uint64_t kMoviScanLimit = 40000;
 constexpr size_t kIndexWindow = 1003;
 constexpr size_t kIndexWindowTests = 1000;
 constexpr size_t kIndexEntry = 16;
-// Stream headers and formats larger than these are not headers.
+// Stream headers and formats larger than these are refused as malformed.
 constexpr uint32_t kMaxStreamHeader = 4096;
 constexpr uint32_t kMaxFormat = (1u << 20) + sizeof(BitmapInfoHeader);
-// One video frame's worth of sound beyond this is not a sound stream.
+// A file with more sound than this per video frame plays without its sound.
 constexpr double kMaxAudioBytesPerFrame = 1 << 24;
 
 std::atomic<AviStatusSink> g_sink{nullptr};

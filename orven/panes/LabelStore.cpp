@@ -18,8 +18,8 @@ void Status(const std::string& line) {
     if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) db->Status(line);
 }
 
-// Slack on the grace's last look: a timer of the toolkit may come a little
-// early.
+// Slack added to the look at the end of the grace period: a toolkit timer
+// may fire a little early.
 constexpr uint64_t kTimerSlackMs = 50;
 
 struct Entry {
@@ -86,7 +86,8 @@ std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path) {
                        " is not a regular file: its labels stay as they were");
             break;
         case LabelReadRule::Outcome::Wait: {
-            // A look once the grace is over, should no pane draw by then.
+            // Look once more when the grace period is over, in case no pane
+            // draws by then.
             void* key = const_cast<char*>(at->first.c_str());
             Fl::remove_timeout(LookAgain_cb, key);
             Fl::add_timeout(static_cast<double>(e.rule.GraceLeftMs(ms) + kTimerSlackMs) / 1000.0,
@@ -128,7 +129,8 @@ LabelReadRule::Outcome LabelReadRule::Read(const FileStamp& before, const FileSt
     settled_ = true;
     tried_ = before;
     changing_ = false;
-    // A change during the read is read once it has stood.
+    // A file that changed during the read is read again once it has
+    // stayed unchanged for kSettleMs.
     if (after != before) Saw(after, ms);
     if (got != Got::Text) return first ? Outcome::End : Outcome::Keep;
     return first || !changing_ ? Outcome::Take : Outcome::Keep;

@@ -22,12 +22,12 @@ struct HeldLabels {
     Outline outline;
 };
 
-// What `path` holds, read first where it has to be. A first read that
-// cannot be had ends the session with a line naming the file and why
-// (EndSessionFor), unless the working directory is gone with its files;
-// the path then holds nothing. A file missing at that first read is looked
-// for again for LabelReadRule::kFirstReadGraceMs first, at every call and
-// once more when the time is up, the path holding nothing meanwhile.
+// The labels held for `path`, reading the file first when needed. A first
+// read that fails ends the session with a line naming the file and why
+// (EndSessionFor), unless the working directory has been removed with its
+// files; the path then holds nothing. A file missing at that first read is
+// looked for again during LabelReadRule::kFirstReadGraceMs, at every call
+// and once more when the time is up; meanwhile the path holds nothing.
 std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path);
 
 // The text of a labelling file up to kMaxLabelFileBytes, with a status line
@@ -49,7 +49,7 @@ class LabelReadRule {
     // save by rename leaves the name empty for a moment.
     static constexpr uint64_t kFirstReadGraceMs = 2000;
 
-    // Whether to read the file now: a look that found it stamped `now`.
+    // Whether to read the file now, given the stamp `now` that a look found.
     bool Look(const FileStamp& now, uint64_t ms);
 
     enum class Got { Text, Missing, Unreadable };
@@ -57,14 +57,14 @@ class LabelReadRule {
         Take,  // the read's labels are the path's now
         Keep,  // the path keeps what it holds
         Wait,  // the first read found no file: look again (GraceLeftMs)
-        End,  // the first read cannot be had: the session ends
+        End,  // the first read failed: the session ends
     };
     // The read that Look asked for: `before` the stamp of that look, `after`
     // the file's stamp right after the read, `ms` its end. A read is taken
     // only when the file did not change during it; the first read that
     // gives text is taken whatever it holds.
     Outcome Read(const FileStamp& before, const FileStamp& after, Got got, uint64_t ms);
-    // What is left of the first read's grace at `ms`.
+    // The time left of the first read's grace period at `ms`.
     uint64_t GraceLeftMs(uint64_t ms) const;
 
   private:
@@ -73,7 +73,7 @@ class LabelReadRule {
     uint64_t graceSince_ = 0;
     FileStamp tried_;  // the file as it stood at the last read, failed or not
     bool changing_ = false;  // looks have found it other than `tried_`
-    FileStamp seen_;  // as the looks found it since `since_`
+    FileStamp seen_;  // the stamp the looks have found unchanged since `since_`
     uint64_t since_ = 0;
     void Saw(const FileStamp& now, uint64_t ms);
 };

@@ -280,7 +280,7 @@ void ModelGlWindow::RestorePicture() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glRasterPos2f(-1, -1);  // the viewport's corner, the window's
+    glRasterPos2f(-1, -1);  // the viewport's corner, which is the window's
     glDrawPixels(pictureKey_.w, pictureKey_.h, GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

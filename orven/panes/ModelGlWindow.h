@@ -76,8 +76,8 @@ class ModelGlWindow : public Fl_Gl_Window {
     void DrawMeasurement(int line);
     // The labels and the outline of the labelling file as the program holds
     // it (HeldLabelsOf): read at the program's first use of the file and
-    // again once a change has stood; missing at that first read and for
-    // the grace after it, it ends the session, status 1.
+    // again once a change has settled. A file missing at that first read
+    // and through the grace period after it ends the session, status 1.
     void DrawLabels();
     void DrawOutline();
     // The size the labels of a style are drawn at, fitted to their room
@@ -103,8 +103,9 @@ class ModelGlWindow : public Fl_Gl_Window {
     // views (scene units); the video view draws in pixels and sizes its
     // boxes as the 3D view would show them.
     virtual float OverlayUnit() const { return 1.0f; }
-    // Push, drag and release on a 3D view: applied to the view while
-    // turning, and taken (1) in every mode; -1 for any other event.
+    // Handles push, drag and release on a 3D view: applies them to the view
+    // while turning, and returns 1 (event used) in every mode; -1 for any
+    // other event.
     int TurnZoomEvent(int event, TurnZoom& view, bool turning);
     void CallRightClick(int x, int y) {
         if (rightClick_) rightClick_(console_, x, y);

@@ -29,7 +29,7 @@ using orven::testing::RunToEnd;
 
 // The toolkit's colour of a lit menu row.
 const Rgb kMenuSelection{0, 0, 128};
-// Picture's word for a window that has drawn its picture.
+// What Picture returns for a window that has drawn its picture.
 const char* const kDrawn = "drawn";
 // How long each menu step waits.
 constexpr auto kMenuWait = 20s;
@@ -172,8 +172,8 @@ Outcome ConsoleRun::Open(MainRow row, const std::string& title, WindowGeometry& 
             return Missed(step, "\"" + warning + "\" gone after Return", patience);
     }
     if (Outcome shown = WaitShown(title, g, patience); !shown) return shown << "(" << step << ")";
-    // The console shows once its making is over: a box it showed twice
-    // has shown by then.
+    // The console shows only after it has been built, so any second box
+    // it opened while being built has shown by now.
     const int boxes = TimesShown(warning) - warnings;
     if (boxes != (row == kExtTank ? 1 : 0))
         return ::testing::AssertionFailure()
@@ -246,7 +246,7 @@ Outcome ConsoleRun::WaitShown(const std::string& title, WindowGeometry& g,
 Outcome ConsoleRun::WaitStill(const WindowGeometry& g, std::chrono::seconds limit) {
     const Doing doing("WaitStill");
     std::string seen = "not shown";
-    // The pixels last read, and since when they have read so.
+    // The pixels last read, and the time from which they have not changed.
     std::vector<unsigned char> last;
     auto since = std::chrono::steady_clock::now();
     if (WaitWhileRuns(
@@ -276,7 +276,7 @@ Outcome ConsoleRun::WaitStill(const WindowGeometry& g, std::chrono::seconds limi
 bool ConsoleRun::ShownDrawn(const std::string& title, WindowGeometry& g,
                             std::chrono::seconds limit) {
     unsigned long marked = 0;
-    // Where the window was first seen, and since when.
+    // Where the window stands, and since when it has stood there.
     WindowGeometry place{};
     auto since = std::chrono::steady_clock::now();
     return WaitWhileRuns(
@@ -287,8 +287,10 @@ bool ConsoleRun::ShownDrawn(const std::string& title, WindowGeometry& g,
                 place = was;
                 since = std::chrono::steady_clock::now();
             }
-            // A window not drawn yet shows what was behind it, maybe a
-            // drawn window: marked, it shows its own drawing or the mark.
+            // A window not drawn yet shows what was behind it, perhaps
+            // another drawn window. So the kit paints its mark into the
+            // window first: from then on it shows either its own picture
+            // or the mark.
             const std::vector<ScreenReader::Window> shown = ShownWindows();
             const int at = StackedAt(shown, was);
             if (at < 0) return false;
@@ -628,7 +630,7 @@ std::string ConsoleRun::Scene(const std::string& step) {
           << w.h << "+" << w.x << "+" << w.y << " "
           << (title == titles.end() ? "(no title)" : title->second) << "\n";
     }
-    // Kept after the test, whose own folder goes.
+    // Saved outside the test's folder, which is removed when the test ends.
     const char* dir = std::getenv("ORVEN_SCREENSHOT_DIR");
     const std::filesystem::path folder =
         dir ? std::filesystem::path(dir)

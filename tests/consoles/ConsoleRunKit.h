@@ -45,7 +45,7 @@ bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit
 // Threads of a process.
 int Threads(pid_t pid);
 
-// How often `part` stands in `text` (overlapping ones too).
+// How many times `part` occurs in `text`, overlapping occurrences included.
 int Occurrences(const std::string& text, const std::string& part);
 
 // The frame number a sample video shows in a pane at (x, y, w, h) of the
@@ -53,7 +53,8 @@ int Occurrences(const std::string& text, const std::string& part);
 // hint pane draw it); -1 when none shows.
 int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
                      int scale);
-// The same of a region's RGB rows (w x h, as ScreenReader gives them).
+// The same, read from a region's RGB rows (w x h, as ScreenReader gives
+// them).
 int ShownFrameNumber(const std::vector<unsigned char>& rgb, int w, int h, int videoW, int videoH,
                      int scale);
 
@@ -100,9 +101,10 @@ class ConsoleRun {
     // still on a loaded machine: no test waits for that.
     Outcome WaitStill(const WindowGeometry& g, std::chrono::seconds limit);
     bool Shown(const std::string& title);
-    // Return at the centre of a box that shows (WaitShown), again every
-    // 10 s while one of that title stays. False when it stayed. (A second
-    // box of that title is answered too: TimesShown tells.)
+    // Presses Return at the centre of the box once it shows (WaitShown),
+    // and again every 10 s while a box of that title is still there. False
+    // when the box stayed. A second box of that title is answered too; use
+    // TimesShown to tell.
     bool Answer(const std::string& title, std::chrono::seconds limit);
     // How many times a window of that title has shown since this run was
     // made (each message box is a window of its own); -1 when the X server
@@ -147,7 +149,7 @@ class ConsoleRun {
     int CountWindows(const std::string& title) const;
     // Top-level windows on the screen, read by this process.
     std::vector<ScreenReader::Window> ShownWindows() { return screen_.ShownWindows(); }
-    // The window `front` shows over the window `back`.
+    // True when the window `front` is stacked above the window `back`.
     bool InFrontOf(const WindowGeometry& front, const WindowGeometry& back) {
         const std::vector<ScreenReader::Window> shown = ShownWindows();
         const int b = StackedAt(shown, back), f = StackedAt(shown, front);
@@ -206,7 +208,8 @@ class ConsoleRun {
         return host.waitForLog(text, static_cast<int>(limit.count() * 1000));
     }
     std::string Control(const std::string& command) { return host.control(command); }
-    // The speech log (ORVEN_SPEECH_LOG) and how often a line stands in it.
+    // The speech log (ORVEN_SPEECH_LOG), and how many times a line occurs
+    // in it.
     std::string Speech() const;
     int SpeechLines(const std::string& line) const;
 
@@ -245,13 +248,13 @@ class ConsoleRun {
     LitRow DeepestLit();
     // The program this run started has ended (one never started has not).
     bool Ended() { return run.program.started() && !run.program.running(); }
-    // Polls `done` until it holds or the program has ended, whose windows
-    // can then never come; true only when it holds. The window waits below
-    // end so, and Missed says it.
+    // Polls `done` until it is true or the program has ended (its windows
+    // can then never appear); returns true only when `done` became true.
+    // The window waits below stop the same way, and Missed reports it.
     bool WaitWhileRuns(const std::function<bool()>& done, std::chrono::milliseconds limit);
-    // The window has held one place for 200 ms since it showed, and its own
-    // pixels show its drawn picture; false at once when the program has
-    // ended.
+    // Waits until the window has stayed in one place for 200 ms since it
+    // showed and its own pixels show its drawn picture; false at once when
+    // the program has ended.
     bool ShownDrawn(const std::string& title, WindowGeometry& g, std::chrono::seconds limit);
     // The picture of the window that shows with that geometry: "drawn"
     // (DrawnPicture), "not drawn over the kit's mark", "of one colour" or
@@ -260,7 +263,7 @@ class ConsoleRun {
     // Whether a menu whose windows were these is over: they are gone and
     // the program has given the pointer back. The toolkit hides a menu's
     // windows once it is done, and in that same pass still takes the
-    // events already queued, the pointer held: a click sent then went to
+    // events already queued with the pointer grabbed: a click sent then went to
     // the closed menu (it picked the item that had been under it, or
     // cancelled the menu when outside it) instead of the window below.
     bool MenuOver(const std::vector<unsigned long>& menu);
@@ -268,7 +271,7 @@ class ConsoleRun {
     bool MenuFailed(const std::string& step, const std::string& awaited,
                     std::chrono::milliseconds limit = std::chrono::seconds(20));
     int scenes_ = 0;
-    // A program on the test's display, its output.
+    // Runs a program on the test's display and returns its output.
     std::string OnDisplay(const std::vector<std::string>& command) const;
 };
 

@@ -117,7 +117,8 @@ TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
     // A Model Connect pressed meanwhile (taken before the close below)
     // starts nothing: the data base is not tried again.
     if (!f.display) r.ModelConnect(kTorq2);
-    // Its close box ends the pause; the program ends as the file's loss says.
+    // Its close box ends the pause, and the program ends with status 1, as
+    // an abort does.
     ASSERT_TRUE(r.run.CloseBox(status));
     EXPECT_EQ(r.run.WaitExit(30), 1) << r.run.Output();
     const std::string out = r.run.Output();

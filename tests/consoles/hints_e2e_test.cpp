@@ -75,7 +75,7 @@ class HintRun : public ConsoleRun {
             },
             60s));
     }
-    // How many times `line` stands whole in the hint log.
+    // How many times `line` occurs as a whole line in the hint log.
     int Logged(const std::string& line) {
         std::istringstream in(ReadFile(run.work.file(kHintLog)));
         int n = 0;

@@ -153,7 +153,7 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
     EXPECT_EQ(env.host.log().find("1234567890123456789012345"), std::string::npos);
     form->hide();
 
-    // Hidden, the console's threads end.
+    // Once the console is hidden, its threads end.
     console->hide();
     EXPECT_TRUE(Pump([&] { return console->LiveThreads() == 0; }, 10s));
 

@@ -72,7 +72,7 @@ Outcome OpenNote(ConsoleRun& r, const std::function<void()>& rightClick, WindowG
     return r.WaitShown(kTitle, info, 20s);
 }
 
-// The note's text read and held to the screen's sizes.
+// Reads the note's text and checks its size against the screen's limits.
 void ExpectReadable(ConsoleRun& r, const Screen& s, const WindowGeometry& info,
                     const std::string& shot) {
     r.Shot(shot);

@@ -191,7 +191,8 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     const std::string loss = std::string(" ") + kServerStopped + kNothingLive;
     ASSERT_TRUE(r.run.WaitForOutput(" NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:", 60))
         << r.run.Output();
-    // Named, Noxel was collected: no zombie stays under the program.
+    // Once its loss is named, Noxel has been reaped: no zombie remains
+    // under the program.
     EXPECT_FALSE(noxel.running());
     const std::vector<pid_t> children = r.run.program.children();
     EXPECT_EQ(std::find(children.begin(), children.end(), noxel.pid()), children.end())

@@ -34,12 +34,14 @@ using namespace consoletest;
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
 
-// The relays, held while the working directory names them.
+// The relays named by the pid files in the working directory, held through
+// pidfds.
 struct Relays {
     orven::testing::HeldProcess noxel, pilvar;
     explicit Relays(ConsoleRun& r) : noxel(r.run.Relay("Noxel")), pilvar(r.run.Relay("Pilvar")) {}
     bool Alive() const { return noxel.running() && pilvar.running(); }
-    // Both held and ended: one never held was never seen to end.
+    // Both were held and both have ended; a relay that was never held
+    // cannot be seen to end, so it does not count as gone.
     bool Gone() const {
         return noxel.held() && pilvar.held() && !noxel.running() && !pilvar.running();
     }

@@ -208,8 +208,8 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     delete w;
 }
 
-// Shown again, a console's toggles are off as a new console's: the first
-// press sends ON; the Weather console keeps its own Blink Data off.
+// A console shown again has its toggles off, as a new console has: the
+// first press sends ON; the Weather console keeps its own Blink Data off.
 TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData) {
     VideoConsole* c = Tank();
     Fl_Output* gox = c->Readout(121);

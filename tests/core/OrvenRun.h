@@ -85,7 +85,8 @@ class OrvenRun {
     // The pid in the relay's pid file (which the test, or a stand-in relay,
     // writes in the working directory), -1 without one.
     pid_t RelayPid(const std::string& name) const;
-    // That relay, held when it runs in the program's directory.
+    // The relay named in its pid file, held through a pidfd when it runs in
+    // the program's directory; holds nothing otherwise.
     orven::testing::HeldProcess Relay(const std::string& name) const;
     // The real relay of that name the program started in its directory,
     // found by name and folder, its pid file written so that the kit stops
@@ -116,8 +117,8 @@ class OrvenRun {
     orven::testing::ScratchDir sanitizer_;
 };
 
-// The lock file at `path` is locked by another: this process cannot have
-// its lock of flock(2) now (a free lock is taken and let go at once).
+// True when another process holds the flock(2) lock on `path`, so this
+// process cannot take it now (a free lock is taken and released at once).
 bool LockTaken(const std::string& path);
 
 // A bin folder of its own holding ORVEN and the stand-in relays, beside a

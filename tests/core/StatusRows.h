@@ -22,7 +22,7 @@ std::vector<Row> ShownRows(orven::testing::ScreenReader& screen, const WindowGeo
 
 bool SameRows(const std::vector<Row>& a, const std::vector<Row>& b);
 
-// The rows holding still: the same in two looks a moment apart.
+// Reads the rows once they hold still: the same in two reads a moment apart.
 bool StillRows(orven::testing::ScreenReader& screen, const WindowGeometry& list,
                std::vector<Row>& rows);
 

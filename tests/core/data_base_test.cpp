@@ -185,7 +185,7 @@ TEST_F(DataBaseFile, NamesWithCapitalLccGoToTheLccList) {
     EXPECT_EQ(db->otherIndexes, others);
 }
 
-// Status lines kept.
+// Keeps the status lines the reader writes.
 class LineSink : public StatusSink {
   public:
     void AddLine(const char* text) override { lines.emplace_back(text); }
@@ -251,8 +251,8 @@ std::string Binary() {
     return bytes;
 }
 
-// A file the consoles can use nothing of is accepted, with a line naming
-// it; one usable line is enough to say nothing.
+// A file with no line the consoles can use is accepted, and a status line
+// names it; with one usable line there is no such status line.
 TEST(DataBaseFileUnusable, IsNamedOnTheStatusLines) {
     const std::string line =
         " NO USABLE VARIABLE LINES IN Data/ModelVariablesAll/ModelVariablesDataBase.dat";

@@ -52,8 +52,7 @@ struct Trainer {
         this->address = address;
     }
 
-    // Starts the program and waits for the end of its start-up: its relays,
-    // held.
+    // Starts the program, waits until start-up is done and holds both relays.
     void StartUp(HeldProcess& noxel, HeldProcess& pilvar) {
         const size_t from = run.Output().size();
         ASSERT_TRUE(run.Start());
@@ -261,9 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A Noxel whose parent has ended, holding the model: left by an earlier run.
-// No child of ours, it is stopped when the test ends, should the program
-// not have stopped it.
+// A Noxel whose parent has ended while it holds the model, as an earlier
+// run would leave it. It is not our child; the test stops it at the end in
+// case the program did not.
 struct Leftover {
     explicit Leftover(Trainer& t) {
         Launch l({"/bin/sh", "-c", "\"$0\" &", orven::testing::BinPath("Noxel")});

@@ -31,10 +31,11 @@ void ExpectHeadingOnTop(const std::vector<Row>& start) {
             << "the top row is not the heading, or row " << r << " not Pilvar's:" << start;
 }
 
-// Start-up has paused on a relay's end: its lines stand in the output in
-// the order given, Noxel has been stopped before the pause (which so keeps
-// the directory from no later console), and the status console has come
-// to rest with the heading that names Pilvar as its top row.
+// Checks that start-up has paused after a relay ended: the lines appear in
+// the output in the given order, Noxel was stopped before the pause (so the
+// pause does not keep a later console out of the directory), and the status
+// console has stopped redrawing with the heading that names Pilvar as its
+// top row.
 struct Paused {
     HeldProcess noxel;
     WindowGeometry list;
@@ -46,7 +47,8 @@ void ExpectPausedOnTheReason(const OrvenRun& run, ScreenReader& screen,
     std::string missing;
     ASSERT_TRUE(InOrder(run.Output(), lines, &missing)) << missing << "\n" << run.Output();
     ASSERT_GT(run.RelayPid("Noxel"), 0);
-    // A Noxel that ended before this look leaves nothing held: not running.
+    // If Noxel has already ended, nothing is held, which also counts as not
+    // running.
     p.noxel = run.Relay("Noxel");
     ASSERT_TRUE(p.noxel.waitEnded(10000));
     ASSERT_TRUE(StillStatusRows(run, screen, p.list, p.start));

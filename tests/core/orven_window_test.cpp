@@ -194,8 +194,8 @@ constexpr int kOtherUser = 65534;
 
 // What a name is, as the test sees it without following a link: its type and
 // mode, owner, size, modification and change times, and a regular file's
-// text or a link's target (a FIFO is never opened). One made, removed,
-// written, moved or changed in mode shows.
+// text or a link's target (a FIFO is never opened). Creating, removing,
+// writing, moving or changing the mode of a name changes this record.
 std::string Look(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return "absent";
@@ -261,8 +261,8 @@ struct WatchedDirectory {
 // refused, naming the first (which the directory's mark names to every
 // user), and changes no file: the first starts as if alone. So too after
 // that user has removed the first's lock file, which the directory lets it
-// do. Where the file system locks as NFS does, the same: the mark speaks
-// before the lock file, which the second may only read.
+// do. The same holds where the file system locks as NFS does: the mark
+// refuses the second before it reaches the lock file, which it may only read.
 TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can run the second console as another user";
     struct Case {
@@ -419,7 +419,7 @@ TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
                                     ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
         ASSERT_TRUE(refused.waitForText(another + "\n \n", 20000)) << refused.output();
         ASSERT_TRUE(refused.waitForText(kPauseNotice, 20000)) << refused.output();
-        // The one that refused lets go before its lines are up.
+        // The refused console releases the lock before its lines show.
         if (removed) { EXPECT_FALSE(LockTaken(run.work.file(CONSOLE_LOCK_FILE))) << "held"; }
         ASSERT_TRUE(run.program.Signal(SIGTERM));
         ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
@@ -822,7 +822,7 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
         c.fault(binDir, run);
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(run.WaitForOutput(c.line, 60)) << run.Output();
-        // Its lines up, it lets go of the lock as it pauses.
+        // Once its lines show, it releases the lock and pauses.
         ASSERT_TRUE(
             WaitFor([&] { return !LockTaken(run.work.file(CONSOLE_LOCK_FILE)); }, 20000, 20));
         ASSERT_TRUE(run.program.running()) << run.Output();
@@ -849,9 +849,9 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
     }
 }
 
-// A program named ORVEN working in the directory is no console unless it
-// holds the directory: with a lock of any other kind, or on any other
-// file, it keeps no console out.
+// A program named ORVEN working in the directory counts as a console only
+// when it holds the directory's lock: holding a lock of another kind, or on
+// another file, it does not keep a console out.
 TEST(OrvenBesideAProgramOfItsName, StartsWhateverLockThatProgramHolds) {
     const std::string lockFile = CONSOLE_LOCK_FILE;
     for (const std::string& lock : {std::string("flock:other.lock"), std::string("ofd:other.lock"),

@@ -150,7 +150,8 @@ pid_t SpawnStandIn(const char* mode, const char* name) {
     return pid;
 }
 
-// Set up once its pid file exists.
+// Waits until the stand-in's pid file exists, which it writes once it has
+// set itself up.
 bool WaitPidFile(const std::string& name) {
     for (int i = 0; i < 1000; ++i) {
         if (std::ifstream(name + ".pid")) return true;
@@ -215,18 +216,18 @@ TEST(Process, TheWorkingDirectoryIsHeldWhileItsHoldLives) {
     ASSERT_EQ(stat("held.lock", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 3);
-    // The hold is the lock: a second try, here too, finds it taken, and
-    // keeps nothing.
+    // The hold owns the lock: a second try from this process also finds it
+    // taken and keeps nothing.
     const DirectoryHold again = process::HoldWorkingDirectory("held.lock");
     EXPECT_EQ(again.result, DirectoryHold::kHeldByAnother);
     EXPECT_FALSE(again.lock.Held());
-    // Moved, it still holds; let go, the next program takes it.
+    // A moved lock is still held; once released, the next program takes it.
     process::HeldLock kept = std::move(held.lock);
     EXPECT_FALSE(held.lock.Held());
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 3);
     kept.Release();
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
-    // The directory's mark is held until it too is let go.
+    // The directory's mark stays held until it is released as well.
     EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeldByAnother);
     held.mark.Release();
     {
@@ -250,8 +251,8 @@ std::set<std::string> OpenDescriptors() {
     _exit(failure ? 1 : 0);
 }
 
-// Tries to hold the directory through `lockFile` `tries` times, each while
-// another holds it: the failure seen, or none.
+// Tries `tries` times to hold the directory through `lockFile` while another
+// process holds it. Returns the failure seen, or null when there was none.
 const char* TryWhileAnotherHolds(const char* lockFile, int tries) {
     const std::set<std::string> before = OpenDescriptors();
     for (int i = 0; i < tries; ++i) {
@@ -264,13 +265,13 @@ const char* TryWhileAnotherHolds(const char* lockFile, int tries) {
     return nullptr;
 }
 
-// The file the name names holds its lock all the time: the holder locks
-// each new file before it renames it over the name, and only then lets the
-// old one go, as the usual lock-file protocol has it. Another process then
-// never holds the directory, and keeps no descriptor from a try, whether
-// it found the lock taken or the file it locked already unnamed. The tries
-// run in a run of this program of their own (the death test's), which
-// holds no directory yet.
+// The file at the lock file's name is locked at all times: the holder locks
+// each new file before it renames it over the name, and only then releases
+// the old one, as the usual lock-file protocol does. Another process then
+// never holds the directory and keeps no descriptor from a try, whether it
+// found the lock taken or locked a file that has since been renamed over.
+// The tries run in a separate process (the death test's child), which holds
+// no directory yet.
 TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScratchDir dir;

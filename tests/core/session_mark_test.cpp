@@ -26,8 +26,8 @@ using process::MarkLook;
 
 constexpr int kOtherUser = 65534;
 
-// The users a look is tried as: ours, and another where this process may
-// become one.
+// The users the mark is looked up as: ours, and another user when this
+// process may switch to it (root).
 std::vector<int> Users() {
     if (geteuid() == 0) return {-1, kOtherUser};
     return {-1};
@@ -92,8 +92,8 @@ TEST(SessionMark, GoesWithItsHolderHoweverItEnds) {
     EXPECT_EQ(process::LookAtSessionMark(dir.c_str()).result, MarkLook::kFree);
 }
 
-// More looks than the mark's queue of connections holds: each still names
-// the holder, as long as the holder turns the looks away.
+// More lookups than the mark's connection backlog holds: each still names
+// the holder, as long as the holder keeps accepting and closing them.
 TEST(SessionMark, NamesItsHolderAfterMoreLooksThanItsQueueHolds) {
     const ScratchDir here;
     const std::string dir = here.path();

@@ -382,8 +382,9 @@ TEST(StartupSequence, ARelayThatEndsEndsStartUpAtTheNextTickWithItsLines) {
     }
 }
 
-// The state file's first line, at most nine characters, its line end kept;
-// one missing, or a FIFO or folder at its name, is absent at once.
+// The state file's first line, at most nine characters with its line end
+// kept; a missing file, or a FIFO or folder at its name, reads as absent at
+// once.
 TEST(StateFileHead, ReadsTheFirstLineOfARegularFileOnly) {
     const ScratchDir dir;
     const std::pair<std::string, std::string> files[] = {
