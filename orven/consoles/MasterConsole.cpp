@@ -353,7 +353,7 @@ void MasterConsole::EngineTabPass() {
         db_->GetValue(v, value);
         Limits limits{r.failLow, r.low, r.high, r.failHigh};
         Look look = kKeep;
-        switch (LimitsAllZero(limits) ? LimitBand::Normal : ClassifyLimits(value, limits)) {
+        switch (ShownBand(value, limits)) {
             case LimitBand::Normal: look = Colours(FL_BLACK, kGreen); break;
             case LimitBand::Warning: look = Colours(kYellow, FL_BLACK); break;
             case LimitBand::Failure:

@@ -25,3 +25,9 @@ inline const char* DiscreteWord(float v) { return v >= 0.5f ? "ON" : "OFF"; }
 inline bool LimitsAllZero(const Limits& l) {
     return l.failLow == 0.0f && l.low == 0.0f && l.high == 0.0f && l.failHigh == 0.0f;
 }
+
+// The band a display colours v in: a measurement without limits is always
+// normal.
+inline LimitBand ShownBand(float v, const Limits& l) {
+    return LimitsAllZero(l) ? LimitBand::Normal : ClassifyLimits(v, l);
+}

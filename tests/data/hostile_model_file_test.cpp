@@ -344,6 +344,8 @@ for line in sys.stdin:
     w = line.split() or [""]
     if w[0] == "watch":
         watch = len(w) - 1
+    elif w[0] == "band":
+        watch += 1
     elif w[0] == "times":
         end = int(float(w[2])) + 1
     elif w[0] == "run":

@@ -55,8 +55,7 @@ enum class Reading { Good, Warning, Fail };
 Reading ReadingOf(const DbRecord& r, double value) {
     const Limits l = {static_cast<float>(r.limits[0]), static_cast<float>(r.limits[1]),
                       static_cast<float>(r.limits[2]), static_cast<float>(r.limits[3])};
-    if (LimitsAllZero(l)) return Reading::Good;
-    switch (ClassifyLimits(static_cast<float>(value), l)) {
+    switch (ShownBand(static_cast<float>(value), l)) {
         case LimitBand::Normal: return Reading::Good;
         case LimitBand::Failure: return Reading::Fail;
         default: return Reading::Warning;

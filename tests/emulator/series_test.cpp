@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -93,8 +94,10 @@ TEST(ModelHostSeries, CommandsActAtTheirModelTimes) {
     EXPECT_EQ(a.out.rfind("indexes 5\nmodel M\n", 0), 0u) << a.out.substr(0, 200);
     const std::size_t ready = a.out.find("ready\n");
     ASSERT_NE(ready, std::string::npos);
-    EXPECT_NE(a.out.find("5 2 COUNT 1 -10 timer 1 ; - ; - ; HOLD HOLD ; -\n"), std::string::npos);
-    EXPECT_NE(a.out.find("7 4 PRESS 1 100 const ; - ; MAL 2 90 ;  ; -\n"), std::string::npos);
+    EXPECT_NE(a.out.find("5 2 COUNT 1 -10 timer 1 ; - ; - ; HOLD HOLD ; - ; -10 999999999990\n"),
+              std::string::npos);
+    EXPECT_NE(a.out.find("7 4 PRESS 1 100 const ; - ; MAL 2 90 ;  ; - ; 100 100\n"),
+              std::string::npos);
     std::size_t at = ready + 6;
     // a command acts from the step after it: the hold stops the steps into
     // 3 and 4 s; the upset moves 2 a second from 3 s
@@ -105,6 +108,81 @@ TEST(ModelHostSeries, CommandsActAtTheirModelTimes) {
     const std::vector<std::vector<double>> clock = {{0, 0}, {0.5, 0.5}, {1, 1}, {10, 10}};
     EXPECT_EQ(Rows(a.out, at), clock);
     EXPECT_EQ(at, a.out.size());
+}
+
+// Each variable's verdict ends with the values it can take with nothing on:
+// its motion's bounds, through what it follows and its scale, no upset's
+// target and no command.
+TEST(ModelHostSeries, VerdictGivesWhatEachValueReachesWithNothingOn) {
+    const ScratchDir dir("series");
+    ASSERT_TRUE(dir.ok());
+    const Answer a = Series(dir,
+                            "indexes 8\n"
+                            "var 0 MAL 0 0 const\n"
+                            "var 1 WAVE 1 50 sine -4 30 upset MAL 1 500\n"
+                            "var 2 HISS 1 -3 noise 0.5\n"
+                            "var 3 SHOWN 1 0 follow WAVE -2 10\n"
+                            "var 4 LEVEL 1 50 const\n"
+                            "var 5 PUMP 1 200 sine 10 8 scale LEVEL 100\n"
+                            "var 6 FLIP 0 0 toggle 5\n"
+                            "var 7 BOUNCE 1 2 ramp 1 -1 6\n",
+                            "");
+    ASSERT_EQ(a.status, 0) << a.out.substr(0, 400);
+    const struct {
+        const char* name;
+        const char* reach;
+    } cases[] = {
+        {"MAL", "0 0"},     {"WAVE", "46 54"}, {"HISS", "-3.5 -2.5"}, {"SHOWN", "-98 -82"},
+        {"PUMP", "95 105"}, {"FLIP", "0 1"},   {"BOUNCE", "-1 6"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t at = a.out.find(std::string(" ") + c.name + " ");
+        ASSERT_NE(at, std::string::npos) << c.name;
+        const std::string line = a.out.substr(at, a.out.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.rfind(" ; ") + 3), c.reach) << line;
+    }
+}
+
+// A band is where a value stands against the limits the request gives, by
+// the consoles' rule, on the value as the consoles' single-precision number.
+TEST(ModelHostSeries, BandsFollowTheConsolesLimitRule) {
+    const ScratchDir dir("series");
+    ASSERT_TRUE(dir.ok());
+    const struct {
+        double value;
+        double band;  // 0 normal, 1 warning, 2 failure, 3 on a limit
+    } cases[] = {
+        {50, 0},
+        {20.5, 0},
+        {15, 1},
+        {85, 1},
+        {5, 2},
+        {95, 2},
+        {20, 3},
+        {80, 3},
+        {10, 3},
+        {90, 3},
+        // 20.0000001 is 20 as a float: on the limit, not normal
+        {20.0000001, 3},
+    };
+    std::string request = "watch PRESS\nband PRESS 10 20 80 90\nband PRESS 0 0 0 0\n";
+    request += "times 0 " + std::to_string(std::size(cases) - 1) + " 1\n";
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        char line[96];
+        std::snprintf(line, sizeof line, "at %zu APPLY %.9g TO PRESS;\n", k, cases[k].value);
+        request += line;
+    }
+    const Answer a = Series(dir, kModel, request + "run\n");
+    ASSERT_EQ(a.status, 0) << a.out.substr(0, 400);
+    std::size_t at = a.out.find("ready\n") + 6;
+    const std::vector<std::vector<double>> rows = Rows(a.out, at);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].value);
+        // the clock, the value, its band, its band without limits: normal
+        const std::vector<double> want = {static_cast<double>(k), cases[k].value, cases[k].band, 0};
+        EXPECT_EQ(rows[k], want);
+    }
 }
 
 TEST(ModelHostSeries, RefusesWhatCannotRun) {
@@ -125,6 +203,10 @@ TEST(ModelHostSeries, RefusesWhatCannotRun) {
         {"at -1 SET HOLD ON;\n",
          "request line 1: at takes a model time from 0 to 1e+12 s and a command"},
         {"step\n", "request line 1: unknown request step"},
+        {"band PRESS 1 2 3\n", "request line 1: band takes a name and four finite limits"},
+        {"band PRESS 1 2 3 x\n", "request line 1: band takes a name and four finite limits"},
+        {"band PRESS 1 2 inf 4\n", "request line 1: band takes a name and four finite limits"},
+        {"band NOPE 1 2 3 4\n", "request line 1: no variable NOPE"},
         {"watch CLOCK\ntimes 0 1 1\n", "request line 2: the request ends without run"},
         // a step that cannot move the model time, and a quotient no integer holds
         {"times 5 5 1e-300\n", "request line 1: a step of 1e-300 s does not move 5 s"},

@@ -1,7 +1,7 @@
 """The validator's behaviour rules of the model, as data/README.md states them: the host reads the model
 definition and computes the series each rule looks at; the rules' tables come from data/."""
 
-import bisect
+import collections
 import itertools
 import math
 import os
@@ -26,6 +26,8 @@ STORMY = ('Thunderstorms', 'Rain')
 COUNTDOWN, HOLDS = 181, (179, 177, 180)
 # the GOX vent: its malfunction, its pressure and the relief command a hint calls for
 GOX_VENT, GOX_PRESS, GOX_RELIEF = 380, 121, 122
+# a data base record's limits
+LIMITS = ('fail_low', 'low', 'high', 'fail_high')
 # a malfunction's effect and a command's are watched this many model seconds
 MALFUNCTION_REACH, RELIEF_REACH = 150, 90
 # which state of a discrete is normal, by its name, as data/README.md says: (name pattern, limits, why)
@@ -89,6 +91,9 @@ def _check_verdict(rel, records, engine, err):
     for v in records:
         if v not in kinds:
             err(rel, 'value index %d (%s) has no var line' % (v, quote(records[v]['name'])))
+    # the host gives each series' bands by the consoles' rule, for the limits of the data base
+    engine.limits = {v: [r[k] for k in LIMITS] for v, r in records.items()
+                     if v in kinds and all(x is not None and math.isfinite(x) for x in limits_of(r))}
     for v, w in kinds.items():
         if w[3] == '1' and len('APPLY %s TO %s;' % ('9' * sd.APPLY_VALUE_MAX, w[2])) > sd.COMMAND_MAX:
             err('%s' % rel, 'command "APPLY <%d characters> TO %s;" is longer than %d characters'
@@ -98,38 +103,9 @@ def _check_verdict(rel, records, engine, err):
 
 # ---- model values --------------------------------------------------------------------------------
 
-def colour(v, lim):
-    fl, lo, hi, fh = lim
-    if fl == lo == hi == fh == 0:
-        return 'normal'
-    if lo < v < hi:
-        return 'normal'
-    if v < fl or v > fh:
-        return 'fail'
-    if fl < v < lo or hi < v < fh:
-        return 'warning'
-    return 'edge'
-
-
-def colours(xs, lim):
-    """{colour: how many of xs read in it}, as colour() gives it, counted on the sorted values."""
-    fl, lo, hi, fh = lim
-    if fl == lo == hi == fh == 0:
-        return {'normal': len(xs)} if xs else {}
-    if not fl <= lo < hi <= fh:
-        out = {}
-        for x in xs:
-            c = colour(x, lim)
-            out[c] = out.get(c, 0) + 1
-        return out
-    s = sorted(xs)
-
-    def between(a, b):
-        return max(0, bisect.bisect_left(s, b) - bisect.bisect_right(s, a))
-    out = {'normal': between(lo, hi), 'fail': bisect.bisect_left(s, fl) + len(s) - bisect.bisect_right(s, fh),
-           'warning': between(fl, lo) + between(hi, fh)}
-    out['edge'] = len(s) - sum(out.values())
-    return {c: n for c, n in out.items() if n}
+def colours(run, v):
+    """{band: how many of v's values in the series `run` read in it}, as the host gives their bands."""
+    return collections.Counter(run.bands.get(v, ()))
 
 
 def check_fixed_motions(kinds, series, err):
@@ -160,7 +136,7 @@ def check_model_rules(records, kinds, err):
     motion = {v: w.motion for v, w in kinds.items()}
 
     def limits(v):
-        return [number(records[v][k]) for k in ('fail_low', 'low', 'high', 'fail_high')] if v in records else None
+        return limits_of(records[v]) if v in records else None
     for v, r in sorted(records.items()):
         if v not in kinds or 'LCC' not in r['name']:
             continue
@@ -192,7 +168,7 @@ def check_model_rules(records, kinds, err):
 
 
 def limits_of(r):
-    return [number(r[k]) for k in ('fail_low', 'low', 'high', 'fail_high')]
+    return [number(r[k]) for k in LIMITS]
 
 
 class Tables:
@@ -219,17 +195,14 @@ def check_values(records, kinds, off, on, tables, err):
     for v, r in sorted(records.items()):
         if v not in off:
             continue
-        w = kinds[v]
-        lim = limits_of(r)
-        if None in lim:
+        if None in limits_of(r):
             continue
-        vals = off[v]
-        normal = colours(vals, lim).get('normal', 0) / len(vals)
+        normal = colours(off, v)['normal'] / len(off[v])
         where = '%s:%d' % (sd.DB_FILE, r['line'])
-        if w[3] == '1' and normal < 0.5:
+        if kinds[v][3] == '1' and normal < 0.5:
             err(where, '%s is normal only %d%% of the time' % (r['name'], 100 * normal))
-        calm = set(colours(off.get(v, []), lim))
-        failed = 'fail' in colours(on.get(v, []), lim)
+        calm = set(colours(off, v))
+        failed = 'fail' in colours(on, v)
         for c, pick in tables.consoles.items():
             if pick(r):
                 drift[c] = drift[c] or {'normal', 'warning'} <= calm
@@ -259,17 +232,15 @@ def upset_triggers(kinds):
 
 def check_causes(records, kinds, off, err):
     """A measurement crosses a failure limit only through a malfunction a hint announces or a command:
-    with none on and nothing commanded (`off`) none does, and only those upset a measurement."""
+    with none on and nothing commanded none does, in the run `off` nor anywhere the host says its motion
+    can take it, and only those upset a measurement."""
     hint = {v for t in HINT_TRIGGERS.values() for v in t}
     for v, r in sorted(records.items()):
         lim = limits_of(r)
         if v not in off or kinds[v][3] != '1' or None in lim or not any(lim):
             continue
-        motion, args = kinds[v].motion[:2]
-        lo, hi = min(off[v]), max(off[v])
-        if motion in ('sine', 'noise'):
-            init = float(kinds[v][4])
-            lo, hi = min(lo, init - abs(args[0])), max(hi, init + abs(args[0]))
+        low, high = kinds[v].reach
+        lo, hi = min(low, min(off[v])), max(high, max(off[v]))
         if lo < lim[0] or hi > lim[3]:
             err('%s:%d' % (sd.DB_FILE, r['line']),
                 '%s reaches %g with no malfunction on and nothing commanded, beyond its failure limits %g and %g'
@@ -380,15 +351,20 @@ def _switch(v, on_at, off_at=None):
     return _set([v], 0.0) + _set([v], 1.0, on_at) + (_set([v], 0.0, off_at) if off_at is not None else [])
 
 
-def _failing_side(x, lim):
-    return 1 if x > lim[3] else -1 if x < lim[0] else 0
+def _failing_side(run, v, t, lim):
+    """1 where v reads as a failure above its normal band at sample t of `run`, -1 below it, else 0."""
+    if run.bands.get(v, ())[t:t + 1] != ['fail']:
+        return 0
+    return 1 if run[v][t] > lim[2] else -1
 
 
-def _first_failing(xs, lim):
-    """The first of xs beyond its failure limits, or None."""
-    if not xs or lim[0] <= min(xs) and max(xs) <= lim[3]:
+def _first_failing(run, v, start=0, stop=None):
+    """The first sample time of `run` from start (up to stop) where v reads as a failure, or None."""
+    bands = run.bands.get(v, [])
+    try:
+        return bands.index('fail', start, len(bands) if stop is None else stop)
+    except ValueError:
         return None
-    return next((x for x in xs if _failing_side(x, lim)), None)
 
 
 def check_discretes(records, kinds, err):
@@ -409,12 +385,11 @@ def check_discretes(records, kinds, err):
 def check_calm(records, kinds, calm, err):
     """With every malfunction and hint trigger held off, nothing fails, the discretes included."""
     for v in _measured(records, kinds):
-        lim, xs = limits_of(records[v]), calm[v]
-        bad = _first_failing(xs, lim)
+        lim, bad = limits_of(records[v]), _first_failing(calm, v)
         if bad is not None:
             err('%s:%d' % (sd.DB_FILE, records[v]['line']),
                 '%s reads %g with every malfunction and hint trigger off, beyond its failure limits %g and %g'
-                % (records[v]['name'], bad, lim[0], lim[3]))
+                % (records[v]['name'], calm[v][bad], lim[0], lim[3]))
 
 
 def _wrong_step(model, quiet, m, v, side, lim, first):
@@ -425,7 +400,7 @@ def _wrong_step(model, quiet, m, v, side, lim, first):
     for start, run in zip(starts, runs):
         y = run[v]
         for t in range(start, start + MALFUNCTION_REACH):
-            if _failing_side(y[t], lim) == side:
+            if _failing_side(run, v, t, lim) == side:
                 break
             if (y[t + 1] - y[t]) * side <= 0:
                 return y[t], y[t + 1], t + 1 - start
@@ -446,12 +421,14 @@ def _shown_failing(records, v):
 
 def _effect_seen(records, x, v, side, seen, on_at):
     """Whether v, moved by a malfunction switched on at on_at, shows as `seen` says in its direction."""
-    ys = x[v][on_at:on_at + MALFUNCTION_REACH + 1]
+    reach = slice(on_at, on_at + MALFUNCTION_REACH + 1)
+    ys = x[v][reach]
     if seen == 'storm':
         return any(WEATHER_WORDS.get(int(y)) in STORMY for y in ys)
     lim = limits_of(records[v])
     want = 'fail' if seen == 'fail' else 'warning'
-    return any(colour(y, lim) == want and (y > lim[2] if side > 0 else y < lim[1]) for y in ys)
+    return any(b == want and (y > lim[2] if side > 0 else y < lim[1])
+               for b, y in zip(x.bands.get(v, [])[reach], ys))
 
 
 def check_malfunctions(records, kinds, model, quiet, tables, err):
@@ -498,9 +475,8 @@ def check_malfunctions(records, kinds, model, quiet, tables, err):
             err(sd.MODEL_DEF, 'malfunction %s fails nothing a console colours or an LCC shows' % name)
         failed = {}
         for v in measured:
-            lim = limits_of(records[v])
-            first = _first_failing(x[v][on_at:on_at + MALFUNCTION_REACH + 1], lim)
-            side = 0 if first is None else _failing_side(first, lim)
+            first = _first_failing(x, v, on_at, on_at + MALFUNCTION_REACH + 1)
+            side = 0 if first is None else _failing_side(x, v, first, limits_of(records[v]))
             if v != m and side:
                 failed[v] = side
         if not failed:

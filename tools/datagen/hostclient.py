@@ -29,13 +29,28 @@ def name_key(name):
     return name.upper().replace(':', '_')
 
 
+# a band's code in a series, as the word the checks use: where a value stands against its limits as the
+# consoles colour it ('edge': on a limit, where a console keeps the colour it showed)
+BANDS = ('normal', 'warning', 'fail', 'edge')
+BAND_CODES = frozenset(float(k) for k in range(len(BANDS)))
+
+
 class VarLine(list):
     """A variable as the host reads it: the words of its var line up to its motion ("var", index, name,
     kind, initial, motion), its motion (motion, numbers, followed name, [(trigger, rate, target)...] of its
-    upsets, (name, full value) of its scale or None) and the names of its gates."""
-    def __init__(self, words, motion, gates):
+    upsets, (name, full value) of its scale or None), the names of its gates and the (low, high) of the
+    values it can take with nothing on and nothing commanded."""
+    def __init__(self, words, motion, gates, reach):
         super().__init__(words)
-        self.motion, self.gates = motion, gates
+        self.motion, self.gates, self.reach = motion, gates, reach
+
+
+class Series(dict):
+    """{value index: its values}, and `bands` {value index: the band (a word of BANDS) of each value} of the
+    values the host was given limits for."""
+    def __init__(self, values, bands):
+        super().__init__(values)
+        self.bands = bands
 
 
 class HostFault(Exception):
@@ -46,7 +61,8 @@ class HostFault(Exception):
 def _host_var(text):
     """One variable of the host's verdict: (its line, VarLine); HostFault for a line no host gives."""
     try:
-        head, source, upset, gates, scale = text.split(' ; ')
+        head, source, upset, gates, scale, reach = text.split(' ; ')
+        low, high = (float(x) for x in reach.split(' '))
         words = head.split(' ')
         upset = [] if upset == '-' else upset.split(' ')
         if len(words) < 6 or len(upset) % 3 or int(words[1]) < 0:
@@ -57,7 +73,7 @@ def _host_var(text):
             name, full = scale
             scale = (name, float(full))
         motion = (words[5], [float(x) for x in words[6:]], None if source == '-' else source, upsets, scale)
-        return int(words[0]), VarLine(['var'] + words[1:6], motion, gates.split())
+        return int(words[0]), VarLine(['var'] + words[1:6], motion, gates.split(), (low, high))
     except ValueError:
         raise HostFault('gives a verdict line no model file gives: %s' % quote(text, 80, True)) from None
 
@@ -83,7 +99,9 @@ class ModelHost:
         except OSError:
             pass
         self.reading = {self.proc.stdout.fileno(), self.proc.stderr.fileno()}
-        self.names = {}
+        # {value index: name}; {value index: its four limits as the data base's text}, whose bands every
+        # series gives beside the watched values
+        self.names, self.limits = {}, {}
 
     def _too_slow(self):
         self.close()
@@ -187,38 +205,43 @@ class ModelHost:
                     raise self._ended(deadline)[1]
 
     def series(self, end, commands=(), watch=None):
-        """{value index: its values at model times 0, 1, ... end - 1 s, an array of doubles}, of the variables
-        in `watch` (every variable without it), each (time, value index, value) of `commands` given at its
-        model time."""
+        """Series {value index: its values at model times 0, 1, ... end - 1 s, an array of doubles}, of the
+        variables in `watch` (every variable without it), each (time, value index, value) of `commands` given
+        at its model time; with the bands of those of them in `limits`."""
         return self.series_of([(end, commands, watch)])[0]
 
     def series_of(self, asks):
         """series(*ask) of each ask, asked of the host at once so that it computes them side by side."""
         request, watches = [], []
         for end, commands, watch in asks:
-            watches.append(sorted(self.names) if watch is None else list(watch))
-            request += ['watch ' + ' '.join(self.names[v] for v in watches[-1]), 'times 0 %d 1' % (end - 1)]
+            watch = sorted(self.names) if watch is None else list(watch)
+            watches.append((watch, [v for v in watch if v in self.limits]))
+            request += ['watch ' + ' '.join(self.names[v] for v in watch), 'times 0 %d 1' % (end - 1)]
+            request += ['band %s %s' % (self.names[v], ' '.join(self.limits[v])) for v in watches[-1][1]]
             request += ['at %r APPLY %r TO %s;' % (float(t), float(x), self.names[v]) for t, v, x in commands]
             request.append('run')
-        self.room = len(self.out) + sum(SERIES_HEAD_MAX + 8 * end * (len(w) + 1)
-                                        for (end, _, _), w in zip(asks, watches))
+        self.room = len(self.out) + sum(SERIES_HEAD_MAX + 8 * end * (len(w) + len(b) + 1)
+                                        for (end, _, _), (w, b) in zip(asks, watches))
         deadline = time.monotonic() + self.seconds * len(asks)
         self._send('\n'.join(request + ['']), deadline)
         return [self._series(end, w, deadline) for (end, _, _), w in zip(asks, watches)]
 
-    def _series(self, end, watch, deadline):
-        """The next series the host prints. Its sample k must stand at model time k s: a series at other
-        times is the host's fault, not the model's."""
+    def _series(self, end, watched, deadline):
+        """The next series the host prints, of `watched` (the watched value indexes, those of them with
+        bands). Its sample k must stand at model time k s and its bands be codes of BANDS: else it is the
+        host's fault, not the model's."""
+        watch, banded = watched
         while self.out.find(b'\n', 0, SERIES_HEAD_MAX) < 0 and len(self.out) < SERIES_HEAD_MAX:
             if not self._fill(deadline):
                 raise self._ended(deadline)[1]
         nl = self.out.find(b'\n', 0, SERIES_HEAD_MAX)
         head = bytes(self.out[:max(nl, 0)])
         words = head.split()
-        if len(words) != 3 or words[0] != b'series' or words[1:] != [b'%d' % end, b'%d' % len(watch)]:
+        columns = len(watch) + len(banded)
+        if len(words) != 3 or words[0] != b'series' or words[1:] != [b'%d' % end, b'%d' % columns]:
             self.close()
             raise HostFault('answers %s to a series' % quote(head.decode('ascii', 'replace')))
-        size = 8 * end * (len(watch) + 1)
+        size = 8 * end * (columns + 1)
         self.out = self.out[nl + 1:]
         while len(self.out) < size:
             if not self._fill(deadline):
@@ -227,13 +250,20 @@ class ModelHost:
         del self.out[:size]
         if sys.byteorder == 'big':
             values.byteswap()
-        row = len(watch) + 1
+        row = columns + 1
         clock = values[::row]
         if clock != array.array('d', range(end)):
             k = next(k for k, t in enumerate(clock) if t != k)
             self.close()
             raise HostFault('answers a series whose sample %d stands at model time %g s, not %d s' % (k, clock[k], k))
-        return {v: values[k + 1::row] for k, v in enumerate(watch)}
+        bands = {}
+        for k, v in enumerate(banded):
+            codes = values[len(watch) + k + 1::row]
+            if not all(c in BAND_CODES for c in codes):
+                self.close()
+                raise HostFault('answers a series with a band of %s that is no band' % self.names[v])
+            bands[v] = [BANDS[int(c)] for c in codes]
+        return Series({v: values[k + 1::row] for k, v in enumerate(watch)}, bands)
 
     def close(self):
         """Ends the host and all it started: its input closed, then its process group killed once the host has

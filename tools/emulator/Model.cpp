@@ -288,48 +288,55 @@ std::string MotionFault(const VarDef& v) {
 // The values a variable can take, low and high.
 using Reach = std::pair<double, double>;
 
+// The values v can take, from the values of what it depends on (`reach`, by
+// position), with its upsets' targets when `upsets` says so.
+Reach ReachOf(const VarDef& v, const std::vector<Reach>& reach, bool upsets) {
+    Reach r{v.initial, v.initial};
+    switch (v.motion) {
+        case Motion::Const: break;
+        case Motion::Sine:
+        case Motion::Noise: r = {v.initial - std::fabs(v.a), v.initial + std::fabs(v.a)}; break;
+        case Motion::Ramp:
+        case Motion::Tank: r = {v.b, v.c}; break;
+        case Motion::Timer: {
+            // it runs at most from model time 0 to kMaxClock
+            const double run = v.a * kMaxClock;
+            r = {v.initial + std::min(run, 0.0), v.initial + std::max(run, 0.0)};
+            break;
+        }
+        case Motion::Toggle: r = {0, 1}; break;
+        case Motion::Clock: r = {0, kMaxClock}; break;
+        case Motion::Countdown: r = {v.a - kMaxClock, v.a}; break;
+        case Motion::Follow: {
+            const Reach& s = reach[v.source_var];
+            const double x = v.a * s.first, y = v.a * s.second;
+            r = {v.b + std::min(x, y), v.b + std::max(x, y)};
+            break;
+        }
+    }
+    if (upsets)
+        for (const Upset& u : v.upsets)
+            r = {std::min(r.first, u.target), std::max(r.second, u.target)};
+    if (v.scale_var >= 0) {
+        // the corners of the product bound it; a NaN corner (0 times an
+        // infinite quotient) counts as out of range
+        const Reach& s = reach[v.scale_var];
+        const double k[] = {r.first * s.first / v.scale_full, r.first * s.second / v.scale_full,
+                            r.second * s.first / v.scale_full, r.second * s.second / v.scale_full};
+        r = {*std::min_element(k, k + 4), *std::max_element(k, k + 4)};
+        for (double x : k)
+            if (std::isnan(x)) r.first = x;
+    }
+    return r;
+}
+
 // Refuses a variable that can take a value beyond kMaxModelValue at some
 // model time up to kMaxClock, whatever commands within kMaxCommandValue set.
 bool CheckReach(const ModelDef& def, std::string& error) {
     std::vector<Reach> reach(def.vars.size());
     for (int i : def.order) {
         const VarDef& v = def.vars[i];
-        Reach r{v.initial, v.initial};
-        switch (v.motion) {
-            case Motion::Const: break;
-            case Motion::Sine:
-            case Motion::Noise: r = {v.initial - std::fabs(v.a), v.initial + std::fabs(v.a)}; break;
-            case Motion::Ramp:
-            case Motion::Tank: r = {v.b, v.c}; break;
-            case Motion::Timer: {
-                // it runs at most from model time 0 to kMaxClock
-                const double run = v.a * kMaxClock;
-                r = {v.initial + std::min(run, 0.0), v.initial + std::max(run, 0.0)};
-                break;
-            }
-            case Motion::Toggle: r = {0, 1}; break;
-            case Motion::Clock: r = {0, kMaxClock}; break;
-            case Motion::Countdown: r = {v.a - kMaxClock, v.a}; break;
-            case Motion::Follow: {
-                const Reach& s = reach[v.source_var];
-                const double x = v.a * s.first, y = v.a * s.second;
-                r = {v.b + std::min(x, y), v.b + std::max(x, y)};
-                break;
-            }
-        }
-        for (const Upset& u : v.upsets)
-            r = {std::min(r.first, u.target), std::max(r.second, u.target)};
-        if (v.scale_var >= 0) {
-            // the corners of the product bound it; a NaN corner (0 times an
-            // infinite quotient) counts as out of range
-            const Reach& s = reach[v.scale_var];
-            const double k[] = {r.first * s.first / v.scale_full, r.first * s.second / v.scale_full,
-                                r.second * s.first / v.scale_full,
-                                r.second * s.second / v.scale_full};
-            r = {*std::min_element(k, k + 4), *std::max_element(k, k + 4)};
-            for (double x : k)
-                if (std::isnan(x)) r.first = x;
-        }
+        const Reach r = ReachOf(v, reach, true);
         if (!(r.first >= -kMaxModelValue && r.second <= kMaxModelValue)) {
             error = "line " + std::to_string(v.line) + ": " + v.name + " can reach " +
                     FileNumber(r.second > kMaxModelValue ? r.second : r.first) +
@@ -343,6 +350,12 @@ bool CheckReach(const ModelDef& def, std::string& error) {
 }
 
 }  // namespace
+
+std::vector<std::pair<double, double>> CalmReach(const ModelDef& def) {
+    std::vector<Reach> reach(def.vars.size());
+    for (int i : def.order) reach[i] = ReachOf(def.vars[i], reach, false);
+    return reach;
+}
 
 bool CommandValue(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCommandValue; }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Records.h"
@@ -72,6 +73,11 @@ struct ModelDef {
 bool ParseModel(std::istream& in, ModelDef& def, std::string& error);
 bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error);
 ModelDef BuiltinModel();
+
+// The values each variable (by position in vars) can take while no upset's
+// trigger is on and nothing is commanded: its motion's bounds, through what
+// it follows and its scale.
+std::vector<std::pair<double, double>> CalmReach(const ModelDef& def);
 
 // A motion as a model file names it, and how many of VarDef's a, b, c it sets.
 const char* MotionWord(Motion m);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "Limits.h"
 #include "Model.h"
 #include "Verdict.h"
 
@@ -82,6 +83,13 @@ bool ModelTime(const std::string& s, double& v) {
     return !s.empty() && *end == '\0' && v >= 0 && v <= kMaxClock;
 }
 
+// A limit of a band request: a finite number a console's limit holds.
+bool Limit(const std::string& s, float& v) {
+    char* end = nullptr;
+    v = std::strtof(s.c_str(), &end);
+    return !s.empty() && *end == '\0' && std::isfinite(v);
+}
+
 // Sample times from, from + step, ... up to `to`.
 struct Span {
     double from = 0, step = 1;
@@ -94,9 +102,28 @@ struct Timed {
     std::string command;
 };
 
+// A value whose band a run prints: where it stands against its limits, as
+// the consoles colour it.
+struct Band {
+    int index;
+    Limits limits;
+};
+
+// A band as a series gives it.
+double BandCode(LimitBand b) {
+    switch (b) {
+        case LimitBand::Normal: return 0;
+        case LimitBand::Warning: return 1;
+        case LimitBand::Failure: return 2;
+        case LimitBand::Keep: break;
+    }
+    return 3;
+}
+
 // One run as its request lines give it.
 struct Request {
     std::vector<int> watch;  // value indexes
+    std::vector<Band> bands;
     std::vector<Span> times;
     std::vector<Timed> commands;
     std::uint64_t samples = 0;
@@ -151,9 +178,10 @@ std::string AddTimes(const std::vector<std::string>& w, Request& r) {
     return "";
 }
 
-// The variables (by position) the values at `watch` are computed from,
+// The variables (by position) the values at `watch` and `bands` are computed from,
 // those included.
-std::vector<char> Needed(const ModelDef& def, const std::vector<int>& watch) {
+std::vector<char> Needed(const ModelDef& def, const std::vector<int>& watch,
+                         const std::vector<Band>& bands) {
     std::vector<int> at(static_cast<std::size_t>(def.count), -1);
     for (std::size_t i = 0; i < def.vars.size(); ++i)
         at[static_cast<std::size_t>(def.vars[i].index)] = static_cast<int>(i);
@@ -165,6 +193,7 @@ std::vector<char> Needed(const ModelDef& def, const std::vector<int>& watch) {
         todo.push_back(i);
     };
     for (int index : watch) need(at[static_cast<std::size_t>(index)]);
+    for (const Band& b : bands) need(at[static_cast<std::size_t>(b.index)]);
     while (!todo.empty()) {
         const VarDef& v = def.vars[static_cast<std::size_t>(todo.back())];
         todo.pop_back();
@@ -182,13 +211,13 @@ void PutDouble(std::string& out, double v) {
 }
 
 // Runs the model from its start as `r` says and prints its series: the line
-// "series SAMPLES VARIABLES", then for each sample time the model clock and
-// each watched value, as 8-byte IEEE 754 numbers, least significant byte
-// first.
+// "series SAMPLES VALUES", then for each sample time the model clock, each
+// watched value and each band's code, as 8-byte IEEE 754 numbers, least
+// significant byte first.
 // A run's series goes to `out`, or with `stream` straight to it.
 void Run(const ModelDef& def, uint32_t seed, Request& r, std::string& out, FILE* stream) {
     Model model(def, seed, 0);
-    model.computeOnly(Needed(def, r.watch));
+    model.computeOnly(Needed(def, r.watch, r.bands));
     std::stable_sort(r.commands.begin(), r.commands.end(),
                      [](const Timed& a, const Timed& b) { return a.time < b.time; });
     // Every move of the clock moves the motions once, as a tick does: a
@@ -196,7 +225,8 @@ void Run(const ModelDef& def, uint32_t seed, Request& r, std::string& out, FILE*
     const auto reach = [&](double t) {
         if (t > model.clock()) model.advance(t - model.clock());
     };
-    out = "series " + std::to_string(r.samples) + " " + std::to_string(r.watch.size()) + "\n";
+    out = "series " + std::to_string(r.samples) + " " +
+          std::to_string(r.watch.size() + r.bands.size()) + "\n";
     std::size_t next = 0;
     for (const Span& s : r.times) {
         for (std::uint64_t k = 0; k < s.count; ++k) {
@@ -209,6 +239,9 @@ void Run(const ModelDef& def, uint32_t seed, Request& r, std::string& out, FILE*
             reach(t);
             PutDouble(out, model.clock());
             for (int index : r.watch) PutDouble(out, model.value(index));
+            for (const Band& b : r.bands)
+                PutDouble(out,
+                          BandCode(ShownBand(static_cast<float>(model.value(b.index)), b.limits)));
             if (stream && out.size() >= kStreamed) {
                 std::fwrite(out.data(), 1, out.size(), stream);
                 out.clear();
@@ -226,7 +259,8 @@ class Runs {
         : def_(def), seed_(seed), most_(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) {}
 
     void add(Request r) {
-        const double bytes = 8.0 * static_cast<double>(r.samples) * (r.watch.size() + 1.0);
+        const double bytes =
+            8.0 * static_cast<double>(r.samples) * (r.watch.size() + r.bands.size() + 1.0);
         if (bytes > kStreamed * 16.0) {
             print();
             std::string out;
@@ -288,6 +322,16 @@ std::string RequestLine(const std::string& line, Model& probe, Request& r, bool&
             if (index < 0) return "no variable " + w[k].substr(0, 64);
             r.watch.push_back(index);
         }
+        return "";
+    }
+    if (w[0] == "band") {
+        float l[4] = {};
+        bool ok = w.size() == 6;
+        for (std::size_t k = 0; ok && k < 4; ++k) ok = Limit(w[k + 2], l[k]);
+        if (!ok) return "band takes a name and four finite limits";
+        const int index = probe.find(w[1]);
+        if (index < 0) return "no variable " + w[1].substr(0, 64);
+        r.bands.push_back({index, {l[0], l[1], l[2], l[3]}});
         return "";
     }
     if (w[0] == "times") return AddTimes(w, r);

@@ -12,6 +12,7 @@ void PrintVerdict(const ModelDef& def) {
     std::string out = "indexes " + std::to_string(def.count) + "\n";
     if (def.named) out += "model " + def.name + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
+    const auto calm = CalmReach(def);
     for (int i : def.order) {
         const VarDef& v = def.vars[static_cast<std::size_t>(i)];
         out = std::to_string(v.line) + " " + std::to_string(v.index) + " " + v.name + " " +
@@ -25,7 +26,9 @@ void PrintVerdict(const ModelDef& def) {
                    FileNumber(v.upsets[u].target);
         out += v.upsets.empty() ? "- ; " : " ; ";
         for (std::size_t g = 0; g < v.gates.size(); ++g) out += (g ? " " : "") + v.gates[g];
-        out += " ; " + (v.scale.empty() ? "-" : v.scale + " " + FileNumber(v.scale_full)) + "\n";
+        out += " ; " + (v.scale.empty() ? "-" : v.scale + " " + FileNumber(v.scale_full));
+        const auto& [low, high] = calm[static_cast<std::size_t>(i)];
+        out += " ; " + FileNumber(low) + " " + FileNumber(high) + "\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
 }

@@ -11,7 +11,8 @@ namespace modelhost {
 // The verdict on a model the host read: its value index count, the name it
 // gives, then each variable in the order the host computes them, as
 // "LINE INDEX NAME KIND INITIAL MOTION NUMBER... ; SOURCE|- ;
-// [TRIGGER RATE TARGET]...|- ; GATE... ; SCALE FULL|-".
+// [TRIGGER RATE TARGET]...|- ; GATE... ; SCALE FULL|- ; LOW HIGH", the last
+// the values it can take with nothing on (CalmReach).
 void PrintVerdict(const ModelDef& def);
 
 // A verdict or a series goes out in large writes, not a pipe's worth at a time.
