@@ -1,5 +1,6 @@
 #include "EcgTraceWindow.h"
 
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 
 #include <FL/Fl.H>
@@ -10,9 +11,7 @@
 
 namespace {
 
-constexpr int kRealFirst = 235;
-constexpr int kImaginaryFirst = 299;
-constexpr int kPulse[2] = {157, 168};
+constexpr int kPulse[2] = {orven::kCrew1Pulse, orven::kCrew2Pulse};
 
 // A value as the traces read it: the value table's entry of the record the
 // data base file holds for the index.
@@ -52,8 +51,8 @@ void EcgTraceWindow::prepare(int crew) {
             ZuFFTInit(2, kEcgSamples, -1, 0, nullptr, 0x0a, 0x82, nullptr, 0, &transformStatus_);
     if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) {
         for (int i = 0; i < kEcgBins; ++i) {
-            real_[i] = static_cast<float>(TraceValue(*db, kRealFirst + i));
-            imaginary_[i] = static_cast<float>(TraceValue(*db, kImaginaryFirst + i));
+            real_[i] = static_cast<float>(TraceValue(*db, orven::kRealFirst + i));
+            imaginary_[i] = static_cast<float>(TraceValue(*db, orven::kImaginaryFirst + i));
         }
     }
     // Without a handle the sweep draws the untransformed values; the next

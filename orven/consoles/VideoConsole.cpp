@@ -3,6 +3,7 @@
 #include "AnimationPane.h"
 #include "ConsoleKeys.h"
 #include "MessageBox.h"
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "SpokenReports.h"
 #include "SubsystemMenu.h"
@@ -49,12 +50,8 @@ class EdgeFocusButton : public Fl_Button {
 };
 
 constexpr int kPassNs = 400000000;
-constexpr int kArm = 118, kRetractCmd = 119, kGox = 121, kReliefCmd = 122, kExtd = 123, kRetr = 124,
-              kCap = 125;
-constexpr int kHoldCmd = 179;
-constexpr int kTankFirst = 118, kTankLast = 125;
-constexpr int kTemperature = 404, kHumidity = 405, kPressure = 406, kWindSpeed = 407,
-              kDirection = 408, kSky = 409, kWeather = 410;
+// The tank read-outs the worker refreshes: the arm's angle to the cap's.
+constexpr int kTankFirst = orven::kArm, kTankLast = orven::kCap;
 // Hand-off keys of the console's own changes (value indexes are 0 and up).
 constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103,
                kViewKey = -104;
@@ -79,11 +76,11 @@ struct ReadoutRow {
     const char* widest;  // the widest text of the model's values
 };
 constexpr ReadoutRow kReadouts[5] = {
-    {kArm, 400, 54, 25, 19, "ARM Deg", FL_ALIGN_LEFT, "88"},
-    {kCap, 480, 54, 25, 19, "CAP Deg", FL_ALIGN_LEFT, "88"},
-    {kExtd, 541, 54, 35, 19, "EXTD", FL_ALIGN_LEFT, "OFF"},
-    {kRetr, 612, 54, 35, 19, "RETR", FL_ALIGN_LEFT, "OFF"},
-    {kGox, 735, 54, 45, 19, "psi", FL_ALIGN_RIGHT, "  88.8"},
+    {orven::kArm, 400, 54, 25, 19, "ARM Deg", FL_ALIGN_LEFT, "88"},
+    {orven::kCap, 480, 54, 25, 19, "CAP Deg", FL_ALIGN_LEFT, "88"},
+    {orven::kExtd, 541, 54, 35, 19, "EXTD", FL_ALIGN_LEFT, "OFF"},
+    {orven::kRetr, 612, 54, 35, 19, "RETR", FL_ALIGN_LEFT, "OFF"},
+    {orven::kGox, 735, 54, 45, 19, "psi", FL_ALIGN_RIGHT, "  88.8"},
 };
 
 // Places the widgets left to right inside the group's frame, each with
@@ -110,21 +107,21 @@ TankReadoutLook TankReadoutFor(int valueIndex, float v, const Limits& limits) {
     TankReadoutLook look;
     const LimitBand band = ClassifyLimits(v, limits);
     switch (valueIndex) {
-        case kArm:
-        case kCap:
+        case orven::kArm:
+        case orven::kCap:
             look.keep = false;
             look.text = Printed("%2.0f", v);
             look.textColour = green;
             break;
-        case kExtd:
-        case kRetr:
+        case orven::kExtd:
+        case orven::kRetr:
             if (band == LimitBand::Normal) {
                 look = {false, false, DiscreteWord(v), 0, green, false};
             } else if (band == LimitBand::Failure) {
                 look = {false, false, DiscreteWord(v), 0, red, false};
             }
             break;
-        case kGox:
+        case orven::kGox:
             look.keep = false;
             look.text = Printed("%6.1f", v);
             look.setBackground = true;
@@ -283,11 +280,11 @@ void VideoConsole::LayTankRow(int top) {
 
 Fl_Output* VideoConsole::Readout(int valueIndex) const {
     switch (valueIndex) {
-        case kArm: return arm_;
-        case kCap: return cap_;
-        case kExtd: return extd_;
-        case kRetr: return retr_;
-        case kGox: return gox_;
+        case orven::kArm: return arm_;
+        case orven::kCap: return cap_;
+        case orven::kExtd: return extd_;
+        case orven::kRetr: return retr_;
+        case orven::kGox: return gox_;
         default: return nullptr;
     }
 }
@@ -311,9 +308,12 @@ std::vector<std::string> VideoConsole::SpokenReadouts() const {
         auto readout = [this, &shown](int i) { return shown(panel_->Readout(i)); };
         auto caption = [](int i) { return std::string(WeatherPanel::Caption(i)); };
         return WeatherReadoutUtterances(
-            {readout(kTemperature), caption(kHumidity), readout(kHumidity), readout(kPressure),
-             readout(kWindSpeed), caption(kDirection), readout(kDirection), caption(kSky),
-             readout(kSky), caption(kWeather), readout(kWeather)});
+            {readout(orven::kWeatherTemperature), caption(orven::kWeatherHumidity),
+             readout(orven::kWeatherHumidity), readout(orven::kWeatherPressure),
+             readout(orven::kWeatherWindSpeed), caption(orven::kWeatherDirection),
+             readout(orven::kWeatherDirection), caption(orven::kWeatherSky),
+             readout(orven::kWeatherSky), caption(orven::kWeatherCondition),
+             readout(orven::kWeatherCondition)});
     }
     return {};
 }
@@ -362,8 +362,8 @@ void VideoConsole::TankPass() {
         TankReadoutLook look =
             TankReadoutFor(i, db_->RecordValue(r.index), {r.failLow, r.low, r.high, r.failHigh});
         if (look.keep) continue;
-        redrawWindow |=
-            i == kExtd || i == kRetr || (i == kGox && look.background == 95 && look.setBackground);
+        redrawWindow |= i == orven::kExtd || i == orven::kRetr ||
+                        (i == orven::kGox && look.background == 95 && look.setBackground);
         Handoff().Put(i, [o, look] {
             if (look.setBackground && !look.keepColours) o->color(look.background);
             if (!look.keepColours) o->textcolor(look.textColour);
@@ -421,7 +421,7 @@ void VideoConsole::Show3D_cb(Fl_Widget*, void* console) {
 void VideoConsole::ToggleButton1() {
     const int s = subsystemNumber_.load();
     if (s == kWeatherSubsystem) {
-        SetSelection(kHoldCmd, "HOLDWEATHERCMD");
+        SetSelection(orven::kWeatherHoldCmd, "HOLDWEATHERCMD");
         if (!hold_) {
             if (SendSetOn() == 0) {
                 button1_->labelcolor(88);
@@ -432,7 +432,7 @@ void VideoConsole::ToggleButton1() {
             hold_ = false;
         }
     } else if (s == kTankSubsystem) {
-        SetSelection(kRetractCmd, "ETVENTCAPRETRACTCMD");
+        SetSelection(orven::kRetractCmd, "ETVENTCAPRETRACTCMD");
         if (!retract_) {
             if (SendSetOn() == 0) {
                 button1_->label("GOX RETR ON");
@@ -450,7 +450,7 @@ void VideoConsole::ToggleButton1() {
 
 void VideoConsole::ToggleGoxRelief() {
     if (subsystemNumber_.load() != kTankSubsystem || !button2_) return;
-    SetSelection(kReliefCmd, "GOXPRESSRELIEFCMD");
+    SetSelection(orven::kReliefCmd, "GOXPRESSRELIEFCMD");
     if (!relief_) {
         if (SendSetOn() == 0) {
             button2_->label("GOX RELF ON");

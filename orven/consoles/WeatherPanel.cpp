@@ -60,16 +60,16 @@ bool ReadoutText(int valueIndex, double v, std::string& text) {
     char buffer[50];
     const char* word = nullptr;
     switch (valueIndex) {
-        case 404: std::snprintf(buffer, sizeof buffer, "%11.1f", v); break;
-        case 405:
-        case 406: std::snprintf(buffer, sizeof buffer, "%11.2f", v); break;
-        case 407: std::snprintf(buffer, sizeof buffer, "%11.0f", v); break;
-        case 408: word = CompassWord(v); break;
-        case 409: word = SkyWord(v); break;
-        case 410: word = WeatherWord(v); break;
+        case orven::kWeatherTemperature: std::snprintf(buffer, sizeof buffer, "%11.1f", v); break;
+        case orven::kWeatherHumidity:
+        case orven::kWeatherPressure: std::snprintf(buffer, sizeof buffer, "%11.2f", v); break;
+        case orven::kWeatherWindSpeed: std::snprintf(buffer, sizeof buffer, "%11.0f", v); break;
+        case orven::kWeatherDirection: word = CompassWord(v); break;
+        case orven::kWeatherSky: word = SkyWord(v); break;
+        case orven::kWeatherCondition: word = WeatherWord(v); break;
         default: return false;
     }
-    if (valueIndex >= 408) {
+    if (valueIndex >= orven::kWeatherDirection) {
         if (!word) return false;
         text = word;
     } else {

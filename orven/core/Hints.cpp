@@ -4,6 +4,7 @@
 #include "CheckedConversion.h"
 #include "DataFields.h"
 #include "HintLog.h"
+#include "ModelIndexes.h"
 #include "RegularFile.h"
 
 #include <cmath>
@@ -19,8 +20,6 @@ constexpr size_t kTableLineChars = 255;
 constexpr size_t kStatementChars = 274;
 // Far past any hint file; what lies beyond is not read.
 constexpr size_t kMaxHintFileBytes = size_t{1} << 20;
-constexpr int kModelTimeIndex = 182;
-constexpr int kHintGateIndex = 373;
 
 // A value that no int holds is neither 0 nor 1 (NaN counts as 0: no
 // sequence runs on it).
@@ -99,7 +98,7 @@ std::string ModelVariablesDataBase::HintStatement(int i) const {
 }
 
 void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
-    if (Truncated(ReadValue(kHintGateIndex)) != 1) return;
+    if (Truncated(ReadValue(orven::kHintGateIndex)) != 1) return;
     // Each console's two triggers. TORQ 1 and 2 step both while their
     // console's hint switch is on; WEATHER has no switch and steps one at a
     // time, lightning before wind.
@@ -109,7 +108,9 @@ void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
         int first, second;
     };
     static constexpr Triggers kTriggers[] = {
-        {1, 229, 191, 192}, {2, 230, 202, 203}, {5, -1, 370, 371}};
+        {1, orven::kTorq1HintSwitch, orven::kTorq1HintFirst, orven::kTorq1HintSecond},
+        {2, orven::kTorq2HintSwitch, orven::kTorq2HintFirst, orven::kTorq2HintSecond},
+        {5, -1, orven::kWeatherHintFirst, orven::kWeatherHintSecond}};
     for (const Triggers& t : kTriggers) {
         if (t.console != consoleId) continue;
         {
@@ -149,7 +150,7 @@ void ModelVariablesDataBase::StepHint(int v) {
     {
         std::lock_guard<std::mutex> lock(hintStepMutex_);
         if (IdleIfOffLocked(v)) return;
-        float now = static_cast<float>(ReadValue(kModelTimeIndex));
+        float now = static_cast<float>(ReadValue(orven::kElapsedIndex));
         if (!(hintStartTime[v] > 0.1f)) {
             hintStartTime[v] = now;
             hintlog::Line("start %d %.3f", v, now);

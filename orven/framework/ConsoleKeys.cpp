@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ConsoleWindow.h"
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "Speech.h"
 #include "SpokenReports.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr int kElapsedIndex = 182;
-constexpr int kCountdownIndex = 181;
 constexpr int kWeatherSlot = 5;
 
 }  // namespace
@@ -40,7 +39,7 @@ void ConsoleKey(ConsoleWindow& console, int key) {
         case FL_Control_L:
             if (speech)
                 for (const std::string& u : ClockAndReadoutUtterances(
-                         db->ReadValue(kElapsedIndex), db->ReadValue(kCountdownIndex),
+                         db->ReadValue(orven::kElapsedIndex), db->ReadValue(orven::kCountdownIndex),
                          console.SpokenReadouts()))
                     speech::Speak(1, u.c_str());
             break;

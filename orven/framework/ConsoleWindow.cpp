@@ -6,6 +6,7 @@
 #include "CloseBox.h"
 #include "InfoWindow.h"
 #include "ModelCommands.h"
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "ProgramWindows.h"
 #include "ScreenScale.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int kElapsedIndex = 182;
-constexpr int kCountdownIndex = 181;
 constexpr int kClockPeriodNs = 500000000;
 constexpr int kHintPeriodNs = 1000000000;
 // Hand-off keys of value indexes are 0 and up; the framework's own are
@@ -361,9 +360,10 @@ void ConsoleWindow::ClockLoop() {
     ThreadCount counted(this);
     handoff_.Append([this] { trace_.Start(); });
     while (running_.load()) {
-        std::string elapsed = clocktext::Format(db_->ReadValue(kElapsedIndex));
+        std::string elapsed = clocktext::Format(db_->ReadValue(orven::kElapsedIndex));
         if (layoutMode_ != kMasterLayout) {
-            std::string countdown = clocktext::Format(std::fabs(db_->ReadValue(kCountdownIndex)));
+            std::string countdown =
+                clocktext::Format(std::fabs(db_->ReadValue(orven::kCountdownIndex)));
             handoff_.Put(kClockKey, [this, elapsed, countdown] {
                 elapsed_->value(elapsed.c_str());
                 countdown_->value(countdown.c_str());
