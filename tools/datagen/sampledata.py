@@ -160,8 +160,10 @@ def load_indexes(path):
     out = {}
     for n, name, value, _ in _load(path, 'name, number and what the consoles do with it', str, int, str,
                                    lines=True):
-        if not re.fullmatch(r'k[A-Z][A-Za-z0-9]*', name) or name in out:
-            raise TableError('%s:%d: a name of its own, k and a capital then letters and digits' % (path, n))
+        if not re.fullmatch(r'k[A-Z][A-Za-z0-9]*', name):
+            raise TableError('%s:%d: "%s" is no constant name (k, a capital, letters and digits)' % (path, n, name))
+        if name in out:
+            raise TableError('%s:%d: %s is named a second time' % (path, n, name))
         out[name] = value
     return out
 
