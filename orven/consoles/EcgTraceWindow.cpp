@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int kPulse[2] = {orven::kCrew1Pulse, orven::kCrew2Pulse};
+// The spectrum's real parts run up to its imaginary ones, one a bin.
+static_assert(orven::kImaginaryFirst - orven::kRealFirst == kEcgBins);
 
 // A value as the traces read it: the value table's entry of the record the
 // data base file holds for the index.
