@@ -36,7 +36,8 @@ struct Refused {
 };
 
 const Refused kRefused[] = {
-    {"RepeatedName", "# name\tnumber\tnote\nkGate\t373\tgate\nkGate\t374\tagain\n", "indexes.tsv:3"},
+    {"RepeatedName", "# name\tnumber\tnote\nkGate\t373\tgate\nkGate\t374\tagain\n",
+     "indexes.tsv:3"},
     {"NotAWholeNumber", "kGate\t373\tgate\nkFull\t2.5\tfull\n", "indexes.tsv:2"},
     {"NoConstantName", "kGate\t373\tgate\ngate\t374\tlower case\n", "indexes.tsv:2"},
     {"NameWithABlank", "kGate 1\t373\tgate\n", "indexes.tsv:1"},
