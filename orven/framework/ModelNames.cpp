@@ -1,6 +1,7 @@
 #include "ModelNames.h"
 
 #include "DataFields.h"
+#include "ModelIndexes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,11 +34,11 @@ int CommandBlockRows(int subsystem) {
     switch (subsystem) {
         case 1:
         case 2:
-        case 3: return 94;
-        case 4: return 76;
-        case 6: return 194;
-        case 7: return 78;
-        case 10: return 42;
+        case 3: return orven::kTorqCommandRows;
+        case 4: return orven::kTankCommandRows;
+        case 6: return orven::kBioSysCommandRows;
+        case 7: return orven::kEclssCommandRows;
+        case 10: return orven::kMasterCommandRows;
         default: return 0;
     }
 }

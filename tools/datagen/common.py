@@ -22,6 +22,9 @@ TANKS = {IDX['kLh2Level']: (IDX['kTankMassIndex'], IDX['kLh2FillDrain'], IDX['kL
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
          'External Tank': ((0, 560), (0, 400))}
 MASTER_W, MASTER_H = IDX['kConsoleWidth'], IDX['kConsoleHeight']
+# per-console blocks of 35-byte command names; each keeps one row for its end mark
+BLOCK_ROWS = {'TORQ': IDX['kTorqCommandRows'], 'External Tank': IDX['kTankCommandRows'],
+              'BioSys': IDX['kBioSysCommandRows'], 'ECLSS': IDX['kEclssCommandRows'], 'LCC': IDX['kMasterCommandRows']}
 
 
 class Report:

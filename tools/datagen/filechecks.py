@@ -9,7 +9,7 @@ import stat
 
 import readers
 import sampledata as sd
-from common import FIXED, HINT_TRIGGERS, MASTER_H, MASTER_W, PANES, number, quote
+from common import BLOCK_ROWS, FIXED, HINT_TRIGGERS, MASTER_H, MASTER_W, PANES, number, quote
 
 NAME = re.compile(r'^[A-Z][A-Z0-9_]*$')
 HOST = re.compile(r'^[A-Za-z0-9._-]{1,63}$')
@@ -163,7 +163,7 @@ def check_blocks(records, err):
                ('Master LCC', 'LCC', lambda v: 'LCC' in records[v]['name'])]
     for label, block, pick in blocks:
         n = sum(1 for v in records if pick(v))
-        room = sd.BLOCK_ROWS[block] - 1
+        room = BLOCK_ROWS[block] - 1
         if n > room:
             err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark' % (label, n, room))
 

@@ -31,9 +31,6 @@ WEATHER_VIDEO = 'Data/Weather/MultiScreen560x400Cinepak.avi'
 TANK_VIDEO = 'Data/ExternalTank/ET_DRAINING_1040x749_composite.avi'
 COCKPIT = 'Data/Eclss/SKR-Cockpit_1024x1280.bmp'
 
-# per-console blocks of 35-byte command names; each keeps one row for its end mark
-BLOCK_ROWS = {'TORQ': 94, 'External Tank': 76, 'BioSys': 194, 'ECLSS': 78, 'LCC': 42}
-
 # command texts travel in a 31-character ring slot
 COMMAND_MAX = 31
 APPLY_VALUE_MAX = 8
