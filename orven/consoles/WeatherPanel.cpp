@@ -26,6 +26,13 @@ constexpr const char* kCompass[15] = {
 };
 constexpr const char* kClear = "                 Clear";
 
+// A read-out shown as a word keeps its text for a code without one.
+bool Worded(const char* word, std::string& text) {
+    if (!word) return false;
+    text = word;
+    return true;
+}
+
 }  // namespace
 
 const char* CompassWord(double v) {
@@ -58,23 +65,17 @@ const char* WeatherWord(double code) {
 
 bool ReadoutText(int valueIndex, double v, std::string& text) {
     char buffer[50];
-    const char* word = nullptr;
     switch (valueIndex) {
         case orven::kWeatherTemperature: std::snprintf(buffer, sizeof buffer, "%11.1f", v); break;
         case orven::kWeatherHumidity:
         case orven::kWeatherPressure: std::snprintf(buffer, sizeof buffer, "%11.2f", v); break;
         case orven::kWeatherWindSpeed: std::snprintf(buffer, sizeof buffer, "%11.0f", v); break;
-        case orven::kWeatherDirection: word = CompassWord(v); break;
-        case orven::kWeatherSky: word = SkyWord(v); break;
-        case orven::kWeatherCondition: word = WeatherWord(v); break;
+        case orven::kWeatherDirection: return Worded(CompassWord(v), text);
+        case orven::kWeatherSky: return Worded(SkyWord(v), text);
+        case orven::kWeatherCondition: return Worded(WeatherWord(v), text);
         default: return false;
     }
-    if (valueIndex >= orven::kWeatherDirection) {
-        if (!word) return false;
-        text = word;
-    } else {
-        text = buffer;
-    }
+    text = buffer;
     return true;
 }
 
