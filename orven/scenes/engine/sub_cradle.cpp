@@ -1,4 +1,4 @@
-// Part 8 of the sub-assembly, the cradle: a half shell of revolution whose
+// Component 8 of the sub-assembly, the cradle: a half shell of revolution whose
 // rings run from end ring E0 (ring 0) through the lining's profile R(0) ...
 // R(22) (rings 1 ... 23) to end ring E1 (ring 24), in copy 2's axis order.
 // Copies 1 and 3 send copy 2's blocks mapped; copies 4 and 5 send the same
@@ -169,7 +169,7 @@ ModelMesh Copy2() {
 }
 
 // Copies 4 and 5 stand in their own places; their rings count from E1 in
-// their own descriptions (station j is ring 24 - j).
+// their own frames (station j is ring 24 - j).
 ModelMesh Copy4() {
     const Cradle c(SubAssemblyMap(4).After(Copy2Place()));
     const Lining s = Strips(c);
