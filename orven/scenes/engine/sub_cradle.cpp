@@ -130,7 +130,7 @@ class Cradle {
 // Copy 2's frame: the middle of the axis, long, short and middle axes.
 geom::Affine Copy2Place() { return SubFrame({-4.158475, 3.085530, 1.213595}); }
 
-// The lining's 18 strips by the names of copy 2's block list.
+// The lining's 18 strips, named as in copy 2's block order.
 struct Lining {
     std::array<MeshPrimitive, 16> l;  // l[c] = L(c), c = 3 ... 15
     MeshPrimitive wall1, frame15, frame0, wall0, column1;

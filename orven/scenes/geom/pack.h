@@ -1,5 +1,5 @@
 // Blocks of a fixed length: where only the counts of a mesh's blocks are
-// given, its triangles are walked into strips of our own and each strip is
+// fixed, its triangles are walked into strips of our own and each strip is
 // lengthened at its end to the required count by repeating the vertex two
 // places back (zero-area triangles only).
 #pragma once
@@ -52,7 +52,7 @@ std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs
 std::vector<MeshPrimitive> PackAnyOrder(const std::vector<std::vector<Tri>>& runs,
                                         const std::vector<BlockSpec>& blocks);
 
-// Where only a mesh's count of strips and its total of vertices are given:
+// Where only a mesh's count of strips and its total of vertices are fixed:
 // the runs cut into exactly `strips` runs, the longest first, each cut at an
 // even triangle (a quad's edge in a walk of quads)...
 std::vector<std::vector<Tri>> CutToCount(std::vector<std::vector<Tri>> runs, int strips);
