@@ -2,8 +2,9 @@
 // program in that directory starts normally; a second program in a
 // directory where one runs (whatever became of its lock file), a relay an
 // earlier run left there, or one of a live program, is named on the status
-// console, and only the left-over relay is stopped. The real program under Xvfb, the real relays and
-// the emulated model host serving the generated model.
+// console, and only the left-over relay is stopped. The real program under
+// Xvfb, the real relays and the emulated model host serving the generated
+// model.
 #include "FindProcess.h"
 #include "ModelHostProcess.h"
 #include "OrvenRun.h"

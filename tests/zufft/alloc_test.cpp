@@ -144,7 +144,7 @@ TEST(Memory, FailedAllocationsGiveTheirCodeAndLeaveNothing) {
     }
 }
 
-TEST(Memory, BuffersHaveTheirStatedSizes) {
+TEST(Memory, BuffersHaveTheirRequestedSizes) {
     SKIP_WITHOUT_COUNTING();
     // ZuFFT.h states the order (handle, window, work buffer, DFT buffer)
     // and the sizes: the window N values, the work and DFT buffers 128
