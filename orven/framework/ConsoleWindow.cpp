@@ -111,25 +111,8 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
         std::vector<std::string> statements;
         for (int i = 0; i < kHintStatements; ++i) statements.push_back(db_->HintStatement(i));
         FitListLines(*traceBrowser_, statements);
-        // Its frame, ground and label stand as designed; the list inside
-        // is as high as its whole rows, so that scrolled to its last line
-        // its first shown line is never cut across.
-        Fl_Browser& list = *traceBrowser_;
-        auto* frame = new Fl_Box(list.x(), list.y(), list.w(), list.h());
-        insert(*frame, traceBrowser_);
-        frame->box(list.box());
-        frame->color(list.color());
-        frame->copy_label(list.label());
-        frame->labelsize(list.labelsize());
-        frame->labelfont(list.labelfont());
-        frame->labelcolor(list.labelcolor());
-        frame->align(list.align());
-        list.label(nullptr);
-        fl_font(list.textfont(), list.textsize());
-        const int row = fl_height(), inner = list.h() - Fl::box_dh(list.box());
-        list.resize(list.x() + Fl::box_dx(list.box()), list.y() + Fl::box_dy(list.box()),
-                    list.w() - Fl::box_dw(list.box()), std::max(1, inner / row) * row);
-        list.box(FL_FLAT_BOX);
+        // Its frame, ground and label stand as designed.
+        FitListToWholeRows(*traceBrowser_);
     }
 
     if (layoutMode != kMasterLayout) {

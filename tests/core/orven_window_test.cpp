@@ -83,6 +83,17 @@ TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     EXPECT_EQ(status.y, S(s.sy, 850));
     std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
     EXPECT_TRUE(run.Screenshot("main_window_" + size));
+    // Scrolled to its last line, the list's top row shows whole: its
+    // letters start below the list's first pixel row and stand at least as
+    // tall as the capitals of the last row (an upper-case line).
+    WindowGeometry list;
+    ScreenReader screen(run.x.display());
+    std::vector<Row> rows;
+    ASSERT_TRUE(StillStatusRows(run, screen, list, rows));
+    ASSERT_GE(rows.size(), 2u) << rows;
+    EXPECT_GT(rows.front().top, 0) << size << " top row cut:" << rows;
+    EXPECT_GE(rows.front().bottom - rows.front().top, rows.back().bottom - rows.back().top)
+        << size << " top row cut:" << rows;
 
     // Model Connect TORQ 1 without "modelserveraddress": the attach fails,
     // is reported, and the subsystem goes back to idle.
