@@ -15,6 +15,8 @@
 #include "Noxel.h"
 #include "RegularFile.h"
 
+namespace orven::noxel {
+
 using tamsel::Message;
 using tamsel::masterdebugflag;
 using tamsel::SharedStore;
@@ -339,3 +341,5 @@ void waitforchanges() {
     }
     s.Close();
 }
+
+}  // namespace orven::noxel

@@ -4,6 +4,8 @@
 // A value equal to a limit (or NaN) keeps its previous colours.
 #pragma once
 
+namespace orven {
+
 enum class LimitBand { Normal, Failure, Warning, Keep };
 
 struct Limits {
@@ -25,3 +27,5 @@ inline const char* DiscreteWord(float v) { return v >= 0.5f ? "ON" : "OFF"; }
 inline bool LimitsAllZero(const Limits& l) {
     return l.failLow == 0.0f && l.low == 0.0f && l.high == 0.0f && l.failHigh == 0.0f;
 }
+
+}  // namespace orven

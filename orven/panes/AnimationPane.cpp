@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orven {
+
 namespace {
 
 constexpr int kTankType = 4;
@@ -191,3 +193,5 @@ int AnimationPane::handle(int event) {
     const int taken = TurnZoomEvent(event, view_, turning);
     return taken >= 0 ? taken : ModelGlWindow::handle(event);
 }
+
+}  // namespace orven

@@ -12,8 +12,10 @@
 #include <vector>
 #include <mutex>
 
+namespace orven {
+
 class AviReader;
-namespace orven::scenes {
+namespace scenes {
 class ModelScene;
 }
 
@@ -69,3 +71,5 @@ class AnimationPane : public ModelGlWindow {
     std::atomic<int> current_{0};
     int frameCount_ = 0;
 };
+
+}  // namespace orven

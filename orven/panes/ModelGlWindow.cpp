@@ -18,6 +18,8 @@
 #include <string>
 #include <tuple>
 
+namespace orven {
+
 namespace {
 
 constexpr int kTankType = 4;
@@ -563,3 +565,5 @@ void ModelGlWindow::SpeakLccViolation(void*) {
     int period = s >= 0 && s < kSettingSlots ? db->settings.alertPeriod[s].load() : 10;
     Fl::repeat_timeout(period > 0 ? period : 10, SpeakLccViolation);
 }
+
+}  // namespace orven

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 class ModelVariablesDataBase;
 
 // The turn and zoom of a 3D view: a left press stores the pointer; a left
@@ -199,3 +201,5 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX);
 // reaches on a pane of this height, in scene units: its length's width, or
 // as far as the widest text of its length needs in the current font.
 float OverlayBoxReach(const std::string& text, float boxWidth, int paneHeight);
+
+}  // namespace orven

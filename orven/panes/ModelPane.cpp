@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+namespace orven {
+
 namespace {
 
 constexpr int kEclssType = 7;
@@ -114,3 +116,5 @@ int ModelPane::handle(int event) {
     const int taken = TurnZoomEvent(event, view_, turning);
     return taken >= 0 ? taken : ModelGlWindow::handle(event);
 }
+
+}  // namespace orven

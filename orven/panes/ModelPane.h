@@ -18,8 +18,10 @@
 #include <atomic>
 #include <memory>
 
+namespace orven {
+
 struct DibImageRec;
-namespace orven::scenes {
+namespace scenes {
 class ModelScene;
 }
 
@@ -69,3 +71,5 @@ class ModelPane : public ModelGlWindow {
 // file; else the loader's image (freed with FreeDibImage), or null with the
 // loader's box shown from the event loop.
 DibImageRec* LoadBitmapFile(const char* path);
+
+}  // namespace orven

@@ -12,7 +12,7 @@
 
 #include "Records.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 // The longest model time the host reaches: its clock starts at 0 or later
 // and stands here at the latest.
@@ -151,4 +151,4 @@ class Model {
     double step_;  // model time one step command runs
 };
 
-}  // namespace modelhost
+}  // namespace orven::modelhost
