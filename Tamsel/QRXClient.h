@@ -10,7 +10,7 @@
 #include "TamselRecords.h"
 #include "win.h"
 
-namespace qrxif {
+namespace tamsel::qrxif {
 
 // One connection. Its receiver thread owns it: only that thread closes the
 // descriptor, and an ending receiver posts only into this record's
@@ -57,4 +57,4 @@ std::shared_ptr<Connection>& CurrentConnection();
 // Forgets the current connection: QRX_sd -1, the record left to its receiver.
 void DropConnection();
 
-}  // namespace qrxif
+}  // namespace tamsel::qrxif

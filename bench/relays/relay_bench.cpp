@@ -15,7 +15,9 @@
 
 #include "RelayTestKit.h"
 
-using namespace relaytest;
+namespace orven::bench {
+
+using namespace relays;
 using orven::testing::ModelHostProcess;
 
 namespace {
@@ -136,7 +138,10 @@ void Throughput(int variables, int period_ms) {
 
 }  // namespace
 
+}  // namespace orven::bench
+
 int main() {
+    using namespace orven::bench;
     RoundTrip();
     Throughput(100, 100);
     Throughput(400, 50);

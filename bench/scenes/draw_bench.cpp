@@ -12,6 +12,8 @@
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/headless_gl.h"
 
+namespace orven::bench {
+
 namespace {
 
 using namespace orven::scenes;
@@ -26,7 +28,7 @@ constexpr View kLifeSupport = {7, 560, 440, 0, 0};  // the pane's opening view
 constexpr View kTank = {4, 560, 400, 0, 0};  // the External Tank pane's opening 3D view
 
 void BM_SceneIntoRecorder(benchmark::State& state, View view) {
-    testing::GlRecorder rec;
+    ::testing::GlRecorder rec;
     for (auto _ : state) {
         rec.Clear();
         ModelScene().Draw(view.model_type);
@@ -40,13 +42,13 @@ BENCHMARK_CAPTURE(BM_SceneIntoRecorder, Tank, kTank)->Unit(benchmark::kMicroseco
 
 void BM_SceneSoftwareGl(benchmark::State& state, View view) {
     std::string why;
-    auto gl = testing::HeadlessGl::Open(view.width, view.height, &why);
+    auto gl = ::testing::HeadlessGl::Open(view.width, view.height, &why);
     if (!gl) {
         state.SkipWithError(("no off-screen OpenGL: " + why).c_str());
         return;
     }
     for (auto _ : state)
-        testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty, 0);
+        ::testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty, 0);
 }
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, Engine, kEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, LifeSupport, kLifeSupport)->Unit(benchmark::kMillisecond);
@@ -58,7 +60,7 @@ BENCHMARK_CAPTURE(BM_SceneSoftwareGl, Tank, kTank)->Unit(benchmark::kMillisecond
 void BM_EngineDisplayList(benchmark::State& state) {
     const View view = kEngine;
     std::string why;
-    auto gl = testing::HeadlessGl::Open(view.width, view.height, &why);
+    auto gl = ::testing::HeadlessGl::Open(view.width, view.height, &why);
     if (!gl) {
         state.SkipWithError(("no off-screen OpenGL: " + why).c_str());
         return;
@@ -68,7 +70,7 @@ void BM_EngineDisplayList(benchmark::State& state) {
     ModelScene().Draw(view.model_type);
     glEndList();
     auto replay = [&] {
-        testing::DrawPaneView(view.width, view.height, 0, view.rotx, view.roty, 0);
+        ::testing::DrawPaneView(view.width, view.height, 0, view.rotx, view.roty, 0);
         glPushMatrix();
         glRotatef(view.rotx, 1, 0, 0);
         glRotatef(view.roty, 0, 1, 0);
@@ -77,7 +79,7 @@ void BM_EngineDisplayList(benchmark::State& state) {
         glFinish();
     };
     // The replay must draw the very picture the immediate draw does.
-    testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty, 0);
+    ::testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty, 0);
     const auto immediate = gl->ReadRgb();
     replay();
     if (gl->ReadRgb() != immediate) state.SkipWithError("the display list draws another picture");
@@ -113,5 +115,7 @@ void BM_BuildLifeSupportRecords(benchmark::State& state) {
 BENCHMARK(BM_BuildLifeSupportRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace orven::bench
 
 BENCHMARK_MAIN();

@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+namespace orven::bench {
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -94,5 +96,7 @@ BENCHMARK(Reader)->DenseRange(0, 2)->ArgName("video");
 BENCHMARK(Library)->DenseRange(0, 2)->ArgName("video");
 
 }  // namespace
+
+}  // namespace orven::bench
 
 BENCHMARK_MAIN();

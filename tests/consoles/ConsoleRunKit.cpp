@@ -19,7 +19,7 @@
 #include <map>
 #include <sstream>
 
-namespace consoletest {
+namespace orven::testing::consoles {
 
 using namespace std::chrono_literals;
 using orven::testing::Doing;
@@ -73,7 +73,7 @@ int ShownFrameNumber(const std::vector<unsigned char>& rgb, int w, int h, int vi
     const double z = std::min(double(w) / videoW, double(h) / videoH);
     const double left = (w - videoW * z) / 2;
     const double top = h - (h - videoH * z) / 2 - videoH * z;
-    return avitest::BlockNumberBy(
+    return avi::BlockNumberBy(
         [&](int vx, int vy) {
             int sx = static_cast<int>(left + (vx + 1.0) * z);
             int sy = static_cast<int>(top + (vy + 1.0) * z);
@@ -134,7 +134,7 @@ Outcome ConsoleRun::WaitAttached() {
     // The wait covers the program's wait for the ready flag and as long
     // again for the attaching around it.
     const std::string directory =
-        run.work.file(relaytest::SegmentFile(address_, NAME_DIRECTORY_SEGMENT));
+        run.work.file(relays::SegmentFile(address_, NAME_DIRECTORY_SEGMENT));
     const auto limit = 2 * std::chrono::milliseconds(ModelVariablesDataBase::kReadyTimeoutMs);
     const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(limit).count());
     if (run.WaitForConnected(directory, seconds)) return Passed();
@@ -671,4 +671,4 @@ int ConsoleRun::Quit() {
     return run.WaitExit(30);
 }
 
-}  // namespace consoletest
+}  // namespace orven::testing::consoles

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace consoletest {
+namespace orven::testing::consoles {
 
 // The waits below that a test asserts give the reason when they fail (a
 // false can be the answer a test wants); the menu helpers, whose false is
@@ -272,4 +272,4 @@ class ConsoleRun {
     std::string OnDisplay(const std::vector<std::string>& command) const;
 };
 
-}  // namespace consoletest
+}  // namespace orven::testing::consoles

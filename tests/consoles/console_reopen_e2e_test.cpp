@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr const char* kDialog = "Enter a Command";
 constexpr const char* kIndexBox = "Invalid Model Name Index - Please Try Again";
@@ -292,3 +294,5 @@ INSTANTIATE_TEST_SUITE_P(Consoles, EachConsole, ::testing::Range(0, 8), [](const
 });
 
 }  // namespace
+
+}  // namespace orven::testing

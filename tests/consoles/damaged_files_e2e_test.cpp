@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
-using namespace consoletest;
+using namespace consoles;
 using namespace std::chrono_literals;
 
 // Presses the row's Model Connect, which reads the data base first.
@@ -151,3 +153,5 @@ TEST(DamagedFiles, MissingTankVideoIsNamedAndTheConsoleOpens) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

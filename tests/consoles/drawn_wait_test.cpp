@@ -14,7 +14,8 @@
 
 #include <csignal>
 
-namespace consoletest {
+namespace orven::testing::consoles {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -107,4 +108,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LateWindow>& info) { return std::string(info.param.kind); });
 
 }  // namespace
-}  // namespace consoletest
+
+}  // namespace orven::testing::consoles

@@ -39,6 +39,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 orven::testing::SampleDisplay* g_display = nullptr;
@@ -307,3 +309,5 @@ TEST(ListFit, LinesFitBesideTheScrollBarDown) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

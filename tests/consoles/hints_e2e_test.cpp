@@ -14,10 +14,12 @@
 #include <sstream>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 using orven::testing::ReadFile;
 
 // Relative: the program writes it in its working directory.
@@ -211,3 +213,5 @@ TEST(Hints, LightningPlaysWithWeatherAloneEachTimeItComesOn) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -12,10 +12,12 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
@@ -95,3 +97,5 @@ TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 using orven::testing::InkColumns;
 using orven::testing::InkRows;
 using orven::testing::InkRun;
@@ -132,3 +134,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, ModelNameInfo,
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDialog = "Enter a Command";
@@ -270,3 +272,5 @@ TEST(LostRelay, LeavesTheOpenBoxOnTop) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -23,10 +23,12 @@
 #include <thread>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr const char* kDialog = "Enter a Command";
 
@@ -634,3 +636,5 @@ TEST(ConsoleKeys, WeatherAndTankSpeakTheClocksThenTheirReadouts) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -37,10 +37,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 using orven::testing::Doing;
 using orven::testing::InkHeight;
 using orven::testing::InkRows;
@@ -1116,3 +1118,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenFit, ::testing::ValuesIn(Cases()), [](co
 });
 
 }  // namespace
+
+}  // namespace orven::testing

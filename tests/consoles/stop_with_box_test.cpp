@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <string>
 
+namespace orven::testing {
+
 namespace {
 
-using namespace consoletest;
+using namespace consoles;
 using namespace std::chrono_literals;
 
 struct BoxCase {
@@ -72,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

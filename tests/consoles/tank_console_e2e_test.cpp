@@ -12,10 +12,12 @@
 #include <cmath>
 #include <filesystem>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr double kFull = 226236.0;
 const std::string kTankVideo = "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi";
@@ -211,3 +213,5 @@ TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -44,6 +44,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 orven::testing::XServer* g_x = nullptr;
@@ -729,3 +731,5 @@ TEST_F(VideoConsoleTest, HeartTracesCoverNothingOfTheBioPanelAtEveryScreenSize) 
 }
 
 }  // namespace
+
+}  // namespace orven::testing

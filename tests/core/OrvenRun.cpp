@@ -13,6 +13,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace orven::testing {
+
 using namespace orven::testing;
 
 namespace {
@@ -217,3 +219,5 @@ bool InOrder(const std::string& output, const std::vector<std::string>& lines,
     if (next < lines.size() && missing) *missing = lines[next];
     return next == lines.size();
 }
+
+}  // namespace orven::testing

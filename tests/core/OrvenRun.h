@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 // The status console's title, and its list as the toolkit draws it: a
 // frame, and scroll bars of the toolkit's default width along the right
 // side (and along the bottom when a row is wider than the list).
@@ -129,3 +131,5 @@ std::string StandInBin(const orven::testing::ScratchDir& dir);
 // Status lines in the order given appear in the output in that order.
 bool InOrder(const std::string& output, const std::vector<std::string>& lines,
              std::string* missing);
+
+}  // namespace orven::testing

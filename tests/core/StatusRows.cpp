@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 
+namespace orven::testing {
+
 using orven::testing::ScreenReader;
 using orven::testing::WaitFor;
 
@@ -80,3 +82,5 @@ bool ScrollDrawn(const OrvenRun& run, ScreenReader& screen, const WindowGeometry
     return WaitFor([&] { return StillRows(screen, list, now) && !SameRows(now, before); }, 20000,
                    100);
 }
+
+}  // namespace orven::testing

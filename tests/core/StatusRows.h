@@ -8,6 +8,8 @@
 #include <ostream>
 #include <vector>
 
+namespace orven::testing {
+
 // A text row of the list as it shows: its pixel rows, and how far right its
 // text reaches.
 struct Row {
@@ -35,3 +37,5 @@ bool StillStatusRows(const OrvenRun& run, orven::testing::ScreenReader& screen,
 // for it to hold still showing other rows than `before`: the scroll drawn.
 bool ScrollDrawn(const OrvenRun& run, orven::testing::ScreenReader& screen,
                  const WindowGeometry& list, const std::vector<Row>& before, int notches);
+
+}  // namespace orven::testing

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::Doing;
@@ -371,3 +373,5 @@ TEST(FindDVSIndex, ExactSearchOverTheGivenRange) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

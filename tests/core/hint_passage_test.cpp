@@ -20,6 +20,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 // Records the passages started; each ends at once.
@@ -85,3 +87,5 @@ TEST(HintPassage, OneGivenUpOnIsNotPlayedAndNeverStartsLater) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

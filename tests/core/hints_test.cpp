@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::Doing;
@@ -430,3 +432,5 @@ TEST(HintFiles, UnreadableFilesAreReportedOnTheStatusConsole) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

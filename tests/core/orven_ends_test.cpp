@@ -25,6 +25,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::ChildProcess;
@@ -72,7 +74,7 @@ struct Trainer {
         ModelConnectTorq1(main);
         ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address, 30, from)) << run.Output();
         ASSERT_TRUE(run.WaitForConnected(
-            run.work.file(relaytest::SegmentFile(address, NAME_DIRECTORY_SEGMENT)), 60))
+            run.work.file(relays::SegmentFile(address, NAME_DIRECTORY_SEGMENT)), 60))
             << run.Output();
         EXPECT_EQ(run.Output().find("UNABLE TO CONNECT", from), std::string::npos) << run.Output();
     }
@@ -508,3 +510,5 @@ TEST(OrvenSessionEnd, ForAMissingFileLetsGoOfTheDirectoryAndEndsWithStatus1) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

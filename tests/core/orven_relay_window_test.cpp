@@ -13,6 +13,8 @@
 #include <csignal>
 #include <filesystem>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::WaitFor;
@@ -49,7 +51,7 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
         << run.Output();
     // The attach waits for the server's ready flag.
     ASSERT_TRUE(run.WaitForConnected(
-        run.work.file(relaytest::SegmentFile(kAddress, NAME_DIRECTORY_SEGMENT)), 60))
+        run.work.file(relays::SegmentFile(kAddress, NAME_DIRECTORY_SEGMENT)), 60))
         << run.Output();
     EXPECT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
     EXPECT_EQ(run.Output().find("NOT READY"), std::string::npos) << run.Output();
@@ -70,3 +72,5 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::HeldProcess;
@@ -217,3 +219,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -34,6 +34,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::ChildProcess;
@@ -940,3 +942,5 @@ TEST(RelayOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -37,6 +37,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::ScratchDir;
@@ -478,3 +480,5 @@ TEST(MessageBox, TheToolkitBoxHasOneOkButtonItsCaptionAndText) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -24,11 +24,13 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
-using relaytest::Exists;
-using relaytest::RelayProcess;
-using relaytest::WaitFor;
+using relays::Exists;
+using relays::RelayProcess;
+using relays::WaitFor;
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.90";
@@ -87,7 +89,7 @@ class ConsoleCommands : public ::testing::Test {
     // wait's result and the command's count.
     int Send(const std::string& text, uint32_t& k,
              int timeoutMs = ModelVariablesDataBase::kReplyTimeoutMs) {
-        k = relaytest::NextCommand(*db_->Tracker());
+        k = relays::NextCommand(*db_->Tracker());
         if (db_->PostCommand(text.c_str(), 0) != 0) return -2;
         return db_->WaitResponse(0, timeoutMs);
     }
@@ -97,7 +99,7 @@ class ConsoleCommands : public ::testing::Test {
     }
 
     orven::testing::XServer x_{1280, 1024};
-    relaytest::HostAndDir env_{kAddress, {}, kSample + "/SkyraneModel.def"};
+    relays::HostAndDir env_{kAddress, {}, kSample + "/SkyraneModel.def"};
     std::unique_ptr<RelayProcess> noxel_, pilvar_;
     std::unique_ptr<ModelVariablesDataBase> db_;
 };
@@ -174,3 +176,5 @@ TEST_F(ConsoleCommands, AReplyThatComesTooLateIsNotTakenForTheNextCommand) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

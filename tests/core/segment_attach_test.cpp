@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::ScratchDir;
@@ -223,3 +225,5 @@ TEST(SegmentsMissing, NoAddressFileOrNoTrackerGivesUp) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::ChildProcess;
@@ -161,3 +163,5 @@ TEST(SessionMark, KeepsASecondHoldOutWhateverBecameOfTheLockFile) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

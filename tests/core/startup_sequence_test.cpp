@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::Doing;
@@ -412,3 +414,5 @@ TEST(StateFileHead, ReadsTheFirstLineOfARegularFileOnly) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

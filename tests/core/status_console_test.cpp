@@ -23,6 +23,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 // The list's own measures: its widest row and the width beside its frame
@@ -93,3 +95,5 @@ TEST(StatusConsole, EveryRowFitsTheListAtEachScreenSize) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

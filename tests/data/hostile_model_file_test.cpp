@@ -18,6 +18,8 @@
 #include "ChildProcess.h"
 #include "Peer.h"
 
+namespace orven::testing {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -497,3 +499,5 @@ TEST(HostileModelFile, TheValidatorReadsTheModelOnlyThroughTheHost) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
@@ -127,3 +129,5 @@ TEST_F(ConsoleReadsSample, HintTableAndStatements) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

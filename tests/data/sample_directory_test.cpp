@@ -19,6 +19,8 @@
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
 
+namespace orven::testing {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -562,3 +564,5 @@ TEST(SampleDirectory, GeneratorIsRepeatable) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

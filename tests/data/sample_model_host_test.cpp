@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace orven::testing;
@@ -987,3 +989,5 @@ TEST_F(QuietSampleModelHost, TheLightningMalfunctionBringsThunderstorms) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

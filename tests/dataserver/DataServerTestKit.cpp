@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace dstest {
+namespace orven::testing::dataserver {
 
 std::unique_ptr<orven::testing::ScratchDir> EnterTempWorkDir(const std::string& prefix) {
     auto dir =
@@ -86,4 +86,4 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-}  // namespace dstest
+}  // namespace orven::testing::dataserver

@@ -11,7 +11,7 @@
 #include "Tamsel.h"
 #include "TamselTables.h"
 
-namespace dstest {
+namespace orven::testing::dataserver {
 
 // A fresh temporary folder made the working directory while it lives
 // (segment files live there), with the library's switches set as the relays
@@ -54,4 +54,4 @@ bool MakeNameDirectory(const std::vector<NameRecord>& names, ShmTrackerEntry* in
 
 bool FileExists(const std::string& path);
 
-}  // namespace dstest
+}  // namespace orven::testing::dataserver

@@ -16,7 +16,7 @@
 #include "DataServerTestKit.h"
 #include "ModelHostProcess.h"
 
-namespace dstest {
+namespace orven::testing::dataserver {
 
 // Value indexes of the test model.
 constexpr int kConstIndex = 0;  // CONST_A, 42.5, never moves
@@ -150,4 +150,4 @@ class ModelHostCase : public ::testing::Test {
     int csd_ = -1;
 };
 
-}  // namespace dstest
+}  // namespace orven::testing::dataserver

@@ -12,6 +12,8 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::BinPath;
@@ -192,3 +194,5 @@ TEST(SelfCheck, HeldSegmentIsOpenedAcrossProcesses) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

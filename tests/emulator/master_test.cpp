@@ -7,6 +7,8 @@
 
 #include "Peer.h"
 
+namespace orven::testing {
+
 using namespace orven::testing;
 using modelhost::WireProcEntry;
 using modelhost::WireTargetEntry;
@@ -269,3 +271,5 @@ TEST(ModelHostMaster, PacedAnswers) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

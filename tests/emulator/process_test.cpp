@@ -10,6 +10,8 @@
 
 #include "Peer.h"
 
+namespace orven::testing {
+
 using namespace orven::testing;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(ModelHostProcess, RefusesBadModelFiles) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

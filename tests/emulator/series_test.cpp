@@ -12,6 +12,8 @@
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
 
+namespace orven::testing {
+
 namespace {
 
 using namespace orven::testing;
@@ -152,3 +154,5 @@ TEST(ModelHostSeries, RefusesWhatCannotRun) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -7,6 +7,8 @@
 
 #include "Peer.h"
 
+namespace orven::testing {
+
 using namespace orven::testing;
 using namespace std::string_literals;
 
@@ -277,3 +279,5 @@ TEST(ModelHostTerminal, NoValueStepsBackAfterARegistration) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

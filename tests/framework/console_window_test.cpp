@@ -38,6 +38,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 orven::testing::XServer* g_x = nullptr;
@@ -705,3 +707,5 @@ TEST_F(ConsoleTest, ClockAndHintThreadsEndOnceTheWindowIsHidden) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace orven::testing {
+
 namespace {
 
 const std::string kHintVideo =
@@ -247,7 +249,7 @@ TEST_F(PlayerTest, ScreenshotsShowRisingFrameNumbers) {
         std::vector<uint8_t> rgb(size_t(w) * h * 3);
         in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
         for (size_t i = 0; i < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
-        int shown = avitest::BlockNumber(rgb.data(), w, h, 1);
+        int shown = avi::BlockNumber(rgb.data(), w, h, 1);
         EXPECT_GE(shown, f) << ppm;
         EXPECT_LE(shown, f + 3) << ppm;
         EXPECT_GT(shown, last);
@@ -281,12 +283,12 @@ TEST_F(PlayerTest, StartAndEndFrameRules) {
 
 TEST_F(PlayerTest, FileWithoutSoundPlaysPacedToItsLastFrame) {
     ASSERT_TRUE(x.ok());
-    avitest::AviSpec s;
+    avi::AviSpec s;
     s.width = 200;
     s.height = 144;
-    s.frames = avitest::RawFrames(15, 200, 144);
+    s.frames = avi::RawFrames(15, 200, 144);
     std::string path = dir.path() + "/silent.avi";
-    ASSERT_TRUE(avitest::WriteBytes(path, avitest::BuildAvi(s).bytes));
+    ASSERT_TRUE(avi::WriteBytes(path, avi::BuildAvi(s).bytes));
     ProbeRun run = Probe(path, {"ALSOFT_DRIVERS=null"}, {"0:0"});
     EXPECT_FALSE(run.sound);
     ASSERT_EQ(run.plays.size(), 1u) << run.output;
@@ -297,3 +299,5 @@ TEST_F(PlayerTest, FileWithoutSoundPlaysPacedToItsLastFrame) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

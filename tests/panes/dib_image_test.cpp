@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -261,3 +263,5 @@ TEST(JpegPicture, LoadsOnlyARegularFile) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

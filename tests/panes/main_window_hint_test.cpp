@@ -28,6 +28,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -125,7 +127,7 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
     std::vector<uint8_t> still =
         PaneShot(x.display(), dir.path() + "/still.ppm", paneX, paneY, "main_hint_pane_start");
     ASSERT_FALSE(still.empty());
-    EXPECT_EQ(avitest::BlockNumber(still.data(), 200, 144, 1), 0);
+    EXPECT_EQ(avi::BlockNumber(still.data(), 200, 144, 1), 0);
 
     // Two passages back to back from a hint thread.
     std::atomic<int> done{0};
@@ -148,7 +150,7 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
             std::string name = "main_hint_pane_" + std::to_string(next);
             std::vector<uint8_t> shot =
                 PaneShot(x.display(), dir.path() + "/" + name + ".ppm", paneX, paneY, name.c_str());
-            shown.push_back(avitest::BlockNumber(shot.data(), 200, 144, 1));
+            shown.push_back(avi::BlockNumber(shot.data(), 200, 144, 1));
             next = next == 90 ? 155 : next + 20;
         }
     }
@@ -173,3 +175,5 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

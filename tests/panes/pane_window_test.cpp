@@ -47,6 +47,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::Launch;
@@ -1114,3 +1116,5 @@ TEST_F(PaneWindow, DamagedCockpitBitmapShowsItsBoxOnceOutsideTheDraw) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 constexpr int kWeatherType = 5;
@@ -89,3 +91,5 @@ TEST(WeatherRadar, AClickDuringAFrameStepIsNeverLost) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -13,7 +13,7 @@
 #include "Tamsel.h"
 #include "TestSocket.h"
 
-namespace qrx_test {
+namespace orven::testing::qrx {
 
 // A zeroed message on the heap (16 KB each).
 inline std::unique_ptr<QRXIF_Msg> NewMsg(int32_t type = 0) {
@@ -94,7 +94,7 @@ struct RenderCase {
 };
 
 // Library setup every QRX test needs; the library's own traces stay off.
-class QrxTest : public testing::Test {
+class QrxTest : public ::testing::Test {
   protected:
     void SetUp() override {
         tamsel::DEBUG = 0;
@@ -110,4 +110,4 @@ class QrxTest : public testing::Test {
     }
 };
 
-}  // namespace qrx_test
+}  // namespace orven::testing::qrx

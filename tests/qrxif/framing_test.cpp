@@ -9,9 +9,11 @@
 
 #include "QrxTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace qrx_test;
+using namespace qrx;
 using orven::testing::CloseFd;
 
 // Loopback addresses of this file.
@@ -242,7 +244,7 @@ TEST_F(QrxSend, EveryTypeGoesOutAsItsRuleSays) {
     Wrap_Cmd_Num = 77;
     auto got = NewMsg();
     for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " (" << c.what << ")");
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << " (" << c.what << ")");
         auto m = NewMsg(c.type);
         c.fill(*m);
         const uint32_t before = Cmd_Num;
@@ -381,18 +383,18 @@ TEST_F(QrxSend, RefusalsWriteNothing) {
         c.fill(*m);
         std::memcpy(before.get(), m.get(), sizeof(QRXIF_Msg));
         const uint32_t num = Cmd_Num;
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(SendThruQRXIF(sd, m.get(), c.cl), QRXIF_FAILURE);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
         EXPECT_EQ(std::memcmp(m.get(), before.get(), sizeof(QRXIF_Msg)), 0);
         EXPECT_EQ(Cmd_Num, num);
     }
     // A list of 500 entries is refused the same way.
     auto m = NewMsg(QRXIF_CHANGE_BLOCK);
     list->count = 500;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(SendThruQRXIF(sd, m.get(), list.get()), QRXIF_FAILURE);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               e + "Msg Error: QRXIF_CHANGE_BLOCK list count (500) out of range (1-499)\n");
 
     // The first bytes the peer sees are those of the next accepted message.
@@ -444,9 +446,9 @@ TEST_F(QrxSend, CommandNumbers) {
     ASSERT_EQ(RecvFromQRXIF(l.sd, in.get()), QRXIF_SUCCESS);
     EXPECT_EQ(Wrap_Cmd_Num, 7u);
     ASSERT_TRUE(orven::testing::SendAll(l.peer, Frame(QRXIF_RESET, Bytes(int64_t{0}), 9)));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(RecvFromQRXIF(l.sd, in.get()), QRXIF_FAILURE);
-    testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Wrap_Cmd_Num, 9u);
     tamsel::socket_close(l.sd);
     CloseFd(l.peer);
@@ -463,11 +465,13 @@ TEST_F(QrxSend, ShortWriteClosesTheSocket) {
 
     auto m = NewMsg(QRXIF_APPLY);
     const uint32_t num = Cmd_Num;
-    testing::internal::CaptureStdout();  // the socket layer reports the failed send
+    ::testing::internal::CaptureStdout();  // the socket layer reports the failed send
     EXPECT_EQ(SendThruQRXIF(l.sd, m.get(), nullptr), QRXIF_ERROR);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Cmd_Num, num + 1);
     EXPECT_EQ(tamsel::socket_close(l.sd), -1);  // already closed
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <utility>
 
-namespace relaytest {
+namespace orven::testing::relays {
 
 namespace {
 
@@ -157,4 +157,4 @@ SampleWindowSession::SampleWindowSession(const std::string& address, const std::
     relays.env.dir.enter();
 }
 
-}  // namespace relaytest
+}  // namespace orven::testing::relays

@@ -13,7 +13,7 @@
 #include "XServer.h"
 #include "Tamsel.h"
 
-namespace relaytest {
+namespace orven::testing::relays {
 
 using orven::testing::AddressLock;
 using orven::testing::Exists;
@@ -114,4 +114,4 @@ std::string PostAndWait(ShmTrackerEntry& t, const std::string& command, int ms =
 // The to-model count the next command is posted at.
 uint32_t NextCommand(const ShmTrackerEntry& t);
 
-}  // namespace relaytest
+}  // namespace orven::testing::relays

@@ -15,7 +15,9 @@
 #include "FsRules.h"
 #include "RelayTestKit.h"
 
-using namespace relaytest;
+namespace orven::testing {
+
+using namespace relays;
 using orven::testing::ModelHostProcess;
 using orven::testing::WriteFile;
 using orven::testing::Unreadable;
@@ -459,3 +461,5 @@ TEST(Noxel, StrayWriteToTheIndexCountChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

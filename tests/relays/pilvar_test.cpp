@@ -11,7 +11,9 @@
 
 #include "RelayTestKit.h"
 
-using namespace relaytest;
+namespace orven::testing {
+
+using namespace relays;
 using orven::testing::ModelHostProcess;
 
 namespace {
@@ -323,3 +325,5 @@ TEST(Pilvar, ReplySentByteByByteIsBoundedAsAWholeLine) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

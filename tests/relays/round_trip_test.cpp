@@ -6,7 +6,9 @@
 
 #include "RelayTestKit.h"
 
-using namespace relaytest;
+namespace orven::testing {
+
+using namespace relays;
 using orven::testing::ModelHostProcess;
 
 namespace {
@@ -58,3 +60,5 @@ TEST(Relays, CommandsChangeTheValuesTheConsoleReads) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

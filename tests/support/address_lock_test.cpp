@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 constexpr uid_t kFileOwner = 65534;  // the user whose run left the file
@@ -151,3 +153,5 @@ TEST(AddressLock, HadByTheRunThatWaitsBeforeTheHolderTakesItAgain) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::ChildProcess;
@@ -230,3 +232,5 @@ TEST(HeldProcess, StopEndsOneThatStaysAfterSigterm) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -18,6 +18,8 @@
 #include <functional>
 #include <string>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::Exists;
@@ -102,3 +104,5 @@ TEST(MadeByATest, EndsWithIt) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::Launch;
@@ -76,3 +78,5 @@ TEST(RegionRgb, GivesThePartOnThePictureOfTheFileAsItIsNow) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 using orven::testing::AddressLock;
@@ -67,7 +69,7 @@ TEST(TestLimit, StartsOnceTheAddressIsHeld) {
     close(held[1]);
     char c;
     ASSERT_EQ(read(held[0], &c, 1), 1);
-    const std::string errors = testing::TempDir() + "test-limit-waiter.err";
+    const std::string errors = ::testing::TempDir() + "test-limit-waiter.err";
     ChildProcess waiter = Fork(
         [&] {
             const auto start = Clock::now();
@@ -146,7 +148,7 @@ TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
     constexpr int kLimitMs = 1000;
     for (const Overrun& o : kOverruns) {
         const Address address;
-        const std::string errors = testing::TempDir() + "test-limit-overrun.err";
+        const std::string errors = ::testing::TempDir() + "test-limit-overrun.err";
         const auto start = Clock::now();
         ChildProcess test = Fork(
             [&] {
@@ -169,3 +171,5 @@ TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

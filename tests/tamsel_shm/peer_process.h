@@ -14,7 +14,7 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
-namespace shmtest {
+namespace orven::testing::shm {
 
 // Runs each test in a fresh temporary working directory, since segment files
 // live in the working directory.
@@ -92,4 +92,4 @@ class Peer {
     orven::testing::ChildProcess process_;
 };
 
-}  // namespace shmtest
+}  // namespace orven::testing::shm
