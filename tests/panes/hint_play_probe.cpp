@@ -52,6 +52,7 @@ void Shot(const std::string& file, const Fl_Window* window) {
 }  // namespace orven::testing
 
 int main(int argc, char** argv) {
+    using namespace orven;
     using namespace orven::testing;
     if (argc < 3) {
         std::fprintf(stderr, "usage: hint_play_probe VIDEO [options] S:E ...\n");

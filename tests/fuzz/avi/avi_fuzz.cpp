@@ -4,6 +4,7 @@
 #include "AviReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace orven;
     using namespace orven::testing;
     static MemFile file;
     AviReader::SetStatusSink([](const char*) {});
