@@ -40,7 +40,7 @@ DesignScale PaneDesignScale() {
 }  // namespace
 
 AnimationPane::AnimationPane(int x, int y, int w, int h, const char* label)
-    : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<orven::scenes::ModelScene>()) {}
+    : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<scenes::ModelScene>()) {}
 
 AnimationPane::~AnimationPane() = default;
 
@@ -154,7 +154,7 @@ void AnimationPane::draw() {
         return;
     }
     if (!valid()) valid(1);
-    orven::scenes::SetUpLitState();
+    scenes::SetUpLitState();
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -60,7 +60,7 @@ class AnimationPane : public ModelGlWindow {
     // quadrant as one, so a step never stores a frame over a click.
     std::mutex frameLock_;
     std::atomic<int> viewMode_{0};
-    std::unique_ptr<orven::scenes::ModelScene> scene_;
+    std::unique_ptr<scenes::ModelScene> scene_;
     TurnZoom view_;
     std::atomic<int> quadrant_{0};
     std::unique_ptr<AviReader> video_;

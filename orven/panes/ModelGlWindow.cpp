@@ -291,9 +291,9 @@ void ModelGlWindow::RestorePicture() {
     glColor4fv(pictureColour_);
 }
 
-void ModelGlWindow::DrawScene(orven::scenes::ModelScene& scene, float dy, const TurnZoom& view) {
-    orven::scenes::DrawTurnedScene(sceneList_, scene, modelType_.load(), contextSerial_, dy,
-                                   view.rotX, view.rotY, view.zoom);
+void ModelGlWindow::DrawScene(scenes::ModelScene& scene, float dy, const TurnZoom& view) {
+    scenes::DrawTurnedScene(sceneList_, scene, modelType_.load(), contextSerial_, dy, view.rotX,
+                            view.rotY, view.zoom);
 }
 
 void ModelGlWindow::draw_overlay() {

@@ -60,7 +60,7 @@ class ModelPane : public ModelGlWindow {
 
   private:
     std::atomic<int> viewMode_{0};
-    std::unique_ptr<orven::scenes::ModelScene> scene_;
+    std::unique_ptr<scenes::ModelScene> scene_;
     TurnZoom view_;
     GLuint cockpitTexture_ = 0;  // 0 when the load failed
     unsigned textureContext_ = 0;  // the ContextSerial() the load was tried in
