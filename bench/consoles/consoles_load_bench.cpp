@@ -24,7 +24,8 @@ namespace orven::bench {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoles;
+using namespace orven::testing;
+using namespace orven::testing::consoles;
 
 struct Usage {
     double cpuSeconds = 0;

@@ -17,8 +17,8 @@
 
 namespace orven::bench {
 
-using namespace relays;
-using orven::testing::ModelHostProcess;
+using namespace orven::testing;
+using namespace orven::testing::relays;
 
 namespace {
 

@@ -9,12 +9,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace orven::bench {
-
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
+
+namespace orven::bench {
 
 namespace {
 

@@ -22,10 +22,6 @@
 namespace orven::testing::consoles {
 
 using namespace std::chrono_literals;
-using orven::testing::Doing;
-using orven::testing::Launch;
-using orven::testing::ReadFile;
-using orven::testing::RunToEnd;
 
 // The toolkit's colour of a lit menu row.
 const Rgb kMenuSelection{0, 0, 128};
@@ -37,7 +33,7 @@ constexpr auto kMenuWait = 20s;
 Outcome Passed() { return ::testing::AssertionSuccess(); }
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
+    return WaitFor(done, static_cast<int>(limit.count()), 50);
 }
 
 bool ConsoleRun::WaitWhileRuns(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -92,7 +88,7 @@ int RowY(MainRow row) {
 ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::string> env)
     : lock(address),
       host(address, {}, std::string(ORVEN_SAMPLE_DIR) + "/SkyraneModel.def"),
-      run(w, h, orven::testing::BinDir(), std::move(env)),
+      run(w, h, BinDir(), std::move(env)),
       shown_(run.x.display()),
       screen_(run.x.display()),
       sx_(w / 1280.0f),
@@ -641,8 +637,7 @@ std::string ConsoleRun::Scene(const std::string& step) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string file = (folder / (name + ".png")).string();
-    o << "screenshot: "
-      << (orven::testing::ScreenShot(run.x.display(), file) ? file : "(none taken)");
+    o << "screenshot: " << (ScreenShot(run.x.display(), file) ? file : "(none taken)");
     return o.str();
 }
 

@@ -31,15 +31,6 @@ inline constexpr bool kSlowBuild = true;
 inline constexpr bool kSlowBuild = false;
 #endif
 
-using orven::testing::DrawnPicture;
-using orven::testing::HoldsMark;
-using orven::testing::Pixel;
-using orven::testing::RegionColours;
-using orven::testing::RegionHas;
-using orven::testing::RegionRgb;
-using orven::testing::Rgb;
-using orven::testing::ScreenReader;
-
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 // Threads of a process.
@@ -213,13 +204,13 @@ class ConsoleRun {
     // Closes the main window and waits for the program's end.
     int Quit();
 
-    orven::testing::AddressLock lock;
-    orven::testing::ModelHostProcess host;
+    AddressLock lock;
+    ModelHostProcess host;
     OrvenRun run;
     WindowGeometry main, console;
 
   private:
-    orven::testing::MappedWindows shown_;
+    MappedWindows shown_;
     ScreenReader screen_;
     float sx_, sy_;
     std::string address_;

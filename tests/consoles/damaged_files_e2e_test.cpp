@@ -97,7 +97,7 @@ TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
         std::filesystem::remove(path);
         if (f.fifo) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
     }));
-    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    const HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     ASSERT_TRUE(pilvar.held()) << pilvar.why();
     ASSERT_NO_FATAL_FAILURE(Connect(r, f.address, kTorq1));

@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace consoles;
-using orven::testing::ReadFile;
 
 // Relative: the program writes it in its working directory.
 constexpr const char* kHintLog = "hint.log";

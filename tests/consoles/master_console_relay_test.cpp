@@ -57,7 +57,7 @@ bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
 }
 
 TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
-    orven::testing::XServer x(1280, 1024);
+    XServer x(1280, 1024);
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("ORVEN_SPEECH", "off", 1);

@@ -18,9 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace consoles;
-using orven::testing::InkColumns;
-using orven::testing::InkRows;
-using orven::testing::InkRun;
 
 constexpr const char* kTitle = "Model Name Info";
 const Rgb kNote{236, 233, 216};

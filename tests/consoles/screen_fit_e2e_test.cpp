@@ -43,12 +43,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace consoles;
-using orven::testing::Doing;
-using orven::testing::InkHeight;
-using orven::testing::InkRows;
-using orven::testing::InkRun;
-using orven::testing::kFloorCapitals;
-using orven::testing::NearerTo;
 
 struct Screen {
     int w, h;

@@ -15,8 +15,6 @@
 
 namespace orven::testing {
 
-using namespace orven::testing;
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,9 +7,6 @@
 
 namespace orven::testing {
 
-using orven::testing::ScreenReader;
-using orven::testing::WaitFor;
-
 std::vector<Row> ShownRows(ScreenReader& screen, const WindowGeometry& list) {
     const int w = list.w - 2 * kStatusListFrame - kStatusListScrollBar,
               h = list.h - 2 * kStatusListFrame;

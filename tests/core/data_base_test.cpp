@@ -21,12 +21,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::Doing;
-using orven::testing::ScratchDir;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
-
 RealIndexTableEntry Entry(const char* name, int offset, int continuous = 1, int io = 0) {
     RealIndexTableEntry e{};
     std::strncpy(e.ModelName, name, sizeof e.ModelName - 1);

@@ -24,18 +24,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::Doing;
-using orven::testing::Exists;
-using orven::testing::ReadFile;
-using orven::testing::ScratchDir;
-using orven::testing::TestLimit;
-using orven::testing::WriteFile;
-
-using orven::testing::IsRegularFile;
-using orven::testing::LeftAsPlanted;
-using orven::testing::Planted;
-using orven::testing::PlantedKinds;
-
 // Why an append refuses what was planted.
 std::string AppendWhy(const Planted& p) {
     return p.link ? "a symbolic link (not followed)" : "not a regular file";

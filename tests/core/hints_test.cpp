@@ -27,12 +27,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::Doing;
-using orven::testing::ScratchDir;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
-
 constexpr int kTime = 182;
 constexpr int kGate = 373;
 

@@ -17,14 +17,12 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::WaitFor;
-
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.91";
 
 TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
-    orven::testing::AddressLock lock(kAddress);
-    orven::testing::ModelHostProcess host(kAddress, {}, kSample + "/SkyraneModel.def");
+    AddressLock lock(kAddress);
+    ModelHostProcess host(kAddress, {}, kSample + "/SkyraneModel.def");
     ASSERT_TRUE(host.ok()) << host.error();
 
     OrvenRun run(1280, 1024, ORVEN_BIN_DIR, {kRealStartupPace});
@@ -37,8 +35,7 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     std::string missing;
     EXPECT_TRUE(InOrder(run.Output(), kStartupLines, &missing)) << missing << "\n" << run.Output();
 
-    const orven::testing::HeldProcess noxel = run.FindRelay("Noxel"),
-                                      pilvar = run.FindRelay("Pilvar");
+    const HeldProcess noxel = run.FindRelay("Noxel"), pilvar = run.FindRelay("Pilvar");
     ASSERT_TRUE(noxel.running()) << noxel.why();
     ASSERT_TRUE(pilvar.running()) << pilvar.why();
     // Noxel registered the model's variables with the model host.

@@ -18,12 +18,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::HeldProcess;
-using orven::testing::ProcSignals;
-using orven::testing::ScratchDir;
-using orven::testing::ScreenReader;
-using orven::testing::WaitFor;
-
 // The pause shows the list from the heading that names Pilvar: more than
 // three times as wide as each of the rows below it, Pilvar's lines.
 void ExpectHeadingOnTop(const std::vector<Row>& start) {

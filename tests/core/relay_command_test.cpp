@@ -28,9 +28,7 @@ namespace orven::testing {
 
 namespace {
 
-using relays::Exists;
 using relays::RelayProcess;
-using relays::WaitFor;
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.90";
@@ -98,8 +96,8 @@ class ConsoleCommands : public ::testing::Test {
         return WaitFor([&] { return db_->ReadValue(index) == want; }, 5000);
     }
 
-    orven::testing::XServer x_{1280, 1024};
-    relays::HostAndDir env_{kAddress, {}, kSample + "/SkyraneModel.def"};
+    XServer x_{1280, 1024};
+    HostAndDir env_{kAddress, {}, kSample + "/SkyraneModel.def"};
     std::unique_ptr<RelayProcess> noxel_, pilvar_;
     std::unique_ptr<ModelVariablesDataBase> db_;
 };

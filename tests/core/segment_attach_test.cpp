@@ -19,8 +19,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::ScratchDir;
-
 constexpr const char* kHost = "127.0.0.81";
 constexpr int kValues = 420;
 

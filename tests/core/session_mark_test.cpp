@@ -21,8 +21,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::ChildProcess;
-using orven::testing::ScratchDir;
 using process::HeldDescriptor;
 using process::MarkLook;
 

@@ -17,13 +17,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::Doing;
-using orven::testing::ScratchDir;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
-using orven::testing::WriteFile;
-
 struct Event {
     int tick;
     std::string what;

@@ -47,7 +47,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 TEST(StatusConsole, EveryRowFitsTheListAtEachScreenSize) {
-    orven::testing::XServer x(1280, 1024);
+    XServer x(1280, 1024);
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
     fl_open_display();

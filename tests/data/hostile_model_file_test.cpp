@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace orven::testing;
-
 const char* kAddress = "127.0.0.86";
 #define NUMBER_FORM " (a decimal number up to 1e+300 in size)"
 #define TOO_SHORT " is too short for model times up to 1e+12 s"

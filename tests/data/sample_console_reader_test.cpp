@@ -24,9 +24,7 @@ namespace orven::testing {
 namespace {
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
-const std::string kData = orven::testing::DataDir();
-
-using orven::testing::ReadTable;
+const std::string kData = DataDir();
 
 class ConsoleReadsSample : public ::testing::Test {
   protected:

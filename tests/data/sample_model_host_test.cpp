@@ -34,8 +34,6 @@ namespace orven::testing {
 
 namespace {
 
-using namespace orven::testing;
-
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.100";
 

@@ -8,9 +8,8 @@
 
 namespace orven::testing::dataserver {
 
-std::unique_ptr<orven::testing::ScratchDir> EnterTempWorkDir(const std::string& prefix) {
-    auto dir =
-        std::make_unique<orven::testing::ScratchDir>(prefix, orven::testing::ScratchDir::kEnter);
+std::unique_ptr<ScratchDir> EnterTempWorkDir(const std::string& prefix) {
+    auto dir = std::make_unique<ScratchDir>(prefix, ScratchDir::kEnter);
     if (!dir->ok()) return nullptr;
     tamsel::SocketsInit();
     tamsel::DEBUG.store(0);

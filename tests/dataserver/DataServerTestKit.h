@@ -16,7 +16,7 @@ namespace orven::testing::dataserver {
 // A fresh temporary folder made the working directory while it lives
 // (segment files live there), with the library's switches set as the relays
 // set them; null when no folder could be made.
-std::unique_ptr<orven::testing::ScratchDir> EnterTempWorkDir(const std::string& prefix);
+std::unique_ptr<ScratchDir> EnterTempWorkDir(const std::string& prefix);
 
 // A connected pair of table descriptors over the loopback address.
 struct SocketPair {

@@ -59,14 +59,14 @@ class ModelHostCase : public ::testing::Test {
         address_ = address;
         work_ = EnterTempWorkDir("dse2e");
         if (!work_) return false;
-        orven::testing::ModelHostOptions o;
+        ModelHostOptions o;
         o.address = address;
         // A system-chosen port, so that test runs side by side never meet.
         o.port = 0;
         o.model_file = WriteTestModel(work_->path());
         o.args = {"--period", std::to_string(period_ms), "--shmid", std::to_string(kShmId)};
         o.args.insert(o.args.end(), more_args.begin(), more_args.end());
-        host_ = std::make_unique<orven::testing::ModelHostProcess>(o);
+        host_ = std::make_unique<ModelHostProcess>(o);
         if (!host_->ok()) ADD_FAILURE() << host_->error();
         port_ = host_->masterPort();
         return host_->ok();
@@ -143,8 +143,8 @@ class ModelHostCase : public ::testing::Test {
 
     const char* address_ = nullptr;
     int port_ = 0;  // the master's
-    std::unique_ptr<orven::testing::ScratchDir> work_;
-    std::unique_ptr<orven::testing::ModelHostProcess> host_;
+    std::unique_ptr<ScratchDir> work_;
+    std::unique_ptr<ModelHostProcess> host_;
     ShmTrackerEntry info_{};
     int dsd_ = -1;
     int csd_ = -1;

@@ -40,7 +40,7 @@ class ClientCalls : public ::testing::Test {
     }
     bool NothingArrived() { return WaitOnSocket(pair_.b, 0) == 0; }
 
-    std::unique_ptr<orven::testing::ScratchDir> work_;
+    std::unique_ptr<ScratchDir> work_;
     ShmTrackerEntry info_{};
     SocketPair pair_;
 };

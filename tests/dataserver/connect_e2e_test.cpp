@@ -212,7 +212,7 @@ TEST_F(ConnectTest, CountsAboveTheirLimitsAreRefused) {
     for (const auto& c : cases) {
         const std::string what = std::string(c.table) + " " + std::to_string(c.count);
         SCOPED_TRACE(what + (c.first.empty() ? "" : " after " + c.first));
-        orven::testing::ScratchDir folder("dse2e", orven::testing::ScratchDir::kEnter);
+        ScratchDir folder("dse2e", ScratchDir::kEnter);
         if (!c.first.empty()) { ASSERT_EQ(host_->control("count " + c.first), "OK"); }
         ASSERT_EQ(host_->control("count " + what), "OK");
         ShmTrackerEntry* const tracker_before = trk;

@@ -261,7 +261,7 @@ TEST_F(DataServerTest, LostModelLinkEndsEveryChannelAndKeepsTheFiles) {
     // Both channels are closed, so the client sees the end once it has read
     // what came before; the server's last line comes before the closing.
     ShortChangedData buf[8];
-    const bool ended = orven::testing::WaitFor(
+    const bool ended = WaitFor(
         [&] {
             timeval wait{0, 0};
             int n;

@@ -22,12 +22,6 @@ namespace orven::testing::dataserver {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using orven::testing::ConnectTo;
-using orven::testing::PeerClosed;
-using orven::testing::RecvExact;
-using orven::testing::RecvString;
-using orven::testing::SendAll;
-using orven::testing::WaitFor;
 
 int Ms(Clock::duration d) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());

@@ -18,7 +18,6 @@ namespace orven::testing {
 
 namespace {
 
-using namespace orven::testing;
 using drivers::Count;
 
 constexpr const char* kAddrMenu = "127.0.0.198";

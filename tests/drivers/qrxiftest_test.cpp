@@ -21,7 +21,6 @@ namespace orven::testing {
 
 namespace {
 
-using namespace orven::testing;
 using drivers::Count;
 using qrx::Fmt;
 using qrx::QrxTest;

@@ -16,14 +16,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::BinPath;
-using orven::testing::ChildProcess;
-using orven::testing::Launch;
-using orven::testing::ReadFile;
-using orven::testing::RunToEnd;
-using orven::testing::ScratchDir;
-using orven::testing::WaitFor;
-
 std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {

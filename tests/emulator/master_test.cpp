@@ -9,7 +9,6 @@
 
 namespace orven::testing {
 
-using namespace orven::testing;
 using modelhost::WireProcEntry;
 using modelhost::WireTargetEntry;
 

@@ -12,8 +12,6 @@
 
 namespace orven::testing {
 
-using namespace orven::testing;
-
 namespace {
 
 int ModelCount(const ModelHostProcess& host, std::string* first_name = nullptr) {

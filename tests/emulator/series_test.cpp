@@ -16,8 +16,6 @@ namespace orven::testing {
 
 namespace {
 
-using namespace orven::testing;
-
 // A countdown a hold stops (named twice) and a pressure a malfunction upsets.
 const char* const kModel =
     "model M\n"

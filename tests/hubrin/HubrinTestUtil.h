@@ -19,7 +19,6 @@
 
 namespace orven::testing::hubrinpeer {
 
-using namespace orven::testing;
 using namespace std::string_literals;
 
 // A fake master that accepts one connection at a time and runs a script on

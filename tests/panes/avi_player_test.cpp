@@ -44,18 +44,18 @@ class PlayerTest : public ::testing::Test {
     // Runs the probe on the video with the given sound environment.
     ProbeRun Probe(const std::string& video, std::vector<std::string> env,
                    const std::vector<std::string>& args) {
-        orven::testing::Launch p;
-        p.argv = {orven::testing::BinPath("hint_play_probe"), video};
+        Launch p;
+        p.argv = {BinPath("hint_play_probe"), video};
         p.argv.insert(p.argv.end(), args.begin(), args.end());
         env.push_back("DISPLAY=" + x.display());
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         p.env = env;
         p.cwd = dir.path();
         p.output = dir.file("probe" + std::to_string(++runs) + ".out");
-        orven::testing::ChildProcess probe(p);
+        ChildProcess probe(p);
         int status = probe.wait(120000);
         ProbeRun run;
-        run.output = orven::testing::ReadFile(p.output);
+        run.output = ReadFile(p.output);
         EXPECT_EQ(status, 0) << run.output;
         std::istringstream in(run.output);
         std::string line;
@@ -89,8 +89,8 @@ class PlayerTest : public ::testing::Test {
         EXPECT_EQ(p.frames.back().first, last);
     }
 
-    orven::testing::XServer x{1024, 768};
-    orven::testing::ScratchDir dir{"avi_player"};
+    XServer x{1024, 768};
+    ScratchDir dir{"avi_player"};
     int runs = 0;
 };
 

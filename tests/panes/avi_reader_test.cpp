@@ -16,10 +16,6 @@ namespace {
 
 using avi::AviSpec;
 using avi::BuildAvi;
-using orven::testing::Doing;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
 
 std::vector<std::string> g_lines;
 
@@ -42,7 +38,7 @@ class AviReaderTest : public ::testing::Test {
         return all;
     }
 
-    orven::testing::ScratchDir dir{"avi_reader"};
+    ScratchDir dir{"avi_reader"};
 };
 
 AviSpec Raw(int frames, int w = 8, int h = 8) {

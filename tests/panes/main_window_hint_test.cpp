@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 // pixels (the pane draws it 1.02 times as large), top-down BGR.
 std::vector<uint8_t> PaneShot(const std::string& display, const std::string& file, int x, int y,
                               const char* keepAs) {
-    orven::testing::Launch p;
+    Launch p;
     p.argv = {"import",
               "-window",
               "root",
@@ -49,7 +49,7 @@ std::vector<uint8_t> PaneShot(const std::string& display, const std::string& fil
               "+repage",
               file};
     p.env = {"DISPLAY=" + display};
-    orven::testing::RunToEnd(p);
+    RunToEnd(p);
     if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
         std::filesystem::create_directories(keep);
         std::system(("convert '" + file + "' '" + keep + "/" + keepAs + ".png'").c_str());
@@ -87,12 +87,12 @@ AviPlayer* FindPlayer(Fl_Group* g) {
 }
 
 TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
-    orven::testing::XServer x(1280, 1024);
+    XServer x(1280, 1024);
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    orven::testing::ScratchDir dir{"main_hint"};
+    ScratchDir dir{"main_hint"};
     std::filesystem::create_directories(dir.path() + "/Data/Weather");
     std::filesystem::copy_file(
         std::string(ORVEN_SAMPLE_DIR) + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi",

@@ -372,9 +372,9 @@ TEST(LabellingFiles, StampFollowsSizeAndTime) {
 // match the one read, as times of a second's granularity make common (the
 // file-system rule "seconds" in force in this test's own calls).
 TEST(LabellingFiles, StampTellsAFileRenamedOverTheName) {
-    ASSERT_EQ(setenv(orven::testing::kFsRulesVariable, "seconds", 1), 0);
+    ASSERT_EQ(setenv(kFsRulesVariable, "seconds", 1), 0);
     struct Unset {
-        ~Unset() { unsetenv(orven::testing::kFsRulesVariable); }
+        ~Unset() { unsetenv(kFsRulesVariable); }
     } unset;
     const std::string path = ::testing::TempDir() + "stamp_renamed.dat";
     const std::string fresh = path + ".fresh", old = path + ".old";

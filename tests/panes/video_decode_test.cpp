@@ -32,7 +32,7 @@ class FfmpegFixtures : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(FfmpegFixtures, EveryFrameEqualsFfmpegsDecode) {
     const Fixture& f = GetParam();
-    orven::testing::ScratchDir dir{"video_decode"};
+    ScratchDir dir{"video_decode"};
     // Enough sound that the second stream list lies within the reader's
     // bounded step search past ffmpeg's index reserve.
     const int w = 96, h = 64, frames = 30;

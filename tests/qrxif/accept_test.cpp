@@ -15,11 +15,6 @@ namespace orven::testing {
 namespace {
 
 using namespace qrx;
-using orven::testing::CloseFd;
-using orven::testing::ConnectTo;
-using orven::testing::PeerClosed;
-using orven::testing::RecvExact;
-using orven::testing::SendAll;
 
 constexpr const char* kAddrAccept = "127.0.0.195";
 constexpr const char* kAddrSilent = "127.0.0.196";

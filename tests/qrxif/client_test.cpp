@@ -22,13 +22,6 @@ namespace orven::testing {
 namespace {
 
 using namespace qrx;
-using orven::testing::AcceptWithin;
-using orven::testing::CloseFd;
-using orven::testing::ListenAt;
-using orven::testing::RecvExact;
-using orven::testing::RecvString;
-using orven::testing::SendAll;
-using orven::testing::WaitFor;
 
 // Loopback addresses of this file.
 constexpr const char* kAddrHandshake = "127.0.0.190";
@@ -236,7 +229,7 @@ TEST_F(ClientTest, HandshakeTextAndReplies) {
         EXPECT_EQ(p.handshake, std::string("QRXClient ") + host + " " + user);
         if (result != QRXIF_SUCCESS) {
             EXPECT_EQ(QRX_sd, -1);
-            EXPECT_TRUE(orven::testing::PeerClosed(p.fd, 2000));
+            EXPECT_TRUE(PeerClosed(p.fd, 2000));
         }
         Disconnect();
     }
@@ -341,7 +334,7 @@ TEST_F(ClientTest, CommandChecksBeforeSending) {
         EXPECT_NE(t.find("Elapsed time: "), std::string::npos);
     }
     // None of them reached the peer.
-    EXPECT_EQ(orven::testing::RecvAll(p.fd, 200), "");
+    EXPECT_EQ(RecvAll(p.fd, 200), "");
 }
 
 // Responses by their numbers: the matching one fills rsp (or only answers

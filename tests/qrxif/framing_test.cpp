@@ -14,7 +14,6 @@ namespace orven::testing {
 namespace {
 
 using namespace qrx;
-using orven::testing::CloseFd;
 
 // Loopback addresses of this file.
 constexpr const char* kAddrTable = "127.0.0.230";
@@ -270,7 +269,7 @@ TEST_F(QrxSend, EveryTypeGoesOutAsItsRuleSays) {
         EXPECT_EQ(std::memcmp(&got->body, &m->body, c.body_size), 0);
     }
     tamsel::socket_close(l.sd);
-    EXPECT_EQ(orven::testing::RecvAll(l.peer, 2000), "");  // nothing more was written
+    EXPECT_EQ(RecvAll(l.peer, 2000), "");  // nothing more was written
     CloseFd(l.peer);
 }
 
@@ -406,7 +405,7 @@ TEST_F(QrxSend, RefusalsWriteNothing) {
     EXPECT_EQ(got->header.type, QRXIF_RESET);
     EXPECT_EQ(got->body.reset.fdid, 42);
     tamsel::socket_close(sd);
-    EXPECT_EQ(orven::testing::RecvAll(l.peer, 2000), "");
+    EXPECT_EQ(RecvAll(l.peer, 2000), "");
     CloseFd(l.peer);
 }
 
@@ -430,7 +429,7 @@ TEST_F(QrxSend, CommandNumbers) {
 
     // A command numbered 7 arrives; every response answers 7.
     const int32_t fdid = 1;
-    ASSERT_TRUE(orven::testing::SendAll(l.peer, Frame(QRXIF_RESET, Bytes(fdid), 7)));
+    ASSERT_TRUE(SendAll(l.peer, Frame(QRXIF_RESET, Bytes(fdid), 7)));
     auto in = NewMsg();
     ASSERT_EQ(RecvFromQRXIF(l.sd, in.get()), QRXIF_SUCCESS);
     EXPECT_EQ(Wrap_Cmd_Num, 7u);
@@ -442,10 +441,10 @@ TEST_F(QrxSend, CommandNumbers) {
 
     // A response received moves nothing; a command refused for its size
     // has still been numbered.
-    ASSERT_TRUE(orven::testing::SendAll(l.peer, Frame(QRXIF_RSP, Bytes(fdid), 50)));
+    ASSERT_TRUE(SendAll(l.peer, Frame(QRXIF_RSP, Bytes(fdid), 50)));
     ASSERT_EQ(RecvFromQRXIF(l.sd, in.get()), QRXIF_SUCCESS);
     EXPECT_EQ(Wrap_Cmd_Num, 7u);
-    ASSERT_TRUE(orven::testing::SendAll(l.peer, Frame(QRXIF_RESET, Bytes(int64_t{0}), 9)));
+    ASSERT_TRUE(SendAll(l.peer, Frame(QRXIF_RESET, Bytes(int64_t{0}), 9)));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RecvFromQRXIF(l.sd, in.get()), QRXIF_FAILURE);
     ::testing::internal::GetCapturedStderr();

@@ -20,8 +20,6 @@ namespace orven::testing {
 namespace {
 
 using namespace qrx;
-using orven::testing::CloseFd;
-using orven::testing::SendAll;
 
 // Loopback addresses of this file.
 constexpr const char* kAddrStream = "127.0.0.234";
@@ -135,7 +133,7 @@ TEST_F(QrxReceive, EveryCheckOnOneAlignedStream) {
     }
     writer.join();
     EXPECT_EQ(tamsel::socket_close(sd), -1);  // closed by the receive
-    EXPECT_TRUE(orven::testing::PeerClosed(l.peer, 5000));
+    EXPECT_TRUE(PeerClosed(l.peer, 5000));
     CloseFd(l.peer);
 }
 

@@ -18,10 +18,6 @@
 namespace orven::testing {
 
 using namespace relays;
-using orven::testing::ModelHostProcess;
-using orven::testing::WriteFile;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
 
 namespace {
 
@@ -306,9 +302,9 @@ TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
     {
         SCOPED_TRACE("protected files, run as root");
         ASSERT_TRUE(plantTheirs(kOtherUser));
-        RelayProcess noxel("Noxel", dir.path(), {}, orven::testing::FsRulesEnv("protected"));
+        RelayProcess noxel("Noxel", dir.path(), {}, FsRulesEnv("protected"));
         EXPECT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
-        EXPECT_TRUE(orven::testing::FsRulesLoadedIn(noxel.pid())) << "no rules in force";
+        EXPECT_TRUE(FsRulesLoadedIn(noxel.pid())) << "no rules in force";
         EXPECT_EQ(noxel.output(), "");
         noxel.stop();
     }

@@ -14,7 +14,6 @@
 namespace orven::testing {
 
 using namespace relays;
-using orven::testing::ModelHostProcess;
 
 namespace {
 

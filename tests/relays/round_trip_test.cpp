@@ -9,7 +9,6 @@
 namespace orven::testing {
 
 using namespace relays;
-using orven::testing::ModelHostProcess;
 
 namespace {
 

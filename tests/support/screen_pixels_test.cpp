@@ -13,12 +13,6 @@ namespace orven::testing {
 
 namespace {
 
-using orven::testing::Launch;
-using orven::testing::RegionRgb;
-using orven::testing::Rgb;
-using orven::testing::RunToEnd;
-using orven::testing::ScratchDir;
-
 constexpr int kW = 5, kH = 4;
 
 // The colour of a picture's pixel: its place, and which picture it is.
@@ -71,8 +65,8 @@ TEST(RegionRgb, GivesThePartOnThePictureOfTheFileAsItIsNow) {
                 RegionRgb(png, r.x, r.y, r.w, r.h),
                 r.ew ? Expected(r.ex, r.ey, r.ew, r.eh, picture) : std::vector<unsigned char>{})
                 << "picture " << picture << ", a region " << r.what;
-        EXPECT_EQ(orven::testing::Pixel(png, kW - 1, kH - 1), At(kW - 1, kH - 1, picture));
-        EXPECT_EQ(orven::testing::Pixel(png, kW, 0), Rgb{}) << "off the picture";
+        EXPECT_EQ(Pixel(png, kW - 1, kH - 1), At(kW - 1, kH - 1, picture));
+        EXPECT_EQ(Pixel(png, kW, 0), Rgb{}) << "off the picture";
     }
     EXPECT_TRUE(RegionRgb(dir.file("none.png"), 0, 0, 1, 1).empty()) << "no file";
 }

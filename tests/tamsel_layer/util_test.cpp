@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using orven::testing::ScratchDir;
-
 void WriteFile(const fs::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
 }
@@ -171,20 +169,20 @@ TEST(RotateLog, RefusesBadArguments) {
 // Whatever was planted at the log's name is replaced by the new log, never
 // written through or waited on.
 TEST(RotateLog, ReplacesWhatWasPlantedAtItsName) {
-    for (const orven::testing::Planted& p : orven::testing::PlantedKinds()) {
+    for (const Planted& p : PlantedKinds()) {
         SCOPED_TRACE(p.what);
         const ScratchDir dir("tamsel_util");
         const ScratchDir away("tamsel_util_away");
         const std::string log = dir.file("run.log"), elsewhere = away.file("target");
         ASSERT_TRUE(p.plant(log, elsewhere));
         const bool target = fs::exists(elsewhere);
-        orven::testing::TestLimit bound("the rotation", 10000);
-        orven::testing::Doing step(std::string("rotating a log that is a ") + p.what);
+        TestLimit bound("the rotation", 10000);
+        Doing step(std::string("rotating a log that is a ") + p.what);
         FILE* f = RotateLog(log.c_str(), 0);
         ASSERT_NE(f, nullptr);
         std::fputs("new", f);
         std::fclose(f);
-        EXPECT_TRUE(orven::testing::IsRegularFile(log));
+        EXPECT_TRUE(IsRegularFile(log));
         EXPECT_EQ(ReadFile(log), std::optional<std::string>("new"));
         EXPECT_EQ(fs::exists(elsewhere), target);
         if (target) { EXPECT_EQ(ReadFile(elsewhere), std::optional<std::string>("kept")); }
@@ -279,11 +277,11 @@ TEST(ModelHostToken, UnreadableFileAndSmallBuffer) {
     const ScratchDir dir("tamsel_util");
     char host[MODEL_HOST_TOKEN_MAX + 1] = "stale";
     // Missing, or a FIFO or folder at the name: refused at once.
-    for (const orven::testing::Unreadable& u : orven::testing::UnreadableKinds()) {
+    for (const Unreadable& u : UnreadableKinds()) {
         const std::string path = dir.file(u.what);
         ASSERT_TRUE(u.make(path)) << u.what;
-        orven::testing::TestLimit bound("the address file reads", 10000);
-        orven::testing::Doing step(std::string("reading an address file that is ") + u.what);
+        TestLimit bound("the address file reads", 10000);
+        Doing step(std::string("reading an address file that is ") + u.what);
         EXPECT_EQ(ReadModelHostToken(host, sizeof host, path.c_str()), -1) << u.what;
         EXPECT_STREQ(host, "") << u.what;
     }
