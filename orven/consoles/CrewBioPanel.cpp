@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+namespace orven {
+
 namespace {
 
 constexpr int kFirst = 157;
@@ -239,3 +241,5 @@ BioReadouts CrewBioPanel::Shown() const {
     }
     return shown;
 }
+
+}  // namespace orven

@@ -9,9 +9,12 @@
 
 #include <array>
 
-class EcgTraceWindow;
 class Fl_JPEG_Image;
 class Fl_Output;
+
+namespace orven {
+
+class EcgTraceWindow;
 class GuiHandoff;
 
 class CrewBioPanel : public Fl_Window {
@@ -39,3 +42,5 @@ class CrewBioPanel : public Fl_Window {
     std::array<EcgTraceWindow*, 2> traces_{};
     std::array<Fl_Output*, 22> readouts_{};  // value indexes 157-178
 };
+
+}  // namespace orven

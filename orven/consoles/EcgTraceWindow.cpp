@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace orven {
+
 namespace {
 
 constexpr int kRealFirst = 235;
@@ -107,3 +109,5 @@ void EcgTraceWindow::resize(int x, int y, int w, int h) {
     invalidate();
     redraw();
 }
+
+}  // namespace orven

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+namespace orven {
+
 namespace {
 
 constexpr int kPassNs = 400000000;
@@ -233,3 +235,5 @@ void* SchematicConsole::EcgThread2(void* console) {
     Console(console)->EcgLoop(1);
     return nullptr;
 }
+
+}  // namespace orven

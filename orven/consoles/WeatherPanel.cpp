@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <string>
 
+namespace orven {
+
 namespace weather {
 
 namespace {
@@ -314,3 +316,5 @@ void WeatherPanel::update(int first, int last) {
         if (o && weather::ReadoutText(i, db->RecordValue(i), text)) o->value(text.c_str());
     }
 }
+
+}  // namespace orven

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+namespace orven {
+
 InfoWindow::InfoWindow(int x, int y, int w, int h, int mode, const char* label)
     : Fl_Window(x, y, w, h, label) {
     ScreenScale* scale = ScreenScale::Instance();
@@ -148,3 +150,5 @@ void AddFittingRows(Fl_Browser* list, const char* text) {
     }
     list->add(rest.c_str());
 }
+
+}  // namespace orven

@@ -16,6 +16,8 @@
 #include <map>
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 constexpr int kMargin = 1;
@@ -296,3 +298,5 @@ void FitTabLabels(Fl_Tabs& tabs) {
     });
     for (int i = 0; i < tabs.children(); ++i) tabs.child(i)->labelsize(size);
 }
+
+}  // namespace orven

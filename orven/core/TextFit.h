@@ -16,6 +16,8 @@ class Fl_Widget;
 class Fl_Input_;
 class Fl_Tabs;
 
+namespace orven {
+
 // The largest size from `size` down to 1 at which `fits` holds, asked with
 // the font set at each size in turn.
 int LargestFittingSize(Fl_Font font, int size, const std::function<bool()>& fits);
@@ -95,3 +97,5 @@ void FitListToWholeRows(Fl_Browser& list);
 // toolkit centres a tab's label on a box that reaches below the row of
 // tabs and cuts it at the row's height. Once the tabs' groups are added.
 void FitTabLabels(Fl_Tabs& tabs);
+
+}  // namespace orven

@@ -8,6 +8,8 @@
 
 #include <FL/Enumerations.H>
 
+namespace orven {
+
 namespace {
 
 constexpr int kElapsedIndex = 182;
@@ -47,3 +49,5 @@ void ConsoleKey(ConsoleWindow& console, int key) {
         default: break;
     }
 }
+
+}  // namespace orven

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 constexpr int kElapsedIndex = 182;
@@ -414,3 +416,5 @@ void ShowModelNameInfo_cb(Fl_Widget*, void* c) { Console(c)->ShowModelNameInfo()
 void OpenValueForm_cb(Fl_Widget*, void* c) { Console(c)->OpenValueForm(); }
 void ToggleTrace_cb(Fl_Widget*, void* c) { Console(c)->ToggleTrace(); }
 void RestoreGeometry_cb(Fl_Widget*, void* c) { Console(c)->RestoreGeometry(); }
+
+}  // namespace orven

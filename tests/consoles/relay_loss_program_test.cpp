@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDialog = "Enter a Command";
@@ -63,7 +65,7 @@ struct Loss {
 
 // The relay ended from outside (it keeps SIGTERM's default action).
 void EndRelay(ConsoleRun& r, const char* relay) {
-    const orven::testing::HeldProcess held = r.run.Relay(relay);
+    const HeldProcess held = r.run.Relay(relay);
     ASSERT_TRUE(held.held()) << held.why();
     ASSERT_TRUE(held.stop()) << relay;
 }
@@ -78,7 +80,7 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     WindowGeometry t1;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
-    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    const HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     ASSERT_TRUE(pilvar.held()) << pilvar.why();
 
@@ -201,7 +203,7 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     WindowGeometry t1;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
-    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel");
+    const HeldProcess noxel = r.run.Relay("Noxel");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     WindowGeometry status;
     ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
@@ -290,3 +292,5 @@ TEST(LostRelay, LeavesTheOpenBoxOnTop) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

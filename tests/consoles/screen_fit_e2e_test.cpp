@@ -38,16 +38,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
-using orven::testing::Doing;
-using orven::testing::InkHeight;
-using orven::testing::InkRows;
-using orven::testing::InkRun;
-using orven::testing::kFloorCapitals;
-using orven::testing::NearerTo;
+using namespace consoles;
 
 struct Screen {
     int w, h;
@@ -1192,3 +1188,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenFit, ::testing::ValuesIn(Cases()), [](co
 });
 
 }  // namespace
+
+}  // namespace orven::testing

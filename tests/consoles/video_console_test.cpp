@@ -44,19 +44,21 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
-orven::testing::XServer* g_x = nullptr;
-orven::testing::ScratchDir* g_dir = nullptr;
+XServer* g_x = nullptr;
+ScratchDir* g_dir = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
-        g_x = new orven::testing::XServer(1280, 1024);
+        g_x = new XServer(1280, 1024);
         ASSERT_TRUE(g_x->ok());
         setenv("DISPLAY", g_x->display().c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        g_dir = new orven::testing::ScratchDir("video_console");
+        g_dir = new ScratchDir("video_console");
         std::filesystem::copy(ORVEN_SAMPLE_DIR, g_dir->path(),
                               std::filesystem::copy_options::recursive);
         g_dir->enter();
@@ -92,11 +94,9 @@ void RunFor(double seconds) {
 
 std::string Shot(const std::string& name) {
     std::string file = g_dir->file(name + ".png");
-    orven::testing::ScreenShot(g_x->display(), file);
+    ScreenShot(g_x->display(), file);
     return file;
 }
-
-using orven::testing::RegionColours;
 
 class VideoConsoleTest : public ::testing::Test {
   protected:
@@ -389,7 +389,7 @@ void AtEveryScreenSize(const std::function<void(const std::string&)>& check) {
 }
 
 // The colour a toolkit colour index shows.
-orven::testing::Rgb RgbOf(Fl_Color c) {
+Rgb RgbOf(Fl_Color c) {
     unsigned char r = 0, g = 0, b = 0;
     Fl::get_color(c, r, g, b);
     return {r, g, b};
@@ -471,10 +471,9 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
 // pixels tall at every screen size, inside what shows of their boxes:
 // measured on the screen, the first letter of each line of ink.
 TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_x->display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
-        using orven::testing::Rgb;
         VideoConsole* c = Weather();
         WeatherPanel* panel = c->Panel();
         ASSERT_TRUE(panel) << at;
@@ -490,23 +489,20 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
                 region.insert(region.end(), &pixels[(size_t(row) * panel->w() + x) * 3],
                               &pixels[(size_t(row) * panel->w() + x + rw) * 3]);
             std::vector<int> heights;
-            for (const orven::testing::InkRun& line :
-                 orven::testing::InkRows(region, rw, rh, ground, ink)) {
+            for (const InkRun& line : InkRows(region, rw, rh, ground, ink)) {
                 const std::vector<unsigned char> rows(
                     region.begin() + size_t(line.first) * rw * 3,
                     region.begin() + size_t(line.first + line.length) * rw * 3);
-                const std::vector<orven::testing::InkRun> letters =
-                    orven::testing::InkColumns(rows, rw, line.length, ground, ink);
+                const std::vector<InkRun> letters = InkColumns(rows, rw, line.length, ground, ink);
                 if (letters.empty()) continue;
                 std::vector<unsigned char> first;
                 for (int row = 0; row < line.length; ++row)
                     first.insert(
                         first.end(), &rows[(size_t(row) * rw + letters[0].first) * 3],
                         &rows[(size_t(row) * rw + letters[0].first + letters[0].length) * 3]);
-                heights.push_back(orven::testing::InkHeight(
-                    first, letters[0].length, [&](const unsigned char* p) {
-                        return orven::testing::NearerTo(p, ink, ground);
-                    }));
+                heights.push_back(InkHeight(first, letters[0].length, [&](const unsigned char* p) {
+                    return NearerTo(p, ink, ground);
+                }));
             }
             return heights;
         };
@@ -534,7 +530,7 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
         ASSERT_EQ(parts.size(), 8u) << at;
         std::vector<std::vector<int>> heights;
         // Once the panel shows every text.
-        EXPECT_TRUE(orven::testing::WaitFor(
+        EXPECT_TRUE(WaitFor(
             [&] {
                 Fl::wait(0.05);
                 if (!read()) return false;
@@ -560,27 +556,27 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
 // of many lines of one text, the first shown has as many rows of ink as
 // the others.
 TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_x->display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* c = Weather();
         Fl_Browser* list = c->TraceBrowser();
         for (int i = 0; i < 30; ++i) list->add("Lightning within five miles of the pad, Tg");
         list->lineposition(list->size(), Fl_Browser::BOTTOM);
-        const orven::testing::Rgb ink = RgbOf(list->textcolor()), ground = RgbOf(list->color());
+        const Rgb ink = RgbOf(list->textcolor()), ground = RgbOf(list->color());
         // Inside its frame, left of its scroll bar.
         const int x = list->x() + Fl::box_dx(list->box()), y = list->y() + Fl::box_dy(list->box());
         const int rw = list->w() - Fl::box_dw(list->box()) - Fl::scrollbar_size();
         const int rh = list->h() - Fl::box_dh(list->box());
-        std::vector<orven::testing::InkRun> lines;
-        ASSERT_TRUE(orven::testing::WaitFor(
+        std::vector<InkRun> lines;
+        ASSERT_TRUE(WaitFor(
             [&] {
                 Fl::wait(0.05);
                 if (!c->shown() || c->damage() || list->damage()) return false;
                 const std::vector<unsigned char> px =
                     screen.Region(c->x_root() + x, c->y_root() + y, rw, rh);
                 if (px.size() != size_t(rw) * rh * 3) return false;
-                lines = orven::testing::InkRows(px, rw, rh, ground, ink);
+                lines = InkRows(px, rw, rh, ground, ink);
                 return lines.size() >= 3;
             },
             10000, 10))
@@ -598,7 +594,7 @@ TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
 // off their letters at every screen size: no pixel the focus box changes
 // lies on the label's ink as the button shows unfocused.
 TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_x->display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* t = Tank();
@@ -616,7 +612,7 @@ TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
             // The button unfocused, then focused, each once drawn.
             auto drawn = [&](Fl_Widget* focus, std::vector<unsigned char>& px,
                              const std::vector<unsigned char>& other) {
-                return orven::testing::WaitFor(
+                return WaitFor(
                     [&] {
                         Fl::wait(0.05);
                         if (Fl::focus() != focus) focus->take_focus();
@@ -629,7 +625,7 @@ TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
             std::vector<unsigned char> plain, focused;
             ASSERT_TRUE(drawn(buttons[1 - k], plain, {})) << what;
             ASSERT_TRUE(drawn(b, focused, plain)) << what << " shows no focus box";
-            const orven::testing::Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
+            const Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
             auto at_ = [&](const std::vector<unsigned char>& px, int x, int y) {
                 return &px[(size_t(y) * b->w() + x) * 3];
             };
@@ -639,7 +635,7 @@ TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
                     if (std::equal(at_(plain, x, y), at_(plain, x, y) + 3, at_(focused, x, y)))
                         continue;
                     const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
-                    touching += orven::testing::NearerTo(at_(plain, x, y), ink, face) && x > dx &&
+                    touching += NearerTo(at_(plain, x, y), ink, face) && x > dx &&
                                 x < b->w() - Fl::box_dw(b->box()) + dx && y > dy &&
                                 y < b->h() - Fl::box_dh(b->box()) + dy;
                 }
@@ -729,3 +725,5 @@ TEST_F(VideoConsoleTest, HeartTracesCoverNothingOfTheBioPanelAtEveryScreenSize) 
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using namespace orven::testing;
+namespace {
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.100";
@@ -987,3 +987,5 @@ TEST_F(QuietSampleModelHost, TheLightningMalfunctionBringsThunderstorms) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

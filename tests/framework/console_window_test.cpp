@@ -38,14 +38,16 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
-orven::testing::XServer* g_x = nullptr;
+XServer* g_x = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
-        g_x = new orven::testing::XServer(1280, 1024);
+        g_x = new XServer(1280, 1024);
         ASSERT_TRUE(g_x->ok());
         setenv("DISPLAY", g_x->display().c_str(), 1);
         fl_open_display();
@@ -345,14 +347,14 @@ TEST_F(ConsoleTest, ModelNameInfoShowsALongNameWholeOnTheScreen) {
     console.ShowModelNameInfo();
     InfoWindow* info = console.LastInfoWindow();
     ASSERT_NE(info, nullptr);
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_x->display());
     ASSERT_TRUE(screen.ok());
-    const orven::testing::Rgb note{236, 233, 216}, ink{0, 0, 0};
+    const Rgb note{236, 233, 216}, ink{0, 0, 0};
     // The note's window as the X server has it, and the columns of its
     // second line of text (the name), right of the icon.
     constexpr int kRightOfIcon = 45;
-    orven::testing::ScreenReader::Window shown{};
-    std::vector<orven::testing::InkRun> letters;
+    ScreenReader::Window shown{};
+    std::vector<InkRun> letters;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         Fl::wait(0.05);
@@ -362,12 +364,11 @@ TEST_F(ConsoleTest, ModelNameInfoShowsALongNameWholeOnTheScreen) {
         const int w = shown.w - kRightOfIcon;
         const std::vector<unsigned char> all =
             screen.Region(shown.x + kRightOfIcon, shown.y, w, shown.h);
-        const std::vector<orven::testing::InkRun> lines =
-            orven::testing::InkRows(all, w, shown.h, note, ink);
+        const std::vector<InkRun> lines = InkRows(all, w, shown.h, note, ink);
         if (lines.size() < 2) continue;
         const std::vector<unsigned char> line =
             screen.Region(shown.x + kRightOfIcon, shown.y + lines[1].first, w, lines[1].length);
-        letters = orven::testing::InkColumns(line, w, lines[1].length, note, ink);
+        letters = InkColumns(line, w, lines[1].length, note, ink);
         if (!letters.empty()) break;
     }
     ASSERT_FALSE(letters.empty()) << "no name on the screen";
@@ -705,3 +706,5 @@ TEST_F(ConsoleTest, ClockAndHintThreadsEndOnceTheWindowIsHidden) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

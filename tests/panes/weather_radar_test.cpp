@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 constexpr int kWeatherType = 5;
@@ -97,3 +99,5 @@ TEST(WeatherRadar, AClickDuringAFrameStepIsNeverLost) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing
