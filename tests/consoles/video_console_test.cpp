@@ -6,9 +6,11 @@
 // External Tank and BioSys consoles inside their boxes.
 #include "AnimationPane.h"
 #include "ChildProcess.h"
+#include "ConsoleRecorder.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ModelVariablesDataBase.h"
+#include "SampleDisplay.h"
 #include "ScratchDir.h"
 #include "ScreenPixels.h"
 #include "SchematicConsole.h"
@@ -48,44 +50,25 @@ namespace orven::testing {
 
 namespace {
 
-XServer* g_x = nullptr;
-ScratchDir* g_dir = nullptr;
+// One X server for the process: the toolkit keeps its display connection.
+SampleDisplay* g_display = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
-        g_x = new XServer(1280, 1024);
-        ASSERT_TRUE(g_x->ok());
-        setenv("DISPLAY", g_x->display().c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        g_dir = new ScratchDir("video_console");
-        std::filesystem::copy(ORVEN_SAMPLE_DIR, g_dir->path(),
-                              std::filesystem::copy_options::recursive);
-        g_dir->enter();
+        g_display = new SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "video_console",
+                                      SampleDisplay::kWholeSample);
+        ASSERT_TRUE(g_display->ok());
         Fl::visual(FL_DOUBLE | FL_INDEX);
         Fl::lock();
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
         db->Clear();
         db->ReadDataBaseFile();
     }
-    void TearDown() override {
-        delete g_dir;
-        delete g_x;
-    }
+    void TearDown() override { delete g_display; }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
-
-std::vector<std::string> g_sent;
-int g_sendResult = commands::kReplied;
-int RecordSend(const char* text) {
-    g_sent.push_back(text);
-    return g_sendResult;
-}
-struct Box {
-    std::string caption, text;
-};
-std::vector<Box> g_boxes;
-void RecordBox(const char* caption, const char* text) { g_boxes.push_back({caption, text}); }
 
 void RunFor(double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -93,25 +76,14 @@ void RunFor(double seconds) {
 }
 
 std::string Shot(const std::string& name) {
-    std::string file = g_dir->file(name + ".png");
-    ScreenShot(g_x->display(), file);
+    std::string file = g_display->dir().file(name + ".png");
+    ScreenShot(g_display->x().display(), file);
     return file;
 }
 
 class VideoConsoleTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        db = ModelVariablesDataBase::Instance();
-        g_sent.clear();
-        g_boxes.clear();
-        g_sendResult = commands::kReplied;
-        commands::SetSender(RecordSend);
-        previousBox = msgbox::SetHandler(RecordBox);
-    }
-    void TearDown() override {
-        commands::SetSender(nullptr);
-        msgbox::SetHandler(previousBox);
-    }
+    void SetUp() override { db = ModelVariablesDataBase::Instance(); }
     VideoConsole* Tank() {
         auto* c =
             new VideoConsole(345, 185, 835, 670, kEngineLayout, 5, 1,
@@ -141,14 +113,14 @@ class VideoConsoleTest : public ::testing::Test {
         return item && item->active();
     }
     ModelVariablesDataBase* db = nullptr;
-    msgbox::Handler previousBox = nullptr;
+    ConsoleRecorder recorder;
 };
 
 TEST_F(VideoConsoleTest, TankWarnsFirstAndGreysOnlyAlertFrequency) {
     VideoConsole* c = Tank();
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].caption, "ORVEN WARNING");
-    EXPECT_EQ(g_boxes[0].text,
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].caption, "ORVEN WARNING");
+    EXPECT_EQ(recorder.boxes[0].text,
               "The ET console may not run properly unless an TORQ console is also running.");
     // Widgets built after the box still belong to the console.
     EXPECT_EQ(c->FirstButton()->window(), c);
@@ -162,7 +134,7 @@ TEST_F(VideoConsoleTest, TankWarnsFirstAndGreysOnlyAlertFrequency) {
 
 TEST_F(VideoConsoleTest, WeatherGreysTraceIndexesBlinkAnd3D) {
     VideoConsole* c = Weather();
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(recorder.boxes.empty());
     for (const char* off : {"&CTrace", "&Accessibility/Data Indexes", "&Accessibility/Blink Data",
                             "&Window/3D System Display", "&Accessibility/Speech/Alert Frequency"})
         EXPECT_FALSE(Active(c, off)) << off;
@@ -181,30 +153,30 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     EXPECT_STREQ(c->FirstButton()->label(), "GOX RETR OFF");
     c->ToggleGoxRelief();
     EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF ON");
-    g_sendResult = commands::kNoReply;
+    recorder.sendResult = commands::kNoReply;
     c->ToggleGoxRelief();
     EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF ON");
-    EXPECT_EQ(g_sent, (std::vector<std::string>{
-                          "SET ETVENTCAPRETRACTCMD ON;", "SET ETVENTCAPRETRACTCMD OFF;",
-                          "SET GOXPRESSRELIEFCMD ON;", "SET GOXPRESSRELIEFCMD OFF;"}));
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{
+                                 "SET ETVENTCAPRETRACTCMD ON;", "SET ETVENTCAPRETRACTCMD OFF;",
+                                 "SET GOXPRESSRELIEFCMD ON;", "SET GOXPRESSRELIEFCMD OFF;"}));
     delete c;
 
-    g_sent.clear();
-    g_sendResult = commands::kReplied;
+    recorder.sent.clear();
+    recorder.sendResult = commands::kReplied;
     VideoConsole* w = Weather();
     w->ToggleButton1();
     EXPECT_EQ(w->FirstButton()->labelcolor(), 88u);
     w->ToggleButton1();
     EXPECT_EQ(w->FirstButton()->labelcolor(), 63u);
     w->ToggleGoxRelief();  // no second button on the Weather console
-    EXPECT_EQ(g_sent,
+    EXPECT_EQ(recorder.sent,
               (std::vector<std::string>{"SET HOLDWEATHERCMD ON;", "SET HOLDWEATHERCMD OFF;"}));
     // Neither toggle acts for another subsystem number.
-    g_sent.clear();
+    recorder.sent.clear();
     w->SetSubsystem(3);
     w->ToggleButton1();
     w->ToggleGoxRelief();
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(recorder.sent.empty());
     delete w;
 }
 
@@ -226,11 +198,11 @@ TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData)
     EXPECT_STREQ(gox->value(), "");
     EXPECT_EQ(gox->color(), colour);
     EXPECT_EQ(gox->textcolor(), text);
-    g_sent.clear();
+    recorder.sent.clear();
     c->ToggleButton1();
     c->ToggleGoxRelief();
-    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET ETVENTCAPRETRACTCMD ON;",
-                                                "SET GOXPRESSRELIEFCMD ON;"}));
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{"SET ETVENTCAPRETRACTCMD ON;",
+                                                       "SET GOXPRESSRELIEFCMD ON;"}));
     delete c;
 
     VideoConsole* w = Weather();
@@ -239,9 +211,9 @@ TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData)
     w->StartAsNew();
     EXPECT_EQ(db->settings.blinkData[5].load(), 0);
     EXPECT_EQ(db->settings.blinkData[4].load(), 1);
-    g_sent.clear();
+    recorder.sent.clear();
     w->ToggleButton1();
-    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET HOLDWEATHERCMD ON;"}));
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{"SET HOLDWEATHERCMD ON;"}));
     delete w;
 }
 
@@ -471,7 +443,7 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
 // pixels tall at every screen size, inside what shows of their boxes:
 // measured on the screen, the first letter of each line of ink.
 TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
-    ScreenReader screen(g_x->display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* c = Weather();
@@ -556,7 +528,7 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
 // of many lines of one text, the first shown has as many rows of ink as
 // the others.
 TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
-    ScreenReader screen(g_x->display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* c = Weather();
@@ -594,7 +566,7 @@ TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
 // off their letters at every screen size: no pixel the focus box changes
 // lies on the label's ink as the button shows unfocused.
 TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
-    ScreenReader screen(g_x->display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* t = Tank();

@@ -3,6 +3,7 @@
 // Info, the SET commands, the analog value form, every accessibility code,
 // and the GUI hand-off of the worker threads.
 #include "AnalogValueForm.h"
+#include "ConsoleRecorder.h"
 #include "ConsoleWindow.h"
 #include "InfoWindow.h"
 #include "MessageBox.h"
@@ -76,18 +77,6 @@ void UseScreen(int w, int h) {
     ScreenScale::SetSizeSource(Screen);
 }
 
-std::vector<std::string> g_sent;
-int g_sendResult = commands::kReplied;
-int RecordSend(const char* text) {
-    g_sent.push_back(text);
-    return g_sendResult;
-}
-struct Box {
-    std::string caption, text;
-};
-std::vector<Box> g_boxes;
-void RecordBox(const char* caption, const char* text) { g_boxes.push_back({caption, text}); }
-
 // A console of any kind that counts its pane redraws.
 class TestConsole : public ConsoleWindow {
   public:
@@ -130,19 +119,10 @@ class ConsoleTest : public ::testing::Test {
         db = ModelVariablesDataBase::Instance();
         db->ResetSettings();
         db->alert.armed = 1;
-        g_sent.clear();
-        g_boxes.clear();
-        g_sendResult = commands::kReplied;
-        commands::SetSender(RecordSend);
-        previousBox = msgbox::SetHandler(RecordBox);
     }
-    void TearDown() override {
-        commands::SetSender(nullptr);
-        msgbox::SetHandler(previousBox);
-        ScreenScale::SetSizeSource(nullptr);
-    }
+    void TearDown() override { ScreenScale::SetSizeSource(nullptr); }
     ModelVariablesDataBase* db = nullptr;
-    msgbox::Handler previousBox = nullptr;
+    ConsoleRecorder recorder;
 };
 
 struct Rect {
@@ -272,17 +252,17 @@ TEST_F(ConsoleTest, EachEngineConsoleLooksItsIndexesUpInItsOwnNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        g_sent.clear();
-        g_boxes.clear();
+        recorder.sent.clear();
+        recorder.boxes.clear();
         TypeCommand(*c.console, c.typed);
         if (c.sent.empty()) {
-            EXPECT_TRUE(g_sent.empty());
-            ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_EQ(g_boxes[0].caption, "Invalid Model Name Index - Please Try Again");
-            EXPECT_EQ(g_boxes[0].text, c.typed);
+            EXPECT_TRUE(recorder.sent.empty());
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0].caption, "Invalid Model Name Index - Please Try Again");
+            EXPECT_EQ(recorder.boxes[0].text, c.typed);
         } else {
-            EXPECT_EQ(g_sent, std::vector<std::string>{c.sent});
-            EXPECT_TRUE(g_boxes.empty());
+            EXPECT_EQ(recorder.sent, std::vector<std::string>{c.sent});
+            EXPECT_TRUE(recorder.boxes.empty());
         }
         // A refused command leaves its dialog open: cancelled for the next.
         const int slot = c.console->SettingsSlot();
@@ -387,9 +367,10 @@ TEST_F(ConsoleTest, SetCommandsOfTheSelection) {
     TestConsole console(kEngineLayout);
     console.SetSelection(215, "LCC_WX_HOLD");
     EXPECT_EQ(console.SendSetOn(), commands::kReplied);
-    g_sendResult = commands::kNoReply;
+    recorder.sendResult = commands::kNoReply;
     EXPECT_EQ(console.SendSetOff(), commands::kNoReply);
-    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET LCC_WX_HOLD ON;", "SET LCC_WX_HOLD OFF;"}));
+    EXPECT_EQ(recorder.sent,
+              (std::vector<std::string>{"SET LCC_WX_HOLD ON;", "SET LCC_WX_HOLD OFF;"}));
 }
 
 TEST_F(ConsoleTest, ValueFormSendsOneFiniteNumberToItsOwnVariable) {
@@ -418,31 +399,31 @@ TEST_F(ConsoleTest, ValueFormSendsOneFiniteNumberToItsOwnVariable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        g_sent.clear();
-        g_boxes.clear();
+        recorder.sent.clear();
+        recorder.boxes.clear();
         form->ValueInput()->value(c.value);
         int r = form->SendValue();
         if (c.sent) {
             EXPECT_EQ(r, commands::kReplied);
-            EXPECT_EQ(g_sent, std::vector<std::string>{c.sent});
-            EXPECT_TRUE(g_boxes.empty());
+            EXPECT_EQ(recorder.sent, std::vector<std::string>{c.sent});
+            EXPECT_TRUE(recorder.boxes.empty());
         } else {
             EXPECT_EQ(r, commands::kRefused);
-            EXPECT_TRUE(g_sent.empty());
-            ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_EQ(g_boxes[0].caption, "Invalid Command - Please Try Again");
+            EXPECT_TRUE(recorder.sent.empty());
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0].caption, "Invalid Command - Please Try Again");
         }
     }
 
     // Through the data base's own sender a 25-digit value makes a text over
     // 31 characters: the too-long box, nothing posted.
     commands::SetSender(nullptr);
-    g_boxes.clear();
+    recorder.boxes.clear();
     form->ValueInput()->value("1234567890123456789012345");
     EXPECT_EQ(form->SendValue(), commands::kRefused);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].caption, "Invalid Command - Please Try Again");
-    EXPECT_NE(g_boxes[0].text.find("too long"), std::string::npos);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].caption, "Invalid Command - Please Try Again");
+    EXPECT_NE(recorder.boxes[0].text.find("too long"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, ValueFormOnTheSmallScreen) {

@@ -10,6 +10,7 @@
 #include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
 #include "Overlay.h"
+#include "SampleDisplay.h"
 #include "ScratchDir.h"
 #include "ScreenPixels.h"
 #include "ScreenScale.h"
@@ -52,27 +53,18 @@ namespace orven::testing {
 namespace {
 
 // One X server for the process: the toolkit keeps its display connection.
-XServer* g_x = nullptr;
-ScratchDir* g_dir = nullptr;
+SampleDisplay* g_display = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
-        g_x = new XServer(1280, 1024);
-        ASSERT_TRUE(g_x->ok());
-        setenv("DISPLAY", g_x->display().c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        g_dir = new ScratchDir("panes");
-        std::filesystem::copy(std::string(ORVEN_SAMPLE_DIR) + "/Data", g_dir->path() + "/Data",
-                              std::filesystem::copy_options::recursive);
-        g_dir->enter();
+        g_display = new SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "panes");
+        ASSERT_TRUE(g_display->ok());
         Fl::visual(FL_DOUBLE | FL_INDEX);
         ModelVariablesDataBase::Instance();
     }
-    void TearDown() override {
-        delete g_dir;
-        delete g_x;
-    }
+    void TearDown() override { delete g_display; }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
 
@@ -92,8 +84,8 @@ class PaneWindow : public ::testing::Test {
     }
 
     std::string Shot(const std::string& name) {
-        std::string file = g_dir->file(name + ".png");
-        ScreenShot(g_x->display(), file);
+        std::string file = g_display->dir().file(name + ".png");
+        ScreenShot(g_display->x().display(), file);
         return file;
     }
 
@@ -103,7 +95,7 @@ class PaneWindow : public ::testing::Test {
 
     void Xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        RunToEnd(Launch(args, {"DISPLAY=" + g_x->display()}));
+        RunToEnd(Launch(args, {"DISPLAY=" + g_display->x().display()}));
     }
 };
 
@@ -457,7 +449,7 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     };
     const Place beside{-11.0f, -7.5f}, onNozzle{-1.5f, -3.6f};
     constexpr int kRegionW = 60, kRegionH = 24;
-    ScreenReader screen(g_x->display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     // (Where the pane stands on the screen as the server placed it.)
     auto region = [&](const Place& p) {
@@ -617,7 +609,7 @@ class TextContrast : public PaneWindow, public ::testing::WithParamInterface<Con
             pane.redraw_overlay();
             AwaitUpdate(pane, before);
         }
-        ScreenReader screen(g_x->display());
+        ScreenReader screen(g_display->x().display());
         ASSERT_TRUE(screen.ok());
         shown.texts = screen.Region(pane.x_root(), pane.y_root(), kW, kH);
         Shot(std::string("contrast_") + c.name);
@@ -1073,7 +1065,7 @@ std::vector<Box> g_boxes;
 // draw, and once per GL context however often the pane draws.
 TEST_F(PaneWindow, DamagedCockpitBitmapShowsItsBoxOnceOutsideTheDraw) {
     ScratchDir damaged("panes", ScratchDir::kEnter);
-    std::filesystem::copy(g_dir->path() + "/Data", damaged.path() + "/Data",
+    std::filesystem::copy(g_display->dir().path() + "/Data", damaged.path() + "/Data",
                           std::filesystem::copy_options::recursive);
     std::filesystem::resize_file(damaged.file(ModelPane::kCockpitBitmap), 100000);
     g_boxes.clear();
