@@ -315,7 +315,8 @@ bool BuildTables(Server* p, Made& made) {
         return false;
     }
     int names = 0, indexes = 0;
-    if (hubrin::FetchNameTable(p->sd, p->shmid, rit, &names, &indexes, &made.ritView) != 0) {
+    if (tamsel::hubrin::FetchNameTable(p->sd, p->shmid, rit, &names, &indexes, &made.ritView) !=
+        0) {
         // The table calls close the connection when they fail.
         p->sd = -1;
         Message("PID %u: GetNameTable: Failed on %s\n", id, rit);
@@ -333,7 +334,7 @@ bool BuildTables(Server* p, Made& made) {
         return false;
     }
     int procs = 0;
-    if (hubrin::FetchProcedureTable(p->sd, p->shmid, pt, &procs, &made.ptView) != 0) {
+    if (tamsel::hubrin::FetchProcedureTable(p->sd, p->shmid, pt, &procs, &made.ptView) != 0) {
         p->sd = -1;
         Message("PID %u: GetProcedureTable: Failed on %s\n", id, pt);
         return false;

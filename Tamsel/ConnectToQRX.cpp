@@ -11,7 +11,7 @@
 
 int QRX_sd = -1;
 
-namespace qrxif {
+namespace tamsel::qrxif {
 
 Connection::Connection() {
     tamsel::xsem_init(&rsp_available, 0, 0);
@@ -33,11 +33,11 @@ void DropConnection() {
     QRX_sd = -1;
 }
 
-}  // namespace qrxif
+}  // namespace tamsel::qrxif
 
 namespace {
 
-using qrxif::Connection;
+using tamsel::qrxif::Connection;
 using tamsel::ErrorMessage;
 
 void Trace(const char* text) {
@@ -49,7 +49,7 @@ void Trace(const char* text) {
 void Receive(Connection& c) {
     Trace("thread QRXClientReceiver start\n");
     for (;;) {
-        const QRXIF_RETURN_CODE result = qrxif::ReceiveLeavingOpen(c.sd, &c.received);
+        const QRXIF_RETURN_CODE result = tamsel::qrxif::ReceiveLeavingOpen(c.sd, &c.received);
         if (result == QRXIF_ERROR) break;
         if (result != QRXIF_SUCCESS) continue;  // refused and consumed whole
         const QRXIF_Msg_Header& h = c.received.header;
@@ -113,12 +113,12 @@ QRXIF_RETURN_CODE HandshakeReply(int sd, int32_t& status) {
 QRXIF_RETURN_CODE ConnectToQRX(const ModelTableEntry* mte,
                                QRXIF_Processing_Function processing_function) {
     if (mte == nullptr || processing_function == nullptr) return QRXIF_ERROR;
-    auto& current = qrxif::CurrentConnection();
+    auto& current = tamsel::qrxif::CurrentConnection();
     if (QRX_sd >= 0) {
         // A connection whose receiver has ended is over, whether or not a
         // command has taken its end yet.
         if (current && current->lost) {
-            qrxif::DropConnection();
+            tamsel::qrxif::DropConnection();
         } else {
             const ModelTableEntry& m = current->model;
             ErrorMessage("ConnectToQRX: Socket %d is already open to %.*s(%d) on %.*s(%d)\n",

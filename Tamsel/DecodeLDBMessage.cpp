@@ -16,14 +16,14 @@
 #include "QRXIFRules.h"
 
 char* DecodeDWEK_DATA_T(const DWEK_DATA_T* value, char* text) {
-    qrxif::TextWriter out(text, DWEK_DATA_TEXT_SIZE);
+    tamsel::qrxif::TextWriter out(text, DWEK_DATA_TEXT_SIZE);
     out.Print("\tdataType: %d\n", value->dataType);
     out.Print("\tdata.floatValue: %f\n", static_cast<double>(value->data.floatValue));
     out.Print("\tdata.uint32Value: %#X\n", value->data.uint32Value);
     return text;
 }
 
-namespace qrxif {
+namespace tamsel::qrxif {
 namespace {
 
 // What a field holds.
@@ -873,4 +873,4 @@ void RenderLdb(const QRXIF_Msg& msg, TextWriter& out) {
     }
 }
 
-}  // namespace qrxif
+}  // namespace tamsel::qrxif

@@ -13,7 +13,7 @@
 
 #include "QRXIFRules.h"
 
-namespace qrxif {
+namespace tamsel::qrxif {
 
 TextWriter::TextWriter(char* text, size_t size) : text_(text), size_(size) {
     if (size_ > 0) text_[0] = '\0';
@@ -221,17 +221,18 @@ constexpr std::array<Render, QRXIF_MSG_TYPE_LAST_ENTRY> kRender = [] {
 }();
 
 }  // namespace
-}  // namespace qrxif
+}  // namespace tamsel::qrxif
 
 char* DecodeQRXIFMessage(const QRXIF_Msg* msg, char* msgstr) {
     if (msgstr == nullptr) return nullptr;
-    qrxif::TextWriter out(msgstr, QRXIF_MSG_TEXT_SIZE);
+    tamsel::qrxif::TextWriter out(msgstr, QRXIF_MSG_TEXT_SIZE);
     if (msg == nullptr) return msgstr;
     const QRXIF_Msg_Header& h = msg->header;
     char typestr[QRXIF_NAME_SIZE];
     out.Print("%s(%d): body_size: %d cmd_num: %d\n", QRXIF_Msg_Type(h.type, typestr),
               static_cast<int>(h.type), static_cast<int>(h.body_size), h.cmd_num);
     const uint32_t t = static_cast<uint32_t>(h.type);
-    if (t < qrxif::kRender.size() && qrxif::kRender[t] != nullptr) qrxif::kRender[t](*msg, out);
+    if (t < tamsel::qrxif::kRender.size() && tamsel::qrxif::kRender[t] != nullptr)
+        tamsel::qrxif::kRender[t](*msg, out);
     return msgstr;
 }

@@ -8,7 +8,7 @@
 
 using tamsel::Message;
 
-namespace hubrin {
+namespace tamsel::hubrin {
 
 bool SendTableCommand(int sd, const char* who, const char* cmd, int32_t id) {
     if (!SendText(sd, cmd)) {
@@ -84,7 +84,7 @@ void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile,
     return seg;
 }
 
-}  // namespace hubrin
+}  // namespace tamsel::hubrin
 
 void RITSwap(RealIndexTableEntry* Entry, int flags) {
     (void)flags;
@@ -97,7 +97,7 @@ void RITSwap(RealIndexTableEntry* Entry, int flags) {
     }
 }
 
-namespace hubrin {
+namespace tamsel::hubrin {
 
 int FetchNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries, void** view) {
     *view = nullptr;
@@ -123,11 +123,12 @@ int FetchNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntri
     return 0;
 }
 
-}  // namespace hubrin
+}  // namespace tamsel::hubrin
 
 int GetNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries) {
     void* view;
-    if (hubrin::FetchNameTable(sd, ShmID, shmfile, Entries, DVSEntries, &view) != 0) return -1;
+    if (tamsel::hubrin::FetchNameTable(sd, ShmID, shmfile, Entries, DVSEntries, &view) != 0)
+        return -1;
     ShmReleaseP(view);
     return 0;
 }

@@ -5,7 +5,7 @@
 
 using tamsel::Message;
 
-namespace hubrin {
+namespace tamsel::hubrin {
 
 int FetchProcedureTable(int sd, int ShmID, char* shmfile, int* Entries, void** view) {
     *view = nullptr;
@@ -26,11 +26,11 @@ int FetchProcedureTable(int sd, int ShmID, char* shmfile, int* Entries, void** v
     return 0;
 }
 
-}  // namespace hubrin
+}  // namespace tamsel::hubrin
 
 int GetProcedureTable(int sd, int ShmID, char* shmfile, int* Entries) {
     void* view;
-    if (hubrin::FetchProcedureTable(sd, ShmID, shmfile, Entries, &view) != 0) return -1;
+    if (tamsel::hubrin::FetchProcedureTable(sd, ShmID, shmfile, Entries, &view) != 0) return -1;
     if (view) ShmReleaseP(view);
     return 0;
 }

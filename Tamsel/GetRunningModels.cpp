@@ -17,15 +17,15 @@ enum class ListFault { None, Count, CountLate, Negative, TooMany, Alloc, Records
 
 // Reads an int32 count (into n, as it came) and that many records into a
 // new allocation (none for an empty list), each part read as
-// hubrin::RecvAnswer; a count above the limit is refused (after the line of
-// hubrin::WithinLimit) before anything is allocated. Only a count taken is
+// tamsel::hubrin::RecvAnswer; a count above the limit is refused (after the line of
+// tamsel::hubrin::WithinLimit) before anything is allocated. Only a count taken is
 // stored into *count. On a fault nothing stays allocated.
 template <class R>
 ListFault ReadList(int sd, const char* who, const char* plural, R** out, int* count, int32_t& n) {
-    using hubrin::Got;
+    using tamsel::hubrin::Got;
     *out = nullptr;
     n = 0;
-    const Got got_count = hubrin::RecvAnswer(sd, &n, sizeof n);
+    const Got got_count = tamsel::hubrin::RecvAnswer(sd, &n, sizeof n);
     if (got_count != Got::Whole)
         return got_count == Got::Late ? ListFault::CountLate : ListFault::Count;
     if (n < 0) return ListFault::Negative;
@@ -33,19 +33,20 @@ ListFault ReadList(int sd, const char* who, const char* plural, R** out, int* co
         *count = 0;
         return ListFault::None;
     }
-    if (!hubrin::WithinLimit(who, n, {plural, kMaxHostListEntries})) return ListFault::TooMany;
+    if (!tamsel::hubrin::WithinLimit(who, n, {plural, kMaxHostListEntries}))
+        return ListFault::TooMany;
     R* list = static_cast<R*>(std::malloc(sizeof(R) * static_cast<size_t>(n)));
     if (list == nullptr) {
         if (errno == 0) errno = ENOMEM;
         if (tamsel::DEBUG > 2) tamsel::SysError("malloc");
         return ListFault::Alloc;
     }
-    const Got got_records = hubrin::RecvAnswer(sd, list, static_cast<int>(sizeof(R)) * n);
+    const Got got_records = tamsel::hubrin::RecvAnswer(sd, list, static_cast<int>(sizeof(R)) * n);
     if (got_records != Got::Whole) {
         std::free(list);
         return got_records == Got::Late ? ListFault::RecordsLate : ListFault::Records;
     }
-    for (int i = 0; i < n; ++i) hubrin::Terminate(list[i]);
+    for (int i = 0; i < n; ++i) tamsel::hubrin::Terminate(list[i]);
     *out = list;
     *count = n;
     return ListFault::None;
@@ -66,7 +67,7 @@ void MTESwap(ModelTableEntry* Entry, int flags) {
 
 int GetRunningModels(const char* ServerIP, int Port, int ShmID, ModelTableEntry** Entry,
                      int* Entries) {
-    using namespace hubrin;
+    using namespace tamsel::hubrin;
     if (Entry == nullptr || Entries == nullptr) return -1;
     *Entry = nullptr;
     const int sd = ConnectToHubrin(ServerIP, Port, HUBRIN_CLIENT_TAMSEL);
@@ -154,7 +155,7 @@ int GetFirstRunningModel(const char* ServerIP, int Port, ModelTableEntry* First,
 }
 
 int GetAvailableTargets(int sd, TargetTableEntry** Entry, int* Entries) {
-    using namespace hubrin;
+    using namespace tamsel::hubrin;
     if (Entry == nullptr || Entries == nullptr) return -1;
     *Entry = nullptr;
     const char* cmd = "GetTargetTable";

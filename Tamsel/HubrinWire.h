@@ -9,7 +9,7 @@
 #include "TamselRecords.h"
 #include "win.h"
 
-namespace hubrin {
+namespace tamsel::hubrin {
 
 // Buffer of one text answer line.
 constexpr int kAnswerSize = 10240;
@@ -98,4 +98,4 @@ void* ReadTableSegment(int sd, const char* who, const char* noun, char* shmfile,
 int FetchNameTable(int sd, int ShmID, char* shmfile, int* Entries, int* DVSEntries, void** view);
 int FetchProcedureTable(int sd, int ShmID, char* shmfile, int* Entries, void** view);
 
-}  // namespace hubrin
+}  // namespace tamsel::hubrin

@@ -11,11 +11,11 @@ namespace {
 
 // One answer line into `line`; false after the "<who>: Failed to get
 // response" line, the connection then closed.
-bool AnswerLine(int sd, char (&line)[hubrin::kAnswerSize], const char* who,
+bool AnswerLine(int sd, char (&line)[tamsel::hubrin::kAnswerSize], const char* who,
                 const std::string& cmd) {
     if (SockGetS(sd, line, sizeof line) != -1) return true;
     Message("%s: Failed to get response from model server: %s\n", who, cmd.c_str());
-    hubrin::Close(sd);
+    tamsel::hubrin::Close(sd);
     return false;
 }
 
@@ -32,9 +32,9 @@ void CopyLine(FILE* responses, const char* line, const char* who) {
 // ..." with the connection closed.
 bool SendCommandText(int sd, const char* who, const std::string& cmd) {
     if (tamsel::DEBUG > 5) Message("%s: cmd: \"%s\"\n", who, cmd.c_str());
-    if (hubrin::SendText(sd, cmd.c_str())) return true;
+    if (tamsel::hubrin::SendText(sd, cmd.c_str())) return true;
     Message("%s: Failed to send \"%s\" command to model server\n", who, cmd.c_str());
-    hubrin::Close(sd);
+    tamsel::hubrin::Close(sd);
     return false;
 }
 
@@ -43,7 +43,7 @@ bool IsPrompt(const char* line) { return std::strstr(line, "sim> ") != nullptr; 
 }  // namespace
 
 int KillModel(int sd, int shmid, FILE* responses) {
-    using namespace hubrin;
+    using namespace tamsel::hubrin;
     const std::string cmd = "kill " + std::to_string(shmid);
     if (!SendCommandText(sd, "KillModel", cmd)) return -1;
     int result = 0;
@@ -58,7 +58,7 @@ int KillModel(int sd, int shmid, FILE* responses) {
 
 int LoadModel(int sd, const char* ModelDir, const char* ModelName, const char* Params,
               FILE* responses, ModelTableEntry* Entry) {
-    using namespace hubrin;
+    using namespace tamsel::hubrin;
     if (ModelDir == nullptr || ModelName == nullptr || Params == nullptr || Entry == nullptr)
         return -1;
     const std::string cmd = std::string("load ") + ModelDir + " " + ModelName + " " + Params;

@@ -10,7 +10,7 @@
 #include "TamselRecords.h"
 #include "win.h"
 
-namespace qrxif {
+namespace tamsel::qrxif {
 
 // One connection. Its receiver thread owns it: only that thread closes the
 // descriptor, and an ending receiver posts only into this record's
@@ -58,4 +58,4 @@ std::shared_ptr<Connection>& CurrentConnection();
 // its receiver.
 void DropConnection();
 
-}  // namespace qrxif
+}  // namespace tamsel::qrxif

@@ -9,7 +9,7 @@
 
 #include "QRXIF.h"
 
-namespace qrxif {
+namespace tamsel::qrxif {
 
 // How a type's body_size follows from its content.
 enum class Body : uint8_t {
@@ -67,4 +67,4 @@ class TextWriter {
 // line.
 void RenderLdb(const QRXIF_Msg& msg, TextWriter& out);
 
-}  // namespace qrxif
+}  // namespace tamsel::qrxif

@@ -50,11 +50,11 @@ char* QRX_Error_Code(QRX_ERROR_CODE error, char* errorstr) {
 }
 
 QRXIF_MSG_CLASS QRXIF_Msg_Class(int32_t type) {
-    const qrxif::TypeRule* rule = qrxif::Rule(type);
+    const tamsel::qrxif::TypeRule* rule = tamsel::qrxif::Rule(type);
     return rule ? rule->cls : QRXIF_CLASS_INVALID;
 }
 
-namespace qrxif {
+namespace tamsel::qrxif {
 namespace {
 
 constexpr QRXIF_MSG_CLASS ClassOf(int t) {
@@ -286,7 +286,7 @@ void body(QRXIF_Msg* msg, int flags) {
     }
 }
 
-}  // namespace qrxif
+}  // namespace tamsel::qrxif
 
 // Messages travel in the host's byte order, so nothing is converted.
 void QRXIFSwap(QRXIF_Msg*, int) {}

@@ -10,7 +10,7 @@
 
 namespace {
 
-using qrxif::Body;
+using tamsel::qrxif::Body;
 using tamsel::ErrorMessage;
 
 // Terminates the text field at offset in the body and returns its length.
@@ -51,12 +51,12 @@ QRXIF_RETURN_CODE msg_size_check(int sd, QRXIF_Msg* msg, unsigned int ebs) {
 }
 
 QRXIF_RETURN_CODE RecvFromQRXIF(int sd, QRXIF_Msg* msg) {
-    const QRXIF_RETURN_CODE result = qrxif::ReceiveLeavingOpen(sd, msg);
+    const QRXIF_RETURN_CODE result = tamsel::qrxif::ReceiveLeavingOpen(sd, msg);
     if (result == QRXIF_ERROR) tamsel::socket_close(sd);
     return result;
 }
 
-QRXIF_RETURN_CODE qrxif::ReceiveLeavingOpen(int sd, QRXIF_Msg* msg) {
+QRXIF_RETURN_CODE tamsel::qrxif::ReceiveLeavingOpen(int sd, QRXIF_Msg* msg) {
     if (msg == nullptr) return QRXIF_FAILURE;
     QRXIF_Msg_Header& h = msg->header;
     int got = SockGet(sd, &h, QRXIF_HEADER_SIZE);
@@ -81,7 +81,7 @@ QRXIF_RETURN_CODE qrxif::ReceiveLeavingOpen(int sd, QRXIF_Msg* msg) {
         return QRXIF_ERROR;
     }
 
-    const qrxif::TypeRule* rule = qrxif::Rule(h.type);
+    const tamsel::qrxif::TypeRule* rule = tamsel::qrxif::Rule(h.type);
     if (rule == nullptr) {
         ErrorMessage("RecvFromQRXIF[%d]: Invalid message type: %s Size: %d\n", sd, typestr, size);
         return QRXIF_FAILURE;
@@ -102,12 +102,13 @@ QRXIF_RETURN_CODE qrxif::ReceiveLeavingOpen(int sd, QRXIF_Msg* msg) {
             n = b.ldb_150.word_count;
             if (!CountInRange(sd, "word", n, QRXIF_LDB_150_MAX_COUNT, typestr))
                 return QRXIF_FAILURE;
-            return msg_size_check(sd, msg, qrxif::Words150Size(n));
+            return msg_size_check(sd, msg, tamsel::qrxif::Words150Size(n));
         case Body::Block:
             n = h.type == QRXIF_REGISTER_RSP ? b.register_rsp.count : b.register_block.count;
-            return BlockCheck(sd, h, typestr, n, qrxif::BlockSize, "fdid's");
+            return BlockCheck(sd, h, typestr, n, tamsel::qrxif::BlockSize, "fdid's");
         case Body::Changes:
-            return BlockCheck(sd, h, typestr, b.change_block.count, qrxif::ChangesSize, "changes");
+            return BlockCheck(sd, h, typestr, b.change_block.count, tamsel::qrxif::ChangesSize,
+                              "changes");
     }
     return QRXIF_FAILURE;
 }

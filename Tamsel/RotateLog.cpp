@@ -53,7 +53,7 @@ FILE* RotateLog(const char* filename, int max_ext) {
     if (n >= 1 && !Move(filename, Numbered(filename, 1))) return nullptr;
 
     std::string why;
-    const int fd = CreateReplacing(filename, &why);
+    const int fd = orven::CreateReplacing(filename, &why);
     FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
     if (f == nullptr) {
         if (fd >= 0) {

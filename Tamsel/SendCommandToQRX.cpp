@@ -11,7 +11,7 @@
 
 namespace {
 
-using qrxif::Connection;
+using tamsel::qrxif::Connection;
 
 void Log(FILE* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void Log(FILE* log, const char* fmt, ...) {
@@ -38,7 +38,7 @@ bool IsCommand(int32_t type) {
 QRXIF_RETURN_CODE TakeEnd(Connection& c, FILE* log) {
     c.rsp.header.type = QRXIF_SOCKET_CLOSED;
     LogMessage(log, c, c.rsp);
-    qrxif::DropConnection();
+    tamsel::qrxif::DropConnection();
     return QRXIF_ERROR;
 }
 
@@ -77,7 +77,7 @@ QRXIF_RETURN_CODE AwaitResponse(Connection& c, QRXIF_Msg* rsp, FILE* log) {
 QRXIF_RETURN_CODE Send(Connection& c, QRXIF_Msg* cmd) {
     std::lock_guard<std::mutex> hold(c.io);
     if (c.closed) return QRXIF_ERROR;
-    const QRXIF_RETURN_CODE result = qrxif::SendLeavingOpen(c.sd, cmd, nullptr);
+    const QRXIF_RETURN_CODE result = tamsel::qrxif::SendLeavingOpen(c.sd, cmd, nullptr);
     if (result == QRXIF_ERROR) {
         tamsel::socket_shutdown(c.sd, SHUT_RDWR);
         c.abandoned = true;
@@ -96,7 +96,7 @@ QRXIF_RETURN_CODE SendCommandToQRX(QRXIF_Msg* cmd, QRXIF_Msg* rsp, FILE* log) {
     ctime_r(&now, when);
     Log(log, "\nSendCommandToQRX: %s", when);
 
-    std::shared_ptr<Connection> c = qrxif::CurrentConnection();
+    std::shared_ptr<Connection> c = tamsel::qrxif::CurrentConnection();
     if (QRX_sd < 0 || c == nullptr) {
         Log(log, "SendCommandToQRX: Not connected to QRX\n");
     } else if (cmd == nullptr || !IsCommand(cmd->header.type)) {
@@ -115,7 +115,7 @@ QRXIF_RETURN_CODE SendCommandToQRX(QRXIF_Msg* cmd, QRXIF_Msg* rsp, FILE* log) {
             result = AwaitResponse(*c, rsp, log);
         } else if (result == QRXIF_ERROR) {
             // The receiver closes the descriptor once the shut-down wakes it.
-            qrxif::DropConnection();
+            tamsel::qrxif::DropConnection();
         }
     }
     if (log != nullptr) {

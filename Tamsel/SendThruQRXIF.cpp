@@ -11,7 +11,7 @@ std::atomic<uint32_t> Wrap_Cmd_Num{0};
 
 namespace {
 
-using qrxif::Body;
+using tamsel::qrxif::Body;
 
 bool InRange(int32_t count, int32_t max) { return count >= 1 && count <= max; }
 
@@ -44,16 +44,16 @@ void CopyChanges(QRXIF_Change_Block& block, const QRXIF_Change_List& cl) {
 }  // namespace
 
 QRXIF_RETURN_CODE SendThruQRXIF(int sd, QRXIF_Msg* msg, QRXIF_Change_List* cl) {
-    const QRXIF_RETURN_CODE result = qrxif::SendLeavingOpen(sd, msg, cl);
+    const QRXIF_RETURN_CODE result = tamsel::qrxif::SendLeavingOpen(sd, msg, cl);
     if (result == QRXIF_ERROR) tamsel::socket_close(sd);
     return result;
 }
 
-QRXIF_RETURN_CODE qrxif::SendLeavingOpen(int sd, QRXIF_Msg* msg, QRXIF_Change_List* cl) {
+QRXIF_RETURN_CODE tamsel::qrxif::SendLeavingOpen(int sd, QRXIF_Msg* msg, QRXIF_Change_List* cl) {
     if (msg == nullptr) return QRXIF_FAILURE;
     char typestr[QRXIF_NAME_SIZE];
     QRXIF_Msg_Type(msg->header.type, typestr);
-    const qrxif::TypeRule* rule = qrxif::Rule(msg->header.type);
+    const tamsel::qrxif::TypeRule* rule = tamsel::qrxif::Rule(msg->header.type);
     if (rule == nullptr) {
         tamsel::ErrorMessage("SendThruQRXIF[%d]: Invalid message type: %s\n", sd, typestr);
         return QRXIF_FAILURE;
@@ -76,7 +76,7 @@ QRXIF_RETURN_CODE qrxif::SendLeavingOpen(int sd, QRXIF_Msg* msg, QRXIF_Change_Li
                                                                     : b.register_block.count,
                              QRXIF_MAX_COUNT, typestr);
             if (n < 0) return QRXIF_FAILURE;
-            size = qrxif::BlockSize(n);
+            size = tamsel::qrxif::BlockSize(n);
             break;
         case Body::Changes:
             if (cl != nullptr) {
@@ -87,12 +87,12 @@ QRXIF_RETURN_CODE qrxif::SendLeavingOpen(int sd, QRXIF_Msg* msg, QRXIF_Change_Li
                 n = CheckedCount(sd, "block", b.change_block.count, QRXIF_MAX_COUNT, typestr);
                 if (n < 0) return QRXIF_FAILURE;
             }
-            size = qrxif::ChangesSize(n);
+            size = tamsel::qrxif::ChangesSize(n);
             break;
         case Body::Words150:
             n = CheckedCount(sd, "word", b.ldb_150.word_count, QRXIF_LDB_150_MAX_COUNT, typestr);
             if (n < 0) return QRXIF_FAILURE;
-            size = qrxif::Words150Size(n);
+            size = tamsel::qrxif::Words150Size(n);
             break;
     }
     msg->header.body_size = size;

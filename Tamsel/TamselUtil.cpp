@@ -145,7 +145,7 @@ bool Space(int c) {
 
 void WriteRelayState(const char* file, const char* token) {
     std::string why;
-    if (!ReplaceFile(file, token, &why)) {
+    if (!orven::ReplaceFile(file, token, &why)) {
         tamsel::Message("Error opening %s OUTPUT file!\n", file);
         tamsel::Message("%s: %s\n", file, why.c_str());
         tamsel::Message("Press ENTER to continue...\n");
@@ -157,7 +157,7 @@ void WriteRelayState(const char* file, const char* token) {
 int ReadModelHostToken(char* host, size_t hostsize, const char* path, std::string* why) {
     if (host && hostsize > 0) host[0] = '\0';
     if (!path) return -1;
-    const int fd = OpenRegularFile(path, why);
+    const int fd = orven::OpenRegularFile(path, why);
     FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
     if (!f) {
         if (fd >= 0) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+namespace orven::noxel {
+
 using tamsel::Message;
 using tamsel::masterdebugflag;
 
@@ -101,3 +103,5 @@ void RemoveEarlierRunSegments() {
         if (existed && access(file, F_OK) != 0 && masterdebugflag) Message("%s OK\n", name);
     }
 }
+
+}  // namespace orven::noxel

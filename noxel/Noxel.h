@@ -8,6 +8,8 @@
 
 #include "Tamsel.h"
 
+namespace orven::noxel {
+
 // Program-wide state of the main body.
 extern int hbsd;  // master connection, or -1
 extern char hbserver[MODEL_HOST_TOKEN_MAX + 1];  // model host text
@@ -38,3 +40,5 @@ void RemoveEarlierRunSegments();
 
 // Registration and relay loop (RelayLoop.cpp): returns when Noxel is to end.
 void waitforchanges();
+
+}  // namespace orven::noxel

@@ -15,6 +15,8 @@
 #include "Noxel.h"
 #include "RegularFile.h"
 
+namespace orven::noxel {
+
 using tamsel::Message;
 using tamsel::masterdebugflag;
 using tamsel::SharedStore;
@@ -342,3 +344,5 @@ void waitforchanges() {
     }
     s.Close();
 }
+
+}  // namespace orven::noxel

@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
     tamsel::masterdebugflag = argc > 1 ? 1 : 0;
     tamsel::SocketsInit();
-    main_t3(argc - 1, argv);
+    orven::noxel::main_t3(argc - 1, argv);
 }

@@ -28,6 +28,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+namespace orven {
+
 namespace {
 
 class ProgramHost : public StartupHost {
@@ -128,7 +130,10 @@ void SayStop() {
 
 }  // namespace
 
+}  // namespace orven
+
 int main(int, char**) {
+    using namespace orven;
     // Mesa's software renderer gives the GL windows a rasteriser thread a
     // core, and each context keeps frames in flight for them. For windows
     // this small, drawing in the calling thread costs less processor time

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace orven::pilvar {
+
 using tamsel::Message;
 using tamsel::masterdebugflag;
 
@@ -94,3 +96,5 @@ int SendCommandDirectToVantor(const char* text) {
     }
     return 0;
 }
+
+}  // namespace orven::pilvar

@@ -5,6 +5,8 @@
 
 #include "Tamsel.h"
 
+namespace orven::pilvar {
+
 // Program-wide state of Pilvar's one thread.
 extern char hbserver[MODEL_HOST_TOKEN_MAX + 1];  // model host text
 extern int hbport;  // simulation master port, HUBRIN_PORT
@@ -30,3 +32,5 @@ int InitCmdr();
 void SendCMD(int target_thread, const char* cmd);
 int OpenVantorPort(const char* modelhostIP, int vantorportnum);
 int SendCommandDirectToVantor(const char* text);
+
+}  // namespace orven::pilvar

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace orven::pilvar {
+
 using tamsel::Message;
 using tamsel::masterdebugflag;
 
@@ -138,3 +140,5 @@ int InitCmdr() {
     WriteRelayState(PILVAR_STATE_FILE, PILVAR_STATE_TOKEN);
     return 0;
 }
+
+}  // namespace orven::pilvar

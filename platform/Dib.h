@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace orven {
+
 struct BitmapInfoHeader {
     uint32_t biSize;
     int32_t biWidth;
@@ -56,3 +58,5 @@ inline BitmapInfoHeader InfoHeaderOf(const uint8_t* block) {
     std::memcpy(&h, block, sizeof h);
     return h;
 }
+
+}  // namespace orven

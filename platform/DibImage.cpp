@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 constexpr size_t kFileHeader = 14;
@@ -130,3 +132,5 @@ void FreeDibImage(DibImageRec* image) {
     std::free(image->data);
     std::free(image);
 }
+
+}  // namespace orven

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace orven {
+
 struct DibImageRec {
     int width;
     int height;
@@ -25,3 +27,5 @@ DibImageRec* DIBImageLoad(const char* path);
 
 // Frees a record of either call.
 void FreeDibImage(DibImageRec* image);
+
+}  // namespace orven

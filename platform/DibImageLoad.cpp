@@ -7,6 +7,8 @@
 
 #include <deque>
 
+namespace orven {
+
 namespace {
 
 constexpr const char* kCaption = "Bitmap Load Error";
@@ -34,3 +36,5 @@ DibImageRec* DIBImageLoad(const char* path) {
     }
     return image;
 }
+
+}  // namespace orven

@@ -11,6 +11,8 @@
 
 #include "RegularFile.h"
 
+namespace orven {
+
 namespace {
 
 constexpr mode_t kCreateMode = 0666;  // less the umask, as fopen creates
@@ -119,3 +121,5 @@ int OpenForAppend(const char* path, std::string* why) {
     if (fd < 0 && why) *why = failed;
     return fd;
 }
+
+}  // namespace orven

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace orven {
+
 // Writes `text` as the file at `path`: a new file in the same folder (mode
 // 0666 less the umask, as a created file has), renamed over the name, so a
 // reader finds the earlier file or the whole new one. False when it cannot,
@@ -24,3 +26,5 @@ int CreateReplacing(const char* path, std::string* why = nullptr);
 // anything other than a regular file at the name, or an open that fails,
 // `why` (when given) then saying why. The caller closes it.
 int OpenForAppend(const char* path, std::string* why = nullptr);
+
+}  // namespace orven

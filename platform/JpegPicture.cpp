@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace orven {
+
 Fl_JPEG_Image* LoadJpegPicture(const char* path) {
     const int fd = path ? OpenRegularFile(path) : -1;
     // The toolkit reads by name: it is given the name of the file already
@@ -16,3 +18,5 @@ Fl_JPEG_Image* LoadJpegPicture(const char* path) {
     if (fd >= 0) close(fd);
     return picture;
 }
+
+}  // namespace orven

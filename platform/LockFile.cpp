@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace process {
+namespace orven::process {
 
 namespace {
 
@@ -129,4 +129,4 @@ DirectoryHold HoldWorkingDirectory(const char* lockFile) {
     return {DirectoryHold::kCannotLock, kKeepsChanging, {}, {}};
 }
 
-}  // namespace process
+}  // namespace orven::process

@@ -8,7 +8,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace process {
+namespace orven::process {
 
 // Opens the lock file `path` for flock(2). It never blocks and takes only a
 // regular file with a single hard link (no symbolic link, folder, FIFO or
@@ -53,4 +53,4 @@ struct DirectoryHold {
 };
 DirectoryHold HoldWorkingDirectory(const char* lockFile);
 
-}  // namespace process
+}  // namespace orven::process

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace msgbox {
+namespace orven::msgbox {
 namespace {
 
 // The toolkit's message box, with its "i" icon, labels its one button
@@ -29,4 +29,4 @@ void Show(const char* caption, const char* text) {
 
 Handler SetHandler(Handler handler) { return g_handler.exchange(handler); }
 
-}  // namespace msgbox
+}  // namespace orven::msgbox

@@ -2,7 +2,7 @@
 // a text. Tests replace the handler to record what would be shown.
 #pragma once
 
-namespace msgbox {
+namespace orven::msgbox {
 
 using Handler = void (*)(const char* caption, const char* text);
 
@@ -12,4 +12,4 @@ void Show(const char* caption, const char* text);
 // toolkit's); the previous handler is returned.
 Handler SetHandler(Handler handler);
 
-}  // namespace msgbox
+}  // namespace orven::msgbox

@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace process {
+namespace orven::process {
 namespace {
 
 bool IsProgram(const std::string& path) {
@@ -339,4 +339,4 @@ int Stop(pid_t pid, int waitMs) {
     return r == pid ? StatusOf(ws) : -1;
 }
 
-}  // namespace process
+}  // namespace orven::process

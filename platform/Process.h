@@ -5,7 +5,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace process {
+namespace orven::process {
 
 // The folder of the running program; empty when the system's process
 // files cannot be read.
@@ -83,4 +83,4 @@ class OtherProcess {
 // when pid is no child of ours.
 int Stop(pid_t pid, int waitMs = 1000);
 
-}  // namespace process
+}  // namespace orven::process

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace orven {
+
 int OpenRegularFile(const char* path, std::string* why, size_t* size) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -66,3 +68,5 @@ std::optional<std::string> ReadRegularFile(const char* path, size_t cap, bool* o
     }
     return text;
 }
+
+}  // namespace orven

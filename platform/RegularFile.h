@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace orven {
+
 // The reason given for a file that is no regular file.
 inline constexpr const char* kNotRegularFile = "not a regular file";
 // The reason given for a symbolic link at a name that is written.
@@ -23,3 +25,5 @@ int OpenRegularFile(const char* path, std::string* why = nullptr, size_t* size =
 // regular file, `why` (when given) then saying so.
 std::optional<std::string> ReadRegularFile(const char* path, size_t cap, bool* over = nullptr,
                                            std::string* why = nullptr);
+
+}  // namespace orven

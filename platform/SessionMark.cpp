@@ -9,7 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace process {
+namespace orven::process {
 
 HeldDescriptor& HeldDescriptor::operator=(HeldDescriptor&& other) noexcept {
     if (this != &other) {
@@ -145,4 +145,4 @@ std::string WhyNotARelayHere(const char* relay) {
            " that did not start this program runs in this directory; " + name + " ends";
 }
 
-}  // namespace process
+}  // namespace orven::process

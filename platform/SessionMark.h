@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace process {
+namespace orven::process {
 
 // Owns a file descriptor and closes it on destruction: a flock or a session
 // mark held through the descriptor is released then.
@@ -67,4 +67,4 @@ void TurnAwayLooks(const HeldDescriptor& mark);
 // the relay's parent, which started it); else why not, a line of its own.
 std::string WhyNotARelayHere(const char* relay);
 
-}  // namespace process
+}  // namespace orven::process

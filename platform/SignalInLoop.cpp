@@ -6,6 +6,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+namespace orven {
+
 namespace {
 
 // The pipe each handled signal writes to.
@@ -44,3 +46,5 @@ int HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handle
     pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
     return ends[0];
 }
+
+}  // namespace orven

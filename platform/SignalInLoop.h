@@ -10,6 +10,10 @@
 
 #include <initializer_list>
 
+namespace orven {
+
 // The pipe's read end, for waits outside the loop to watch too; -1 when no
 // pipe could be made, and nothing is then changed. GUI thread.
 int HandleSignalsInLoop(std::initializer_list<int> signals, Fl_FD_Handler handler);
+
+}  // namespace orven

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-namespace speech {
+namespace orven::speech {
 namespace {
 
 std::mutex g_mutex;
@@ -62,4 +62,4 @@ void Speak(int mode, const char* text) {
                  nullptr, nullptr);
 }
 
-}  // namespace speech
+}  // namespace orven::speech

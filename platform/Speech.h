@@ -6,9 +6,9 @@
 // appends one "mode<TAB>text" line per call to that file.
 #pragma once
 
-namespace speech {
+namespace orven::speech {
 
 void Init();
 void Speak(int mode, const char* text);
 
-}  // namespace speech
+}  // namespace orven::speech

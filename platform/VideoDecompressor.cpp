@@ -11,7 +11,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
-namespace vcodec {
+namespace orven::vcodec {
 namespace {
 
 enum Kind { kNone = -1, kRaw, kCinepak, kPng, kHuffYuv, kMpeg4, kMsMpeg4v3 };
@@ -262,4 +262,4 @@ bool Decompressor::Decompress(const uint8_t* chunk, size_t size, uint8_t* frame,
     return ok;
 }
 
-}  // namespace vcodec
+}  // namespace orven::vcodec

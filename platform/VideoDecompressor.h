@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace vcodec {
+namespace orven::vcodec {
 
 constexpr uint32_t kTypeVideo = FourCC("vidc");
 
@@ -50,4 +50,4 @@ class Decompressor {
 // Whether a code names a known decompressor (either case).
 bool KnownCode(uint32_t code);
 
-}  // namespace vcodec
+}  // namespace orven::vcodec

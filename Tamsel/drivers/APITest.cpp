@@ -15,6 +15,7 @@
 #include "Noxel.h"
 
 using tamsel::masterdebugflag;
+using namespace orven::noxel;
 
 namespace {
 

@@ -13,8 +13,9 @@ constexpr int kShmNameMax = 128;
 namespace tamsel {
 
 // The file-and-mapping layer, with the library's flag values (LIB_O_*,
-// LIB_PROT_*, LIB_MAP_SHARED of win.h); shm_open2 looks only at LIB_O_CREAT. Record ids and view addresses are looked up in
-// registries, so a closed id or an unmapped view gives -1 and nothing else.
+// LIB_PROT_*, LIB_MAP_SHARED of win.h); shm_open2 looks only at LIB_O_CREAT.
+// Record ids and view addresses are looked up in registries, so a closed id or
+// an unmapped view gives -1 and nothing else.
 int shm_open2(char* name, int oflag, int mode, int size);
 int shm_unlink2(char* name);
 void* shm_mmap(void* addr, int size, int prot, int shared, int id, int offset);

@@ -19,10 +19,13 @@
 #include <string>
 #include <thread>
 
+namespace orven::bench {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace orven::testing;
+using namespace orven::testing::consoles;
 
 struct Usage {
     double cpuSeconds = 0;
@@ -49,7 +52,10 @@ Usage Sample(pid_t pid) {
 
 }  // namespace
 
+}  // namespace orven::bench
+
 int main(int argc, char** argv) {
+    using namespace orven::bench;
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     const int w = argc > 3 ? std::atoi(argv[2]) : 1280;
     const int h = argc > 3 ? std::atoi(argv[3]) : 1024;

@@ -23,6 +23,8 @@
 #include "ScratchDir.h"
 #include "Tamsel.h"
 
+namespace orven::bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -170,7 +172,10 @@ double Ceiling(FakeTerminal& term, const DVSIndexTableEntry* dit, int records, d
 
 }  // namespace
 
+}  // namespace orven::bench
+
 int main() {
+    using namespace orven::bench;
     const orven::testing::ScratchDir dir("dsbench", orven::testing::ScratchDir::kEnter);
     if (!dir.ok()) return 1;
     tamsel::SocketsInit();

@@ -16,6 +16,8 @@
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
 
+namespace orven::bench {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,7 +100,10 @@ bool Report(const char* what, double seconds, double goal) {
 
 }  // namespace
 
+}  // namespace orven::bench
+
 int main() {
+    using namespace orven::bench;
     const ScratchDir dir("model-file-bench");
     if (!dir.ok()) return 2;
     const std::string sample = dir.file("sample");

@@ -15,8 +15,10 @@
 
 #include "RelayTestKit.h"
 
-using namespace relaytest;
-using orven::testing::ModelHostProcess;
+namespace orven::bench {
+
+using namespace orven::testing;
+using namespace orven::testing::relays;
 
 namespace {
 
@@ -136,7 +138,10 @@ void Throughput(int variables, int period_ms) {
 
 }  // namespace
 
+}  // namespace orven::bench
+
 int main() {
+    using namespace orven::bench;
     RoundTrip();
     Throughput(100, 100);
     Throughput(400, 50);

@@ -12,9 +12,11 @@
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/headless_gl.h"
 
+namespace orven::bench {
+
 namespace {
 
-using namespace orven::scenes;
+using namespace scenes;
 
 struct View {
     int model_type, width, height;
@@ -26,7 +28,7 @@ constexpr View kLifeSupport = {7, 560, 440, 0, 0};  // the pane's opening view
 constexpr View kTank = {4, 560, 400, 0, 0};  // the External Tank pane's opening 3D view
 
 void BM_SceneIntoRecorder(benchmark::State& state, View view) {
-    testing::GlRecorder rec;
+    scenes::testing::GlRecorder rec;
     for (auto _ : state) {
         rec.Clear();
         ModelScene().Draw(view.model_type);
@@ -40,13 +42,14 @@ BENCHMARK_CAPTURE(BM_SceneIntoRecorder, Tank, kTank)->Unit(benchmark::kMicroseco
 
 void BM_SceneSoftwareGl(benchmark::State& state, View view) {
     std::string why;
-    auto gl = testing::HeadlessGl::Open(view.width, view.height, &why);
+    auto gl = scenes::testing::HeadlessGl::Open(view.width, view.height, &why);
     if (!gl) {
         state.SkipWithError(("no off-screen OpenGL: " + why).c_str());
         return;
     }
     for (auto _ : state)
-        testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty, 0);
+        scenes::testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx,
+                                      view.roty, 0);
 }
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, Engine, kEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneSoftwareGl, LifeSupport, kLifeSupport)->Unit(benchmark::kMillisecond);
@@ -58,7 +61,7 @@ BENCHMARK_CAPTURE(BM_SceneSoftwareGl, Tank, kTank)->Unit(benchmark::kMillisecond
 void BM_EngineDisplayList(benchmark::State& state) {
     const View view = kEngine;
     std::string why;
-    auto gl = testing::HeadlessGl::Open(view.width, view.height, &why);
+    auto gl = scenes::testing::HeadlessGl::Open(view.width, view.height, &why);
     if (!gl) {
         state.SkipWithError(("no off-screen OpenGL: " + why).c_str());
         return;
@@ -68,7 +71,7 @@ void BM_EngineDisplayList(benchmark::State& state) {
     ModelScene().Draw(view.model_type);
     glEndList();
     auto replay = [&] {
-        testing::DrawPaneView(view.width, view.height, 0, view.rotx, view.roty, 0);
+        scenes::testing::DrawPaneView(view.width, view.height, 0, view.rotx, view.roty, 0);
         glPushMatrix();
         glRotatef(view.rotx, 1, 0, 0);
         glRotatef(view.roty, 0, 1, 0);
@@ -77,7 +80,8 @@ void BM_EngineDisplayList(benchmark::State& state) {
         glFinish();
     };
     // The replay must draw the very picture the immediate draw does.
-    testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty, 0);
+    scenes::testing::DrawPaneView(view.width, view.height, view.model_type, view.rotx, view.roty,
+                                  0);
     const auto immediate = gl->ReadRgb();
     replay();
     if (gl->ReadRgb() != immediate) state.SkipWithError("the display list draws another picture");
@@ -89,7 +93,7 @@ BENCHMARK(BM_EngineDisplayList)->Unit(benchmark::kMillisecond);
 // Every life-support builder once (done once per process, at first draw);
 // copies reuse their base's cached record.
 void BM_BuildLifeSupportRecords(benchmark::State& state) {
-    using namespace orven::scenes::eclss;
+    using namespace scenes::eclss;
     for (auto _ : state) {
         std::size_t vertices = 0;
         auto add = [&](const ModelMesh& m) {
@@ -113,5 +117,7 @@ void BM_BuildLifeSupportRecords(benchmark::State& state) {
 BENCHMARK(BM_BuildLifeSupportRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace orven::bench
 
 BENCHMARK_MAIN();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace orven::bench {
+
 namespace {
 
 constexpr int kNames = 10000;
@@ -57,5 +59,7 @@ void BM_KeyFormattingOnly(benchmark::State& state) {
 BENCHMARK(BM_KeyFormattingOnly);
 
 }  // namespace
+
+}  // namespace orven::bench
 
 BENCHMARK_MAIN();

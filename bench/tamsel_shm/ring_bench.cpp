@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace orven::bench {
+
 using namespace tamsel;
 using Clock = std::chrono::steady_clock;
 
@@ -116,7 +118,10 @@ void Report(const char* what, const std::vector<double>& us) {
 
 }  // namespace
 
+}  // namespace orven::bench
+
 int main(int argc, char** argv) {
+    using namespace orven::bench;
     int slow_samples = argc > 1 ? atoi(argv[1]) : 20;
     const orven::testing::ScratchDir dir("tamsel_ring_bench", orven::testing::ScratchDir::kEnter);
     if (!dir.ok()) return 1;

@@ -14,6 +14,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+namespace orven::bench {
+
 namespace {
 
 const char* const kVideos[] = {
@@ -94,5 +96,7 @@ BENCHMARK(Reader)->DenseRange(0, 2)->ArgName("video");
 BENCHMARK(Library)->DenseRange(0, 2)->ArgName("video");
 
 }  // namespace
+
+}  // namespace orven::bench
 
 BENCHMARK_MAIN();

@@ -15,6 +15,8 @@
 
 #include "ZuFFT.h"
 
+namespace orven::bench {
+
 namespace {
 
 template <class T>
@@ -164,5 +166,7 @@ BENCHMARK(kissSingle)->Name("kiss/float")->Apply(powersOfTwo)->Apply(otherSizes)
 BENCHMARK(zufftSplit<float>)->Name("zufft/float-split")->Arg(128);
 BENCHMARK(fftwSplitSingle)->Name("fftw/float-split")->Arg(128);
 BENCHMARK(kissSplitSingle)->Name("kiss/float-split")->Arg(128);
+
+}  // namespace orven::bench
 
 BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace orven {
+
 namespace {
 
 using ThreadEntry = void* (*)(void*);
@@ -180,3 +182,5 @@ Fl_Browser* OrvenConsoleFactory::HintStatementList(Fl_Window* weatherConsole) {
     auto* console = dynamic_cast<ConsoleWindow*>(weatherConsole);
     return console ? console->TraceBrowser() : nullptr;
 }
+
+}  // namespace orven

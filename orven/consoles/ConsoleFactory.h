@@ -6,6 +6,8 @@
 
 #include "MainInterface.h"
 
+namespace orven {
+
 class OrvenConsoleFactory : public ConsoleFactory {
   public:
     Fl_Window* CreateConsole(int index, int x, int y, int w, int h) override;
@@ -13,3 +15,5 @@ class OrvenConsoleFactory : public ConsoleFactory {
     int StartThreads(int index, Fl_Window* console, pthread_t* handles) override;
     Fl_Browser* HintStatementList(Fl_Window* weatherConsole) override;
 };
+
+}  // namespace orven

@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+namespace orven {
+
 namespace {
 
 constexpr int kCrewStep = 200;  // crew 2 stands this much lower
@@ -243,3 +245,5 @@ BioReadouts CrewBioPanel::Shown() const {
     }
     return shown;
 }
+
+}  // namespace orven

@@ -10,9 +10,12 @@
 
 #include <array>
 
-class EcgTraceWindow;
 class Fl_JPEG_Image;
 class Fl_Output;
+
+namespace orven {
+
+class EcgTraceWindow;
 class GuiHandoff;
 
 class CrewBioPanel : public Fl_Window {
@@ -40,3 +43,5 @@ class CrewBioPanel : public Fl_Window {
     std::array<EcgTraceWindow*, 2> traces_{};
     std::array<Fl_Output*, orven::kBioLast - orven::kBioFirst + 1> readouts_{};
 };
+
+}  // namespace orven

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orven {
+
 namespace {
 
 constexpr double kSampleMs = 60000.0 / kEcgSamplesPerMinute;
@@ -77,3 +79,5 @@ uint64_t EcgSweep::NextDueMs() const {
     while (DueSamples(due) <= Samples()) ++due;
     return due;
 }
+
+}  // namespace orven

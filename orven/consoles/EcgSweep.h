@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace orven {
+
 constexpr int kEcgSamples = 128;
 constexpr int kEcgBins = 64;
 constexpr int kSweepSamples = 390;
@@ -68,3 +70,5 @@ class EcgSweep {
     bool started_ = false;
     double startMs_ = 0.0;  // when the sweep's first sample was due
 };
+
+}  // namespace orven

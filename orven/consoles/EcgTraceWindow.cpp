@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace orven {
+
 namespace {
 
 constexpr int kPulse[2] = {orven::kCrew1Pulse, orven::kCrew2Pulse};
@@ -108,3 +110,5 @@ void EcgTraceWindow::resize(int x, int y, int w, int h) {
     invalidate();
     redraw();
 }
+
+}  // namespace orven

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace orven {
+
 // A trace's design size in pixels: at this size one pixel is two drawing
 // units; a window of another size draws the same picture scaled to it.
 constexpr int kEcgTraceW = 390;
@@ -54,3 +56,5 @@ class EcgTraceWindow : public Fl_Gl_Window {
 
 // Milliseconds of the monotonic clock.
 uint64_t EcgNowMs();
+
+}  // namespace orven

@@ -3,4 +3,8 @@
 // failure low limit to this many times its failure high one.
 #pragma once
 
+namespace orven {
+
 inline constexpr float kFailingShownFactor = 10;
+
+}  // namespace orven

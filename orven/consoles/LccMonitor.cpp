@@ -1,5 +1,7 @@
 #include "LccMonitor.h"
 
+namespace orven {
+
 namespace {
 
 constexpr int kMasterSlot = 10;
@@ -46,3 +48,5 @@ LccPassResult RunLccPass(LccAlertState& alert, bool speechOn, const std::vector<
     if (alert.f4Request.load() || alert.f5Request.load()) alert.lastSpoken.store(-1);
     return r;
 }
+
+}  // namespace orven

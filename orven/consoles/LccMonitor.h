@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 struct LccInput {
     int valueIndex;
     int id;  // the identifier (the value index as written in the Master block)
@@ -31,3 +33,5 @@ struct LccPassResult {
 // Speech is the Master's Speech setting (slot 10). A run of stops with
 // nothing between them is given once.
 LccPassResult RunLccPass(LccAlertState& alert, bool speechOn, const std::vector<LccInput>& lccs);
+
+}  // namespace orven

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 constexpr int kPassNs = 400000000;
@@ -445,3 +447,5 @@ void MasterConsole::SpeakLccViolation(void*) {
     int period = db ? db->settings.alertPeriod[s].load() : 10;
     Fl::repeat_timeout(period > 0 ? period : 10, SpeakLccViolation);
 }
+
+}  // namespace orven

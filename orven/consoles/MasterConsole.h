@@ -11,6 +11,8 @@ class Fl_Group;
 class Fl_Menu_Bar;
 class Fl_Tabs;
 
+namespace orven {
+
 class MasterConsole : public ConsoleWindow {
   public:
     static constexpr int kSlot = 10;
@@ -70,3 +72,5 @@ class MasterConsole : public ConsoleWindow {
     // belongs to the GUI thread).
     std::atomic<int> engineTab_{0};
 };
+
+}  // namespace orven

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+namespace orven {
+
 namespace {
 
 constexpr int kPassNs = 400000000;
@@ -231,3 +233,5 @@ void* SchematicConsole::EcgThread2(void* console) {
     Console(console)->EcgLoop(1);
     return nullptr;
 }
+
+}  // namespace orven

@@ -7,11 +7,14 @@
 
 #include "ConsoleWindow.h"
 
-class CrewBioPanel;
-class EcgTraceWindow;
 class Fl_Box;
 class Fl_Button;
 class Fl_Menu_Bar;
+
+namespace orven {
+
+class CrewBioPanel;
+class EcgTraceWindow;
 class ModelPane;
 
 class SchematicConsole : public ConsoleWindow {
@@ -69,3 +72,5 @@ class SchematicConsole : public ConsoleWindow {
     const int layoutType_;
     bool hold_ = false;
 };
+
+}  // namespace orven

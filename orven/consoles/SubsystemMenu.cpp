@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 // The bar's plastic box, with a top and bottom inset of one pixel: the
@@ -66,3 +68,5 @@ Fl_Menu_Bar* AddSubsystemMenu(ConsoleWindow* console, Fl_Callback* show2D, Fl_Ca
         if (Fl_Menu_Item* item = FindMenuItem(bar, "&Window/3D System Display")) item->deactivate();
     return bar;
 }
+
+}  // namespace orven

@@ -5,8 +5,11 @@
 
 #include <FL/Fl_Widget.H>
 
-class ConsoleWindow;
 class Fl_Menu_Bar;
+
+namespace orven {
+
+class ConsoleWindow;
 
 // The bar at (5, 0, 825, 25) of the design inside the console being built,
 // in the consoles' box, colour and text size, without items.
@@ -15,3 +18,5 @@ Fl_Menu_Bar* NewConsoleMenuBar(ConsoleWindow* console);
 // built, with show2D/show3D (user data the console) for the view items.
 // "3D System Display" is greyed unless the layout mode is 2.
 Fl_Menu_Bar* AddSubsystemMenu(ConsoleWindow* console, Fl_Callback* show2D, Fl_Callback* show3D);
+
+}  // namespace orven

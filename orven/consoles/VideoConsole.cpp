@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 // A button too low for the toolkit's focus box, which would cross its
@@ -470,3 +472,5 @@ void VideoConsole::ToggleButton1_cb(Fl_Widget*, void* console) {
 void VideoConsole::ToggleGoxRelief_cb(Fl_Widget*, void* console) {
     static_cast<VideoConsole*>(console)->ToggleGoxRelief();
 }
+
+}  // namespace orven

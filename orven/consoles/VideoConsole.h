@@ -11,10 +11,13 @@
 
 #include <string>
 
-class AnimationPane;
 class Fl_Button;
 class Fl_Group;
 class Fl_Menu_Bar;
+
+namespace orven {
+
+class AnimationPane;
 class WeatherPanel;
 
 // What a tank read-out shows for a value: its text (at most 7 characters)
@@ -104,3 +107,5 @@ class VideoConsole : public ConsoleWindow {
     const char* const button2Label_;
     bool hold_ = false, retract_ = false, relief_ = false;
 };
+
+}  // namespace orven

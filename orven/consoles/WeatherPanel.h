@@ -12,6 +12,8 @@
 class Fl_Box;
 class Fl_Output;
 
+namespace orven {
+
 namespace weather {
 
 // The 16-point compass word of a direction in degrees, right-aligned in
@@ -44,3 +46,5 @@ class WeatherPanel : public Fl_Window {
   private:
     Fl_Output* readouts_[kLastIndex - kFirstIndex + 1] = {};
 };
+
+}  // namespace orven

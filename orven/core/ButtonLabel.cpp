@@ -6,6 +6,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 
+namespace orven {
+
 ButtonLabel::ButtonLabel(Fl_Button& button, int x, int y, int w, int h)
     : Fl_Box(x, y, w, h), button_(button) {
     box(FL_NO_BOX);
@@ -32,3 +34,5 @@ ButtonLabel* LabelLeftOf(Fl_Button& button) {
     const int left = group && !group->as_window() ? group->x() : 0;
     return new ButtonLabel(button, left, button.y(), button.x() - kLabelGap - left, button.h());
 }
+
+}  // namespace orven

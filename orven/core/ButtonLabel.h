@@ -6,6 +6,8 @@
 
 class Fl_Button;
 
+namespace orven {
+
 // An unseen box over the room of a button's label: the pointer's press,
 // drag and release on it reach the button as if they fell on the button,
 // while the button takes events.
@@ -22,3 +24,5 @@ class ButtonLabel : public Fl_Box {
 // of the button in: from the left edge of the button's group to the gap
 // left before the button, the button's height. Made in the group now open.
 ButtonLabel* LabelLeftOf(Fl_Button& button);
+
+}  // namespace orven

@@ -3,7 +3,7 @@
 // Every model value cut to an int goes through here.
 #pragma once
 
-namespace checked {
+namespace orven::checked {
 
 // The value truncated toward zero into out; false (out untouched) when the
 // value is NaN or its truncation lies outside the int range.
@@ -14,4 +14,4 @@ inline bool ToInt(double v, int& out) {
     return true;
 }
 
-}  // namespace checked
+}  // namespace orven::checked

@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+namespace orven {
+
 namespace {
 
 void CloseBox_cb(Fl_Widget* widget, void* data) {
@@ -19,3 +21,5 @@ void CloseBox_cb(Fl_Widget* widget, void* data) {
 void CloseOnCloseBoxOnly(Fl_Window& window, void (*close)()) {
     window.callback(CloseBox_cb, reinterpret_cast<void*>(close));
 }
+
+}  // namespace orven

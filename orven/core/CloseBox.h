@@ -7,6 +7,10 @@
 
 class Fl_Window;
 
+namespace orven {
+
 // Gives the window the callback that leaves it open on Escape and, for its
 // close box, hides it or calls `close` when given.
 void CloseOnCloseBoxOnly(Fl_Window& window, void (*close)() = nullptr);
+
+}  // namespace orven

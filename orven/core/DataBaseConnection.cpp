@@ -13,6 +13,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace orven {
+
 namespace {
 
 constexpr int kReadyStepMs = 500;
@@ -263,3 +265,5 @@ int ModelVariablesDataBase::SendModelCommand(const char* text) {
     }
     return 0;
 }
+
+}  // namespace orven

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace fields {
+namespace orven::fields {
 
 inline int Int(const char* s) {
     char* end = nullptr;
@@ -62,4 +62,4 @@ inline void Copy(char* dst, size_t size, const char* src) {
     dst[n] = '\0';
 }
 
-}  // namespace fields
+}  // namespace orven::fields

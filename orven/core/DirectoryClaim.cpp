@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace orven {
+
 namespace {
 
 void Line(StatusSink& status, const std::string& text) { status.AddLine(text.c_str()); }
@@ -149,3 +151,5 @@ void LetGoOfTheWorkingDirectory() {
     g_directory.mark.Release();
     g_directory.lock.Release();
 }
+
+}  // namespace orven

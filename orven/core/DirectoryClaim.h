@@ -3,6 +3,8 @@
 // policy for relays found running there.
 #pragma once
 
+namespace orven {
+
 class StatusSink;
 
 // Takes the working directory for this console through its lock file and
@@ -23,3 +25,5 @@ bool ClaimWorkingDirectory(StatusSink& status);
 // stopped: a console started from then on may take it, and this one
 // touches nothing there any more. Does nothing when it is not held.
 void LetGoOfTheWorkingDirectory();
+
+}  // namespace orven

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace hintlog {
+namespace orven::hintlog {
 namespace {
 
 std::mutex g_mutex;
@@ -44,4 +44,4 @@ void Line(const char* format, ...) {
     close(fd);
 }
 
-}  // namespace hintlog
+}  // namespace orven::hintlog

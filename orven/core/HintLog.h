@@ -11,11 +11,11 @@
 // Without the variable nothing is written.
 #pragma once
 
-namespace hintlog {
+namespace orven::hintlog {
 
 inline constexpr const char* kLogVariable = "ORVEN_HINT_LOG";
 
 // printf-style; one line, its line end added. Any thread.
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace hintlog
+}  // namespace orven::hintlog

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <sstream>
 
+namespace orven {
+
 namespace {
 
 constexpr const char* kHintTableFile = "Data/ModelVariablesAll/Hint_Table.dat";
@@ -179,3 +181,5 @@ void ModelVariablesDataBase::StepHint(int v) {
     // step.
     if (played && hintSequence_[v] == sequence) hintStep[v] = k + 1;
 }
+
+}  // namespace orven

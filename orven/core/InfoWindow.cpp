@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+namespace orven {
+
 InfoWindow::InfoWindow(int x, int y, int w, int h, int mode, const char* label)
     : Fl_Window(x, y, w, h, label) {
     ScreenScale* scale = ScreenScale::Instance();
@@ -30,6 +32,10 @@ InfoWindow::InfoWindow(int x, int y, int w, int h, int mode, const char* label)
         messageList->color(30);
         messageList->textsize(X(13));
         messageList->textcolor(215);
+        // Built before the window opens, it is shown scrolled to its last
+        // line: its frame stands as designed, the list inside it whole rows
+        // high.
+        FitListToWholeRows(*messageList);
     } else if (mode == 1) {
         iconBox = new Fl_Box(X(10), Y(10), X(30), Y(30), "i");
         iconBox->box(FL_THIN_UP_BOX);
@@ -144,3 +150,5 @@ void AddFittingRows(Fl_Browser* list, const char* text) {
     }
     list->add(rest.c_str());
 }
+
+}  // namespace orven

@@ -14,6 +14,8 @@ class Fl_Box;
 class Fl_Browser;
 class Fl_Return_Button;
 
+namespace orven {
+
 class InfoWindow : public Fl_Window {
   public:
     // The rectangle is in screen pixels (already scaled); mode 0 is the
@@ -67,3 +69,5 @@ class SystemStatusConsole : public StatusSink {
     // without a display.
     std::vector<int> firstRows_;
 };
+
+}  // namespace orven

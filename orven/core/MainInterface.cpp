@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 
+namespace orven {
+
 namespace {
 
 struct SubsystemRow {
@@ -358,3 +360,5 @@ void Display_cb(Fl_Widget* w, void* mainWindow) {
 }
 
 int CheckConsoleWindows() { return g_main ? g_main->CheckConsoles() : 0; }
+
+}  // namespace orven

@@ -18,6 +18,8 @@ class Fl_Group;
 class Fl_JPEG_Image;
 class Fl_Widget;
 
+namespace orven {
+
 // The main window's subsystem rows, top down: the index of a row's buttons,
 // its console and its threads.
 enum MainWindowRow {
@@ -141,3 +143,5 @@ class MainInterface : public Fl_Window, public HintSink {
 void ModelConnect_cb(Fl_Widget* w, void* mainWindow);
 void Display_cb(Fl_Widget* w, void* mainWindow);
 int CheckConsoleWindows();
+
+}  // namespace orven

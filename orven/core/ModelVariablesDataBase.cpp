@@ -14,6 +14,8 @@
 #include <new>
 #include <optional>
 
+namespace orven {
+
 namespace {
 
 constexpr int kLineChars = 274;  // characters of a line that count
@@ -267,3 +269,5 @@ int ModelVariablesDataBase::FindDVSIndex(const char* name, const RealIndexTableE
             low = mid + 1;
     }
 }
+
+}  // namespace orven

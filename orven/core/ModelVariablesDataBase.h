@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 constexpr const char* kDataBaseFile = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
 constexpr long kMaxDataBaseFileBytes = 1024 * 1024;  // read up to this, with a line past it
 constexpr int kModelRecords = 419;  // value indexes 0-418
@@ -219,3 +221,5 @@ class ModelVariablesDataBase {
     LiveCheck liveCheck_ = nullptr;
     const char* NotLive() const { return liveCheck_ ? liveCheck_() : nullptr; }
 };
+
+}  // namespace orven

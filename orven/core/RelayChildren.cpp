@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace orven {
+
 std::string UpperCase(const char* text) {
     std::string s = text;
     for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -176,3 +178,5 @@ void StopChildPrograms() {
     // follows: a console started meanwhile takes the directory.
     LetGoOfTheWorkingDirectory();
 }
+
+}  // namespace orven

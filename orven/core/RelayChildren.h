@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 // Starts the program of that bare name into child slot 0 (Noxel) or 1
 // (Pilvar). False when it cannot be found or started, with `why` (when
 // given) saying so in the status console's words. Its output passes
@@ -29,3 +31,5 @@ void StopChildPrograms();
 
 // A relay's name as the status lines write it: upper case.
 std::string UpperCase(const char* text);
+
+}  // namespace orven

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace relaywatch {
+namespace orven::relaywatch {
 namespace {
 
 constexpr const char* kNothingLive = "... VALUES AND COMMANDS ARE NO LONGER LIVE: RESTART ORVEN";
@@ -134,4 +134,4 @@ void ToTheFront() {
 
 bool WorkingDirectoryGone() { return LookAtDirectory() < 0; }
 
-}  // namespace relaywatch
+}  // namespace orven::relaywatch

@@ -7,6 +7,8 @@
 // the same way; what is mapped from it stays live, so it counts as no loss.
 #pragma once
 
+namespace orven {
+
 class StatusSink;
 
 namespace relaywatch {
@@ -29,3 +31,5 @@ bool WorkingDirectoryGone();
 void ToTheFront();
 
 }  // namespace relaywatch
+
+}  // namespace orven

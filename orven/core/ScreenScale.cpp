@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+namespace orven {
+
 namespace {
 std::atomic<ScreenScale::SizeSource> g_source{nullptr};
 }
@@ -90,3 +92,5 @@ void ScreenScale::FitOnScreen(int& w, int& h) {
     w = std::min(w, sw - 2 * kToolkitEdge);
     h = std::min(h, sh - kTitleBarRoom - kToolkitEdge);
 }
+
+}  // namespace orven

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace orven {
+
 class ScreenScale {
   public:
     static ScreenScale* Instance();
@@ -66,3 +68,5 @@ inline int ScaleBy(float factor, int design) {
     if (!checked::ToInt(product, scaled)) scaled = product > 0 ? kScreenLimit : -kScreenLimit;
     return std::clamp(scaled, -kScreenLimit, kScreenLimit);
 }
+
+}  // namespace orven

@@ -12,6 +12,8 @@
 
 #include <FL/Fl.H>
 
+namespace orven {
+
 namespace {
 
 // A file the program cannot go on without ends it with status 1, however the
@@ -64,3 +66,5 @@ void EndSessionForFile(const char* path, const std::string& why) {
 }
 
 bool SessionEnding() { return g_ending; }
+
+}  // namespace orven

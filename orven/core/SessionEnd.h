@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+namespace orven {
+
 // Shows the status console's last `reasonLines` lines from its top row and
 // keeps every window live for kAbortPauseSeconds, or until the operator
 // ends the pause: the status console's close box calls `close`, and a main
@@ -28,3 +30,5 @@ void EndSessionForFile(const char* path, const std::string& why);
 
 // Whether the session is ending: nothing new is started meanwhile.
 bool SessionEnding();
+
+}  // namespace orven

@@ -12,6 +12,8 @@
 #include <poll.h>
 #include <thread>
 
+namespace orven {
+
 namespace {
 // What a stop signal ends the program with.
 int g_stopStatus = 0;
@@ -78,3 +80,5 @@ void PauseHandlingEvents(int ms, const std::function<bool()>& over) {
          left = PollMsLeft(deadline))
         Fl::wait(left / 1000.0);
 }
+
+}  // namespace orven

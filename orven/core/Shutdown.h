@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace orven {
+
 // Every abort of the console ends here: the relays it started are stopped,
 // then the program ends with the status.
 [[noreturn]] void AbortOrven(int status);
@@ -31,3 +33,5 @@ void PauseOrStop(int ms, int fd = -1);
 // stay live: events, redraws and timeouts are handled, and a stop signal
 // ends the program.
 void PauseHandlingEvents(int ms, const std::function<bool()>& over = {});
+
+}  // namespace orven

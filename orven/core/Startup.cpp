@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+namespace orven {
+
 void StartupSequence::AddLine(const char* text) {
     ++lines_;
     host_.AddLine(text);
@@ -152,3 +154,5 @@ bool ReadStateFileHead(const char* path, std::string& text) {
     text = file->substr(0, std::min(end == std::string::npos ? end : end + 1, file->find('\0')));
     return true;
 }
+
+}  // namespace orven

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 // Test equipment: the pause in milliseconds after a start-up step that
 // polls no state file (one second when unset); the polls keep their second.
 constexpr const char* STARTUP_STEP_PAUSE_ENV = "ORVEN_STARTUP_STEP_MS";
@@ -114,3 +116,5 @@ class StartupSequence : private StatusSink {
     bool done_ = false;
     bool aborted_ = false;
 };
+
+}  // namespace orven

@@ -1,6 +1,7 @@
 #include "TextFit.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input_.H>
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <map>
 #include <vector>
+
+namespace orven {
 
 namespace {
 
@@ -240,6 +243,27 @@ void FitListLines(Fl_Browser& list, const std::vector<std::string>& lines) {
     }));
 }
 
+void FitListToWholeRows(Fl_Browser& list) {
+    Fl_Group* group = list.parent();
+    if (!fl_display || !group) return;
+    auto* frame = new Fl_Box(list.x(), list.y(), list.w(), list.h());
+    group->insert(*frame, &list);
+    frame->box(list.box());
+    frame->color(list.color());
+    frame->copy_label(list.label());
+    frame->labelsize(list.labelsize());
+    frame->labelfont(list.labelfont());
+    frame->labelcolor(list.labelcolor());
+    frame->align(list.align());
+    list.label(nullptr);
+    // The toolkit's row height for a line of plain text.
+    fl_font(list.textfont(), list.textsize());
+    const int row = fl_height(), inner = list.h() - Fl::box_dh(list.box());
+    list.resize(list.x() + Fl::box_dx(list.box()), list.y() + Fl::box_dy(list.box()),
+                list.w() - Fl::box_dw(list.box()), std::max(1, inner / row) * row);
+    list.box(FL_FLAT_BOX);
+}
+
 void FitTabLabels(Fl_Tabs& tabs) {
     if (tabs.children() == 0) return;
     // The row's height: from the tabs' top to their highest group.
@@ -274,3 +298,5 @@ void FitTabLabels(Fl_Tabs& tabs) {
     });
     for (int i = 0; i < tabs.children(); ++i) tabs.child(i)->labelsize(size);
 }
+
+}  // namespace orven

@@ -16,6 +16,8 @@ class Fl_Widget;
 class Fl_Input_;
 class Fl_Tabs;
 
+namespace orven {
+
 // The largest size from `size` down to 1 at which `fits` holds, asked with
 // the font set at each size in turn.
 int LargestFittingSize(Fl_Font font, int size, const std::function<bool()>& fits);
@@ -84,7 +86,16 @@ int ListTextRoom(const Fl_Browser& list);
 // its width, with room for its scroll bar down: the list then never
 // scrolls sideways for them.
 void FitListLines(Fl_Browser& list, const std::vector<std::string>& lines);
+// Stands a box with the list's frame, ground and label in the list's place
+// (in the list's group, behind it) and puts the list inside that frame,
+// flat, as high as its whole rows at its text size: scrolled to its last
+// line, its first shown row is never cut across. Needs only the display's
+// fonts, not a shown window: call it once the list has its text size.
+// Without a display (table tests) the list keeps its place.
+void FitListToWholeRows(Fl_Browser& list);
 // Gives the tabs' labels one size at which each one shows whole: the
 // toolkit centres a tab's label on a box that reaches below the row of
 // tabs and cuts it at the row's height. Once the tabs' groups are added.
 void FitTabLabels(Fl_Tabs& tabs);
+
+}  // namespace orven

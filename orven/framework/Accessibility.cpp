@@ -10,6 +10,8 @@
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 
+namespace orven {
+
 namespace {
 
 constexpr int kMasterSlot = 10;
@@ -153,3 +155,5 @@ Fl_Window* OpenDescriptionWindow(int slot) {
     KeepForProgram(window);
     return window;
 }
+
+}  // namespace orven

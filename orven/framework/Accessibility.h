@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
-class ConsoleWindow;
 class Fl_Menu_;
 class Fl_Window;
+
+namespace orven {
+
+class ConsoleWindow;
 
 enum ConsoleKind { kSchematicConsoleKind = 0, kVideoConsoleKind = 1, kMasterConsoleKind = 2 };
 
@@ -74,3 +77,5 @@ void AddSpeechMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console, int d
 // "Alert Frequency" item becomes the console's and is greyed until Speech
 // is switched on.
 void RegisterAlertFrequencyItem(Fl_Menu_* bar, ConsoleWindow* console);
+
+}  // namespace orven

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace orven {
+
 AnalogValueForm::AnalogValueForm(int w, int h, const char* label) : Fl_Window(w, h, label) {
     ScreenScale* scale = ScreenScale::Instance();
     float sx = scale->ScaleX(), sy = scale->ScaleY();
@@ -69,3 +71,5 @@ void SendValue_cb(Fl_Widget*, void* form) { static_cast<AnalogValueForm*>(form)-
 void CloseForm_cb(Fl_Widget*, void* form) {
     AnalogValueForm::CloseForm(static_cast<AnalogValueForm*>(form));
 }
+
+}  // namespace orven

@@ -11,6 +11,8 @@ class Fl_Button;
 class Fl_Float_Input;
 class Fl_Return_Button;
 
+namespace orven {
+
 class AnalogValueForm : public Fl_Window {
   public:
     // A top-level window of that size (already scaled).
@@ -42,3 +44,5 @@ class AnalogValueForm : public Fl_Window {
 
 void SendValue_cb(Fl_Widget* w, void* form);
 void CloseForm_cb(Fl_Widget* w, void* form);
+
+}  // namespace orven

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 constexpr int kSide = 100;
@@ -71,3 +73,5 @@ Fl_Image* BackgroundTile() {
     }();
     return tile;
 }
+
+}  // namespace orven

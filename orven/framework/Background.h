@@ -3,5 +3,9 @@
 
 class Fl_Image;
 
+namespace orven {
+
 // The tiled image (shared by every console, never freed).
 Fl_Image* BackgroundTile();
+
+}  // namespace orven

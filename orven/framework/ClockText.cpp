@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace clocktext {
+namespace orven::clocktext {
 
 bool Split(double t, Parts& parts) {
     int hours = 0;
@@ -25,4 +25,4 @@ std::string Format(double t) {
     return text;
 }
 
-}  // namespace clocktext
+}  // namespace orven::clocktext

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace clocktext {
+namespace orven::clocktext {
 
 struct Parts {
     int hours;
@@ -19,4 +19,4 @@ bool Split(double seconds, Parts& parts);
 // "---:--:--.---".
 std::string Format(double seconds);
 
-}  // namespace clocktext
+}  // namespace orven::clocktext

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace orven {
+
 namespace {
 
 using Decision = CommandDecision;
@@ -290,3 +292,5 @@ Fl_Window* OpenCommandDialog(ConsoleWindow* console) {
     dialog->show();
     return dialog;
 }
+
+}  // namespace orven

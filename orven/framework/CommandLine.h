@@ -22,6 +22,8 @@ class Fl_Input;
 class Fl_Widget;
 class Fl_Window;
 
+namespace orven {
+
 // The input field's user data: which dialog, console and block.
 struct CommandDialogData {
     Fl_Window* dialog;
@@ -85,3 +87,5 @@ Fl_Window* OpenCommandDialog(ConsoleWindow* console);
 void CmdDlg_cb(Fl_Widget* w, void* data);
 void CmdDlgSubmit_cb(Fl_Widget* w, void* data);
 void CmdDlgCancel_cb(Fl_Widget* w, void* data);
+
+}  // namespace orven

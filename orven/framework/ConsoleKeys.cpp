@@ -9,6 +9,8 @@
 
 #include <FL/Enumerations.H>
 
+namespace orven {
+
 namespace {
 
 constexpr int kWeatherSlot = 5;
@@ -46,3 +48,5 @@ void ConsoleKey(ConsoleWindow& console, int key) {
         default: break;
     }
 }
+
+}  // namespace orven

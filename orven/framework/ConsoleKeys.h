@@ -5,8 +5,12 @@
 // only while Speech is on for the console's slot.
 #pragma once
 
+namespace orven {
+
 class ConsoleWindow;
 
 // Acts on a key of the console (Fl::event_key()). A console's handle calls
 // it for FL_KEYBOARD and returns 0, so the key still reaches the shortcuts.
 void ConsoleKey(ConsoleWindow& console, int key);
+
+}  // namespace orven

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 constexpr int kClockPeriodNs = 500000000;
@@ -110,25 +112,8 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
         std::vector<std::string> statements;
         for (int i = 0; i < kHintStatements; ++i) statements.push_back(db_->HintStatement(i));
         FitListLines(*traceBrowser_, statements);
-        // Its frame, ground and label stand as designed; the list inside
-        // is as high as its whole rows, so that scrolled to its last line
-        // its first shown line is never cut across.
-        Fl_Browser& list = *traceBrowser_;
-        auto* frame = new Fl_Box(list.x(), list.y(), list.w(), list.h());
-        insert(*frame, traceBrowser_);
-        frame->box(list.box());
-        frame->color(list.color());
-        frame->copy_label(list.label());
-        frame->labelsize(list.labelsize());
-        frame->labelfont(list.labelfont());
-        frame->labelcolor(list.labelcolor());
-        frame->align(list.align());
-        list.label(nullptr);
-        fl_font(list.textfont(), list.textsize());
-        const int row = fl_height(), inner = list.h() - Fl::box_dh(list.box());
-        list.resize(list.x() + Fl::box_dx(list.box()), list.y() + Fl::box_dy(list.box()),
-                    list.w() - Fl::box_dw(list.box()), std::max(1, inner / row) * row);
-        list.box(FL_FLAT_BOX);
+        // Its frame, ground and label stand as designed.
+        FitListToWholeRows(*traceBrowser_);
     }
 
     if (layoutMode != kMasterLayout) {
@@ -431,3 +416,5 @@ void ShowModelNameInfo_cb(Fl_Widget*, void* c) { Console(c)->ShowModelNameInfo()
 void OpenValueForm_cb(Fl_Widget*, void* c) { Console(c)->OpenValueForm(); }
 void ToggleTrace_cb(Fl_Widget*, void* c) { Console(c)->ToggleTrace(); }
 void RestoreGeometry_cb(Fl_Widget*, void* c) { Console(c)->RestoreGeometry(); }
+
+}  // namespace orven

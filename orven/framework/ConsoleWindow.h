@@ -29,13 +29,16 @@
 #include <string>
 #include <vector>
 
-class AnalogValueForm;
 class Fl_Box;
 class Fl_Browser;
 class Fl_Hold_Browser;
 class Fl_Menu_Bar;
 class Fl_Menu_Item;
 class Fl_Output;
+
+namespace orven {
+
+class AnalogValueForm;
 class InfoWindow;
 class ModelVariablesDataBase;
 
@@ -244,3 +247,5 @@ void ShowModelNameInfo_cb(Fl_Widget* w, void* console);
 void OpenValueForm_cb(Fl_Widget* w, void* console);
 void ToggleTrace_cb(Fl_Widget* w, void* console);
 void RestoreGeometry_cb(Fl_Widget* w, void* console);
+
+}  // namespace orven

@@ -4,6 +4,8 @@
 
 #include "TextPieces.h"
 
+namespace orven {
+
 namespace {
 
 const std::string& EngineText() {
@@ -128,3 +130,5 @@ bool DescriptionOf(int slot, Description& d) {
         default: return false;
     }
 }
+
+}  // namespace orven

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+namespace orven {
+
 namespace {
 
 // A callback names its hand-off by id: a console deleted while its callback
@@ -90,3 +92,5 @@ void GuiHandoff::RunPending() {
     for (auto& [key, change] : keyed) change();
     for (auto& change : ordered) change();
 }
+
+}  // namespace orven

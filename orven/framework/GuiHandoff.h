@@ -20,6 +20,8 @@
 #include <map>
 #include <mutex>
 
+namespace orven {
+
 class GuiHandoff {
   public:
     using Change = std::function<void()>;
@@ -54,3 +56,5 @@ class GuiHandoff {
     std::atomic<bool> wakePending_{false};
     std::atomic<long> wakeups_{0};
 };
+
+}  // namespace orven

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace orven {
+
 void AddLccAction(std::vector<LccAction>& actions, LccAction::Kind kind, std::string text) {
     if (kind == LccAction::kStop && !actions.empty() && actions.back().kind == LccAction::kStop)
         return;
@@ -14,3 +16,5 @@ std::string LccReport(const std::string& spokenName, int id, const std::string& 
     return spokenName + " " + "<pitch middle = '-10'/>" + ".  .  .  Identifier = " + digits +
            ".  .  .  Value = " + state;
 }
+
+}  // namespace orven

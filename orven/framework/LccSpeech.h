@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 struct LccAction {
     enum Kind {
         kStop,  // remove the alert timeout
@@ -22,3 +24,5 @@ void AddLccAction(std::vector<LccAction>& actions, LccAction::Kind kind, std::st
 
 // "<spoken name> <pitch middle = '-10'/>.  .  .  Identifier = NNN.  .  .  Value = <state>"
 std::string LccReport(const std::string& spokenName, int id, const std::string& state);
+
+}  // namespace orven

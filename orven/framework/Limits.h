@@ -4,6 +4,8 @@
 // A value equal to a limit (or NaN) keeps its previous colours.
 #pragma once
 
+namespace orven {
+
 enum class LimitBand { Normal, Failure, Warning, Keep };
 
 struct Limits {
@@ -31,3 +33,5 @@ inline bool LimitsAllZero(const Limits& l) {
 inline LimitBand ShownBand(float v, const Limits& l) {
     return LimitsAllZero(l) ? LimitBand::Normal : ClassifyLimits(v, l);
 }
+
+}  // namespace orven

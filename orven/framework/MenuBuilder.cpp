@@ -2,6 +2,8 @@
 
 #include <FL/Fl_Menu_.H>
 
+namespace orven {
+
 MenuItems::MenuItems(const std::vector<MenuRow>& rows) {
     index_.reserve(rows.size());
     int open = 0;  // submenus open around the next row
@@ -36,3 +38,5 @@ Fl_Menu_Item* FindMenuItem(Fl_Menu_* menu, const char* path) {
     // The bar owns its copy of the items, which is what is changed.
     return const_cast<Fl_Menu_Item*>(menu->find_item(path));
 }
+
+}  // namespace orven

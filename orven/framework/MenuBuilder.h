@@ -16,6 +16,8 @@
 
 class Fl_Menu_;
 
+namespace orven {
+
 struct MenuRow {
     int depth = 0;
     const char* label = nullptr;
@@ -49,3 +51,5 @@ class MenuItems {
 // ("&Accessibility/Speech/Alert Frequency"), so that it can be greyed or
 // checked; null when there is none.
 Fl_Menu_Item* FindMenuItem(Fl_Menu_* menu, const char* path);
+
+}  // namespace orven

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace commands {
+namespace orven::commands {
 namespace {
 
 std::atomic<Sender> g_sender{nullptr};
@@ -56,4 +56,4 @@ int Send(const std::string& text) {
 
 void SetSender(Sender sender) { g_sender.store(sender); }
 
-}  // namespace commands
+}  // namespace orven::commands

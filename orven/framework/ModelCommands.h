@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace commands {
+namespace orven::commands {
 
 // "SET " + name + " ON;" or " OFF;".
 std::string Set(const char* name, bool on);
@@ -25,4 +25,4 @@ int Send(const std::string& text);
 using Sender = int (*)(const char* text);
 void SetSender(Sender sender);
 
-}  // namespace commands
+}  // namespace orven::commands

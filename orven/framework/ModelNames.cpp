@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+namespace orven {
+
 namespace {
 
 // The value indexes each subsystem's Model Names list shows (1-7).
@@ -117,3 +119,5 @@ std::vector<int> HitModelLines(const ModelVariablesDataBase& db, int subsystem, 
     }
     return lines;
 }
+
+}  // namespace orven

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 constexpr int kCommandRowSize = 35;
 
 // One row of a console's command name block: three digits of the value
@@ -61,3 +63,5 @@ bool HitsClickPoint(int x, int y, int designX, int designY, float sx, float sy);
 // records of s (never those of every console) at their normal point.
 std::vector<int> HitModelLines(const ModelVariablesDataBase& db, int subsystem, int x, int y,
                                float sx, float sy);
+
+}  // namespace orven

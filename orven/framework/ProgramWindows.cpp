@@ -3,6 +3,8 @@
 #include <mutex>
 #include <vector>
 
+namespace orven {
+
 void KeepForProgram(Fl_Window* window) {
     static std::mutex m;
     static std::vector<Fl_Window*>* kept = new std::vector<Fl_Window*>;
@@ -10,3 +12,5 @@ void KeepForProgram(Fl_Window* window) {
     std::lock_guard<std::mutex> lock(m);
     kept->push_back(window);
 }
+
+}  // namespace orven

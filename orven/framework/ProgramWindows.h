@@ -5,4 +5,8 @@
 
 class Fl_Window;
 
+namespace orven {
+
 void KeepForProgram(Fl_Window* window);
+
+}  // namespace orven

@@ -4,6 +4,8 @@
 
 #include "TextPieces.h"
 
+namespace orven {
+
 namespace {
 
 const std::string& Engine() {
@@ -125,3 +127,5 @@ std::string SpokenDescription(int slot) {
         default: return {};
     }
 }
+
+}  // namespace orven

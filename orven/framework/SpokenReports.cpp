@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace orven {
+
 std::optional<std::string> ClockUtterance(const char* label, double t) {
     int h = 0, m = 0, s = 0;
     const double rest = std::fmod(t, 3600.0);
@@ -80,3 +82,5 @@ std::string CompassWord(const std::string& readout) {
     }
     return {};
 }
+
+}  // namespace orven

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 // The spoken description of a settings slot (1-7, 10) as one utterance:
 // sentence pieces, pauses as runs of blanks, acronyms spelled out. Empty for
 // a slot without one.
@@ -50,3 +52,5 @@ std::vector<std::string> WeatherReadoutUtterances(const WeatherReadouts& shown);
 // characters as the weather panel writes it ("       NNE" gives "North
 // Northeast"); empty when it is none of the sixteen.
 std::string CompassWord(const std::string& readout);
+
+}  // namespace orven

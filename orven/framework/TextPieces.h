@@ -4,8 +4,12 @@
 #include <initializer_list>
 #include <string>
 
+namespace orven {
+
 inline std::string JoinPieces(std::initializer_list<const char*> pieces) {
     std::string text;
     for (const char* p : pieces) text += p;
     return text;
 }
+
+}  // namespace orven

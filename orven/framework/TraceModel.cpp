@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace orven {
+
 namespace {
 
 constexpr int kClockWidth = 110;
@@ -132,3 +134,5 @@ void TraceModel::Tick(const std::string& clockText, const ModelVariablesDataBase
     else
         view.ShowLast();
 }
+
+}  // namespace orven

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 // What the model does to the browser; lines count from 1, as in the
 // toolkit's browser, and removing a line that is not there does nothing.
 class TraceView {
@@ -69,3 +71,5 @@ class TraceModel {
     std::string clockHeader_;
     std::string namesHeader_;
 };
+
+}  // namespace orven

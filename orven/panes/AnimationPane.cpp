@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orven {
+
 namespace {
 
 constexpr int kTankType = 4;
@@ -37,7 +39,7 @@ DesignScale PaneDesignScale() {
 }  // namespace
 
 AnimationPane::AnimationPane(int x, int y, int w, int h, const char* label)
-    : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<orven::scenes::ModelScene>()) {}
+    : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<scenes::ModelScene>()) {}
 
 AnimationPane::~AnimationPane() = default;
 
@@ -152,7 +154,7 @@ void AnimationPane::draw() {
         return;
     }
     if (!valid()) valid(1);
-    orven::scenes::SetUpLitState();
+    scenes::SetUpLitState();
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -191,3 +193,5 @@ int AnimationPane::handle(int event) {
     const int taken = TurnZoomEvent(event, view_, turning);
     return taken >= 0 ? taken : ModelGlWindow::handle(event);
 }
+
+}  // namespace orven

@@ -12,8 +12,10 @@
 #include <vector>
 #include <mutex>
 
+namespace orven {
+
 class AviReader;
-namespace orven::scenes {
+namespace scenes {
 class ModelScene;
 }
 
@@ -58,7 +60,7 @@ class AnimationPane : public ModelGlWindow {
     // quadrant as one, so a step never stores a frame over a click.
     std::mutex frameLock_;
     std::atomic<int> viewMode_{0};
-    std::unique_ptr<orven::scenes::ModelScene> scene_;
+    std::unique_ptr<scenes::ModelScene> scene_;
     TurnZoom view_;
     std::atomic<int> quadrant_{0};
     std::unique_ptr<AviReader> video_;
@@ -69,3 +71,5 @@ class AnimationPane : public ModelGlWindow {
     std::atomic<int> current_{0};
     int frameCount_ = 0;
 };
+
+}  // namespace orven

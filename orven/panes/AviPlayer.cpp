@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+namespace orven {
+
 namespace {
 
 // One device and context for the life of the program, shared by players.
@@ -399,3 +401,5 @@ void AviPlayer::draw() {
     // the current frame.
     DrawFrame();
 }
+
+}  // namespace orven

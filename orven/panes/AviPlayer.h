@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace orven {
+
 class AviPlayer : public Fl_Gl_Window {
   public:
     AviPlayer(int x, int y, int w, int h, const char* label = nullptr);
@@ -106,3 +108,5 @@ class AviPlayer : public Fl_Gl_Window {
     std::chrono::steady_clock::time_point paceStart_;
     int paceFrame_ = 0;
 };
+
+}  // namespace orven

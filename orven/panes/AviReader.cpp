@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace orven {
+
 namespace {
 
 constexpr uint32_t kRiff = FourCC("RIFF");
@@ -493,3 +495,5 @@ void AviReader::Close() {
     audioFormat_.clear();
     pcm_ = {};
 }
+
+}  // namespace orven

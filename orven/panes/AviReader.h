@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 struct AviMainHeader {
     uint32_t dwMicroSecPerFrame;
     uint32_t dwMaxBytesPerSec;
@@ -150,3 +152,5 @@ class AviReader {
     PcmFormat pcm_ = {};
     std::unique_ptr<vcodec::Decompressor> decompressor_;
 };
+
+}  // namespace orven

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace orven {
+
 // pixels: w x h 24-bit BGR pixels, rows bottom up and padded as a DIB's;
 // zoomX, zoomY: the pixel zoom in force, kept; shrunk: the shrunk frame's
 // buffer, kept by the caller between frames.
@@ -30,3 +32,5 @@ inline void DrawVideoPixels(const uint8_t* pixels, int w, int h, float zoomX, fl
     }
     glDrawPixels(w, h, GL_BGR, GL_UNSIGNED_BYTE, pixels);
 }
+
+}  // namespace orven

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace frames {
+namespace orven::frames {
 
 namespace {
 
@@ -60,4 +60,4 @@ int LeaveQuadrant(int current, int quadrant) {
     return std::clamp(current - SequenceOf(quadrant).offset, o.first, o.last);
 }
 
-}  // namespace frames
+}  // namespace orven::frames

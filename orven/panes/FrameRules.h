@@ -2,7 +2,7 @@
 // functions of the model values, so the rules are tested without a window.
 #pragma once
 
-namespace frames {
+namespace orven::frames {
 
 // The tank video follows the hydrogen mass: 0 shows frame 100, a full tank
 // (kFullTank) frame 0. False (frame kept) for a value outside 0..kFullTank,
@@ -31,4 +31,4 @@ bool StepWeatherFrame(int& current, int quadrant, double clock, int& threshold);
 int EnterQuadrant(int current, int quadrant);
 int LeaveQuadrant(int current, int quadrant);
 
-}  // namespace frames
+}  // namespace orven::frames

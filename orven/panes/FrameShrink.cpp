@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace orven {
+
 namespace {
 
 // For each shown place along one side, the frame's places it covers and
@@ -57,3 +59,5 @@ void ShrinkFrame(const uint8_t* src, int srcW, int srcH, int stride, int w, int 
         }
     }
 }
+
+}  // namespace orven

@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+namespace orven {
+
 // src: 24-bit pixels, rows `stride` bytes apart; out: w x h pixels of 3
 // bytes, rows packed, in the same row order. Sizes below 1 or above the
 // frame's give an empty result.
 void ShrinkFrame(const uint8_t* src, int srcW, int srcH, int stride, int w, int h,
                  std::vector<uint8_t>& out);
+
+}  // namespace orven

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace orven {
+
 namespace {
 
 // One character as a picture for the GL: its coverage as alpha, rows bottom
@@ -257,3 +259,5 @@ void DrawGlText(std::string_view text, float x, float y, OnBox onBox) {
     glPopClientAttrib();
     glPopAttrib();
 }
+
+}  // namespace orven

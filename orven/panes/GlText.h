@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace orven {
+
 // Every text carries a dark outline this many pixels wide, so it reads over
 // any picture; its colour's grey level.
 inline constexpr int kOutlinePixels = 1;
@@ -44,3 +46,5 @@ int GlTextRise(std::string_view text);
 // The largest size from `size` down at which each text, in that font, is no
 // wider than the pixels given with it.
 int FittingGlSize(Fl_Font font, int size, const std::vector<std::pair<std::string, float>>& texts);
+
+}  // namespace orven

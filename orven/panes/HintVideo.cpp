@@ -4,6 +4,8 @@
 #include "InfoWindow.h"
 #include "MainInterface.h"
 
+namespace orven {
+
 namespace {
 
 class HintVideo : public HintPlayer {
@@ -36,3 +38,5 @@ void InstallHintVideo() {
     AviReader::SetStatusSink(ToStatusConsole);
     MainInterface::SetHintPlayerMaker(MakeHintPlayer);
 }
+
+}  // namespace orven

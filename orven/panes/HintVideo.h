@@ -2,6 +2,8 @@
 // hint playback, and its installation in the console program.
 #pragma once
 
+namespace orven {
+
 class HintPlayer;
 
 // Builds the player in the given rectangle (the current toolkit group takes
@@ -11,3 +13,5 @@ HintPlayer* MakeHintPlayer(int x, int y, int w, int h, const char* video);
 // Installs the maker for the main window and sends the video reader's
 // status lines to the status console; called before the main window is built.
 void InstallHintVideo();
+
+}  // namespace orven

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace orven {
+
 namespace {
 
 constexpr size_t kLineChars = 274;  // a 275-byte line buffer
@@ -203,3 +205,5 @@ std::vector<OutlinePoint> Outline::LineVertices() const {
         for (int i = 0; i < length && next < points.size(); ++i) v.push_back(points[next++]);
     return v;
 }
+
+}  // namespace orven

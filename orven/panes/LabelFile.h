@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 // The labelling file of a model type, or null (no labels; no outline).
 const char* LabelFileOf(int modelType);
 const char* OutlineFileOf(int modelType);
@@ -71,3 +73,5 @@ struct Outline {
 };
 // Lines beyond 1000 points or 500 segments are left out.
 Outline ParseOutline(const std::string& file);
+
+}  // namespace orven

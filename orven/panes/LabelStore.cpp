@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 
+namespace orven {
+
 namespace {
 
 void Status(const std::string& line) {
@@ -146,3 +148,5 @@ void LabelReadRule::Saw(const FileStamp& now, uint64_t ms) {
     seen_ = now;
     since_ = ms;
 }
+
+}  // namespace orven

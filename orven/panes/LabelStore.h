@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 // What the program holds of one labelling file.
 struct HeldLabels {
     std::vector<LabelDraw> labels;
@@ -77,3 +79,5 @@ class LabelReadRule {
     uint64_t since_ = 0;
     void Saw(const FileStamp& now, uint64_t ms);
 };
+
+}  // namespace orven

@@ -19,7 +19,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-namespace memreport {
+namespace orven::memreport {
 namespace {
 
 std::string g_path;
@@ -65,4 +65,4 @@ void InstallIfAsked() {
     g_installed = HandleSignalsInLoop({SIGUSR1}, Report_cb) >= 0;
 }
 
-}  // namespace memreport
+}  // namespace orven::memreport

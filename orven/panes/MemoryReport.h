@@ -5,11 +5,11 @@
 // and the cockpit textures they hold.
 #pragma once
 
-namespace memreport {
+namespace orven::memreport {
 
 inline constexpr const char* kLogVariable = "ORVEN_MEMORY_LOG";
 
 // Without the variable nothing changes. GUI thread, once.
 void InstallIfAsked();
 
-}  // namespace memreport
+}  // namespace orven::memreport

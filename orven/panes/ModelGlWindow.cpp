@@ -18,6 +18,8 @@
 #include <string>
 #include <tuple>
 
+namespace orven {
+
 namespace {
 
 constexpr int kTankType = 4;
@@ -289,9 +291,9 @@ void ModelGlWindow::RestorePicture() {
     glColor4fv(pictureColour_);
 }
 
-void ModelGlWindow::DrawScene(orven::scenes::ModelScene& scene, float dy, const TurnZoom& view) {
-    orven::scenes::DrawTurnedScene(sceneList_, scene, modelType_.load(), contextSerial_, dy,
-                                   view.rotX, view.rotY, view.zoom);
+void ModelGlWindow::DrawScene(scenes::ModelScene& scene, float dy, const TurnZoom& view) {
+    scenes::DrawTurnedScene(sceneList_, scene, modelType_.load(), contextSerial_, dy, view.rotX,
+                            view.rotY, view.zoom);
 }
 
 void ModelGlWindow::draw_overlay() {
@@ -563,3 +565,5 @@ void ModelGlWindow::SpeakLccViolation(void*) {
     int period = s >= 0 && s < kSettingSlots ? db->settings.alertPeriod[s].load() : 10;
     Fl::repeat_timeout(period > 0 ? period : 10, SpeakLccViolation);
 }
+
+}  // namespace orven

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 class ModelVariablesDataBase;
 
 // The turn and zoom of a 3D view: a left press stores the pointer; a left
@@ -112,7 +114,7 @@ class ModelGlWindow : public Fl_Gl_Window {
     }
     // The scene of the model type turned and placed, from this window's
     // display list of its current context.
-    void DrawScene(orven::scenes::ModelScene& scene, float dy, const TurnZoom& view);
+    void DrawScene(scenes::ModelScene& scene, float dy, const TurnZoom& view);
     // A number that changes with every GL context this window draws in,
     // from 1 on: what was made in another context is gone.
     unsigned ContextSerial() const { return contextSerial_; }
@@ -173,7 +175,7 @@ class ModelGlWindow : public Fl_Gl_Window {
     // The GL context drawn in last and a number that changes with it.
     void* glContext_ = nullptr;
     unsigned contextSerial_ = 0;
-    orven::scenes::SceneList sceneList_;
+    scenes::SceneList sceneList_;
     // The picture under the overlay, bottom-up RGBA rows, and the colour
     // current after it was drawn (the overlay's "current" colour).
     std::vector<unsigned char> picture_;
@@ -200,3 +202,5 @@ int OverlayTextSize(const std::string& format, int paneHeight, float scaleX);
 // reaches on a pane of this height, in scene units: its length's width, or
 // as far as the widest text of its length needs in the current font.
 float OverlayBoxReach(const std::string& text, float boxWidth, int paneHeight);
+
+}  // namespace orven

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+namespace orven {
+
 namespace {
 
 constexpr int kEclssType = 7;
@@ -28,7 +30,7 @@ DibImageRec* LoadBitmapFile(const char* path) {
 }
 
 ModelPane::ModelPane(int x, int y, int w, int h, const char* label)
-    : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<orven::scenes::ModelScene>()) {}
+    : ModelGlWindow(x, y, w, h, label), scene_(std::make_unique<scenes::ModelScene>()) {}
 
 ModelPane::~ModelPane() { ReleaseGl(); }
 
@@ -82,7 +84,7 @@ int ModelPane::CockpitTextures() { return g_cockpitTextures.load(); }
 
 void ModelPane::SetupGlState() {
     if (ModelType() == kEclssType) LoadCockpitTexture();
-    orven::scenes::SetUpLitState();
+    scenes::SetUpLitState();
 }
 
 void ModelPane::draw() {
@@ -114,3 +116,5 @@ int ModelPane::handle(int event) {
     const int taken = TurnZoomEvent(event, view_, turning);
     return taken >= 0 ? taken : ModelGlWindow::handle(event);
 }
+
+}  // namespace orven

@@ -18,8 +18,10 @@
 #include <atomic>
 #include <memory>
 
+namespace orven {
+
 struct DibImageRec;
-namespace orven::scenes {
+namespace scenes {
 class ModelScene;
 }
 
@@ -58,7 +60,7 @@ class ModelPane : public ModelGlWindow {
 
   private:
     std::atomic<int> viewMode_{0};
-    std::unique_ptr<orven::scenes::ModelScene> scene_;
+    std::unique_ptr<scenes::ModelScene> scene_;
     TurnZoom view_;
     GLuint cockpitTexture_ = 0;  // 0 when the load failed
     unsigned textureContext_ = 0;  // the ContextSerial() the load was tried in
@@ -69,3 +71,5 @@ class ModelPane : public ModelGlWindow {
 // file; else the loader's image (freed with FreeDibImage), or null with the
 // loader's box shown from the event loop.
 DibImageRec* LoadBitmapFile(const char* path);
+
+}  // namespace orven

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace orven {
+
 namespace {
 
 constexpr size_t kOutputChars = 23;  // the pane's 24-byte output text
@@ -169,3 +171,5 @@ std::vector<LccAction> OverlaySpeechStep(LccAlertState& alert, const OverlaySpee
     }
     return actions;
 }
+
+}  // namespace orven

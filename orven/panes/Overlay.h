@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace orven {
+
 enum class OverlayColour { Current, Green, Red, Yellow, Black };
 
 // The printf format of a record's format number (5.1 gives "%5.1f"). Only
@@ -80,3 +82,5 @@ struct OverlaySpeechInput {
 };
 std::vector<LccAction> OverlaySpeechStep(LccAlertState& alert, const OverlaySpeechInput& in,
                                          const OverlayLook& look, int valueIndex);
+
+}  // namespace orven

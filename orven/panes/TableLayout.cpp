@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orven {
+
 namespace {
 
 // The share of its width by which the tank's table may widen into the
@@ -248,3 +250,5 @@ void TableLayout::FitRows(const TableInput& in, const TableMeasure& m) {
     if (title > p.rule) rows_.push_back({title, newTitle});
     rows_.push_back({p.top, p.top});
 }
+
+}  // namespace orven

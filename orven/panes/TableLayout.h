@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace orven {
+
 // A record's value as its pane places it by design.
 struct TableValue {
     bool shown = false;  // the pane shows it
@@ -105,3 +107,5 @@ class TableLayout {
     std::vector<float> shifts_;
     std::vector<int> sizes_;
 };
+
+}  // namespace orven

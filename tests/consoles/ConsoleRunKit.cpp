@@ -19,13 +19,9 @@
 #include <map>
 #include <sstream>
 
-namespace consoletest {
+namespace orven::testing::consoles {
 
 using namespace std::chrono_literals;
-using orven::testing::Doing;
-using orven::testing::Launch;
-using orven::testing::ReadFile;
-using orven::testing::RunToEnd;
 
 // The toolkit's colour of a lit menu row.
 const Rgb kMenuSelection{0, 0, 128};
@@ -37,7 +33,7 @@ constexpr auto kMenuWait = 20s;
 Outcome Passed() { return ::testing::AssertionSuccess(); }
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    return orven::testing::WaitFor(done, static_cast<int>(limit.count()), 50);
+    return WaitFor(done, static_cast<int>(limit.count()), 50);
 }
 
 bool ConsoleRun::WaitWhileRuns(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -73,7 +69,7 @@ int ShownFrameNumber(const std::vector<unsigned char>& rgb, int w, int h, int vi
     const double z = std::min(double(w) / videoW, double(h) / videoH);
     const double left = (w - videoW * z) / 2;
     const double top = h - (h - videoH * z) / 2 - videoH * z;
-    return avitest::BlockNumberBy(
+    return avi::BlockNumberBy(
         [&](int vx, int vy) {
             int sx = static_cast<int>(left + (vx + 1.0) * z);
             int sy = static_cast<int>(top + (vy + 1.0) * z);
@@ -92,7 +88,7 @@ int RowY(MainRow row) {
 ConsoleRun::ConsoleRun(const char* address, int w, int h, std::vector<std::string> env)
     : lock(address),
       host(address, {}, std::string(ORVEN_SAMPLE_DIR) + "/SkyraneModel.def"),
-      run(w, h, orven::testing::BinDir(), std::move(env)),
+      run(w, h, BinDir(), std::move(env)),
       shown_(run.x.display()),
       screen_(run.x.display()),
       sx_(w / 1280.0f),
@@ -134,7 +130,7 @@ Outcome ConsoleRun::WaitAttached() {
     // The wait covers the program's wait for the ready flag and as long
     // again for the attaching around it.
     const std::string directory =
-        run.work.file(relaytest::SegmentFile(address_, NAME_DIRECTORY_SEGMENT));
+        run.work.file(relays::SegmentFile(address_, NAME_DIRECTORY_SEGMENT));
     const auto limit = 2 * std::chrono::milliseconds(ModelVariablesDataBase::kReadyTimeoutMs);
     const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(limit).count());
     if (run.WaitForConnected(directory, seconds)) return Passed();
@@ -643,8 +639,7 @@ std::string ConsoleRun::Scene(const std::string& step) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string file = (folder / (name + ".png")).string();
-    o << "screenshot: "
-      << (orven::testing::ScreenShot(run.x.display(), file) ? file : "(none taken)");
+    o << "screenshot: " << (ScreenShot(run.x.display(), file) ? file : "(none taken)");
     return o.str();
 }
 
@@ -673,4 +668,4 @@ int ConsoleRun::Quit() {
     return run.WaitExit(30);
 }
 
-}  // namespace consoletest
+}  // namespace orven::testing::consoles

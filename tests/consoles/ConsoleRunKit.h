@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace consoletest {
+namespace orven::testing::consoles {
 
 // The waits below that a test asserts give the reason when they fail (a
 // false can be the answer a test wants); the menu helpers, whose false is
@@ -30,15 +30,6 @@ inline constexpr bool kSlowBuild = true;
 #else
 inline constexpr bool kSlowBuild = false;
 #endif
-
-using orven::testing::DrawnPicture;
-using orven::testing::HoldsMark;
-using orven::testing::Pixel;
-using orven::testing::RegionColours;
-using orven::testing::RegionHas;
-using orven::testing::RegionRgb;
-using orven::testing::Rgb;
-using orven::testing::ScreenReader;
 
 bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
@@ -216,13 +207,13 @@ class ConsoleRun {
     // Closes the main window and waits for the program's end.
     int Quit();
 
-    orven::testing::AddressLock lock;
-    orven::testing::ModelHostProcess host;
+    AddressLock lock;
+    ModelHostProcess host;
     OrvenRun run;
     WindowGeometry main, console;
 
   private:
-    orven::testing::MappedWindows shown_;
+    MappedWindows shown_;
     ScreenReader screen_;
     float sx_, sy_;
     std::string address_;
@@ -275,4 +266,4 @@ class ConsoleRun {
     std::string OnDisplay(const std::vector<std::string>& command) const;
 };
 
-}  // namespace consoletest
+}  // namespace orven::testing::consoles

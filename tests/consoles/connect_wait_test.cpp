@@ -15,7 +15,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace consoletest {
+namespace orven::testing::consoles {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -46,8 +47,7 @@ TEST_P(ConnectWait, IsFalseWhenTheConnectFails) {
     const FailedConnect& c = GetParam();
     ConsoleRun r(c.address, 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.StartUp());
-    ASSERT_TRUE(
-        LowerReadyFlag(r.run.work.file(relaytest::SegmentFile(c.address, TRACKER_SEGMENT))));
+    ASSERT_TRUE(LowerReadyFlag(r.run.work.file(relays::SegmentFile(c.address, TRACKER_SEGMENT))));
     r.ModelConnect(kTorq1);
     ASSERT_TRUE(r.run.WaitForOutput(std::string("SERVER IP ADDRESS = ") + c.address, 30))
         << r.run.Output();
@@ -68,4 +68,5 @@ INSTANTIATE_TEST_SUITE_P(Connects, ConnectWait,
                          });
 
 }  // namespace
-}  // namespace consoletest
+
+}  // namespace orven::testing::consoles

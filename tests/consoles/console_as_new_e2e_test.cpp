@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr const char* kTitle = "TORQ 1 Subsystem";
 
@@ -194,3 +196,5 @@ TEST(OpenConsoles, AConsoleOpenShowsTheSettingsAnothersOpeningLeft) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

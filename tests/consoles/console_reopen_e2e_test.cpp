@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr const char* kDialog = "Enter a Command";
 constexpr const char* kIndexBox = "Invalid Model Name Index - Please Try Again";
@@ -50,10 +52,9 @@ void Raise(ConsoleRun& r, const std::string& title) {
     r.Xdo({"search", "--name", "^" + title + "$", "windowraise"});
     ASSERT_TRUE(WaitForS(
         [&] {
-            const std::string tree =
-                orven::testing::RunToEnd(orven::testing::Launch({"xwininfo", "-root", "-children"},
-                                                                {"DISPLAY=" + r.run.x.display()}))
-                    .output;
+            const std::string tree = RunToEnd(Launch({"xwininfo", "-root", "-children"},
+                                                     {"DISPLAY=" + r.run.x.display()}))
+                                         .output;
             const size_t engine = tree.find(" Subsystem\"");
             return engine != std::string::npos &&
                    tree.rfind("\"" + title + "\"", engine) != std::string::npos;
@@ -187,8 +188,8 @@ struct Held {
     int textures = -1;
 };
 
-Held Measure(orven::testing::ChildProcess& program, const std::string& log) {
-    const int before = Occurrences(orven::testing::ReadFile(log), "\n");
+Held Measure(ChildProcess& program, const std::string& log) {
+    const int before = Occurrences(ReadFile(log), "\n");
     Held h;
     std::string text;
     if (const auto sent = program.Signal(SIGUSR1); !sent) {
@@ -196,7 +197,7 @@ Held Measure(orven::testing::ChildProcess& program, const std::string& log) {
         return h;
     }
     const auto written = [&] {
-        text = orven::testing::ReadFile(log);
+        text = ReadFile(log);
         return Occurrences(text, "\n") > before;
     };
     if (!WaitForS(written, 30s)) return h;
@@ -219,22 +220,22 @@ std::string Figures(const std::vector<Held>& rounds) {
 // named with the reason, and the next report goes to the log again.
 TEST(MemoryLog, RefusesWhatWasPlantedAtItsName) {
     ConsoleRun r("127.0.3.18", 1280, 1024);
-    const orven::testing::ScratchDir away("memory_log_away");
+    const ScratchDir away("memory_log_away");
     const std::string log = r.run.work.file("memory.log"), elsewhere = away.file("target");
     r.run.env.push_back(std::string(memreport::kLogVariable) + "=" + log);
     ASSERT_NO_FATAL_FAILURE(r.StartUp());
-    for (const orven::testing::Planted& p : orven::testing::PlantedKinds()) {
+    for (const Planted& p : PlantedKinds()) {
         SCOPED_TRACE(p.what);
         std::filesystem::remove(log);
         std::filesystem::remove(elsewhere);
         ASSERT_TRUE(p.plant(log, elsewhere));
-        const bool target = orven::testing::Exists(elsewhere);
+        const bool target = Exists(elsewhere);
         const size_t from = r.run.Output().size();
         ASSERT_TRUE(r.run.program.Signal(SIGUSR1));
         const std::string why = p.link ? "a symbolic link (not followed)" : "not a regular file";
         EXPECT_TRUE(r.run.WaitForOutput("ORVEN_MEMORY_LOG " + log + ": " + why, 30, from))
             << r.run.Output();
-        EXPECT_TRUE(orven::testing::LeftAsPlanted(elsewhere, target));
+        EXPECT_TRUE(LeftAsPlanted(elsewhere, target));
     }
     std::filesystem::remove(log);
     EXPECT_GE(Measure(r.run.program, log).inUse, 0) << "no memory line";
@@ -292,3 +293,5 @@ INSTANTIATE_TEST_SUITE_P(Consoles, EachConsole, ::testing::Range(0, 8), [](const
 });
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
-using namespace consoletest;
+using namespace consoles;
 using namespace std::chrono_literals;
 
 // Presses the row's Model Connect, which reads the data base first.
@@ -95,7 +97,7 @@ TEST_P(MissingFile, EndsTheProgramWithALineNamingIt) {
         std::filesystem::remove(path);
         if (f.fifo) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
     }));
-    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    const HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     ASSERT_TRUE(pilvar.held()) << pilvar.why();
     ASSERT_NO_FATAL_FAILURE(Connect(r, f.address, kTorq1));
@@ -152,3 +154,5 @@ TEST(DamagedFiles, MissingTankVideoIsNamedAndTheConsoleOpens) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

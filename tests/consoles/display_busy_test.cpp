@@ -15,6 +15,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 MainInterface* g_main = nullptr;
@@ -32,7 +34,7 @@ class PressAgainFactory : public OrvenConsoleFactory {
 void PressDisplayAgain(const char*, const char*) { Display_cb(g_main->DisplayButton(3), g_main); }
 
 TEST(DisplayBusy, SecondPressDuringTheWarningBuildsNothing) {
-    relaytest::SampleWindowSession session("127.0.0.144", ORVEN_SAMPLE_DIR);
+    relays::SampleWindowSession session("127.0.0.144", ORVEN_SAMPLE_DIR);
     ASSERT_TRUE(session.ok()) << session.error();
 
     Fl::lock();
@@ -58,3 +60,5 @@ TEST(DisplayBusy, SecondPressDuringTheWarningBuildsNothing) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <string>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 struct Screen {
     const char* name;
@@ -53,3 +55,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, DisplayLabel,
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

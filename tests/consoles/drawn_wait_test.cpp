@@ -14,7 +14,8 @@
 
 #include <csignal>
 
-namespace consoletest {
+namespace orven::testing::consoles {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,13 +28,12 @@ void PrintTo(const LateWindow& c, std::ostream* o) { *o << c.kind << " at " << c
 
 const Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kYellow{255, 255, 0};
 
-orven::testing::ChildProcess StartLate(ConsoleRun& r, const std::vector<std::string>& args) {
-    orven::testing::Launch launch({orven::testing::BinPath("late_picture_window")},
-                                  {"DISPLAY=" + r.run.x.display()});
+ChildProcess StartLate(ConsoleRun& r, const std::vector<std::string>& args) {
+    Launch launch({BinPath("late_picture_window")}, {"DISPLAY=" + r.run.x.display()});
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
     launch.output = r.run.work.file("late.out");
     launch.append = true;
-    return orven::testing::ChildProcess(launch);
+    return ChildProcess(launch);
 }
 
 // The picture is `fill` inside a black frame 20 pixels in.
@@ -49,7 +49,7 @@ TEST_P(DrawnWait, ReturnsOnceTheWindowHasDrawn) {
     const LateWindow& c = GetParam();
     ConsoleRun r(c.address, 1280, 1024);
     const std::string title = std::string("Late ") + c.kind;
-    orven::testing::ChildProcess program = StartLate(r, {title, "3000", c.kind});
+    ChildProcess program = StartLate(r, {title, "3000", c.kind});
     ASSERT_GT(program.pid(), 0);
 
     WindowGeometry g;
@@ -63,13 +63,13 @@ TEST_P(DrawnWait, ReturnsOnceTheWindowHasDrawn) {
 // picture until it draws its own.
 TEST(DrawnWaitOver, ReturnsOnceTheWindowOverADrawnOneHasDrawn) {
     ConsoleRun r("127.0.11.5", 1280, 1024);
-    orven::testing::ChildProcess below = StartLate(r, {"Below", "0", "double"});
+    ChildProcess below = StartLate(r, {"Below", "0", "double"});
     ASSERT_GT(below.pid(), 0);
     WindowGeometry under;
     ASSERT_TRUE(r.WaitShown("Below", under, 30s));
     ExpectPicture(r, under, kWhite);
 
-    orven::testing::ChildProcess over = StartLate(r, {"Over", "3000", "double", "cascaded"});
+    ChildProcess over = StartLate(r, {"Over", "3000", "double", "cascaded"});
     ASSERT_GT(over.pid(), 0);
     WindowGeometry g;
     ASSERT_TRUE(r.WaitShown("Over", g, 30s));
@@ -107,4 +107,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LateWindow>& info) { return std::string(info.param.kind); });
 
 }  // namespace
-}  // namespace consoletest
+
+}  // namespace orven::testing::consoles

@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 TEST(BeatSamples, FollowTheHeartRate) {
@@ -212,3 +214,5 @@ TEST(EcgSweep, ATraceHeldUpStartsAgainFromNow) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

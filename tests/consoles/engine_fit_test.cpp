@@ -39,15 +39,17 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
-orven::testing::SampleDisplay* g_display = nullptr;
+SampleDisplay* g_display = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
         setenv("ORVEN_SPEECH", "off", 1);
-        g_display = new orven::testing::SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "engine_fit");
+        g_display = new SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "engine_fit");
         ASSERT_TRUE(g_display->ok());
         fl_open_display();
     }
@@ -60,11 +62,6 @@ void TestScreen(int& w, int& h) {
     w = g_screenW;
     h = g_screenH;
 }
-
-using orven::testing::InkHeight;
-using orven::testing::kFloorCapitals;
-using orven::testing::NearerTo;
-using orven::testing::Rgb;
 
 Rgb ColourOf(Fl_Color c) {
     unsigned char r = 0, g = 0, b = 0;
@@ -222,7 +219,7 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
     // Drawn in a window, each tab's units show capitals at least the
     // readable floor tall.
     console->show();
-    orven::testing::ScreenReader screen(g_display->x().display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     const Rgb ink = ColourOf(drawn.front().unit->labelcolor());
     for (int engine = 1; engine <= 3; ++engine) {
@@ -231,18 +228,18 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
         tabs->value(console->EngineBackground(engine, 0)->parent());
         // Read once the window has drawn the tab: marked undrawn first.
         std::vector<unsigned char> pixels;
-        ASSERT_TRUE(orven::testing::WaitFor(
+        ASSERT_TRUE(WaitFor(
             [&] {
                 Fl::wait(0.05);
                 return console->shown() && screen.MarkUndrawn(fl_xid(console.get()));
             },
             10000, 10))
             << at;
-        ASSERT_TRUE(orven::testing::WaitFor(
+        ASSERT_TRUE(WaitFor(
             [&] {
                 Fl::wait(0.05);
                 pixels = screen.OwnPixels(fl_xid(console.get()));
-                return orven::testing::DrawnPicture(pixels);
+                return DrawnPicture(pixels);
             },
             10000, 10))
             << at << " tab " << engine << " never drawn";
@@ -307,3 +304,5 @@ TEST(ListFit, LinesFitBesideTheScrollBarDown) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

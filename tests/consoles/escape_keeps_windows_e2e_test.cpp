@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 struct Console {
     MainRow row;
@@ -45,7 +47,7 @@ TEST_P(EscapeKeepsWindows, OverEachConsoleAndTheMainWindowUntilTheirCloseBoxes) 
     const Case& c = GetParam();
     ConsoleRun r(c.address, 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(c.consoles.front().row));
-    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    const HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     ASSERT_TRUE(pilvar.held()) << pilvar.why();
     std::vector<WindowGeometry> g(c.consoles.size());
@@ -109,3 +111,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

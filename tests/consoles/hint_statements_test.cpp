@@ -21,6 +21,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 // The real Weather console without its threads: only this test plays hints.
@@ -49,7 +51,7 @@ HintPlayer* MakeInstant(int x, int y, int w, int h, const char*) {
 }
 
 TEST(HintStatements, HintsPastTheLastStatementKeepItInView) {
-    relaytest::SampleWindowSession session("127.0.15.3", ORVEN_SAMPLE_DIR);
+    relays::SampleWindowSession session("127.0.15.3", ORVEN_SAMPLE_DIR);
     ASSERT_TRUE(session.ok()) << session.error();
 
     Fl::lock();
@@ -95,3 +97,5 @@ TEST(HintStatements, HintsPastTheLastStatementKeepItInView) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -14,11 +14,12 @@
 #include <sstream>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
-using orven::testing::ReadFile;
+using namespace consoles;
 
 // Relative: the program writes it in its working directory.
 constexpr const char* kHintLog = "hint.log";
@@ -211,3 +212,5 @@ TEST(Hints, LightningPlaysWithWeatherAloneEachTimeItComesOn) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -12,10 +12,12 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
@@ -63,7 +65,7 @@ TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
     ConsoleRun r("127.0.5.1", 1280, 1024);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     // The system's labels first, then label lines off the pane up to 20 MB.
-    std::string text = orven::testing::ReadFile(r.run.work.file(kLabels));
+    std::string text = ReadFile(r.run.work.file(kLabels));
     ASSERT_FALSE(text.empty());
     const std::string filler = "L \"FILLER\" -200 -200 \n";
     text.reserve(20u << 20);
@@ -95,3 +97,5 @@ TEST(LabelFileCap, TwentyMegabyteLabellingFileKeepsTheConsoleAnswering) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 template <class Base>
@@ -67,7 +69,10 @@ int Run(int delayMs, Args... args) {
 
 }  // namespace
 
+}  // namespace orven::testing
+
 int main(int argc, char** argv) {
+    using namespace orven::testing;
     if (argc != 4 && argc != 5) return 2;
     const char* title = argv[1];
     const int delay = std::atoi(argv[2]);

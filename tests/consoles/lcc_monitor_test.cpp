@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using A = LccAction;
@@ -274,3 +276,5 @@ TEST(LccMonitor, ServingARequestDisarmsAndStopsARunningAlert) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -12,10 +12,12 @@
 #include <chrono>
 #include <string>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 const Rgb kRed{255, 0, 0};
 const Rgb kBlack{0, 0, 0};
@@ -171,3 +173,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, MasterConsoleScaled,
                          });
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -32,6 +32,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -55,11 +57,11 @@ bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
 }
 
 TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
-    orven::testing::XServer x(1280, 1024);
+    XServer x(1280, 1024);
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("ORVEN_SPEECH", "off", 1);
-    relaytest::SampleRelays relays(kAddress, kSample);
+    relays::SampleRelays relays(kAddress, kSample);
     ASSERT_TRUE(relays.ok()) << relays.error();
     auto& env = relays.env;
 
@@ -171,3 +173,5 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
-using orven::testing::InkColumns;
-using orven::testing::InkRows;
-using orven::testing::InkRun;
+using namespace consoles;
 
 constexpr const char* kTitle = "Model Name Info";
 const Rgb kNote{236, 233, 216};
@@ -132,3 +131,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, ModelNameInfo,
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

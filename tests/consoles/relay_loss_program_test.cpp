@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDialog = "Enter a Command";
@@ -63,7 +65,7 @@ struct Loss {
 
 // The relay ended from outside (it keeps SIGTERM's default action).
 void EndRelay(ConsoleRun& r, const char* relay) {
-    const orven::testing::HeldProcess held = r.run.Relay(relay);
+    const HeldProcess held = r.run.Relay(relay);
     ASSERT_TRUE(held.held()) << held.why();
     ASSERT_TRUE(held.stop()) << relay;
 }
@@ -78,7 +80,7 @@ TEST_P(LostPeer, IsNamedOnceAndACommandThenFailsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     WindowGeometry t1;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
-    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    const HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     ASSERT_TRUE(pilvar.held()) << pilvar.why();
 
@@ -138,21 +140,38 @@ INSTANTIATE_TEST_SUITE_P(
              [](ConsoleRun& r) { r.host.stop(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The status console's list fills its window. Its scroll bars' arrows and
-// sliders are boxes of the toolkit's grey, a colour the list's text never
-// takes.
+// The status console's list fills its window's width inside its frame,
+// and as many whole rows of its height as fit there, over the frame's
+// ground. Its scroll bars' arrows and sliders are boxes of the toolkit's
+// grey, a colour the list's text never takes.
 Rgb Grey() {
     const unsigned v = Fl::get_color(FL_GRAY);
     return Rgb{static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
                static_cast<int>((v >> 8) & 255)};
 }
 
+// The screen row below the list's last: up the middle of its vertical
+// scroll bar from the frame's bottom, the first pixel other than the
+// frame's ground is the lower arrow's. 0 when it cannot be read.
+int ListEnd(ScreenReader& screen, const WindowGeometry& s) {
+    const int x = s.x + s.w - kStatusListFrame - kStatusListScrollBar / 2;
+    const int top = s.y + kStatusListFrame, h = s.h - 2 * kStatusListFrame;
+    const std::vector<unsigned char> rgb = screen.Region(x, top, 1, h);
+    if (rgb.size() != static_cast<size_t>(h) * 3) return 0;
+    auto at = [&](int y) { return Rgb{rgb[3 * y], rgb[3 * y + 1], rgb[3 * y + 2]}; };
+    int y = h - 1;
+    while (y > 0 && at(y) == at(h - 1)) --y;
+    return top + y + 1;
+}
+
 // Where a horizontal scroll bar would run, halfway up its height and left
 // of the vertical one, the list holds no grey.
 bool NoHorizontalScrollBar(ScreenReader& screen, const WindowGeometry& s) {
     const int w = s.w - 2 * kStatusListFrame - kStatusListScrollBar;
-    const std::vector<unsigned char> rgb = screen.Region(
-        s.x + kStatusListFrame, s.y + s.h - kStatusListFrame - kStatusListScrollBar / 2, w, 1);
+    const int end = ListEnd(screen, s);
+    if (end == 0) return false;
+    const std::vector<unsigned char> rgb =
+        screen.Region(s.x + kStatusListFrame, end - kStatusListScrollBar / 2, w, 1);
     if (rgb.size() != static_cast<size_t>(w) * 3) return false;
     for (size_t i = 0; i < rgb.size(); i += 3)
         if (Rgb{rgb[i], rgb[i + 1], rgb[i + 2]} == Grey()) return false;
@@ -163,10 +182,12 @@ bool NoHorizontalScrollBar(ScreenReader& screen, const WindowGeometry& s) {
 // grey just above the lower arrow, not just below the upper one.
 bool ListAtItsBottom(ScreenReader& screen, const WindowGeometry& s) {
     const int x = s.x + s.w - kStatusListFrame - kStatusListScrollBar / 2;
+    const int end = ListEnd(screen, s);
+    if (end == 0) return false;
     const std::vector<unsigned char> top =
         screen.Region(x, s.y + kStatusListFrame + kStatusListScrollBar + 3, 1, 1);
     const std::vector<unsigned char> bottom =
-        screen.Region(x, s.y + s.h - kStatusListFrame - kStatusListScrollBar - 5, 1, 1);
+        screen.Region(x, end - kStatusListScrollBar - 5, 1, 1);
     if (top.size() != 3 || bottom.size() != 3) return false;
     return Rgb{bottom[0], bottom[1], bottom[2]} == Grey() &&
            !(Rgb{top[0], top[1], top[2]} == Grey());
@@ -182,7 +203,7 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
     WindowGeometry t1;
     ASSERT_TRUE(r.Open(kTorq1, "TORQ 1 Subsystem", t1)) << r.run.Output();
-    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel");
+    const HeldProcess noxel = r.run.Relay("Noxel");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     WindowGeometry status;
     ASSERT_TRUE(r.run.FindWindow(kStatusTitle, status));
@@ -271,3 +292,5 @@ TEST(LostRelay, LeavesTheOpenBoxOnTop) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

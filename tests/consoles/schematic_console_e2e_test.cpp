@@ -23,10 +23,12 @@
 #include <thread>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr const char* kDialog = "Enter a Command";
 
@@ -241,7 +243,7 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     // clock has it, however late the draw comes, so two such moments within
     // one sweep give its speed.
     const int tx = b.x + 255 + 163, ty = b.y + 80 + 5;
-    orven::testing::ScreenReader screen(r.run.x.display());
+    ScreenReader screen(r.run.x.display());
     ASSERT_TRUE(screen.ok());
     using Clock = std::chrono::steady_clock;
     struct Seen {
@@ -634,3 +636,5 @@ TEST(ConsoleKeys, WeatherAndTankSpeakTheClocksThenTheirReadouts) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

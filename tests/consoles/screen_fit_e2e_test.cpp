@@ -12,7 +12,8 @@
 // failure limits show whole at one size on the three tabs and each unit
 // ends inside its column, the BioSys and WEATHER hold buttons' labels read
 // on their faces, every console's written description keeps its lines
-// inside its window, an open menu's title has room for its text, the value
+// inside its window, the weather panel's frames are whole and its
+// captions clear of them, an open menu's title has room for its text, the value
 // form's "A" stands clear of its left edge, and every window the program
 // opens (the value form and the descriptions too) lies on the screen with
 // room above it for a title bar. Each console at each size is a test of
@@ -37,16 +38,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
-using orven::testing::Doing;
-using orven::testing::InkHeight;
-using orven::testing::InkRows;
-using orven::testing::InkRun;
-using orven::testing::kFloorCapitals;
-using orven::testing::NearerTo;
+using namespace consoles;
 
 struct Screen {
     int w, h;
@@ -718,6 +715,80 @@ void ExpectWeatherTitle(ConsoleRun& r, const std::string& shot, const WindowGeom
     EXPECT_LT(ink.bottom, h - 1) << at << " " << ink << " of " << w << "x" << h;
 }
 
+// The weather panel's boxes (design place (15, 190) of the console, the
+// panel scaled) read from the shot: the title box (2, 3, 222, 41 of the
+// panel, unscaled) closes its frame at its right where the panel cuts it,
+// its last column one colour between its corners, down to the first
+// caption's top (design y 44), where its face is shaded top to bottom; each
+// caption box (the design table, a 2-pixel frame) has frames of one colour
+// each from top to bottom at both sides (a read-out over a frame breaks
+// it), and its caption at least 2 px clear of the frame at its left, right
+// and top. A caption's rows run from inside its box's top to the top of its
+// read-out's design place; a frame column is one unlike the paper in all
+// of them. The boxes of a row of two may share the row otherwise than the
+// design, so each box's frames are found from its middle.
+constexpr int kCaptionClear = 2;
+void ExpectWeatherPanelFrames(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                              const std::string& size) {
+    const int px = g.x + r.X(15), py = g.y + r.Y(190), pw = r.X(225), ph = r.Y(275);
+    const std::vector<unsigned char> panel = RegionRgb(shot, px, py, pw, ph);
+    ASSERT_EQ(panel.size(), size_t(pw) * ph * 3) << size;
+    auto at = [&](int x, int y) {
+        const unsigned char* p = &panel[(size_t(y) * pw + x) * 3];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const Rgb paper{225, 216, 188};
+    auto oneColour = [&](int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y)
+            if (at(x, y) != at(x, top)) return false;
+        return true;
+    };
+    const int titleRight = std::min(2 + 222, pw) - 1, captionTop = r.Y(44);
+    EXPECT_TRUE(oneColour(titleRight, 3 + 4, captionTop - 4))
+        << size << " weather title: no frame line at its right, panel column " << titleRight;
+    struct Quantity {
+        const char* caption;
+        int x, y, w, h, readoutTop;
+    };
+    const Quantity quantities[] = {
+        {"Temperature F", 2, 44, 111, 46, 63},      {"Humidity %", 113, 44, 111, 46, 63},
+        {"Pressure inHg", 2, 90, 222, 46, 108},     {"Wind Speed kts", 2, 136, 111, 46, 154},
+        {"Wind Direction", 113, 136, 111, 46, 154}, {"Sky Condition", 2, 182, 222, 46, 200},
+        {"Weather", 2, 228, 222, 46, 246},
+    };
+    const int frame = 2;
+    for (const Quantity& q : quantities) {
+        const std::string what = size + " \"" + q.caption + "\"";
+        const int top = r.Y(q.y), bottom = std::min(top + r.Y(q.h), ph) - 1;
+        const int bandTop = top + frame, bandBottom = r.Y(q.readoutTop) - 1;
+        auto isFrame = [&](int x) {
+            for (int y = bandTop; y <= bandBottom; ++y)
+                if (at(x, y) == paper) return false;
+            return true;
+        };
+        int left = r.X(q.x) + r.X(q.w) / 2, right = left;
+        while (left > 0 && !isFrame(left)) --left;
+        while (right < pw - 1 && !isFrame(right)) ++right;
+        ASSERT_TRUE(left > 0 && right < pw - 1) << what << " box frames not found";
+        for (int x : {left - 1, left, right, right + 1})
+            EXPECT_TRUE(oneColour(x, top + frame, bottom - frame))
+                << what << " box's frame broken at panel column " << x;
+        Ink ink;
+        for (int y = top + frame; y <= bandBottom; ++y)
+            for (int x = left + 1; x < right; ++x)
+                if (at(x, y) != paper) {
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+        ASSERT_TRUE(ink.any()) << what;
+        EXPECT_GE(ink.left - left - 1, kCaptionClear) << what << " at the left " << ink;
+        EXPECT_GE(right - ink.right - 1, kCaptionClear) << what << " at the right " << ink;
+        EXPECT_GE(ink.top - (top + frame), kCaptionClear) << what << " at the top " << ink;
+    }
+}
+
 // A description window: its text on the white of its text field, which
 // reaches down to the window's frame (no scroll bar across: nothing to
 // scroll sideways to), and every line ends clear of where a line too long
@@ -1098,6 +1169,7 @@ TEST_P(ScreenFit, EveryTextAndWindowOfTheConsoleFits) {
     if (c.row == kWeather) {
         step.Then(at + ": its title and statements");
         ExpectWeatherTitle(r, shot, g, size);
+        ASSERT_NO_FATAL_FAILURE(ExpectWeatherPanelFrames(r, shot, g, size));
         ASSERT_NO_FATAL_FAILURE(ExpectWeatherStatements(r, g, size));
     }
     step.Then(at + ": its description");
@@ -1116,3 +1188,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenFit, ::testing::ValuesIn(Cases()), [](co
 });
 
 }  // namespace
+
+}  // namespace orven::testing

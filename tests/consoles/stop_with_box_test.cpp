@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <string>
 
+namespace orven::testing {
+
 namespace {
 
-using namespace consoletest;
+using namespace consoles;
 using namespace std::chrono_literals;
 
 struct BoxCase {
@@ -35,7 +37,7 @@ TEST_P(StopWithABoxOpen, EndsTheProgramAndItsRelaysWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(r.StartUp([](const std::string& work) {
         std::filesystem::resize_file(work + "/Data/Eclss/SKR-Cockpit_1024x1280.bmp", 100000);
     }));
-    const orven::testing::HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
+    const HeldProcess noxel = r.run.Relay("Noxel"), pilvar = r.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     ASSERT_TRUE(pilvar.held()) << pilvar.why();
 
@@ -72,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

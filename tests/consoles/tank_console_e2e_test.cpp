@@ -12,10 +12,12 @@
 #include <cmath>
 #include <filesystem>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr double kFull = 226236.0;
 const std::string kTankVideo = "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi";
@@ -42,11 +44,10 @@ int ShownTankFrame(ConsoleRun& c, const std::string& shot, int from, int to) {
     // of the overlay's values.
     const int cw = dw * 2 / 5;
     std::string screen = c.run.work.file("pane.png");
-    orven::testing::RunToEnd(
-        orven::testing::Launch({"convert", shot, "-crop",
-                                std::to_string(cw) + "x" + std::to_string(dh) + "+" +
-                                    std::to_string(p.x + ox) + "+" + std::to_string(p.y + oy),
-                                "+repage", screen}));
+    RunToEnd(Launch({"convert", shot, "-crop",
+                     std::to_string(cw) + "x" + std::to_string(dh) + "+" +
+                         std::to_string(p.x + ox) + "+" + std::to_string(p.y + oy),
+                     "+repage", screen}));
     int best = -1;
     double bestDiff = 1e300;
     for (int n = from; n <= to; ++n) {
@@ -54,15 +55,14 @@ int ShownTankFrame(ConsoleRun& c, const std::string& shot, int from, int to) {
         // slow part of a look.
         std::string ref = c.run.work.file("ref" + std::to_string(n) + ".png");
         if (!std::filesystem::exists(ref))
-            orven::testing::RunToEnd(orven::testing::Launch(
-                {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
-                 c.run.work.file(kTankVideo), "-vf",
-                 "select=eq(n\\," + std::to_string(n) + "),scale=" + std::to_string(dw) + ":" +
-                     std::to_string(dh) + ":flags=neighbor,crop=" + std::to_string(cw) + ":" +
-                     std::to_string(dh) + ":0:0",
-                 "-frames:v", "1", ref}));
-        auto out = orven::testing::RunToEnd(
-            orven::testing::Launch({"compare", "-metric", "MAE", screen, ref, "null:"}, {}));
+            RunToEnd(Launch({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+                             c.run.work.file(kTankVideo), "-vf",
+                             "select=eq(n\\," + std::to_string(n) +
+                                 "),scale=" + std::to_string(dw) + ":" + std::to_string(dh) +
+                                 ":flags=neighbor,crop=" + std::to_string(cw) + ":" +
+                                 std::to_string(dh) + ":0:0",
+                             "-frames:v", "1", ref}));
+        auto out = RunToEnd(Launch({"compare", "-metric", "MAE", screen, ref, "null:"}, {}));
         double diff = std::atof(out.output.c_str());
         if (diff < bestDiff) {
             bestDiff = diff;
@@ -136,7 +136,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     // Red at twelve looks in a row 200 ms apart: a blink turns it black for
     // a pass (400 ms), which one of them would see.
     int steady = 0;
-    EXPECT_TRUE(orven::testing::WaitFor(
+    EXPECT_TRUE(WaitFor(
         [&] {
             steady = c.ScreenPixel(boxX, boxY) == Rgb{255, 0, 0} ? steady + 1 : 0;
             return steady >= 12;
@@ -187,7 +187,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
 TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
     ConsoleRun c("127.0.0.143", 1024, 768);
     ASSERT_NO_FATAL_FAILURE(c.Start(kExtTank));
-    const orven::testing::HeldProcess noxel = c.run.Relay("Noxel"), pilvar = c.run.Relay("Pilvar");
+    const HeldProcess noxel = c.run.Relay("Noxel"), pilvar = c.run.Relay("Pilvar");
     ASSERT_TRUE(noxel.held()) << noxel.why();
     ASSERT_TRUE(pilvar.held()) << pilvar.why();
     std::filesystem::remove(c.run.work.file("Data/ExternalTank/ExternalTankModelLabelingData.dat"));
@@ -201,7 +201,7 @@ TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
             kPauseNotice,
         30))
         << c.run.Output();
-    for (const orven::testing::HeldProcess* relay : {&noxel, &pilvar}) {
+    for (const HeldProcess* relay : {&noxel, &pilvar}) {
         EXPECT_TRUE(relay->waitEnded(10000)) << relay->pid();
     }
     EXPECT_EQ(c.TimesShown("ORVEN WARNING"), 1);
@@ -211,3 +211,5 @@ TEST(TankConsoleProgram, MissingLabellingFileEndsTheProgramAndItsRelays) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -26,10 +26,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr const char* kLabels = "Data/TORQ/TorqModelLabelingData.dat";
 constexpr const char* kTitle = "TORQ 1 Subsystem";
@@ -37,7 +39,7 @@ constexpr const char* kTitle = "TORQ 1 Subsystem";
 // The relays named by the pid files in the working directory, held through
 // pidfds.
 struct Relays {
-    orven::testing::HeldProcess noxel, pilvar;
+    HeldProcess noxel, pilvar;
     explicit Relays(ConsoleRun& r) : noxel(r.run.Relay("Noxel")), pilvar(r.run.Relay("Pilvar")) {}
     bool Alive() const { return noxel.running() && pilvar.running(); }
     // Both were held and both have ended; a relay that was never held
@@ -93,31 +95,29 @@ class FileAway : public ::testing::TestWithParam<Away> {};
 
 TEST_P(FileAway, KeepsTheSessionRunning) {
     const Away& a = GetParam();
-    const orven::testing::ScratchDir logs("orven-opens");
+    const ScratchDir logs("orven-opens");
     const std::string opens = logs.file("opens");
-    ConsoleRun r(a.address, 1280, 1024, orven::testing::FsRulesEnv("", opens));
+    ConsoleRun r(a.address, 1280, 1024, FsRulesEnv("", opens));
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
-    ASSERT_TRUE(orven::testing::FsRulesLoadedIn(r.run.program.pid())) << "no open log in force";
+    ASSERT_TRUE(FsRulesLoadedIn(r.run.program.pid())) << "no open log in force";
     WindowGeometry g;
     ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
     ASSERT_TRUE(r.WaitDrawn(g, 60s));
     const int labelled = WhitePixels(PanePixels(r, g, std::string("away_before_") + a.name));
     const Relays relays(r);
     auto readsAfter = [&](int n) {
-        return WaitForS([&] { return orven::testing::OpensOf(opens, kLabels) > n || Ended(r); },
-                        60s) &&
-               !Ended(r);
+        return WaitForS([&] { return OpensOf(opens, kLabels) > n || Ended(r); }, 60s) && !Ended(r);
     };
 
     const std::string file = r.run.work.file(kLabels);
     const std::string away = file + ".away";
-    const int before = orven::testing::OpensOf(opens, kLabels);
+    const int before = OpensOf(opens, kLabels);
     ASSERT_GT(before, 0) << "the first read is not seen";
     ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
     if (a.fifo) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }
     // The absence is the fixture: the pane tries to read the file meanwhile.
     ASSERT_TRUE(readsAfter(before)) << r.run.Output();
-    const int whileAway = orven::testing::OpensOf(opens, kLabels);
+    const int whileAway = OpensOf(opens, kLabels);
     // The GUI thread is not held by the read: the pane draws on.
     EXPECT_TRUE(r.WaitDrawn(g, 30s)) << r.run.Output();
     const int held = WhitePixels(PanePixels(r, g, std::string("away_during_") + a.name));
@@ -223,14 +223,12 @@ class DirectoryRemoved : public ::testing::TestWithParam<FileSystem> {};
 TEST_P(DirectoryRemoved, IsNamedAndTheTrainerEndsAsUsual) {
     const FileSystem& f = GetParam();
     ConsoleRun r(f.address, 1280, 1024,
-                 *f.rules ? orven::testing::FsRulesEnv(f.rules) : std::vector<std::string>{});
+                 *f.rules ? FsRulesEnv(f.rules) : std::vector<std::string>{});
     // The program's output outlives its working directory.
-    const orven::testing::ScratchDir kept("orven-out");
+    const ScratchDir kept("orven-out");
     r.run.outputFile = kept.file("orven.out");
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
-    if (*f.rules) {
-        ASSERT_TRUE(orven::testing::FsRulesLoadedIn(r.run.program.pid())) << "no rules in force";
-    }
+    if (*f.rules) { ASSERT_TRUE(FsRulesLoadedIn(r.run.program.pid())) << "no rules in force"; }
     WindowGeometry g;
     ASSERT_TRUE(r.Open(kTorq1, kTitle, g)) << r.run.Output();
     ASSERT_TRUE(r.WaitDrawn(g, 60s));
@@ -248,8 +246,8 @@ TEST_P(DirectoryRemoved, IsNamedAndTheTrainerEndsAsUsual) {
     auto inFront = [&] { return r.InFrontOf(status, g); };
     EXPECT_TRUE(WaitForS(inFront, 10s)) << "the status console is not over TORQ 1";
     EXPECT_FALSE(WaitForS([&] { return Ended(r) || !inFront(); }, 5s)) << r.run.Output();
-    orven::testing::ScreenShot(
-        r.run.x.display(), kept.file(std::string("working_directory_removed_") + f.name + ".png"));
+    ScreenShot(r.run.x.display(),
+               kept.file(std::string("working_directory_removed_") + f.name + ".png"));
 
     // A console opened now finds no file, or the labels the program holds,
     // and opens; the trainer runs on past the time a missing file is
@@ -279,20 +277,19 @@ INSTANTIATE_TEST_SUITE_P(
 // file yet: the name is empty for a moment at the first read. The program
 // looks for the file again, and the console opens with its labels.
 TEST(FirstRead, FileAwayForAMomentKeepsTheSession) {
-    const orven::testing::ScratchDir logs("orven-opens");
+    const ScratchDir logs("orven-opens");
     const std::string opens = logs.file("opens");
-    ConsoleRun r("127.0.14.10", 1280, 1024, orven::testing::FsRulesEnv("", opens));
+    ConsoleRun r("127.0.14.10", 1280, 1024, FsRulesEnv("", opens));
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
-    ASSERT_TRUE(orven::testing::FsRulesLoadedIn(r.run.program.pid())) << "no open log in force";
+    ASSERT_TRUE(FsRulesLoadedIn(r.run.program.pid())) << "no open log in force";
     const std::string file = r.run.work.file(kLabels);
     const std::string away = file + ".away";
     ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
-    const int before = orven::testing::OpensOf(opens, kLabels);
+    const int before = OpensOf(opens, kLabels);
     r.ModelConnect(kTorq1);
     r.Display(kTorq1);
     // The first read finds no file; it is back right after.
-    ASSERT_TRUE(WaitForS(
-        [&] { return orven::testing::OpensOf(opens, kLabels) > before || Ended(r); }, 60s));
+    ASSERT_TRUE(WaitForS([&] { return OpensOf(opens, kLabels) > before || Ended(r); }, 60s));
     ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
     ASSERT_FALSE(Ended(r)) << r.run.Output();
     WindowGeometry g;
@@ -333,7 +330,7 @@ TEST_P(SavedWhileShown, KeepsTheLabelsUntilTheFileIsWhole) {
     ASSERT_GT(held, 0);
 
     const std::string file = r.run.work.file(kLabels);
-    const std::string original = orven::testing::ReadFile(file);
+    const std::string original = ReadFile(file);
     const size_t outline = original.find("\nP ");
     ASSERT_NE(outline, std::string::npos);
     // Longer: lines across the pane (the diagonals, and two across).
@@ -384,3 +381,5 @@ INSTANTIATE_TEST_SUITE_P(VanishingFile, SavedWhileShown,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -6,9 +6,11 @@
 // External Tank and BioSys consoles inside their boxes.
 #include "AnimationPane.h"
 #include "ChildProcess.h"
+#include "ConsoleRecorder.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ModelVariablesDataBase.h"
+#include "SampleDisplay.h"
 #include "ScratchDir.h"
 #include "ScreenPixels.h"
 #include "SchematicConsole.h"
@@ -44,46 +46,29 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
-orven::testing::XServer* g_x = nullptr;
-orven::testing::ScratchDir* g_dir = nullptr;
+// One X server for the process: the toolkit keeps its display connection.
+SampleDisplay* g_display = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
-        g_x = new orven::testing::XServer(1280, 1024);
-        ASSERT_TRUE(g_x->ok());
-        setenv("DISPLAY", g_x->display().c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        g_dir = new orven::testing::ScratchDir("video_console");
-        std::filesystem::copy(ORVEN_SAMPLE_DIR, g_dir->path(),
-                              std::filesystem::copy_options::recursive);
-        g_dir->enter();
+        g_display = new SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "video_console",
+                                      SampleDisplay::kWholeSample);
+        ASSERT_TRUE(g_display->ok());
         Fl::visual(FL_DOUBLE | FL_INDEX);
         Fl::lock();
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
         db->Clear();
         db->ReadDataBaseFile();
     }
-    void TearDown() override {
-        delete g_dir;
-        delete g_x;
-    }
+    void TearDown() override { delete g_display; }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
-
-std::vector<std::string> g_sent;
-int g_sendResult = commands::kReplied;
-int RecordSend(const char* text) {
-    g_sent.push_back(text);
-    return g_sendResult;
-}
-struct Box {
-    std::string caption, text;
-};
-std::vector<Box> g_boxes;
-void RecordBox(const char* caption, const char* text) { g_boxes.push_back({caption, text}); }
 
 void RunFor(double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -91,27 +76,14 @@ void RunFor(double seconds) {
 }
 
 std::string Shot(const std::string& name) {
-    std::string file = g_dir->file(name + ".png");
-    orven::testing::ScreenShot(g_x->display(), file);
+    std::string file = g_display->dir().file(name + ".png");
+    ScreenShot(g_display->x().display(), file);
     return file;
 }
 
-using orven::testing::RegionColours;
-
 class VideoConsoleTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        db = ModelVariablesDataBase::Instance();
-        g_sent.clear();
-        g_boxes.clear();
-        g_sendResult = commands::kReplied;
-        commands::SetSender(RecordSend);
-        previousBox = msgbox::SetHandler(RecordBox);
-    }
-    void TearDown() override {
-        commands::SetSender(nullptr);
-        msgbox::SetHandler(previousBox);
-    }
+    void SetUp() override { db = ModelVariablesDataBase::Instance(); }
     VideoConsole* Tank() {
         auto* c =
             new VideoConsole(345, 185, 835, 670, kEngineLayout, 5, 1,
@@ -141,14 +113,14 @@ class VideoConsoleTest : public ::testing::Test {
         return item && item->active();
     }
     ModelVariablesDataBase* db = nullptr;
-    msgbox::Handler previousBox = nullptr;
+    ConsoleRecorder recorder;
 };
 
 TEST_F(VideoConsoleTest, TankWarnsFirstAndGreysOnlyAlertFrequency) {
     VideoConsole* c = Tank();
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].caption, "ORVEN WARNING");
-    EXPECT_EQ(g_boxes[0].text,
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].caption, "ORVEN WARNING");
+    EXPECT_EQ(recorder.boxes[0].text,
               "The ET console may not run properly unless an TORQ console is also running.");
     // Widgets built after the box still belong to the console.
     EXPECT_EQ(c->FirstButton()->window(), c);
@@ -162,7 +134,7 @@ TEST_F(VideoConsoleTest, TankWarnsFirstAndGreysOnlyAlertFrequency) {
 
 TEST_F(VideoConsoleTest, WeatherGreysTraceIndexesBlinkAnd3D) {
     VideoConsole* c = Weather();
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(recorder.boxes.empty());
     for (const char* off : {"&CTrace", "&Accessibility/Data Indexes", "&Accessibility/Blink Data",
                             "&Window/3D System Display", "&Accessibility/Speech/Alert Frequency"})
         EXPECT_FALSE(Active(c, off)) << off;
@@ -181,30 +153,30 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     EXPECT_STREQ(c->FirstButton()->label(), "GOX RETR OFF");
     c->ToggleGoxRelief();
     EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF ON");
-    g_sendResult = commands::kNoReply;
+    recorder.sendResult = commands::kNoReply;
     c->ToggleGoxRelief();
     EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF ON");
-    EXPECT_EQ(g_sent, (std::vector<std::string>{
-                          "SET ETVENTCAPRETRACTCMD ON;", "SET ETVENTCAPRETRACTCMD OFF;",
-                          "SET GOXPRESSRELIEFCMD ON;", "SET GOXPRESSRELIEFCMD OFF;"}));
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{
+                                 "SET ETVENTCAPRETRACTCMD ON;", "SET ETVENTCAPRETRACTCMD OFF;",
+                                 "SET GOXPRESSRELIEFCMD ON;", "SET GOXPRESSRELIEFCMD OFF;"}));
     delete c;
 
-    g_sent.clear();
-    g_sendResult = commands::kReplied;
+    recorder.sent.clear();
+    recorder.sendResult = commands::kReplied;
     VideoConsole* w = Weather();
     w->ToggleButton1();
     EXPECT_EQ(w->FirstButton()->labelcolor(), 88u);
     w->ToggleButton1();
     EXPECT_EQ(w->FirstButton()->labelcolor(), 63u);
     w->ToggleGoxRelief();  // no second button on the Weather console
-    EXPECT_EQ(g_sent,
+    EXPECT_EQ(recorder.sent,
               (std::vector<std::string>{"SET HOLDWEATHERCMD ON;", "SET HOLDWEATHERCMD OFF;"}));
     // Neither toggle acts for another subsystem number.
-    g_sent.clear();
+    recorder.sent.clear();
     w->SetSubsystem(3);
     w->ToggleButton1();
     w->ToggleGoxRelief();
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(recorder.sent.empty());
     delete w;
 }
 
@@ -226,11 +198,11 @@ TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData)
     EXPECT_STREQ(gox->value(), "");
     EXPECT_EQ(gox->color(), colour);
     EXPECT_EQ(gox->textcolor(), text);
-    g_sent.clear();
+    recorder.sent.clear();
     c->ToggleButton1();
     c->ToggleGoxRelief();
-    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET ETVENTCAPRETRACTCMD ON;",
-                                                "SET GOXPRESSRELIEFCMD ON;"}));
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{"SET ETVENTCAPRETRACTCMD ON;",
+                                                       "SET GOXPRESSRELIEFCMD ON;"}));
     delete c;
 
     VideoConsole* w = Weather();
@@ -239,9 +211,9 @@ TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData)
     w->StartAsNew();
     EXPECT_EQ(db->settings.blinkData[5].load(), 0);
     EXPECT_EQ(db->settings.blinkData[4].load(), 1);
-    g_sent.clear();
+    recorder.sent.clear();
     w->ToggleButton1();
-    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET HOLDWEATHERCMD ON;"}));
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{"SET HOLDWEATHERCMD ON;"}));
     delete w;
 }
 
@@ -389,7 +361,7 @@ void AtEveryScreenSize(const std::function<void(const std::string&)>& check) {
 }
 
 // The colour a toolkit colour index shows.
-orven::testing::Rgb RgbOf(Fl_Color c) {
+Rgb RgbOf(Fl_Color c) {
     unsigned char r = 0, g = 0, b = 0;
     Fl::get_color(c, r, g, b);
     return {r, g, b};
@@ -471,10 +443,9 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
 // pixels tall at every screen size, inside what shows of their boxes:
 // measured on the screen, the first letter of each line of ink.
 TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
-        using orven::testing::Rgb;
         VideoConsole* c = Weather();
         WeatherPanel* panel = c->Panel();
         ASSERT_TRUE(panel) << at;
@@ -490,23 +461,20 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
                 region.insert(region.end(), &pixels[(size_t(row) * panel->w() + x) * 3],
                               &pixels[(size_t(row) * panel->w() + x + rw) * 3]);
             std::vector<int> heights;
-            for (const orven::testing::InkRun& line :
-                 orven::testing::InkRows(region, rw, rh, ground, ink)) {
+            for (const InkRun& line : InkRows(region, rw, rh, ground, ink)) {
                 const std::vector<unsigned char> rows(
                     region.begin() + size_t(line.first) * rw * 3,
                     region.begin() + size_t(line.first + line.length) * rw * 3);
-                const std::vector<orven::testing::InkRun> letters =
-                    orven::testing::InkColumns(rows, rw, line.length, ground, ink);
+                const std::vector<InkRun> letters = InkColumns(rows, rw, line.length, ground, ink);
                 if (letters.empty()) continue;
                 std::vector<unsigned char> first;
                 for (int row = 0; row < line.length; ++row)
                     first.insert(
                         first.end(), &rows[(size_t(row) * rw + letters[0].first) * 3],
                         &rows[(size_t(row) * rw + letters[0].first + letters[0].length) * 3]);
-                heights.push_back(orven::testing::InkHeight(
-                    first, letters[0].length, [&](const unsigned char* p) {
-                        return orven::testing::NearerTo(p, ink, ground);
-                    }));
+                heights.push_back(InkHeight(first, letters[0].length, [&](const unsigned char* p) {
+                    return NearerTo(p, ink, ground);
+                }));
             }
             return heights;
         };
@@ -534,7 +502,7 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
         ASSERT_EQ(parts.size(), 8u) << at;
         std::vector<std::vector<int>> heights;
         // Once the panel shows every text.
-        EXPECT_TRUE(orven::testing::WaitFor(
+        EXPECT_TRUE(WaitFor(
             [&] {
                 Fl::wait(0.05);
                 if (!read()) return false;
@@ -560,27 +528,27 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
 // of many lines of one text, the first shown has as many rows of ink as
 // the others.
 TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* c = Weather();
         Fl_Browser* list = c->TraceBrowser();
         for (int i = 0; i < 30; ++i) list->add("Lightning within five miles of the pad, Tg");
         list->lineposition(list->size(), Fl_Browser::BOTTOM);
-        const orven::testing::Rgb ink = RgbOf(list->textcolor()), ground = RgbOf(list->color());
+        const Rgb ink = RgbOf(list->textcolor()), ground = RgbOf(list->color());
         // Inside its frame, left of its scroll bar.
         const int x = list->x() + Fl::box_dx(list->box()), y = list->y() + Fl::box_dy(list->box());
         const int rw = list->w() - Fl::box_dw(list->box()) - Fl::scrollbar_size();
         const int rh = list->h() - Fl::box_dh(list->box());
-        std::vector<orven::testing::InkRun> lines;
-        ASSERT_TRUE(orven::testing::WaitFor(
+        std::vector<InkRun> lines;
+        ASSERT_TRUE(WaitFor(
             [&] {
                 Fl::wait(0.05);
                 if (!c->shown() || c->damage() || list->damage()) return false;
                 const std::vector<unsigned char> px =
                     screen.Region(c->x_root() + x, c->y_root() + y, rw, rh);
                 if (px.size() != size_t(rw) * rh * 3) return false;
-                lines = orven::testing::InkRows(px, rw, rh, ground, ink);
+                lines = InkRows(px, rw, rh, ground, ink);
                 return lines.size() >= 3;
             },
             10000, 10))
@@ -598,7 +566,7 @@ TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
 // off their letters at every screen size: no pixel the focus box changes
 // lies on the label's ink as the button shows unfocused.
 TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* t = Tank();
@@ -616,7 +584,7 @@ TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
             // The button unfocused, then focused, each once drawn.
             auto drawn = [&](Fl_Widget* focus, std::vector<unsigned char>& px,
                              const std::vector<unsigned char>& other) {
-                return orven::testing::WaitFor(
+                return WaitFor(
                     [&] {
                         Fl::wait(0.05);
                         if (Fl::focus() != focus) focus->take_focus();
@@ -629,7 +597,7 @@ TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
             std::vector<unsigned char> plain, focused;
             ASSERT_TRUE(drawn(buttons[1 - k], plain, {})) << what;
             ASSERT_TRUE(drawn(b, focused, plain)) << what << " shows no focus box";
-            const orven::testing::Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
+            const Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
             auto at_ = [&](const std::vector<unsigned char>& px, int x, int y) {
                 return &px[(size_t(y) * b->w() + x) * 3];
             };
@@ -639,7 +607,7 @@ TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
                     if (std::equal(at_(plain, x, y), at_(plain, x, y) + 3, at_(focused, x, y)))
                         continue;
                     const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
-                    touching += orven::testing::NearerTo(at_(plain, x, y), ink, face) && x > dx &&
+                    touching += NearerTo(at_(plain, x, y), ink, face) && x > dx &&
                                 x < b->w() - Fl::box_dw(b->box()) + dx && y > dy &&
                                 y < b->h() - Fl::box_dh(b->box()) + dy;
                 }
@@ -729,3 +697,5 @@ TEST_F(VideoConsoleTest, HeartTracesCoverNothingOfTheBioPanelAtEveryScreenSize) 
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace orven::testing {
+
 namespace {
 
 TEST(CompassWord, SixteenPointsRightAligned) {
@@ -92,7 +94,7 @@ TEST(TankReadoutFor, BandsTextsAndColours) {
     };
     for (const auto& c : cases) {
         TankReadoutLook look = TankReadoutFor(c.index, c.v, c.limits);
-        SCOPED_TRACE(testing::Message() << c.index << " " << c.v);
+        SCOPED_TRACE(::testing::Message() << c.index << " " << c.v);
         EXPECT_EQ(look.keep, c.keep);
         if (c.keep) continue;
         EXPECT_EQ(look.keepColours, c.keepColours);
@@ -104,3 +106,5 @@ TEST(TankReadoutFor, BandsTextsAndColours) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

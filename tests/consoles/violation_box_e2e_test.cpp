@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 // The span of the red in a pane region that the region did not hold
 // before: its columns, its rows, how many pixels, and whether a row is red
@@ -123,3 +125,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

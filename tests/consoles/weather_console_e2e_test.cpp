@@ -11,10 +11,12 @@
 
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 constexpr int kRadarW = 560, kRadarH = 400, kRadarScale = 1;
 // The last frames of the overview and of the radar sequences.
@@ -177,3 +179,5 @@ TEST(WeatherConsoleProgram, RadarClickAfterTheOverviewStoppedAt800x600) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

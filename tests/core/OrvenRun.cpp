@@ -13,7 +13,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-using namespace orven::testing;
+namespace orven::testing {
 
 namespace {
 
@@ -217,3 +217,5 @@ bool InOrder(const std::string& output, const std::vector<std::string>& lines,
     if (next < lines.size() && missing) *missing = lines[next];
     return next == lines.size();
 }
+
+}  // namespace orven::testing

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 // The status console's title, and its list as the toolkit draws it: a
 // frame, and scroll bars of the toolkit's default width along the right
 // side (and along the bottom when a row is wider than the list).
@@ -26,8 +28,7 @@ struct WindowGeometry {
 
 // Where the window of that place and size stands among the windows shown,
 // bottom first; -1 when it does not show.
-int StackedAt(const std::vector<orven::testing::ScreenReader::Window>& shown,
-              const WindowGeometry& g);
+int StackedAt(const std::vector<ScreenReader::Window>& shown, const WindowGeometry& g);
 
 // Start-up steps that poll no state file pause 50 ms, not a second, so a
 // test waits only for the relays; kRealStartupPace in env keeps the second.
@@ -38,22 +39,22 @@ inline const std::string kRealStartupPace = STARTUP_STEP_PAUSE_ENV;
 // first `from` characters; false at once when the program has ended
 // without it, or has started its pause before it ends (after an abort's
 // lines it says nothing more).
-bool WaitForConsoleText(const orven::testing::ChildProcess& program, const std::string& text,
-                        int ms, size_t from = 0);
+bool WaitForConsoleText(const ChildProcess& program, const std::string& text, int ms,
+                        size_t from = 0);
 
 class OrvenRun {
   public:
     // binDir holds ORVEN and the relays it starts; `reach` is the working
     // directory's (kEveryUser when the program runs as another user).
     OrvenRun(int screenW, int screenH, const std::string& binDir, std::vector<std::string> env = {},
-             orven::testing::ScratchDir::Reach reach = orven::testing::ScratchDir::kOwner);
+             ScratchDir::Reach reach = ScratchDir::kOwner);
     ~OrvenRun();
 
     // `user`: a uid the program runs as (see Launch), -1 for ours.
     bool Start(int user = -1);
     // One more console program in the same directory and display, its
     // output into that file.
-    orven::testing::ChildProcess StartAnother(const std::string& output, int user = -1) const;
+    ChildProcess StartAnother(const std::string& output, int user = -1) const;
     // Status lines written so far (the program's output lines that are not
     // the relays' or the sanitizers').
     std::string Output() const;
@@ -87,17 +88,17 @@ class OrvenRun {
     pid_t RelayPid(const std::string& name) const;
     // The relay named in its pid file, held through a pidfd when it runs in
     // the program's directory; holds nothing otherwise.
-    orven::testing::HeldProcess Relay(const std::string& name) const;
+    HeldProcess Relay(const std::string& name) const;
     // The real relay of that name the program started in its directory,
     // found by name and folder, its pid file written so that the kit stops
     // it should the test end early; held as Relay holds it.
-    orven::testing::HeldProcess FindRelay(const std::string& name) const;
+    HeldProcess FindRelay(const std::string& name) const;
 
-    orven::testing::ScratchDir work;
+    ScratchDir work;
     // Where the program starts: work, unless a test points it at another
     // run's directory.
     std::string dir;
-    orven::testing::XServer x;
+    XServer x;
     std::string binDir;
     std::vector<std::string> env;
     // Signals the program starts with ignored.
@@ -107,14 +108,14 @@ class OrvenRun {
     // Its limits of open descriptors, soft and hard (see Launch), -1 for ours.
     int openFiles = -1;
     int openFilesHard = -1;
-    orven::testing::ChildProcess program;
+    ChildProcess program;
     std::string outputFile;
 
   private:
-    orven::testing::Launch ProgramLaunch(const std::string& output, int user) const;
+    Launch ProgramLaunch(const std::string& output, int user) const;
     // The leak check's suppressions, outside the working directory: a test
     // may remove that directory under the running program.
-    orven::testing::ScratchDir sanitizer_;
+    ScratchDir sanitizer_;
 };
 
 // True when another process holds the flock(2) lock on `path`, so this
@@ -125,8 +126,10 @@ bool LockTaken(const std::string& path);
 // lib folder holding the build's libraries, which the programs find
 // relative to themselves: the folder runs wherever it lies. Its programs
 // may be run by every user.
-std::string StandInBin(const orven::testing::ScratchDir& dir);
+std::string StandInBin(const ScratchDir& dir);
 
 // Status lines in the order given appear in the output in that order.
 bool InOrder(const std::string& output, const std::vector<std::string>& lines,
              std::string* missing);
+
+}  // namespace orven::testing

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 inline const std::vector<std::string> kStartupLines = {
     " ",
     " ",
@@ -28,3 +30,5 @@ inline const std::vector<std::string> kStartupLines = {
 
 inline const std::string kPauseNotice =
     " ORVEN ENDS BY ITSELF IN 50 SECONDS... CLOSING THIS WINDOW ENDS IT NOW";
+
+}  // namespace orven::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 struct StatusLines : StatusSink {
     void AddLine(const char* text) override { lines.push_back(text ? text : ""); }
     const std::string& Last() const {
@@ -15,3 +17,5 @@ struct StatusLines : StatusSink {
     }
     std::vector<std::string> lines;
 };
+
+}  // namespace orven::testing

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <map>
 
-using orven::testing::ScreenReader;
-using orven::testing::WaitFor;
+namespace orven::testing {
 
 std::vector<Row> ShownRows(ScreenReader& screen, const WindowGeometry& list) {
     const int w = list.w - 2 * kStatusListFrame - kStatusListScrollBar,
@@ -80,3 +79,5 @@ bool ScrollDrawn(const OrvenRun& run, ScreenReader& screen, const WindowGeometry
     return WaitFor([&] { return StillRows(screen, list, now) && !SameRows(now, before); }, 20000,
                    100);
 }
+
+}  // namespace orven::testing

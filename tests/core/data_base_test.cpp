@@ -17,13 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::Doing;
-using orven::testing::ScratchDir;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
+namespace {
 
 RealIndexTableEntry Entry(const char* name, int offset, int continuous = 1, int io = 0) {
     RealIndexTableEntry e{};
@@ -371,3 +367,5 @@ TEST(FindDVSIndex, ExactSearchOverTheGivenRange) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

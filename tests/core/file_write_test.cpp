@@ -20,19 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
-
-using orven::testing::Doing;
-using orven::testing::Exists;
-using orven::testing::ReadFile;
-using orven::testing::ScratchDir;
-using orven::testing::TestLimit;
-using orven::testing::WriteFile;
-
-using orven::testing::IsRegularFile;
-using orven::testing::LeftAsPlanted;
-using orven::testing::Planted;
-using orven::testing::PlantedKinds;
 
 // Why an append refuses what was planted.
 std::string AppendWhy(const Planted& p) {
@@ -161,9 +151,9 @@ TEST(FileWrite, TheSpeechLogRefusesWhatWasPlantedAtItsName) {
         const bool target = p.plant(log, elsewhere) && Exists(elsewhere);
         TestLimit bound("the spoken line", 10000);
         Doing step(std::string("speaking with a ") + p.what + " at the log");
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         speech::Speak(1, "HOLD");
-        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(said, "ORVEN_SPEECH_LOG " + log + ": " + AppendWhy(p) + "\n");
         EXPECT_TRUE(LeftAsPlanted(elsewhere, target));
     }
@@ -173,3 +163,5 @@ TEST(FileWrite, TheSpeechLogRefusesWhatWasPlantedAtItsName) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

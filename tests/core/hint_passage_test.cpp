@@ -20,6 +20,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 // Records the passages started; each ends at once.
@@ -46,10 +48,10 @@ HintPlayer* MakeCounter(int x, int y, int w, int h, const char*) {
 }
 
 TEST(HintPassage, OneGivenUpOnIsNotPlayedAndNeverStartsLater) {
-    orven::testing::XServer x(1280, 1024);
+    XServer x(1280, 1024);
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
-    orven::testing::ScratchDir dir{"hint_passage"};
+    ScratchDir dir{"hint_passage"};
     dir.enter();
     Fl::lock();
     MainInterface::SetHintPlayerMaker(MakeCounter);
@@ -85,3 +87,5 @@ TEST(HintPassage, OneGivenUpOnIsNotPlayedAndNeverStartsLater) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -23,13 +23,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::Doing;
-using orven::testing::ScratchDir;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
+namespace {
 
 constexpr int kTime = 182;
 constexpr int kGate = 373;
@@ -430,3 +426,5 @@ TEST(HintFiles, UnreadableFilesAreReportedOnTheStatusConsole) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

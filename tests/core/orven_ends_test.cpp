@@ -2,8 +2,9 @@
 // program in that directory starts normally; a second program in a
 // directory where one runs (whatever became of its lock file), a relay an
 // earlier run left there, or one of a live program, is named on the status
-// console, and only the left-over relay is stopped. The real program under Xvfb, the real relays and
-// the emulated model host serving the generated model.
+// console, and only the left-over relay is stopped. The real program under
+// Xvfb, the real relays and the emulated model host serving the generated
+// model.
 #include "FindProcess.h"
 #include "ModelHostProcess.h"
 #include "OrvenRun.h"
@@ -25,13 +26,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::ChildProcess;
-using orven::testing::HeldProcess;
-using orven::testing::Launch;
-using orven::testing::ReadFile;
-using orven::testing::WaitFor;
+namespace {
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 constexpr const char* kReady = "SELECT A MODEL CONNECT BUTTON";
@@ -71,7 +68,7 @@ struct Trainer {
         ModelConnectTorq1(main);
         ASSERT_TRUE(run.WaitForOutput("SERVER IP ADDRESS = " + address, 30, from)) << run.Output();
         ASSERT_TRUE(run.WaitForConnected(
-            run.work.file(relaytest::SegmentFile(address, NAME_DIRECTORY_SEGMENT)), 60))
+            run.work.file(relays::SegmentFile(address, NAME_DIRECTORY_SEGMENT)), 60))
             << run.Output();
         EXPECT_EQ(run.Output().find("UNABLE TO CONNECT", from), std::string::npos) << run.Output();
     }
@@ -89,8 +86,8 @@ struct Trainer {
         return run.WaitExit(30);
     }
 
-    orven::testing::AddressLock lock;
-    orven::testing::ModelHostProcess host;
+    AddressLock lock;
+    ModelHostProcess host;
     OrvenRun run;
     float sx, sy;
     std::string address;
@@ -265,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
 // case the program did not.
 struct Leftover {
     explicit Leftover(Trainer& t) {
-        Launch l({"/bin/sh", "-c", "\"$0\" &", orven::testing::BinPath("Noxel")});
+        Launch l({"/bin/sh", "-c", "\"$0\" &", BinPath("Noxel")});
         l.cwd = t.run.work.path();
         l.output = t.run.work.file("leftover.out");
         ChildProcess shell(l);
@@ -314,8 +311,7 @@ TEST(OrvenInOneDirectory, StopsARelayAnEarlierRunLeftAndStartsNormally) {
 TEST(OrvenInOneDirectory, LeavesARelayOfALiveProgramRunning) {
     Trainer t("127.0.6.23");
     ASSERT_TRUE(t.host.ok()) << t.host.error();
-    Launch l({orven::testing::BinPath("orven_test_subreaper"), t.run.work.path(),
-              orven::testing::BinPath("Noxel")});
+    Launch l({BinPath("orven_test_subreaper"), t.run.work.path(), BinPath("Noxel")});
     l.cwd = t.run.work.path();
     l.output = t.run.work.file("other.out");
     l.parentDeathSignal = SIGKILL;
@@ -490,7 +486,7 @@ TEST(OrvenSessionEnd, ForAMissingFileLetsGoOfTheDirectoryAndEndsWithStatus1) {
     ASSERT_TRUE(WaitFor([&] { return !LockTaken(t.run.work.file(CONSOLE_LOCK_FILE)); }, 20000, 20));
     ASSERT_EQ(rename((dataBase + ".away").c_str(), dataBase.c_str()), 0);
 
-    const orven::testing::ScratchDir outputs;
+    const ScratchDir outputs;
     ChildProcess second = t.run.StartAnother(outputs.file("second.out"));
     EXPECT_TRUE(WaitForConsoleText(second, " STARTING NOXEL... PLEASE WAIT", 60000))
         << second.output();
@@ -507,3 +503,5 @@ TEST(OrvenSessionEnd, ForAMissingFileLetsGoOfTheDirectoryAndEndsWithStatus1) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -13,16 +13,16 @@
 #include <csignal>
 #include <filesystem>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::WaitFor;
+namespace {
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.91";
 
 TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
-    orven::testing::AddressLock lock(kAddress);
-    orven::testing::ModelHostProcess host(kAddress, {}, kSample + "/SkyraneModel.def");
+    AddressLock lock(kAddress);
+    ModelHostProcess host(kAddress, {}, kSample + "/SkyraneModel.def");
     ASSERT_TRUE(host.ok()) << host.error();
 
     OrvenRun run(1280, 1024, ORVEN_BIN_DIR, {kRealStartupPace});
@@ -35,8 +35,7 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     std::string missing;
     EXPECT_TRUE(InOrder(run.Output(), kStartupLines, &missing)) << missing << "\n" << run.Output();
 
-    const orven::testing::HeldProcess noxel = run.FindRelay("Noxel"),
-                                      pilvar = run.FindRelay("Pilvar");
+    const HeldProcess noxel = run.FindRelay("Noxel"), pilvar = run.FindRelay("Pilvar");
     ASSERT_TRUE(noxel.running()) << noxel.why();
     ASSERT_TRUE(pilvar.running()) << pilvar.why();
     // Noxel registered the model's variables with the model host.
@@ -49,7 +48,7 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
         << run.Output();
     // The attach waits for the server's ready flag.
     ASSERT_TRUE(run.WaitForConnected(
-        run.work.file(relaytest::SegmentFile(kAddress, NAME_DIRECTORY_SEGMENT)), 60))
+        run.work.file(relays::SegmentFile(kAddress, NAME_DIRECTORY_SEGMENT)), 60))
         << run.Output();
     EXPECT_EQ(run.Output().find("UNABLE TO CONNECT"), std::string::npos) << run.Output();
     EXPECT_EQ(run.Output().find("NOT READY"), std::string::npos) << run.Output();
@@ -70,3 +69,5 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -14,13 +14,9 @@
 #include <csignal>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::HeldProcess;
-using orven::testing::ProcSignals;
-using orven::testing::ScratchDir;
-using orven::testing::ScreenReader;
-using orven::testing::WaitFor;
+namespace {
 
 // The pause shows the list from the heading that names Pilvar: more than
 // three times as wide as each of the rows below it, Pilvar's lines.
@@ -219,3 +215,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace orven::testing

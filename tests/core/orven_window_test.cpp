@@ -34,19 +34,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::ChildProcess;
-using orven::testing::Exists;
-using orven::testing::FsRulesEnv;
-using orven::testing::FsRulesLoadedIn;
-using orven::testing::HeldProcess;
-using orven::testing::Launch;
-using orven::testing::BinPath;
-using orven::testing::ReadFile;
-using orven::testing::ScratchDir;
-using orven::testing::ScreenReader;
-using orven::testing::WaitFor;
+namespace {
 
 struct Screen {
     int w, h;
@@ -83,6 +73,17 @@ TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
     EXPECT_EQ(status.y, S(s.sy, 850));
     std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
     EXPECT_TRUE(run.Screenshot("main_window_" + size));
+    // Scrolled to its last line, the list's top row shows whole: its
+    // letters start below the list's first pixel row and stand at least as
+    // tall as the capitals of the last row (an upper-case line).
+    WindowGeometry list;
+    ScreenReader screen(run.x.display());
+    std::vector<Row> rows;
+    ASSERT_TRUE(StillStatusRows(run, screen, list, rows));
+    ASSERT_GE(rows.size(), 2u) << rows;
+    EXPECT_GT(rows.front().top, 0) << size << " top row cut:" << rows;
+    EXPECT_GE(rows.front().bottom - rows.front().top, rows.back().bottom - rows.back().top)
+        << size << " top row cut:" << rows;
 
     // Model Connect TORQ 1 without "modelserveraddress": the attach fails,
     // is reported, and the subsystem goes back to idle.
@@ -466,7 +467,7 @@ TEST(OrvenLeftOverRelay, IsStoppedOnlyWhenItIsSurelyLeftOver) {
         OrvenRun run(1280, 1024, binDir, c.env);
         const ScratchDir elsewhere;
         const std::string parent = elsewhere.file(c.parentProgram);
-        ASSERT_TRUE(orven::testing::CopyProgram(BinPath("orven_test_subreaper"), parent));
+        ASSERT_TRUE(CopyProgram(BinPath("orven_test_subreaper"), parent));
         Launch l({parent, run.work.path(), binDir + "/Noxel"});
         l.cwd = c.parentHere ? run.work.path() : elsewhere.path();
         l.parentDeathSignal = SIGKILL;
@@ -661,8 +662,7 @@ TEST(OrvenLockFile, AnythingButARegularFileOfItsOwnIsRefused) {
         {"a link to a file elsewhere", "not a regular file",
          [&](const std::string& lock, const std::string& elsewhere) {
              const std::string file = elsewhere + "/file";
-             return orven::testing::WriteFile(file, theirs) &&
-                    symlink(file.c_str(), lock.c_str()) == 0;
+             return WriteFile(file, theirs) && symlink(file.c_str(), lock.c_str()) == 0;
          }},
         {"a link to nothing", "not a regular file",
          [](const std::string& lock, const std::string& elsewhere) {
@@ -671,8 +671,7 @@ TEST(OrvenLockFile, AnythingButARegularFileOfItsOwnIsRefused) {
         {"a second name of a file elsewhere", "a file with more than one name",
          [&](const std::string& lock, const std::string& elsewhere) {
              const std::string file = elsewhere + "/file";
-             return orven::testing::WriteFile(file, theirs) &&
-                    link(file.c_str(), lock.c_str()) == 0;
+             return WriteFile(file, theirs) && link(file.c_str(), lock.c_str()) == 0;
          }},
         {"a folder", "not a regular file",
          [](const std::string& lock, const std::string&) {
@@ -799,7 +798,7 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
          {},
          [](const std::string& bin, OrvenRun&) { std::filesystem::remove(bin + "/Noxel"); },
          [](const std::string& bin, OrvenRun&) {
-             ASSERT_TRUE(orven::testing::CopyProgram(BinPath("core_stand_in"), bin + "/Noxel"));
+             ASSERT_TRUE(CopyProgram(BinPath("core_stand_in"), bin + "/Noxel"));
          },
          " UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!"},
         {"Noxel ends during start-up",
@@ -832,8 +831,8 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
         ASSERT_TRUE(WaitForConsoleText(second, "SELECT A MODEL CONNECT BUTTON", 60000))
             << second.output();
         EXPECT_EQ(second.output().find("ANOTHER ORVEN"), std::string::npos) << second.output();
-        const orven::testing::HeldProcess noxel = run.Relay("Noxel");
-        const orven::testing::HeldProcess pilvar = run.Relay("Pilvar");
+        const HeldProcess noxel = run.Relay("Noxel");
+        const HeldProcess pilvar = run.Relay("Pilvar");
         ASSERT_TRUE(noxel.running()) << noxel.why();
         ASSERT_TRUE(pilvar.running()) << pilvar.why();
         const std::vector<std::string> files = Files(run.work.path());
@@ -861,7 +860,7 @@ TEST(OrvenBesideAProgramOfItsName, StartsWhateverLockThatProgramHolds) {
         OrvenRun run(1280, 1024, StandInBin(bin));
         const ScratchDir otherBin;
         const std::string namesake = otherBin.file("ORVEN");
-        ASSERT_TRUE(orven::testing::CopyProgram(BinPath("core_stand_in"), namesake));
+        ASSERT_TRUE(CopyProgram(BinPath("core_stand_in"), namesake));
         Launch l({namesake}, {"STAND_IN_MODE=lock", "STAND_IN_LOCK=" + lock});
         l.cwd = run.work.path();
         ChildProcess other(l);
@@ -940,3 +939,5 @@ TEST(RelayOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+namespace orven::testing {
+
 namespace {
 
 TEST(Pause, NeverEndsBeforeItsTime) {
@@ -18,3 +20,5 @@ TEST(Pause, NeverEndsBeforeItsTime) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

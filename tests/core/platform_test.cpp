@@ -37,9 +37,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::ScratchDir;
+namespace {
 
 constexpr const char* kStandIn = "core_stand_in";
 
@@ -276,7 +276,7 @@ TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScratchDir dir;
     dir.enter();
-    orven::testing::ChildProcess holder = orven::testing::ChildProcess::Fork([] {
+    ChildProcess holder = ChildProcess::Fork([] {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         int current = open("race.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (current < 0 || flock(current, LOCK_EX) != 0) _exit(1);
@@ -289,7 +289,7 @@ TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
         }
     });
     ASSERT_TRUE(holder.started());
-    ASSERT_TRUE(orven::testing::WaitFor([] { return access("race.lock", F_OK) == 0; }, 5000, 5));
+    ASSERT_TRUE(WaitFor([] { return access("race.lock", F_OK) == 0; }, 5000, 5));
     EXPECT_EXIT(EndWith(TryWhileAnotherHolds("race.lock", 2000)), ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(holder.Signal(SIGKILL)) << "the holder could not keep renaming";
     EXPECT_EQ(holder.wait(20000), 128 + SIGKILL);
@@ -451,7 +451,7 @@ void ReadAndAnswer(void* data) {
 }
 
 TEST(MessageBox, TheToolkitBoxHasOneOkButtonItsCaptionAndText) {
-    orven::testing::XServer x(1280, 1024);
+    XServer x(1280, 1024);
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
     OpenBox box;
@@ -479,3 +479,5 @@ TEST(MessageBox, TheToolkitBoxHasOneOkButtonItsCaptionAndText) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -24,11 +24,11 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
-using relaytest::Exists;
-using relaytest::RelayProcess;
-using relaytest::WaitFor;
+using relays::RelayProcess;
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.90";
@@ -87,7 +87,7 @@ class ConsoleCommands : public ::testing::Test {
     // wait's result and the command's count.
     int Send(const std::string& text, uint32_t& k,
              int timeoutMs = ModelVariablesDataBase::kReplyTimeoutMs) {
-        k = relaytest::NextCommand(*db_->Tracker());
+        k = relays::NextCommand(*db_->Tracker());
         if (db_->PostCommand(text.c_str(), 0) != 0) return -2;
         return db_->WaitResponse(0, timeoutMs);
     }
@@ -96,8 +96,8 @@ class ConsoleCommands : public ::testing::Test {
         return WaitFor([&] { return db_->ReadValue(index) == want; }, 5000);
     }
 
-    orven::testing::XServer x_{1280, 1024};
-    relaytest::HostAndDir env_{kAddress, {}, kSample + "/SkyraneModel.def"};
+    XServer x_{1280, 1024};
+    HostAndDir env_{kAddress, {}, kSample + "/SkyraneModel.def"};
     std::unique_ptr<RelayProcess> noxel_, pilvar_;
     std::unique_ptr<ModelVariablesDataBase> db_;
 };
@@ -174,3 +174,5 @@ TEST_F(ConsoleCommands, AReplyThatComesTooLateIsNotTakenForTheNextCommand) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 struct Box {
@@ -248,3 +250,5 @@ TEST_F(Rings, ValuesAreCopiedIntoTheRecordsTheyBelongTo) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

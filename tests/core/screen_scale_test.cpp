@@ -7,6 +7,8 @@
 #include <climits>
 #include <utility>
 
+namespace orven::testing {
+
 namespace {
 
 int g_width = 0;
@@ -115,3 +117,5 @@ TEST(ScreenScale, ValuesBeyondTheScreenAreClamped) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::ScratchDir;
+namespace {
 
 constexpr const char* kHost = "127.0.0.81";
 constexpr int kValues = 420;
@@ -223,3 +223,5 @@ TEST(SegmentsMissing, NoAddressFileOrNoTrackerGivesUp) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

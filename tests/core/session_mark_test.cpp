@@ -17,10 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
-using orven::testing::ChildProcess;
-using orven::testing::ScratchDir;
 using process::HeldDescriptor;
 using process::MarkLook;
 
@@ -161,3 +161,5 @@ TEST(SessionMark, KeepsASecondHoldOutWhateverBecameOfTheLockFile) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -32,6 +32,8 @@
 
 #include "SystemFacts.h"
 
+namespace orven::testing {
+
 namespace {
 
 // Takes the lock that `spec` ("KIND:FILE") names, on a descriptor kept open.
@@ -52,7 +54,10 @@ bool TakeLock(const std::string& spec) {
 
 }  // namespace
 
+}  // namespace orven::testing
+
 int main(int, char** argv) {
+    using namespace orven::testing;
     std::string name = argv[0];
     if (size_t slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
     const char* modeEnv = std::getenv(("STAND_IN_MODE_" + name).c_str());

@@ -13,14 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::Doing;
-using orven::testing::ScratchDir;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
-using orven::testing::WriteFile;
+namespace {
 
 struct Event {
     int tick;
@@ -413,3 +408,5 @@ TEST(StateFileHead, ReadsTheFirstLineOfARegularFileOnly) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

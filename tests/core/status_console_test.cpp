@@ -23,6 +23,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 // The list's own measures: its widest row and the width beside its frame
@@ -45,7 +47,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 TEST(StatusConsole, EveryRowFitsTheListAtEachScreenSize) {
-    orven::testing::XServer x(1280, 1024);
+    XServer x(1280, 1024);
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
     fl_open_display();
@@ -93,3 +95,5 @@ TEST(StatusConsole, EveryRowFitsTheListAtEachScreenSize) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

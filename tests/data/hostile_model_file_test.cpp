@@ -18,11 +18,11 @@
 #include "ChildProcess.h"
 #include "Peer.h"
 
+namespace orven::testing {
+
 namespace fs = std::filesystem;
 
 namespace {
-
-using namespace orven::testing;
 
 const char* kAddress = "127.0.0.86";
 #define NUMBER_FORM " (a decimal number up to 1e+300 in size)"
@@ -499,3 +499,5 @@ TEST(HostileModelFile, TheValidatorReadsTheModelOnlyThroughTheHost) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
-const std::string kData = orven::testing::DataDir();
-
-using orven::testing::ReadTable;
+const std::string kData = DataDir();
 
 class ConsoleReadsSample : public ::testing::Test {
   protected:
@@ -127,3 +127,5 @@ TEST_F(ConsoleReadsSample, HintTableAndStatements) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -19,6 +19,8 @@
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
 
+namespace orven::testing {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,20 +29,14 @@ const std::string kSample = ORVEN_SAMPLE_DIR;
 const std::string kDatagen = ORVEN_DATAGEN_DIR;
 const std::string kPython = ORVEN_PYTHON;
 
-using orven::testing::ReadFile;
-using orven::testing::RunToEnd;
-using orven::testing::RunResult;
-using orven::testing::ScratchDir;
-using orven::testing::WriteFile;
-
 // The scripts may take as long as the test may.
 constexpr int kScriptMs = 300000;
 
 RunResult Validate(const std::string& dir, bool decode) {
     std::vector<std::string> argv = {kPython, kDatagen + "/validate.py", dir, "--host",
-                                     orven::testing::ModelHostProcess::binary()};
+                                     ModelHostProcess::binary()};
     if (!decode) argv.push_back("--no-decode");
-    return RunToEnd(orven::testing::Launch(argv), kScriptMs);
+    return RunToEnd(Launch(argv), kScriptMs);
 }
 
 // The lines of a text file, each without its line end.
@@ -545,10 +541,10 @@ TEST(SampleDirectory, ValidatorAcceptsTheGeneratedDirectory) {
 TEST(SampleDirectory, GeneratorIsRepeatable) {
     const ScratchDir tmp("orven-sample");
     ASSERT_TRUE(tmp.ok());
-    RunResult r = RunToEnd(orven::testing::Launch({kPython, kDatagen + "/generate.py", "--out",
-                                                   tmp.path(), "--cache", ORVEN_DATACACHE, "--data",
-                                                   std::string(ORVEN_SOURCE_DIR) + "/data"}),
-                           kScriptMs);
+    RunResult r =
+        RunToEnd(Launch({kPython, kDatagen + "/generate.py", "--out", tmp.path(), "--cache",
+                         ORVEN_DATACACHE, "--data", std::string(ORVEN_SOURCE_DIR) + "/data"}),
+                 kScriptMs);
     ASSERT_EQ(r.status, 0) << r.output;
     size_t files = 0;
     for (const auto& e : fs::recursive_directory_iterator(kSample)) {
@@ -562,3 +558,5 @@ TEST(SampleDirectory, GeneratorIsRepeatable) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -8,10 +8,12 @@
 
 #include <chrono>
 
+namespace orven::testing {
+
 namespace {
 
 using namespace std::chrono_literals;
-using namespace consoletest;
+using namespace consoles;
 
 // LCC_T1_PC: its output at (210, 85, 60, 22) of the design; a pixel right
 // of its text shows the background.
@@ -35,3 +37,5 @@ TEST(SampleIntegrationProgram, AnLccReadOutFollowsItsMeasurement) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

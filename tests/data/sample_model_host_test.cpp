@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using namespace orven::testing;
+namespace {
 
 const std::string kSample = ORVEN_SAMPLE_DIR;
 const char* kAddress = "127.0.0.100";
@@ -279,7 +279,8 @@ TEST_F(SampleModelHost, NameTableHoldsTheDataBaseNamesAtTheirIndexes) {
             << rec.name << " (index " << index << ") is not in the model's name table";
         EXPECT_EQ(it->second->Offset, index) << rec.name;
         EXPECT_EQ(it->second->Continuous, kinds_[index]) << rec.name;
-        // the console shows a variable with the on/off limits as ON/OFF only when the model calls it discrete
+        // The console shows a variable with the on/off limits as ON/OFF only
+        // when the model calls it discrete.
         bool onoff = rec.limits[0] == -1 && rec.limits[1] == -0.5 && rec.limits[2] == 0.5 &&
                      rec.limits[3] == 0.9;
         if (onoff) { EXPECT_EQ(it->second->Continuous, 0) << rec.name; }
@@ -986,3 +987,5 @@ TEST_F(QuietSampleModelHost, TheLightningMalfunctionBringsThunderstorms) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace dstest {
+namespace orven::testing::dataserver {
 
-std::unique_ptr<orven::testing::ScratchDir> EnterTempWorkDir(const std::string& prefix) {
-    auto dir =
-        std::make_unique<orven::testing::ScratchDir>(prefix, orven::testing::ScratchDir::kEnter);
+std::unique_ptr<ScratchDir> EnterTempWorkDir(const std::string& prefix) {
+    auto dir = std::make_unique<ScratchDir>(prefix, ScratchDir::kEnter);
     if (!dir->ok()) return nullptr;
     tamsel::SocketsInit();
     tamsel::DEBUG.store(0);
@@ -86,4 +85,4 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-}  // namespace dstest
+}  // namespace orven::testing::dataserver

@@ -11,12 +11,12 @@
 #include "Tamsel.h"
 #include "TamselTables.h"
 
-namespace dstest {
+namespace orven::testing::dataserver {
 
 // A fresh temporary folder made the working directory while it lives
 // (segment files live there), with the library's switches set as the relays
 // set them; null when no folder could be made.
-std::unique_ptr<orven::testing::ScratchDir> EnterTempWorkDir(const std::string& prefix);
+std::unique_ptr<ScratchDir> EnterTempWorkDir(const std::string& prefix);
 
 // A connected pair of table descriptors over the loopback address.
 struct SocketPair {
@@ -54,4 +54,4 @@ bool MakeNameDirectory(const std::vector<NameRecord>& names, ShmTrackerEntry* in
 
 bool FileExists(const std::string& path);
 
-}  // namespace dstest
+}  // namespace orven::testing::dataserver

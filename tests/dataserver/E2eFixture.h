@@ -16,7 +16,7 @@
 #include "DataServerTestKit.h"
 #include "ModelHostProcess.h"
 
-namespace dstest {
+namespace orven::testing::dataserver {
 
 // Value indexes of the test model.
 constexpr int kConstIndex = 0;  // CONST_A, 42.5, never moves
@@ -59,14 +59,14 @@ class ModelHostCase : public ::testing::Test {
         address_ = address;
         work_ = EnterTempWorkDir("dse2e");
         if (!work_) return false;
-        orven::testing::ModelHostOptions o;
+        ModelHostOptions o;
         o.address = address;
         // A system-chosen port, so that test runs side by side never meet.
         o.port = 0;
         o.model_file = WriteTestModel(work_->path());
         o.args = {"--period", std::to_string(period_ms), "--shmid", std::to_string(kShmId)};
         o.args.insert(o.args.end(), more_args.begin(), more_args.end());
-        host_ = std::make_unique<orven::testing::ModelHostProcess>(o);
+        host_ = std::make_unique<ModelHostProcess>(o);
         if (!host_->ok()) ADD_FAILURE() << host_->error();
         port_ = host_->masterPort();
         return host_->ok();
@@ -143,11 +143,11 @@ class ModelHostCase : public ::testing::Test {
 
     const char* address_ = nullptr;
     int port_ = 0;  // the master's
-    std::unique_ptr<orven::testing::ScratchDir> work_;
-    std::unique_ptr<orven::testing::ModelHostProcess> host_;
+    std::unique_ptr<ScratchDir> work_;
+    std::unique_ptr<ModelHostProcess> host_;
     ShmTrackerEntry info_{};
     int dsd_ = -1;
     int csd_ = -1;
 };
 
-}  // namespace dstest
+}  // namespace orven::testing::dataserver

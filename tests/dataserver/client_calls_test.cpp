@@ -7,23 +7,26 @@
 
 #include "DataServerTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using dstest::SocketPair;
+using dataserver::SocketPair;
 
 class ClientCalls : public ::testing::Test {
   protected:
     void SetUp() override {
-        work_ = dstest::EnterTempWorkDir("dsclient");
+        work_ = dataserver::EnterTempWorkDir("dsclient");
         ASSERT_NE(work_, nullptr);
         // Sorted by byte with ':' read as '_'.
-        ASSERT_TRUE(dstest::MakeNameDirectory({{"ALPHA", 0, 1, 0},
-                                               {"BETA_X", 42, 1, 0},
-                                               {"SWITCH", 3, 0, 0},
-                                               {std::string("T") + std::string(63, 'A'), 7, 1, 0},
-                                               {"ZULU_OUT", 9, 1, 1}},
-                                              &info_));
-        pair_ = dstest::MakeSocketPair();
+        ASSERT_TRUE(
+            dataserver::MakeNameDirectory({{"ALPHA", 0, 1, 0},
+                                           {"BETA_X", 42, 1, 0},
+                                           {"SWITCH", 3, 0, 0},
+                                           {std::string("T") + std::string(63, 'A'), 7, 1, 0},
+                                           {"ZULU_OUT", 9, 1, 1}},
+                                          &info_));
+        pair_ = dataserver::MakeSocketPair();
         ASSERT_GE(pair_.a, 3);
         ASSERT_GE(pair_.b, 3);
         partial = 0;
@@ -37,7 +40,7 @@ class ClientCalls : public ::testing::Test {
     }
     bool NothingArrived() { return WaitOnSocket(pair_.b, 0) == 0; }
 
-    std::unique_ptr<orven::testing::ScratchDir> work_;
+    std::unique_ptr<ScratchDir> work_;
     ShmTrackerEntry info_{};
     SocketPair pair_;
 };
@@ -207,3 +210,5 @@ TEST(ClockText, Table) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -13,7 +13,8 @@
 
 #include "E2eFixture.h"
 
-namespace dstest {
+namespace orven::testing::dataserver {
+
 namespace {
 
 using ConnectTest = ModelHostCase;
@@ -211,15 +212,15 @@ TEST_F(ConnectTest, CountsAboveTheirLimitsAreRefused) {
     for (const auto& c : cases) {
         const std::string what = std::string(c.table) + " " + std::to_string(c.count);
         SCOPED_TRACE(what + (c.first.empty() ? "" : " after " + c.first));
-        orven::testing::ScratchDir folder("dse2e", orven::testing::ScratchDir::kEnter);
+        ScratchDir folder("dse2e", ScratchDir::kEnter);
         if (!c.first.empty()) { ASSERT_EQ(host_->control("count " + c.first), "OK"); }
         ASSERT_EQ(host_->control("count " + what), "OK");
         ShmTrackerEntry* const tracker_before = trk;
         ShmTrackerEntry info{};
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         const int sd = Connect(&info);
         fflush(stdout);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = ::testing::internal::GetCapturedStdout();
         for (const char* table : {"names", "dvs", "procs"})
             ASSERT_EQ(host_->control(std::string("count ") + table + " auto"), "OK");
         if (c.starts) {
@@ -272,12 +273,12 @@ TEST_F(ConnectTest, NameCountBeyondTheDirectoryIsRefused) {
     const int sd = Connect(&info);
     ASSERT_GE(sd, 3);
     ASSERT_EQ(info.RITCount, 1 << 28);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     // A name after every name of the model: the search goes to the end.
     EXPECT_EQ(RegisterName("ZZZZ", kRegister, &info, sd), -1);
     EXPECT_EQ(SendCommand(kCmdSet, "ZZZZ", 1.0, &info, sd), -1);
     fflush(stdout);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("FindNameInDirectory: " + std::to_string(1 << 28) +
                        " names, but the directory holds " + std::to_string(kNameCount) + "\n"),
               std::string::npos)
@@ -287,4 +288,5 @@ TEST_F(ConnectTest, NameCountBeyondTheDirectoryIsRefused) {
 }
 
 }  // namespace
-}  // namespace dstest
+
+}  // namespace orven::testing::dataserver

@@ -7,7 +7,8 @@
 
 #include "E2eFixture.h"
 
-namespace dstest {
+namespace orven::testing::dataserver {
+
 namespace {
 
 using DataServerTest = ModelHostCase;
@@ -255,12 +256,12 @@ TEST_F(DataServerTest, LostModelLinkEndsEveryChannelAndKeepsTheFiles) {
     ASSERT_TRUE(StartHost("127.0.0.53"));
     ConnectBoth();
     ASSERT_FALSE(Stream("CONST_A", kConstIndex).empty());
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     ASSERT_EQ(host_->control("close-links").rfind("OK", 0), 0u);
     // Both channels are closed, so the client sees the end once it has read
     // what came before; the server's last line comes before the closing.
     ShortChangedData buf[8];
-    const bool ended = orven::testing::WaitFor(
+    const bool ended = WaitFor(
         [&] {
             timeval wait{0, 0};
             int n;
@@ -268,7 +269,7 @@ TEST_F(DataServerTest, LostModelLinkEndsEveryChannelAndKeepsTheFiles) {
             return n == -1;
         },
         1000);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(ended);
     EXPECT_NE(out.find("Data Server shutting down"), std::string::npos) << out;
     // The segments stay, and the value table keeps the last values.
@@ -382,4 +383,5 @@ TEST_F(DataServerTest, FlushedRegistrationOfAStreamingIndexAnswersAtOnce) {
 }
 
 }  // namespace
-}  // namespace dstest
+
+}  // namespace orven::testing::dataserver

@@ -17,16 +17,11 @@
 #include "E2eFixture.h"
 #include "TestSocket.h"
 
-namespace dstest {
+namespace orven::testing::dataserver {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using orven::testing::ConnectTo;
-using orven::testing::PeerClosed;
-using orven::testing::RecvExact;
-using orven::testing::RecvString;
-using orven::testing::SendAll;
-using orven::testing::WaitFor;
 
 int Ms(Clock::duration d) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
@@ -223,7 +218,7 @@ TEST_F(FaultTest, StalledReaderIsClosedWhileAnotherKeepsTheModelRate) {
     const Watcher& w = *watcher_;
     RawClient stalled;
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const auto start = Clock::now();
     ASSERT_TRUE(Open(stalled, info_.ServerPort, 700002, Noise(kNoiseCount)));
     EXPECT_TRUE(WaitFor([&] { return Users() == 3; }, 20000));
@@ -238,7 +233,7 @@ TEST_F(FaultTest, StalledReaderIsClosedWhileAnotherKeepsTheModelRate) {
         },
         500);
     // The closing line came before the count dropped.
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
 
     // Its socket buffers fill first (some 4 MB at about 1 MB/s), then its
     // queue waits 2 s.
@@ -285,7 +280,7 @@ TEST_F(FaultTest, BadLinesCloseOnlyTheirOwnChannel) {
     }
     ASSERT_TRUE(WaitFor([&] { return Users() == 3 + 2 * int(cases.size()); }, 3000));
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const auto start = Clock::now();
     for (size_t i = 0; i < cases.size(); ++i) {
         const RawClient& c = *clients[i];
@@ -297,7 +292,7 @@ TEST_F(FaultTest, BadLinesCloseOnlyTheirOwnChannel) {
     for (size_t i = 0; i < cases.size(); ++i)
         fds.push_back(cases[i].on_data ? clients[i]->data : clients[i]->cmd);
     const std::vector<int> closed_ms = CloseTimes(fds, start, 5000);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_GE(closed_ms[i], cases[i].min_ms) << cases[i].what;
         EXPECT_LE(closed_ms[i], cases[i].max_ms) << cases[i].what;
@@ -380,7 +375,7 @@ TEST_P(LinkFaultTest, EveryClientSeesTheEndWithinASecond) {
     idle.data = Channel(info_.ServerPort, 700041);
     ASSERT_GE(idle.data, 0);
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     ASSERT_EQ(host_->control(f.control).rfind("OK", 0), 0u);
     const auto start = Clock::now();
     ShortChangedData buf[8];
@@ -396,7 +391,7 @@ TEST_P(LinkFaultTest, EveryClientSeesTheEndWithinASecond) {
     EXPECT_LT(library_ms, 1000);
     EXPECT_LT(all_ms, 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(f.line), std::string::npos) << out;
     EXPECT_NE(out.find("Data Server shutting down"), std::string::npos) << out;
     EXPECT_EQ(out.find("Bad index"), std::string::npos) << out;
@@ -425,7 +420,7 @@ TEST_F(FaultTest, HostThatStopsReadingIsLostAfterFiveSeconds) {
     const Watcher& w = *watcher_;
 
     ASSERT_EQ(host_->control("stop-reading on"), "OK");
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     // More than the link's socket holds, so the rest waits in the server.
     std::string commands;
     const std::string command = "PCMD " + std::string(249, 'z') + ";";
@@ -435,7 +430,7 @@ TEST_F(FaultTest, HostThatStopsReadingIsLostAfterFiveSeconds) {
     const int sending_ms = Ms(Clock::now() - start);
     EXPECT_TRUE(WaitFor([&] { return w.ended(); }, 10000));
     const int end_ms = Ms(Clock::now() - start);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
 
     EXPECT_TRUE(sent);
     EXPECT_LT(sending_ms, 3000);
@@ -459,7 +454,7 @@ TEST_F(FaultTest, OtherUsersAreRefused) {
     ASSERT_TRUE(StartHost("127.0.0.217", 50));
     ConnectBoth();
     const int port = info_.ServerPort;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
 
     // The child connects as nobody and tries a command channel of this
     // process: 0 when no answer came.
@@ -479,7 +474,7 @@ TEST_F(FaultTest, OtherUsersAreRefused) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(out.find("Refused: user " + std::to_string(uid)), std::string::npos) << out;
@@ -495,16 +490,17 @@ TEST_F(FaultTest, OtherUsersAreRefused) {
 TEST_F(FaultTest, ClientDebugLevelIsCappedAtTheTopLevel) {
     ASSERT_TRUE(StartHost("127.0.0.218", 50));
     ConnectBoth();
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const int fd = Dial(info_.ServerPort, "4040 99");
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(ReadAnswers(fd));
     const int level = tamsel::DEBUG.load();
     tamsel::DEBUG.store(0);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     close(fd);
     EXPECT_EQ(level, 6);
 }
 
 }  // namespace
-}  // namespace dstest
+
+}  // namespace orven::testing::dataserver

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace driver_test {
+namespace orven::testing::drivers {
 
 // How often `what` occurs in `text`.
 inline std::size_t Count(const std::string& text, const std::string& what) {
@@ -14,4 +14,4 @@ inline std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-}  // namespace driver_test
+}  // namespace orven::testing::drivers

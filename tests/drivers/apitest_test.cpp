@@ -14,10 +14,11 @@
 #include "ModelHostProcess.h"
 #include "Tamsel.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace orven::testing;
-using driver_test::Count;
+using drivers::Count;
 
 constexpr const char* kAddrMenu = "127.0.0.198";
 constexpr const char* kAddrFlagged = "127.0.0.200";
@@ -179,3 +180,5 @@ TEST(ApiTestMenu, RunTwiceInOneDirectoryEachEndingRightAfterACommand) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -17,12 +17,13 @@
 #include "ScratchDir.h"
 #include "TestSocket.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace orven::testing;
-using driver_test::Count;
-using qrx_test::Fmt;
-using qrx_test::QrxTest;
+using drivers::Count;
+using qrx::Fmt;
+using qrx::QrxTest;
 
 constexpr const char* kAddrPair = "127.0.0.197";
 constexpr const char* kAddrNobody = "127.0.0.199";
@@ -381,3 +382,5 @@ TEST_F(QrxifTestEmulator, PortInUseEndsWithALine) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -12,15 +12,9 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::BinPath;
-using orven::testing::ChildProcess;
-using orven::testing::Launch;
-using orven::testing::ReadFile;
-using orven::testing::RunToEnd;
-using orven::testing::ScratchDir;
-using orven::testing::WaitFor;
+namespace {
 
 std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
@@ -192,3 +186,5 @@ TEST(SelfCheck, HeldSegmentIsOpenedAcrossProcesses) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -7,7 +7,8 @@
 
 #include "Peer.h"
 
-using namespace orven::testing;
+namespace orven::testing {
+
 using modelhost::WireProcEntry;
 using modelhost::WireTargetEntry;
 
@@ -269,3 +270,5 @@ TEST(ModelHostMaster, PacedAnswers) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

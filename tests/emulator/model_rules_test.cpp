@@ -10,6 +10,8 @@
 
 #include "Model.h"
 
+namespace orven::testing {
+
 namespace {
 
 using modelhost::Model;
@@ -93,3 +95,5 @@ TEST(ModelRules, AScaleThatCanOverflowIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

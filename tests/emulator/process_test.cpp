@@ -10,7 +10,7 @@
 
 #include "Peer.h"
 
-using namespace orven::testing;
+namespace orven::testing {
 
 namespace {
 
@@ -232,3 +232,5 @@ TEST(ModelHostProcess, RefusesBadModelFiles) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -13,9 +13,9 @@
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
 
-namespace {
+namespace orven::testing {
 
-using namespace orven::testing;
+namespace {
 
 // A countdown a hold stops (named twice) and a pressure a malfunction upsets.
 const char* const kModel =
@@ -234,3 +234,5 @@ TEST(ModelHostSeries, RefusesWhatCannotRun) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -7,7 +7,8 @@
 
 #include "Peer.h"
 
-using namespace orven::testing;
+namespace orven::testing {
+
 using namespace std::string_literals;
 
 namespace {
@@ -277,3 +278,5 @@ TEST(ModelHostTerminal, NoValueStepsBackAfterARegistration) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

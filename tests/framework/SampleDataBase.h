@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace orven::testing {
+
 inline std::unique_ptr<ModelVariablesDataBase> ReadSampleDataBase() {
     tamsel::SetQuiet(true);
     char cwd[4096];
@@ -23,3 +25,5 @@ inline std::unique_ptr<ModelVariablesDataBase> ReadSampleDataBase() {
     if (chdir(cwd) != 0) return nullptr;
     return db;
 }
+
+}  // namespace orven::testing

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace orven::testing {
+
 namespace {
 
 TEST(ClockText, FormatsTruncatedPartsAndRefusesTimesNoIntHolds) {
@@ -80,3 +82,5 @@ TEST(Limits, BandsOfAValue) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

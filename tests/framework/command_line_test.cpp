@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using D = CommandDecision;
@@ -197,3 +199,5 @@ TEST(TrimTrailBlanks, RemovesBlanksAtTheEndOnly) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

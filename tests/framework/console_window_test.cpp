@@ -3,6 +3,7 @@
 // Info, the SET commands, the analog value form, every accessibility code,
 // and the GUI hand-off of the worker threads.
 #include "AnalogValueForm.h"
+#include "ConsoleRecorder.h"
 #include "ConsoleWindow.h"
 #include "InfoWindow.h"
 #include "MessageBox.h"
@@ -38,14 +39,16 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
-orven::testing::XServer* g_x = nullptr;
+XServer* g_x = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
-        g_x = new orven::testing::XServer(1280, 1024);
+        g_x = new XServer(1280, 1024);
         ASSERT_TRUE(g_x->ok());
         setenv("DISPLAY", g_x->display().c_str(), 1);
         fl_open_display();
@@ -73,18 +76,6 @@ void UseScreen(int w, int h) {
     g_height = h;
     ScreenScale::SetSizeSource(Screen);
 }
-
-std::vector<std::string> g_sent;
-int g_sendResult = commands::kReplied;
-int RecordSend(const char* text) {
-    g_sent.push_back(text);
-    return g_sendResult;
-}
-struct Box {
-    std::string caption, text;
-};
-std::vector<Box> g_boxes;
-void RecordBox(const char* caption, const char* text) { g_boxes.push_back({caption, text}); }
 
 // A console of any kind that counts its pane redraws.
 class TestConsole : public ConsoleWindow {
@@ -128,19 +119,10 @@ class ConsoleTest : public ::testing::Test {
         db = ModelVariablesDataBase::Instance();
         db->ResetSettings();
         db->alert.armed = 1;
-        g_sent.clear();
-        g_boxes.clear();
-        g_sendResult = commands::kReplied;
-        commands::SetSender(RecordSend);
-        previousBox = msgbox::SetHandler(RecordBox);
     }
-    void TearDown() override {
-        commands::SetSender(nullptr);
-        msgbox::SetHandler(previousBox);
-        ScreenScale::SetSizeSource(nullptr);
-    }
+    void TearDown() override { ScreenScale::SetSizeSource(nullptr); }
     ModelVariablesDataBase* db = nullptr;
-    msgbox::Handler previousBox = nullptr;
+    ConsoleRecorder recorder;
 };
 
 struct Rect {
@@ -270,17 +252,17 @@ TEST_F(ConsoleTest, EachEngineConsoleLooksItsIndexesUpInItsOwnNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        g_sent.clear();
-        g_boxes.clear();
+        recorder.sent.clear();
+        recorder.boxes.clear();
         TypeCommand(*c.console, c.typed);
         if (c.sent.empty()) {
-            EXPECT_TRUE(g_sent.empty());
-            ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_EQ(g_boxes[0].caption, "Invalid Model Name Index - Please Try Again");
-            EXPECT_EQ(g_boxes[0].text, c.typed);
+            EXPECT_TRUE(recorder.sent.empty());
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0].caption, "Invalid Model Name Index - Please Try Again");
+            EXPECT_EQ(recorder.boxes[0].text, c.typed);
         } else {
-            EXPECT_EQ(g_sent, std::vector<std::string>{c.sent});
-            EXPECT_TRUE(g_boxes.empty());
+            EXPECT_EQ(recorder.sent, std::vector<std::string>{c.sent});
+            EXPECT_TRUE(recorder.boxes.empty());
         }
         // A refused command leaves its dialog open: cancelled for the next.
         const int slot = c.console->SettingsSlot();
@@ -345,14 +327,14 @@ TEST_F(ConsoleTest, ModelNameInfoShowsALongNameWholeOnTheScreen) {
     console.ShowModelNameInfo();
     InfoWindow* info = console.LastInfoWindow();
     ASSERT_NE(info, nullptr);
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_x->display());
     ASSERT_TRUE(screen.ok());
-    const orven::testing::Rgb note{236, 233, 216}, ink{0, 0, 0};
+    const Rgb note{236, 233, 216}, ink{0, 0, 0};
     // The note's window as the X server has it, and the columns of its
     // second line of text (the name), right of the icon.
     constexpr int kRightOfIcon = 45;
-    orven::testing::ScreenReader::Window shown{};
-    std::vector<orven::testing::InkRun> letters;
+    ScreenReader::Window shown{};
+    std::vector<InkRun> letters;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         Fl::wait(0.05);
@@ -362,12 +344,11 @@ TEST_F(ConsoleTest, ModelNameInfoShowsALongNameWholeOnTheScreen) {
         const int w = shown.w - kRightOfIcon;
         const std::vector<unsigned char> all =
             screen.Region(shown.x + kRightOfIcon, shown.y, w, shown.h);
-        const std::vector<orven::testing::InkRun> lines =
-            orven::testing::InkRows(all, w, shown.h, note, ink);
+        const std::vector<InkRun> lines = InkRows(all, w, shown.h, note, ink);
         if (lines.size() < 2) continue;
         const std::vector<unsigned char> line =
             screen.Region(shown.x + kRightOfIcon, shown.y + lines[1].first, w, lines[1].length);
-        letters = orven::testing::InkColumns(line, w, lines[1].length, note, ink);
+        letters = InkColumns(line, w, lines[1].length, note, ink);
         if (!letters.empty()) break;
     }
     ASSERT_FALSE(letters.empty()) << "no name on the screen";
@@ -386,9 +367,10 @@ TEST_F(ConsoleTest, SetCommandsOfTheSelection) {
     TestConsole console(kEngineLayout);
     console.SetSelection(215, "LCC_WX_HOLD");
     EXPECT_EQ(console.SendSetOn(), commands::kReplied);
-    g_sendResult = commands::kNoReply;
+    recorder.sendResult = commands::kNoReply;
     EXPECT_EQ(console.SendSetOff(), commands::kNoReply);
-    EXPECT_EQ(g_sent, (std::vector<std::string>{"SET LCC_WX_HOLD ON;", "SET LCC_WX_HOLD OFF;"}));
+    EXPECT_EQ(recorder.sent,
+              (std::vector<std::string>{"SET LCC_WX_HOLD ON;", "SET LCC_WX_HOLD OFF;"}));
 }
 
 TEST_F(ConsoleTest, ValueFormSendsOneFiniteNumberToItsOwnVariable) {
@@ -417,31 +399,31 @@ TEST_F(ConsoleTest, ValueFormSendsOneFiniteNumberToItsOwnVariable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        g_sent.clear();
-        g_boxes.clear();
+        recorder.sent.clear();
+        recorder.boxes.clear();
         form->ValueInput()->value(c.value);
         int r = form->SendValue();
         if (c.sent) {
             EXPECT_EQ(r, commands::kReplied);
-            EXPECT_EQ(g_sent, std::vector<std::string>{c.sent});
-            EXPECT_TRUE(g_boxes.empty());
+            EXPECT_EQ(recorder.sent, std::vector<std::string>{c.sent});
+            EXPECT_TRUE(recorder.boxes.empty());
         } else {
             EXPECT_EQ(r, commands::kRefused);
-            EXPECT_TRUE(g_sent.empty());
-            ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_EQ(g_boxes[0].caption, "Invalid Command - Please Try Again");
+            EXPECT_TRUE(recorder.sent.empty());
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0].caption, "Invalid Command - Please Try Again");
         }
     }
 
     // Through the data base's own sender a 25-digit value makes a text over
     // 31 characters: the too-long box, nothing posted.
     commands::SetSender(nullptr);
-    g_boxes.clear();
+    recorder.boxes.clear();
     form->ValueInput()->value("1234567890123456789012345");
     EXPECT_EQ(form->SendValue(), commands::kRefused);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].caption, "Invalid Command - Please Try Again");
-    EXPECT_NE(g_boxes[0].text.find("too long"), std::string::npos);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].caption, "Invalid Command - Please Try Again");
+    EXPECT_NE(recorder.boxes[0].text.find("too long"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, ValueFormOnTheSmallScreen) {
@@ -705,3 +687,5 @@ TEST_F(ConsoleTest, ClockAndHintThreadsEndOnceTheWindowIsHidden) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orven::testing {
+
 namespace {
 
 void Cb(Fl_Widget*, void*) {}
@@ -55,3 +57,5 @@ TEST(MenuBuilder, DepthsBecomeSubmenusWithTheirEnds) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <set>
 
+namespace orven::testing {
+
 namespace {
 
 class SampleNames : public ::testing::Test {
@@ -180,3 +182,5 @@ TEST(HitTest, OverlappingItemsAllHitInFileOrderAndSharedRecordsNever) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

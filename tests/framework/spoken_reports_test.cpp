@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace orven::testing {
+
 namespace {
 
 TEST(SpokenClocks, SpeakHoursMinutesAndSecondsTruncatedTowardZero) {
@@ -141,3 +143,5 @@ TEST(SpokenDescriptions, OpenWithTheirPiecesAndSpellAcronyms) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 class Lines : public TraceView {
@@ -161,3 +163,5 @@ TEST_F(Trace, ANamesHeaderDueBeforeTheFirstTickStillHasTheClockColumn) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

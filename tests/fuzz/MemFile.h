@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace orven::testing {
+
 class MemFile {
   public:
     MemFile() : fd_(memfd_create("fuzz-input", MFD_CLOEXEC)) {}
@@ -27,3 +29,5 @@ class MemFile {
     int fd_;
     std::string path_;
 };
+
+}  // namespace orven::testing

@@ -17,9 +17,8 @@
 #include "TestSocket.h"
 #include "win.h"
 
-namespace hubrin_test {
+namespace orven::testing::hubrinpeer {
 
-using namespace orven::testing;
 using namespace std::string_literals;
 
 // A fake master that accepts one connection at a time and runs a script on
@@ -66,7 +65,7 @@ class FakePeer {
 constexpr int kAnyPort = 0;
 
 // Every test starts with the socket table made and the library quiet.
-class HubrinTest : public testing::Test {
+class HubrinTest : public ::testing::Test {
   protected:
     void SetUp() override {
         tamsel::SocketsInit();
@@ -85,11 +84,11 @@ inline void Greet(int fd) {
 // Captures what the library prints on standard output.
 class Capture {
   public:
-    Capture() { testing::internal::CaptureStdout(); }
+    Capture() { ::testing::internal::CaptureStdout(); }
     std::string take() {
         if (!taken_) {
             taken_ = true;
-            text_ = testing::internal::GetCapturedStdout();
+            text_ = ::testing::internal::GetCapturedStdout();
         }
         return text_;
     }
@@ -103,18 +102,18 @@ class Capture {
 // The failure line of a call is among what was printed, as a whole line
 // (the framing and segment calls under it may print their own lines too);
 // "" means nothing was printed at all.
-inline testing::AssertionResult Printed(const std::string& out, const std::string& line) {
+inline ::testing::AssertionResult Printed(const std::string& out, const std::string& line) {
     bool ok = out.empty();
     if (!line.empty()) {
         const auto at = out.find(line);
         ok = at != std::string::npos && (at == 0 || out[at - 1] == '\n');
     }
-    if (ok) return testing::AssertionSuccess();
-    return testing::AssertionFailure()
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
            << "printed \"" << out << "\", wanted the line \"" << line << "\"";
 }
 
 // True when the library descriptor has nothing pending within `ms`.
 inline bool NothingPending(int sd, int ms = 200) { return WaitOnSocket(sd, ms) == 0; }
 
-}  // namespace hubrin_test
+}  // namespace orven::testing::hubrinpeer

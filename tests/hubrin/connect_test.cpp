@@ -11,7 +11,8 @@
 #include "TamselUtil.h"
 #include "win.h"
 
-namespace hubrin_test {
+namespace orven::testing::hubrinpeer {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -284,4 +285,5 @@ TEST_F(HubrinConnect, AuthenticateAnswersOfAFakeMaster) {
 }
 
 }  // namespace
-}  // namespace hubrin_test
+
+}  // namespace orven::testing::hubrinpeer

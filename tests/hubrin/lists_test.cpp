@@ -6,7 +6,8 @@
 #include "HubrinTestUtil.h"
 #include "win.h"
 
-namespace hubrin_test {
+namespace orven::testing::hubrinpeer {
+
 namespace {
 
 using HubrinLists = HubrinTest;
@@ -199,4 +200,5 @@ TEST_F(HubrinLists, TargetsFromTheEmulator) {
 }
 
 }  // namespace
-}  // namespace hubrin_test
+
+}  // namespace orven::testing::hubrinpeer

@@ -13,7 +13,8 @@
 #include "ShmToolsPOSIX.h"
 #include "TamselTables.h"
 
-namespace hubrin_test {
+namespace orven::testing::hubrinpeer {
+
 namespace {
 
 constexpr const char* kStallHost = "127.0.7.20";
@@ -181,4 +182,5 @@ TEST_F(HubrinStalls, SlowButLiveMastersAreWaitedFor) {
 }
 
 }  // namespace
-}  // namespace hubrin_test
+
+}  // namespace orven::testing::hubrinpeer

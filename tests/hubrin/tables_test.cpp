@@ -15,7 +15,8 @@
 #include "TamselTables.h"
 #include "win.h"
 
-namespace hubrin_test {
+namespace orven::testing::hubrinpeer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -333,4 +334,5 @@ TEST_F(HubrinTables, CountsAtAndOverTheirLimits) {
 }
 
 }  // namespace
-}  // namespace hubrin_test
+
+}  // namespace orven::testing::hubrinpeer

@@ -6,7 +6,8 @@
 #include "HubrinTestUtil.h"
 #include "win.h"
 
-namespace hubrin_test {
+namespace orven::testing::hubrinpeer {
+
 namespace {
 
 constexpr const char* kHost = "127.0.0.39";
@@ -177,4 +178,5 @@ TEST_F(HubrinText, PrintModelInfo) {
 }
 
 }  // namespace
-}  // namespace hubrin_test
+
+}  // namespace orven::testing::hubrinpeer

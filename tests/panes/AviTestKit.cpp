@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sys/wait.h>
 
-namespace avitest {
+namespace orven::testing::avi {
+
 namespace {
 
 void Add32(std::vector<uint8_t>& b, uint32_t v) {
@@ -264,4 +265,4 @@ int BlockNumberBy(const std::function<bool(int x, int y)>& pixelLit, int width, 
     return any ? number : -1;
 }
 
-}  // namespace avitest
+}  // namespace orven::testing::avi

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace avitest {
+namespace orven::testing::avi {
 
 // Field positions in a file written by BuildAvi (video stream first).
 constexpr size_t kTotalFramesAt = 48;  // avih dwTotalFrames
@@ -74,4 +74,4 @@ int BlockNumber(const uint8_t* bgr, int width, int height, int scale);
 int BlockNumberBy(const std::function<bool(int x, int y)>& pixelLit, int width, int height,
                   int scale);
 
-}  // namespace avitest
+}  // namespace orven::testing::avi

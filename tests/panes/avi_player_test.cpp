@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace orven::testing {
+
 namespace {
 
 const std::string kHintVideo =
@@ -42,18 +44,18 @@ class PlayerTest : public ::testing::Test {
     // Runs the probe on the video with the given sound environment.
     ProbeRun Probe(const std::string& video, std::vector<std::string> env,
                    const std::vector<std::string>& args) {
-        orven::testing::Launch p;
-        p.argv = {orven::testing::BinPath("hint_play_probe"), video};
+        Launch p;
+        p.argv = {BinPath("hint_play_probe"), video};
         p.argv.insert(p.argv.end(), args.begin(), args.end());
         env.push_back("DISPLAY=" + x.display());
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         p.env = env;
         p.cwd = dir.path();
         p.output = dir.file("probe" + std::to_string(++runs) + ".out");
-        orven::testing::ChildProcess probe(p);
+        ChildProcess probe(p);
         int status = probe.wait(120000);
         ProbeRun run;
-        run.output = orven::testing::ReadFile(p.output);
+        run.output = ReadFile(p.output);
         EXPECT_EQ(status, 0) << run.output;
         std::istringstream in(run.output);
         std::string line;
@@ -87,8 +89,8 @@ class PlayerTest : public ::testing::Test {
         EXPECT_EQ(p.frames.back().first, last);
     }
 
-    orven::testing::XServer x{1024, 768};
-    orven::testing::ScratchDir dir{"avi_player"};
+    XServer x{1024, 768};
+    ScratchDir dir{"avi_player"};
     int runs = 0;
 };
 
@@ -247,7 +249,7 @@ TEST_F(PlayerTest, ScreenshotsShowRisingFrameNumbers) {
         std::vector<uint8_t> rgb(size_t(w) * h * 3);
         in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
         for (size_t i = 0; i < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
-        int shown = avitest::BlockNumber(rgb.data(), w, h, 1);
+        int shown = avi::BlockNumber(rgb.data(), w, h, 1);
         EXPECT_GE(shown, f) << ppm;
         EXPECT_LE(shown, f + 3) << ppm;
         EXPECT_GT(shown, last);
@@ -281,12 +283,12 @@ TEST_F(PlayerTest, StartAndEndFrameRules) {
 
 TEST_F(PlayerTest, FileWithoutSoundPlaysPacedToItsLastFrame) {
     ASSERT_TRUE(x.ok());
-    avitest::AviSpec s;
+    avi::AviSpec s;
     s.width = 200;
     s.height = 144;
-    s.frames = avitest::RawFrames(15, 200, 144);
+    s.frames = avi::RawFrames(15, 200, 144);
     std::string path = dir.path() + "/silent.avi";
-    ASSERT_TRUE(avitest::WriteBytes(path, avitest::BuildAvi(s).bytes));
+    ASSERT_TRUE(avi::WriteBytes(path, avi::BuildAvi(s).bytes));
     ProbeRun run = Probe(path, {"ALSOFT_DRIVERS=null"}, {"0:0"});
     EXPECT_FALSE(run.sound);
     ASSERT_EQ(run.plays.size(), 1u) << run.output;
@@ -297,3 +299,5 @@ TEST_F(PlayerTest, FileWithoutSoundPlaysPacedToItsLastFrame) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

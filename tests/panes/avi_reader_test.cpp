@@ -10,14 +10,12 @@
 
 #include <cstring>
 
+namespace orven::testing {
+
 namespace {
 
-using avitest::AviSpec;
-using avitest::BuildAvi;
-using orven::testing::Doing;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
+using avi::AviSpec;
+using avi::BuildAvi;
 
 std::vector<std::string> g_lines;
 
@@ -31,7 +29,7 @@ class AviReaderTest : public ::testing::Test {
 
     std::string Write(const std::vector<uint8_t>& bytes, const std::string& name = "v.avi") {
         std::string path = dir.path() + "/" + name;
-        EXPECT_TRUE(avitest::WriteBytes(path, bytes));
+        EXPECT_TRUE(avi::WriteBytes(path, bytes));
         return path;
     }
     static std::string Lines() {
@@ -40,14 +38,14 @@ class AviReaderTest : public ::testing::Test {
         return all;
     }
 
-    orven::testing::ScratchDir dir{"avi_reader"};
+    ScratchDir dir{"avi_reader"};
 };
 
 AviSpec Raw(int frames, int w = 8, int h = 8) {
     AviSpec s;
     s.width = w;
     s.height = h;
-    s.frames = avitest::RawFrames(frames, w, h);
+    s.frames = avi::RawFrames(frames, w, h);
     return s;
 }
 
@@ -170,7 +168,7 @@ TEST_F(AviReaderTest, AudioChunkAtWithoutSoundLeavesThePosition) {
 
 TEST_F(AviReaderTest, FindsMoviAtItsFixedPlaceBeforeScanning) {
     AviSpec s = Raw(4);
-    avitest::AviFile f = BuildAvi(s);
+    avi::AviFile f = BuildAvi(s);
     ASSERT_EQ(f.moviList, 10240u);
     // A decoy 'movi' inside the padding would be found first by a scan.
     std::memcpy(&f.bytes[4000], "LIST\x10\x00\x00\x00movi", 12);
@@ -183,7 +181,7 @@ TEST_F(AviReaderTest, FindsMoviAtItsFixedPlaceBeforeScanning) {
 TEST_F(AviReaderTest, ScansForMoviWhenItIsElsewhere) {
     AviSpec s = Raw(4);
     s.fixedMovi = false;
-    avitest::AviFile f = BuildAvi(s);
+    avi::AviFile f = BuildAvi(s);
     ASSERT_LT(f.moviList, 1000u);
     AviReader r;
     ASSERT_EQ(r.Open(Write(f.bytes).c_str()), 1);
@@ -193,8 +191,8 @@ TEST_F(AviReaderTest, ScansForMoviWhenItIsElsewhere) {
 
 TEST_F(AviReaderTest, FindsTheIndexFromTheEndWhenTheMoviSizeIsWrong) {
     AviSpec s = Raw(6);
-    avitest::AviFile f = BuildAvi(s);
-    avitest::Put32(f.bytes, f.moviList + 4, 12);  // LIST size pointing inside the list
+    avi::AviFile f = BuildAvi(s);
+    avi::Put32(f.bytes, f.moviList + 4, 12);  // LIST size pointing inside the list
     AviReader r;
     ASSERT_EQ(r.Open(Write(f.bytes).c_str()), 1);
     ASSERT_TRUE(r.InitVideo());
@@ -218,13 +216,13 @@ TEST_F(AviReaderTest, LayoutsAndEdgeCases) {
     AviSpec videoOnly = Raw(3);
     AviSpec mono8 = Raw(3);
     mono8.bits = 8;
-    mono8.sound = avitest::ToneChunks(3, 1470);
+    mono8.sound = avi::ToneChunks(3, 1470);
     mono8.sound.back().resize(1470);
     AviSpec stereo16 = Raw(3);
     stereo16.channels = 2;
-    stereo16.sound = avitest::ToneChunks(3, 5880);
+    stereo16.sound = avi::ToneChunks(3, 5880);
     AviSpec mono16 = Raw(3);
-    mono16.sound = avitest::ToneChunks(3, 2940);
+    mono16.sound = avi::ToneChunks(3, 2940);
     const Case cases[] = {
         {"no index", noIndex, 2, 0, 0, 0, 0, 0, "has no index", ""},
         {"video only", videoOnly, 1, 3, 0, 0, 0, 0, "", ""},
@@ -319,9 +317,9 @@ TEST_F(AviReaderTest, TopDownAndThirtyTwoBitRawRowsBecomeBottomUpBgr) {
 // Malformed files open without harm and are refused with a status line.
 TEST_F(AviReaderTest, MalformedFilesAreRefusedWithAStatusLine) {
     AviSpec good = Raw(4);
-    good.sound = avitest::ToneChunks(4, 2940);
+    good.sound = avi::ToneChunks(4, 2940);
     const std::vector<uint8_t> base = BuildAvi(good).bytes;
-    const avitest::AviFile f = BuildAvi(good);
+    const avi::AviFile f = BuildAvi(good);
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> spoil;
@@ -331,31 +329,30 @@ TEST_F(AviReaderTest, MalformedFilesAreRefusedWithAStatusLine) {
         const char* line;  // part of the status line
     };
     const Case cases[] = {
-        {"idx1 past the end", [&](auto& b) { avitest::Put32(b, f.index + 4, 0x7fffff00); }, 0,
-         false, 0, "index runs past the end"},
+        {"idx1 past the end", [&](auto& b) { avi::Put32(b, f.index + 4, 0x7fffff00); }, 0, false, 0,
+         "index runs past the end"},
         {"index entry outside the file",
-         [&](auto& b) { avitest::Put32(b, f.index + 8 + 16 + 8, 0x40000000); }, 0, false, 0,
+         [&](auto& b) { avi::Put32(b, f.index + 8 + 16 + 8, 0x40000000); }, 0, false, 0,
          "points outside the file"},
-        {"video dwLength 0", [](auto& b) { avitest::Put32(b, avitest::kVideoLengthAt, 0); }, 4,
-         true, 0, "sound is not played"},
-        {"4 GB buffer size",
-         [](auto& b) { avitest::Put32(b, avitest::kVideoSuggestedAt, 0xffffffff); }, 4, true, 4,
-         "buffer size is larger than the file"},
-        {"dwScale 0", [](auto& b) { avitest::Put32(b, avitest::kVideoScaleAt, 0); }, 0, false, 0,
+        {"video dwLength 0", [](auto& b) { avi::Put32(b, avi::kVideoLengthAt, 0); }, 4, true, 0,
+         "sound is not played"},
+        {"4 GB buffer size", [](auto& b) { avi::Put32(b, avi::kVideoSuggestedAt, 0xffffffff); }, 4,
+         true, 4, "buffer size is larger than the file"},
+        {"dwScale 0", [](auto& b) { avi::Put32(b, avi::kVideoScaleAt, 0); }, 0, false, 0,
          "no frame rate"},
-        {"width 0", [](auto& b) { avitest::Put32(b, avitest::kVideoFormatAt + 4, 0); }, 0, false, 0,
+        {"width 0", [](auto& b) { avi::Put32(b, avi::kVideoFormatAt + 4, 0); }, 0, false, 0,
          "frame size is out of range"},
-        {"height 100000", [](auto& b) { avitest::Put32(b, avitest::kVideoFormatAt + 8, 100000); },
-         0, false, 0, "frame size is out of range"},
-        {"strh of 1 GB", [](auto& b) { avitest::Put32(b, 104, 1u << 30); }, 0, false, 0,
+        {"height 100000", [](auto& b) { avi::Put32(b, avi::kVideoFormatAt + 8, 100000); }, 0, false,
+         0, "frame size is out of range"},
+        {"strh of 1 GB", [](auto& b) { avi::Put32(b, 104, 1u << 30); }, 0, false, 0,
          "stream header is missing or malformed"},
         {"no second stream list", [](auto& b) { std::memcpy(&b[220], "xxxx", 4); }, 0, false, 0,
          "sound stream header is not found"},
         {"not RIFF", [](auto& b) { b[0] = 'X'; }, 0, false, 0, "not an AVI file"},
         {"unknown codec",
          [](auto& b) {
-             avitest::Put32(b, 112, FourCC("ABCD"));
-             avitest::Put32(b, avitest::kVideoFormatAt + 16, FourCC("ABCD"));
+             avi::Put32(b, 112, FourCC("ABCD"));
+             avi::Put32(b, avi::kVideoFormatAt + 16, FourCC("ABCD"));
          },
          4, false, 4, "no decompressor"},
     };
@@ -397,3 +394,5 @@ TEST_F(AviReaderTest, MalformedFilesAreRefusedWithAStatusLine) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

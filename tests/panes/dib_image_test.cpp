@@ -20,13 +20,11 @@
 #include <memory>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using orven::testing::Doing;
-using orven::testing::TestLimit;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
 
 void Put(Bytes& b, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -77,7 +75,7 @@ Bytes Bitmap(int bits, bool topDown, uint32_t headerSize = 40) {
     return b;
 }
 
-std::string Save(const orven::testing::ScratchDir& dir, const std::string& name, const Bytes& b) {
+std::string Save(const ScratchDir& dir, const std::string& name, const Bytes& b) {
     std::string path = dir.file(name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -85,7 +83,7 @@ std::string Save(const orven::testing::ScratchDir& dir, const std::string& name,
 }
 
 TEST(DibImage, EveryDepthGivesTheSameRgbRowsBottomRowFirst) {
-    orven::testing::ScratchDir dir("dib");
+    ScratchDir dir("dib");
     struct Case {
         int bits;
         bool topDown;
@@ -129,7 +127,7 @@ void RunLoop(const std::function<bool()>& done) {
 }
 
 TEST(DibImage, BrokenFilesGiveNullWithTheReason) {
-    orven::testing::ScratchDir dir("dib");
+    ScratchDir dir("dib");
     const Bytes good = Bitmap(24, false);
     auto with32 = [&](size_t at, uint32_t v) {
         Bytes b = good;
@@ -198,7 +196,7 @@ int g_open = 0, g_mostOpen = 0;
 std::string g_second;
 
 TEST(DibImage, TwoLoadFailuresShowOneBoxAtATime) {
-    orven::testing::ScratchDir dir("dib");
+    ScratchDir dir("dib");
     g_second = dir.file("second.bmp");
     g_boxes.clear();
     g_open = g_mostOpen = 0;
@@ -249,7 +247,7 @@ TEST(JpegPicture, LoadsOnlyARegularFile) {
     std::unique_ptr<Fl_JPEG_Image> good(LoadJpegPicture(sample.c_str()));
     EXPECT_GT(good->w(), 0);
     EXPECT_GT(good->h(), 0);
-    orven::testing::ScratchDir dir;
+    ScratchDir dir;
     for (const Unreadable& u : UnreadableKinds()) {
         const std::string path = dir.file(std::string(u.what) + ".jpg");
         ASSERT_TRUE(u.make(path)) << u.what;
@@ -261,3 +259,5 @@ TEST(JpegPicture, LoadsOnlyARegularFile) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

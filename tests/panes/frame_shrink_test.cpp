@@ -8,6 +8,8 @@
 #include <numeric>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 // An 8 x 8 black frame of 3-byte pixels, rows 28 bytes apart (padding
@@ -63,3 +65,5 @@ TEST(ShrinkFrame, SizesOutsideTheFrameGiveNothing) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

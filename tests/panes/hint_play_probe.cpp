@@ -30,6 +30,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -47,7 +49,11 @@ void Shot(const std::string& file, const Fl_Window* window) {
 
 }  // namespace
 
+}  // namespace orven::testing
+
 int main(int argc, char** argv) {
+    using namespace orven;
+    using namespace orven::testing;
     if (argc < 3) {
         std::fprintf(stderr, "usage: hint_play_probe VIDEO [options] S:E ...\n");
         return 2;

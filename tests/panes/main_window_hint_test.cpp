@@ -28,6 +28,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -36,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 // pixels (the pane draws it 1.02 times as large), top-down BGR.
 std::vector<uint8_t> PaneShot(const std::string& display, const std::string& file, int x, int y,
                               const char* keepAs) {
-    orven::testing::Launch p;
+    Launch p;
     p.argv = {"import",
               "-window",
               "root",
@@ -47,7 +49,7 @@ std::vector<uint8_t> PaneShot(const std::string& display, const std::string& fil
               "+repage",
               file};
     p.env = {"DISPLAY=" + display};
-    orven::testing::RunToEnd(p);
+    RunToEnd(p);
     if (const char* keep = std::getenv("ORVEN_SCREENSHOT_DIR")) {
         std::filesystem::create_directories(keep);
         std::system(("convert '" + file + "' '" + keep + "/" + keepAs + ".png'").c_str());
@@ -85,12 +87,12 @@ AviPlayer* FindPlayer(Fl_Group* g) {
 }
 
 TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
-    orven::testing::XServer x(1280, 1024);
+    XServer x(1280, 1024);
     ASSERT_TRUE(x.ok());
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    orven::testing::ScratchDir dir{"main_hint"};
+    ScratchDir dir{"main_hint"};
     std::filesystem::create_directories(dir.path() + "/Data/Weather");
     std::filesystem::copy_file(
         std::string(ORVEN_SAMPLE_DIR) + "/Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi",
@@ -125,7 +127,7 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
     std::vector<uint8_t> still =
         PaneShot(x.display(), dir.path() + "/still.ppm", paneX, paneY, "main_hint_pane_start");
     ASSERT_FALSE(still.empty());
-    EXPECT_EQ(avitest::BlockNumber(still.data(), 200, 144, 1), 0);
+    EXPECT_EQ(avi::BlockNumber(still.data(), 200, 144, 1), 0);
 
     // Two passages back to back from a hint thread.
     std::atomic<int> done{0};
@@ -148,7 +150,7 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
             std::string name = "main_hint_pane_" + std::to_string(next);
             std::vector<uint8_t> shot =
                 PaneShot(x.display(), dir.path() + "/" + name + ".ppm", paneX, paneY, name.c_str());
-            shown.push_back(avitest::BlockNumber(shot.data(), 200, 144, 1));
+            shown.push_back(avi::BlockNumber(shot.data(), 200, 144, 1));
             next = next == 90 ? 155 : next + 20;
         }
     }
@@ -173,3 +175,5 @@ TEST(MainWindowHint, PaneShowsTheHintVideoAndPlaysPassagesFromAHintThread) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -22,6 +22,8 @@
 #include <variant>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 // --- overlay
@@ -88,8 +90,8 @@ TEST(EvaluateMeasurement, BandsColoursAndBoxes) {
     };
     for (const auto& c : cases) {
         OverlayLook look = EvaluateMeasurement(Measure(c.v, l, c.discrete, c.blink, c.blinkData));
-        SCOPED_TRACE(testing::Message() << c.v << " discrete " << c.discrete << " blink " << c.blink
-                                        << " blinkData " << c.blinkData);
+        SCOPED_TRACE(::testing::Message() << c.v << " discrete " << c.discrete << " blink "
+                                          << c.blink << " blinkData " << c.blinkData);
         EXPECT_EQ(look.text, c.text);
         EXPECT_EQ(look.textColour, c.textColour);
         EXPECT_EQ(look.box, c.box);
@@ -123,7 +125,8 @@ TEST(EvaluateMeasurement, ADiscreteReadsItsStateInItsBandsColour) {
     };
     for (const auto& c : cases) {
         OverlayLook look = EvaluateMeasurement(Measure(c.v, c.limits, true));
-        SCOPED_TRACE(testing::Message() << c.v << " " << c.limits.high << " " << c.limits.failHigh);
+        SCOPED_TRACE(::testing::Message()
+                     << c.v << " " << c.limits.high << " " << c.limits.failHigh);
         EXPECT_EQ(look.text, c.text);
         EXPECT_EQ(look.textColour, c.textColour);
         EXPECT_EQ(look.box, c.box);
@@ -369,9 +372,9 @@ TEST(LabellingFiles, StampFollowsSizeAndTime) {
 // match the one read, as times of a second's granularity make common (the
 // file-system rule "seconds" in force in this test's own calls).
 TEST(LabellingFiles, StampTellsAFileRenamedOverTheName) {
-    ASSERT_EQ(setenv(orven::testing::kFsRulesVariable, "seconds", 1), 0);
+    ASSERT_EQ(setenv(kFsRulesVariable, "seconds", 1), 0);
     struct Unset {
-        ~Unset() { unsetenv(orven::testing::kFsRulesVariable); }
+        ~Unset() { unsetenv(kFsRulesVariable); }
     } unset;
     const std::string path = ::testing::TempDir() + "stamp_renamed.dat";
     const std::string fresh = path + ".fresh", old = path + ".old";
@@ -644,3 +647,5 @@ TEST(TextOutline, RingsTheLetterAndLeavesItsInsideClear) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

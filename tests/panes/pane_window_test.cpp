@@ -10,6 +10,7 @@
 #include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
 #include "Overlay.h"
+#include "SampleDisplay.h"
 #include "ScratchDir.h"
 #include "ScreenPixels.h"
 #include "ScreenScale.h"
@@ -47,33 +48,23 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libdrm\n";
 }
 
+namespace orven::testing {
+
 namespace {
 
-using orven::testing::Launch;
-using orven::testing::RunToEnd;
-
 // One X server for the process: the toolkit keeps its display connection.
-orven::testing::XServer* g_x = nullptr;
-orven::testing::ScratchDir* g_dir = nullptr;
+SampleDisplay* g_display = nullptr;
 
 class Display : public ::testing::Environment {
   public:
     void SetUp() override {
-        g_x = new orven::testing::XServer(1280, 1024);
-        ASSERT_TRUE(g_x->ok());
-        setenv("DISPLAY", g_x->display().c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        g_dir = new orven::testing::ScratchDir("panes");
-        std::filesystem::copy(std::string(ORVEN_SAMPLE_DIR) + "/Data", g_dir->path() + "/Data",
-                              std::filesystem::copy_options::recursive);
-        g_dir->enter();
+        g_display = new SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "panes");
+        ASSERT_TRUE(g_display->ok());
         Fl::visual(FL_DOUBLE | FL_INDEX);
         ModelVariablesDataBase::Instance();
     }
-    void TearDown() override {
-        delete g_dir;
-        delete g_x;
-    }
+    void TearDown() override { delete g_display; }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
 
@@ -93,18 +84,18 @@ class PaneWindow : public ::testing::Test {
     }
 
     std::string Shot(const std::string& name) {
-        std::string file = g_dir->file(name + ".png");
-        orven::testing::ScreenShot(g_x->display(), file);
+        std::string file = g_display->dir().file(name + ".png");
+        ScreenShot(g_display->x().display(), file);
         return file;
     }
 
     static std::string Colours(const std::string& png, int x, int y, int w, int h) {
-        return orven::testing::RegionColours(png, x, y, w, h);
+        return RegionColours(png, x, y, w, h);
     }
 
     void Xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        RunToEnd(Launch(args, {"DISPLAY=" + g_x->display()}));
+        RunToEnd(Launch(args, {"DISPLAY=" + g_display->x().display()}));
     }
 };
 
@@ -223,7 +214,7 @@ class PanePicture : public PaneWindow, public ::testing::WithParamInterface<Pict
     }
 
     std::vector<unsigned char> PaneShot(const std::string& name, int w, int h) {
-        return orven::testing::RegionRgb(Shot(name), 30, 35, w, h);
+        return RegionRgb(Shot(name), 30, 35, w, h);
     }
 
     // A TORQ 1 pane shown in a window of its own, and its overlay update.
@@ -351,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PanePicture, ChangedLabellingFileShowsOnceItStands) {
     constexpr int kW = kTorqW, kH = kTorqH;
     const std::string labels = kTorqLabels;
-    const std::string original = orven::testing::ReadFile(labels);
+    const std::string original = ReadFile(labels);
     ASSERT_FALSE(original.empty());
     SetValues(1);
     TorqPane t;
@@ -375,7 +366,7 @@ TEST_F(PanePicture, ChangedLabellingFileShowsOnceItStands) {
         const size_t at = changed.find(e.from);
         ASSERT_NE(at, std::string::npos);
         changed.replace(at, e.from.size(), e.to);
-        ASSERT_TRUE(orven::testing::WriteFile(labels, changed));
+        ASSERT_TRUE(WriteFile(labels, changed));
         // The first look at the change starts its time to stand.
         update();
         EXPECT_EQ(pane.PictureDraws(), pictures);
@@ -384,7 +375,7 @@ TEST_F(PanePicture, ChangedLabellingFileShowsOnceItStands) {
         EXPECT_FALSE(PaneShot(std::string(e.what) + "_changed", kW, kH) == plain);
         update();
         EXPECT_EQ(pane.PictureDraws(), pictures + 1);
-        ASSERT_TRUE(orven::testing::WriteFile(labels, original));
+        ASSERT_TRUE(WriteFile(labels, original));
         ASSERT_TRUE(t.UpdateUntilRedrawn());
         EXPECT_EQ(pane.PictureDraws(), pictures + 2);
         EXPECT_TRUE(PaneShot(std::string(e.what) + "_back", kW, kH) == plain);
@@ -397,7 +388,7 @@ TEST_F(PanePicture, ChangedLabellingFileShowsOnceItStands) {
 // and outline as they were, past the 2 s after which the store tries it,
 // and the file back is read again.
 TEST_F(PanePicture, LabellingFileGoneForAMomentKeepsItsLabels) {
-    const std::string original = orven::testing::ReadFile(kTorqLabels);
+    const std::string original = ReadFile(kTorqLabels);
     std::string changed = original;
     const size_t at = changed.find("\"POWERHEAD\"");
     ASSERT_NE(at, std::string::npos);
@@ -420,10 +411,10 @@ TEST_F(PanePicture, LabellingFileGoneForAMomentKeepsItsLabels) {
         EXPECT_TRUE(shot(std::string("labels_kept_") + g.what) == plain);
         // Back with a changed caption: read once it has stood.
         std::filesystem::remove(kTorqLabels);
-        ASSERT_TRUE(orven::testing::WriteFile(kTorqLabels, changed));
+        ASSERT_TRUE(WriteFile(kTorqLabels, changed));
         ASSERT_TRUE(t.UpdateUntilRedrawn());
         EXPECT_FALSE(shot(std::string("labels_back_") + g.what) == plain);
-        ASSERT_TRUE(orven::testing::WriteFile(kTorqLabels, original));
+        ASSERT_TRUE(WriteFile(kTorqLabels, original));
         ASSERT_TRUE(t.UpdateUntilRedrawn());
         EXPECT_TRUE(shot(std::string("labels_again_") + g.what) == plain);
     }
@@ -438,13 +429,13 @@ TEST_F(PanePicture, LabellingFileGoneForAMomentKeepsItsLabels) {
 TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     constexpr int kW = 560, kH = 400;
     const std::string labels = "Data/TORQ/TorqModelLabelingData.dat";
-    const std::string original = orven::testing::ReadFile(labels);
+    const std::string original = ReadFile(labels);
     ASSERT_FALSE(original.empty());
     // The file goes back for the tests after this one however this ends.
     struct Restore {
         const std::string& path;
         const std::string& text;
-        ~Restore() { orven::testing::WriteFile(path, text); }
+        ~Restore() { WriteFile(path, text); }
     } restore{labels, original};
     Fl_Double_Window win(10, 10, 600, 450);
     ModelPane pane(20, 25, kW, kH);
@@ -458,7 +449,7 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     };
     const Place beside{-11.0f, -7.5f}, onNozzle{-1.5f, -3.6f};
     constexpr int kRegionW = 60, kRegionH = 24;
-    orven::testing::ScreenReader screen(g_x->display());
+    ScreenReader screen(g_display->x().display());
     ASSERT_TRUE(screen.ok());
     // (Where the pane stands on the screen as the server placed it.)
     auto region = [&](const Place& p) {
@@ -471,7 +462,7 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
             std::count_if(rgb.begin(), rgb.end(), [](unsigned char b) { return b > 20; }));
     };
     auto await = [&](const std::function<bool()>& shown) {
-        return orven::testing::WaitFor(
+        return WaitFor(
             [&] {
                 pane.redraw();
                 Fl::wait(0.05);
@@ -481,7 +472,7 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     };
     // Without captions: the nozzle fills its caption's region and the other
     // region is black.
-    ASSERT_TRUE(orven::testing::WriteFile(labels, "# none\n"));
+    ASSERT_TRUE(WriteFile(labels, "# none\n"));
     win.show();
     std::vector<unsigned char> nozzle, black;
     ASSERT_TRUE(await([&] {
@@ -495,7 +486,7 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     std::string file;
     for (const Place& p : {beside, onNozzle})
         file += "U \"H H\" " + std::to_string(p.x) + " " + std::to_string(p.y) + " \n";
-    ASSERT_TRUE(orven::testing::WriteFile(labels, file));
+    ASSERT_TRUE(WriteFile(labels, file));
     // The largest difference from the caption over black blended over the
     // nozzle, at the best of the placements a pixel's rounding apart.
     auto offBy = [&](const std::vector<unsigned char>& overBlack,
@@ -584,7 +575,7 @@ class TextContrast : public PaneWindow, public ::testing::WithParamInterface<Con
         std::string text;
         double left, baseline;
         int font, size;
-        orven::testing::Rgb colour;
+        Rgb colour;
     };
     struct Shown {
         int w = 0, h = 0;
@@ -618,7 +609,7 @@ class TextContrast : public PaneWindow, public ::testing::WithParamInterface<Con
             pane.redraw_overlay();
             AwaitUpdate(pane, before);
         }
-        orven::testing::ScreenReader screen(g_x->display());
+        ScreenReader screen(g_display->x().display());
         ASSERT_TRUE(screen.ok());
         shown.texts = screen.Region(pane.x_root(), pane.y_root(), kW, kH);
         Shot(std::string("contrast_") + c.name);
@@ -632,8 +623,7 @@ class TextContrast : public PaneWindow, public ::testing::WithParamInterface<Con
         EXPECT_FALSE(shown.texts == shown.beneath);
         const double unit = OverlayUnitPixels(kH);
         const float drop = ModelPane::SceneDrop(c.modelType);
-        auto add = [&](const std::string& text, float x, float y, int font, int size,
-                       orven::testing::Rgb colour) {
+        auto add = [&](const std::string& text, float x, float y, int font, int size, Rgb colour) {
             shown.all.push_back(
                 {text, kW / 2 + x * unit, kH / 2 - (y - drop) * unit, font, size, colour});
         };
@@ -798,7 +788,7 @@ TEST_P(TextContrast, LettersStandApartFromWhatSurroundsThem) {
                 y0 = std::min(y0, py);
                 y1 = std::max(y1, py);
                 if (a < kFull) continue;
-                letters += orven::testing::Luminance(pixel(shown.texts, px, py));
+                letters += Luminance(pixel(shown.texts, px, py));
                 ++full;
             }
         if (full == 0) continue;
@@ -809,21 +799,21 @@ TEST_P(TextContrast, LettersStandApartFromWhatSurroundsThem) {
         for (int py = y0; py <= y1; ++py)
             for (int px = x0; px <= x1; ++px) {
                 if (cover.at(px - bx, py - by) != 0) continue;
-                const double l = orven::testing::Luminance(pixel(shown.texts, px, py));
+                const double l = Luminance(pixel(shown.texts, px, py));
                 if (l > around) {
                     around = l;
                     ax = px;
                     ay = py;
                 }
-                bright = bright || orven::testing::Luminance(pixel(shown.beneath, px, py)) > 0.5;
+                bright = bright || Luminance(pixel(shown.beneath, px, py)) > 0.5;
             }
         if (bright) overBright.push_back(t.text);
         ++checked;
         const unsigned char* a = pixel(shown.texts, ax, ay);
-        EXPECT_GE(orven::testing::ContrastRatio(letters, around), 4.5)
+        EXPECT_GE(ContrastRatio(letters, around), 4.5)
             << c.name << " \"" << t.text << "\": letters of luminance " << letters
-            << ", the brightest pixel between them " << orven::testing::Rgb{a[0], a[1], a[2]}
-            << " at pane pixel " << ax << "," << ay;
+            << ", the brightest pixel between them " << Rgb{a[0], a[1], a[2]} << " at pane pixel "
+            << ax << "," << ay;
     }
     EXPECT_GT(checked, 20);
     // The texts the test was made for lie over the white and cyan parts.
@@ -1074,8 +1064,8 @@ std::vector<Box> g_boxes;
 // A cut cockpit picture: its box opens from the event loop, never inside a
 // draw, and once per GL context however often the pane draws.
 TEST_F(PaneWindow, DamagedCockpitBitmapShowsItsBoxOnceOutsideTheDraw) {
-    orven::testing::ScratchDir damaged("panes", orven::testing::ScratchDir::kEnter);
-    std::filesystem::copy(g_dir->path() + "/Data", damaged.path() + "/Data",
+    ScratchDir damaged("panes", ScratchDir::kEnter);
+    std::filesystem::copy(g_display->dir().path() + "/Data", damaged.path() + "/Data",
                           std::filesystem::copy_options::recursive);
     std::filesystem::resize_file(damaged.file(ModelPane::kCockpitBitmap), 100000);
     g_boxes.clear();
@@ -1114,3 +1104,5 @@ TEST_F(PaneWindow, DamagedCockpitBitmapShowsItsBoxOnceOutsideTheDraw) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 // The stand-in font: every character 0.6 of the size wide, capitals 0.7
@@ -153,3 +155,5 @@ TEST(TankTable, FirstRowKeepsItsDesignedRoomUnderTheRule) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace orven::testing {
+
 namespace {
 
 struct Fixture {
@@ -30,7 +32,7 @@ class FfmpegFixtures : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(FfmpegFixtures, EveryFrameEqualsFfmpegsDecode) {
     const Fixture& f = GetParam();
-    orven::testing::ScratchDir dir{"video_decode"};
+    ScratchDir dir{"video_decode"};
     // Enough sound that the second stream list lies within the reader's
     // bounded step search past ffmpeg's index reserve.
     const int w = 96, h = 64, frames = 30;
@@ -50,7 +52,7 @@ TEST_P(FfmpegFixtures, EveryFrameEqualsFfmpegsDecode) {
          {std::string("-frames:v"), std::to_string(frames), std::string("-t"), std::string("2")})
         args.push_back(a);
     args.push_back(path);
-    ASSERT_TRUE(avitest::Ffmpeg(args)) << f.name;
+    ASSERT_TRUE(avi::Ffmpeg(args)) << f.name;
 
     AviReader reader;
     ASSERT_EQ(reader.Open(path.c_str()), 1) << f.name;
@@ -65,9 +67,9 @@ TEST_P(FfmpegFixtures, EveryFrameEqualsFfmpegsDecode) {
         EXPECT_EQ(reader.BitsPerSample(), 16);
     }
     int seen = 0;
-    ASSERT_TRUE(avitest::FfmpegFrames(path, w, h, [&](int n, const uint8_t* want) {
+    ASSERT_TRUE(avi::FfmpegFrames(path, w, h, [&](int n, const uint8_t* want) {
         ASSERT_TRUE(reader.ReadFrame(n)) << f.name << " frame " << n;
-        std::vector<uint8_t> got = avitest::TopDown(reader.FrameBuffer(), w, h);
+        std::vector<uint8_t> got = avi::TopDown(reader.FrameBuffer(), w, h);
         if (f.lossless)
             EXPECT_EQ(std::memcmp(got.data(), want, got.size()), 0) << f.name << " frame " << n;
         else
@@ -106,13 +108,13 @@ TEST_P(SampleVideos, EveryFrameDecodesAndShowsItsNumber) {
     ASSERT_EQ(reader.Height(), v.height);
     ASSERT_GE(reader.FrameCount(), v.frames);
     int seen = 0;
-    ASSERT_TRUE(avitest::FfmpegFrames(path, v.width, v.height, [&](int n, const uint8_t* want) {
+    ASSERT_TRUE(avi::FfmpegFrames(path, v.width, v.height, [&](int n, const uint8_t* want) {
         ASSERT_TRUE(reader.ReadFrame(n)) << n;
-        std::vector<uint8_t> got = avitest::TopDown(reader.FrameBuffer(), v.width, v.height);
+        std::vector<uint8_t> got = avi::TopDown(reader.FrameBuffer(), v.width, v.height);
         // The tank video is PNG; the others come from one Cinepak decoder.
         EXPECT_EQ(std::memcmp(got.data(), want, got.size()), 0) << "frame " << n;
         if (v.numberScale > 0) {
-            EXPECT_EQ(avitest::BlockNumber(got.data(), v.width, v.height, v.numberScale), n);
+            EXPECT_EQ(avi::BlockNumber(got.data(), v.width, v.height, v.numberScale), n);
         }
         ++seen;
     }));
@@ -135,3 +137,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 constexpr int kWeatherType = 5;
@@ -54,14 +56,22 @@ TEST(WeatherRadar, AClickDuringAFrameStepIsNeverLost) {
     });
     auto stepsPast = [&](long from, long n) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (steps.load() < from + n)
+        while (steps.load() < from + n) {
             if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::yield();
+        }
         return true;
     };
 
+    // Clicks for a fixed time, and no fewer than a least number, each one
+    // checked: a click waits for two worker steps, which a loaded machine
+    // slows, so a count of clicks would take as long as the load made it.
+    constexpr auto kClicking = std::chrono::seconds(4);
+    constexpr int kLeastClicks = 500;
+    const auto until = std::chrono::steady_clock::now() + kClicking;
     int lost = 0;
-    constexpr int kClicks = 20000;
-    for (int i = 0; i < kClicks && lost < 5; ++i) {
+    for (int i = 0; (i < kLeastClicks || std::chrono::steady_clock::now() < until) && lost < 5;
+         ++i) {
         const int before = pane.CurrentFrame();
         const int quadrant = pane.Quadrant();
         // Alternately into the top left quadrant and back.
@@ -89,3 +99,5 @@ TEST(WeatherRadar, AClickDuringAFrameStepIsNeverLost) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -13,7 +13,7 @@
 #include "Tamsel.h"
 #include "TestSocket.h"
 
-namespace qrx_test {
+namespace orven::testing::qrx {
 
 // A zeroed message on the heap (16 KB each).
 inline std::unique_ptr<QRXIF_Msg> NewMsg(int32_t type = 0) {
@@ -33,11 +33,11 @@ struct Link {
 inline Link Connect(const char* address) {
     Link l;
     int port = 0;
-    const int listener = orven::testing::ListenAt(address, port);
+    const int listener = ListenAt(address, port);
     if (listener < 0) return l;
     l.sd = OpenClientConnection(address, port);
-    l.peer = orven::testing::AcceptWithin(listener, 5000);
-    orven::testing::CloseFd(listener);
+    l.peer = AcceptWithin(listener, 5000);
+    CloseFd(listener);
     return l;
 }
 
@@ -72,9 +72,9 @@ inline std::string Fmt(const char* fmt, ...) {
 
 // Reads one frame from a plain socket: header, then body_size bytes.
 inline bool ReadFrame(int fd, QRXIF_Msg& m) {
-    if (!orven::testing::RecvExact(fd, &m.header, sizeof m.header)) return false;
+    if (!RecvExact(fd, &m.header, sizeof m.header)) return false;
     if (m.header.body_size > sizeof m.body) return false;
-    return m.header.body_size == 0 || orven::testing::RecvExact(fd, &m.body, m.header.body_size);
+    return m.header.body_size == 0 || RecvExact(fd, &m.body, m.header.body_size);
 }
 
 // The rendering of a message, made in a buffer of exactly the size that the
@@ -94,7 +94,7 @@ struct RenderCase {
 };
 
 // Library setup every QRX test needs; the library's own traces stay off.
-class QrxTest : public testing::Test {
+class QrxTest : public ::testing::Test {
   protected:
     void SetUp() override {
         tamsel::DEBUG = 0;
@@ -110,4 +110,4 @@ class QrxTest : public testing::Test {
     }
 };
 
-}  // namespace qrx_test
+}  // namespace orven::testing::qrx

@@ -10,14 +10,11 @@
 
 #include "QrxTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace qrx_test;
-using orven::testing::CloseFd;
-using orven::testing::ConnectTo;
-using orven::testing::PeerClosed;
-using orven::testing::RecvExact;
-using orven::testing::SendAll;
+using namespace qrx;
 
 constexpr const char* kAddrAccept = "127.0.0.195";
 constexpr const char* kAddrSilent = "127.0.0.196";
@@ -97,11 +94,11 @@ TEST_F(AcceptTest, HandshakeLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         check = Check{};
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         std::future<int> accepted;
         const int fd = Client(kAddrAccept, c.bytes, accepted);
         const int sd = accepted.get();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         int32_t reply = -1;
         ASSERT_TRUE(RecvExact(fd, &reply, sizeof reply));
         if (c.line) {
@@ -156,12 +153,12 @@ TEST_F(AcceptTest, CheckDecides) {
 }
 
 TEST_F(AcceptTest, ClientGoneBeforeItsLine) {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     std::future<int> accepted;
     const int fd = Client(kAddrAccept, "QRXCl", accepted);
     shutdown(fd, SHUT_WR);
     EXPECT_EQ(accepted.get(), -1);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("AcceptQRXClient: Failed to read handshake\n"), std::string::npos) << err;
     int32_t reply = -1;
     EXPECT_TRUE(RecvExact(fd, &reply, sizeof reply));
@@ -174,7 +171,7 @@ TEST_F(AcceptTest, ClientGoneBeforeItsLine) {
 TEST_F(AcceptTest, SilentClientsTimeOut) {
     for (const char* bytes : {"", "QRXClient hal"}) {
         SCOPED_TRACE(bytes);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         const auto start = std::chrono::steady_clock::now();
         std::future<int> accepted;
         const int fd = Client(kAddrSilent, bytes, accepted);
@@ -182,7 +179,7 @@ TEST_F(AcceptTest, SilentClientsTimeOut) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "AcceptQRXClient: Timed out waiting for handshake\n");
         EXPECT_GE(ms, 4900);
         EXPECT_LT(ms, 8000);
@@ -196,3 +193,5 @@ TEST_F(AcceptTest, SilentClientsTimeOut) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

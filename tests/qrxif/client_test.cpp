@@ -17,16 +17,11 @@
 #include "QRXClient.h"
 #include "QrxTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace qrx_test;
-using orven::testing::AcceptWithin;
-using orven::testing::CloseFd;
-using orven::testing::ListenAt;
-using orven::testing::RecvExact;
-using orven::testing::RecvString;
-using orven::testing::SendAll;
-using orven::testing::WaitFor;
+using namespace qrx;
 
 // Loopback addresses of this file.
 constexpr const char* kAddrHandshake = "127.0.0.190";
@@ -126,11 +121,11 @@ class ClientTest : public QrxTest {
     void Disconnect() {
         for (int fd : peers_) CloseFd(fd);
         peers_.clear();
-        auto c = qrxif::CurrentConnection();
+        auto c = tamsel::qrxif::CurrentConnection();
         if (c) {
             EXPECT_TRUE(WaitFor([&] { return c->lost.load(); }, 5000));
         }
-        qrxif::DropConnection();
+        tamsel::qrxif::DropConnection();
     }
 
     // Listens on address and has ConnectToQRX connect there, the peer
@@ -200,10 +195,10 @@ class ClientTest : public QrxTest {
 
 TEST_F(ClientTest, NullArgumentsAreRefusedSilently) {
     ModelTableEntry e = EntryFor(kAddrHandshake, 1);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ConnectToQRX(nullptr, Callback), QRXIF_ERROR);
     EXPECT_EQ(ConnectToQRX(&e, nullptr), QRXIF_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(QRX_sd, -1);
 }
 
@@ -226,15 +221,15 @@ TEST_F(ClientTest, HandshakeTextAndReplies) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         QRXIF_RETURN_CODE result;
         const Peer p = Connect(kAddrHandshake, result, c.reply, c.status);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(p.handshake, std::string("QRXClient ") + host + " " + user);
         if (result != QRXIF_SUCCESS) {
             EXPECT_EQ(QRX_sd, -1);
-            EXPECT_TRUE(orven::testing::PeerClosed(p.fd, 2000));
+            EXPECT_TRUE(PeerClosed(p.fd, 2000));
         }
         Disconnect();
     }
@@ -245,9 +240,9 @@ TEST_F(ClientTest, ConnectionRefusedNamesTheModel) {
     const int listener = ListenAt(kAddrHandshake, port);
     CloseFd(listener);  // nothing listens there now
     ModelTableEntry e = EntryFor(kAddrHandshake, port);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ConnectToQRX(&e, Callback), QRXIF_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               Fmt("OpenClientConnection: connect: Connection refused\n"
                   "ConnectToQRX: Failed to open connection to constant(1111) on "
                   "loopback(%s:%d)\n",
@@ -259,14 +254,14 @@ TEST_F(ClientTest, ConnectionRefusedNamesTheModel) {
 // whose reply stops half way.
 TEST_F(ClientTest, UnansweredHandshakeTimesOutAsAWhole) {
     for (Reply reply : {Reply::Silent, Reply::Partial}) {
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         const auto start = std::chrono::steady_clock::now();
         QRXIF_RETURN_CODE result;
         Connect(kAddrTimeOut, result, reply);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "ConnectToQRX: Handshake not received within 5000 ms\n");
         EXPECT_EQ(result, QRXIF_ERROR);
         EXPECT_GE(ms, 4900);
@@ -280,9 +275,9 @@ TEST_F(ClientTest, SecondConnectLeavesTheFirstIntact) {
     const int first = QRX_sd;
     // Refused before it connects anywhere.
     ModelTableEntry other = EntryFor(kAddrSecond, 1);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ConnectToQRX(&other, Callback), QRXIF_ERROR);
-    const std::string line = testing::internal::GetCapturedStderr();
+    const std::string line = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(line.find(Fmt("ConnectToQRX: Socket %d is already open to constant(1111) on "
                             "loopback(",
                             first)),
@@ -339,7 +334,7 @@ TEST_F(ClientTest, CommandChecksBeforeSending) {
         EXPECT_NE(t.find("Elapsed time: "), std::string::npos);
     }
     // None of them reached the peer.
-    EXPECT_EQ(orven::testing::RecvAll(p.fd, 200), "");
+    EXPECT_EQ(RecvAll(p.fd, 200), "");
 }
 
 // Responses by their numbers: the matching one fills rsp (or only answers
@@ -470,7 +465,7 @@ TEST_F(ClientTest, LostWhileIdle) {
     for (bool command_first : {true, false}) {
         SCOPED_TRACE(command_first);
         const Peer p = Connected(kAddrEnd);
-        auto c = qrxif::CurrentConnection();
+        auto c = tamsel::qrxif::CurrentConnection();
         shutdown(p.fd, SHUT_RDWR);
         ASSERT_TRUE(WaitFor([&] { return c->lost.load(); }, 5000));
         if (command_first) {
@@ -496,7 +491,7 @@ TEST_F(ClientTest, TwoStrayResponsesThenAFailedSendFreeTheConnection) {
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         const Peer p = Connected(kAddrAbandoned);
-        std::weak_ptr<qrxif::Connection> record = qrxif::CurrentConnection();
+        std::weak_ptr<tamsel::qrxif::Connection> record = tamsel::qrxif::CurrentConnection();
         const int sd = QRX_sd;
         const int32_t next = static_cast<int32_t>(Cmd_Num.load()) + 1;
         ASSERT_TRUE(SendAll(p.fd, Response(next - 1) + Response(next - 1)));
@@ -527,3 +522,5 @@ TEST_F(ClientTest, TwoStrayResponsesThenAFailedSendFreeTheConnection) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

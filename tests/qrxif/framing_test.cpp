@@ -9,10 +9,11 @@
 
 #include "QrxTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace qrx_test;
-using orven::testing::CloseFd;
+using namespace qrx;
 
 // Loopback addresses of this file.
 constexpr const char* kAddrTable = "127.0.0.230";
@@ -242,7 +243,7 @@ TEST_F(QrxSend, EveryTypeGoesOutAsItsRuleSays) {
     Wrap_Cmd_Num = 77;
     auto got = NewMsg();
     for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " (" << c.what << ")");
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << " (" << c.what << ")");
         auto m = NewMsg(c.type);
         c.fill(*m);
         const uint32_t before = Cmd_Num;
@@ -268,7 +269,7 @@ TEST_F(QrxSend, EveryTypeGoesOutAsItsRuleSays) {
         EXPECT_EQ(std::memcmp(&got->body, &m->body, c.body_size), 0);
     }
     tamsel::socket_close(l.sd);
-    EXPECT_EQ(orven::testing::RecvAll(l.peer, 2000), "");  // nothing more was written
+    EXPECT_EQ(RecvAll(l.peer, 2000), "");  // nothing more was written
     CloseFd(l.peer);
 }
 
@@ -381,18 +382,18 @@ TEST_F(QrxSend, RefusalsWriteNothing) {
         c.fill(*m);
         std::memcpy(before.get(), m.get(), sizeof(QRXIF_Msg));
         const uint32_t num = Cmd_Num;
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(SendThruQRXIF(sd, m.get(), c.cl), QRXIF_FAILURE);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
         EXPECT_EQ(std::memcmp(m.get(), before.get(), sizeof(QRXIF_Msg)), 0);
         EXPECT_EQ(Cmd_Num, num);
     }
     // A list of 500 entries is refused the same way.
     auto m = NewMsg(QRXIF_CHANGE_BLOCK);
     list->count = 500;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(SendThruQRXIF(sd, m.get(), list.get()), QRXIF_FAILURE);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               e + "Msg Error: QRXIF_CHANGE_BLOCK list count (500) out of range (1-499)\n");
 
     // The first bytes the peer sees are those of the next accepted message.
@@ -404,7 +405,7 @@ TEST_F(QrxSend, RefusalsWriteNothing) {
     EXPECT_EQ(got->header.type, QRXIF_RESET);
     EXPECT_EQ(got->body.reset.fdid, 42);
     tamsel::socket_close(sd);
-    EXPECT_EQ(orven::testing::RecvAll(l.peer, 2000), "");
+    EXPECT_EQ(RecvAll(l.peer, 2000), "");
     CloseFd(l.peer);
 }
 
@@ -428,7 +429,7 @@ TEST_F(QrxSend, CommandNumbers) {
 
     // A command numbered 7 arrives; every response answers 7.
     const int32_t fdid = 1;
-    ASSERT_TRUE(orven::testing::SendAll(l.peer, Frame(QRXIF_RESET, Bytes(fdid), 7)));
+    ASSERT_TRUE(SendAll(l.peer, Frame(QRXIF_RESET, Bytes(fdid), 7)));
     auto in = NewMsg();
     ASSERT_EQ(RecvFromQRXIF(l.sd, in.get()), QRXIF_SUCCESS);
     EXPECT_EQ(Wrap_Cmd_Num, 7u);
@@ -440,13 +441,13 @@ TEST_F(QrxSend, CommandNumbers) {
 
     // A response received moves nothing; a command refused for its size
     // has still been numbered.
-    ASSERT_TRUE(orven::testing::SendAll(l.peer, Frame(QRXIF_RSP, Bytes(fdid), 50)));
+    ASSERT_TRUE(SendAll(l.peer, Frame(QRXIF_RSP, Bytes(fdid), 50)));
     ASSERT_EQ(RecvFromQRXIF(l.sd, in.get()), QRXIF_SUCCESS);
     EXPECT_EQ(Wrap_Cmd_Num, 7u);
-    ASSERT_TRUE(orven::testing::SendAll(l.peer, Frame(QRXIF_RESET, Bytes(int64_t{0}), 9)));
-    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SendAll(l.peer, Frame(QRXIF_RESET, Bytes(int64_t{0}), 9)));
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(RecvFromQRXIF(l.sd, in.get()), QRXIF_FAILURE);
-    testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Wrap_Cmd_Num, 9u);
     tamsel::socket_close(l.sd);
     CloseFd(l.peer);
@@ -463,11 +464,13 @@ TEST_F(QrxSend, ShortWriteClosesTheSocket) {
 
     auto m = NewMsg(QRXIF_APPLY);
     const uint32_t num = Cmd_Num;
-    testing::internal::CaptureStdout();  // the socket layer reports the failed send
+    ::testing::internal::CaptureStdout();  // the socket layer reports the failed send
     EXPECT_EQ(SendThruQRXIF(l.sd, m.get(), nullptr), QRXIF_ERROR);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Cmd_Num, num + 1);
     EXPECT_EQ(tamsel::socket_close(l.sd), -1);  // already closed
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -15,11 +15,11 @@
 
 #include "QrxTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace qrx_test;
-using orven::testing::CloseFd;
-using orven::testing::SendAll;
+using namespace qrx;
 
 // Loopback addresses of this file.
 constexpr const char* kAddrStream = "127.0.0.234";
@@ -124,16 +124,16 @@ TEST_F(QrxReceive, EveryCheckOnOneAlignedStream) {
 
     auto m = NewMsg();
     for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "row " << i << ": " << rows[i].line);
-        testing::internal::CaptureStderr();
+        SCOPED_TRACE(::testing::Message() << "row " << i << ": " << rows[i].line);
+        ::testing::internal::CaptureStderr();
         const QRXIF_RETURN_CODE rc = RecvFromQRXIF(sd, m.get());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), rows[i].line);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), rows[i].line);
         EXPECT_EQ(rc, rows[i].result);
         if (rows[i].check) rows[i].check(*m);
     }
     writer.join();
     EXPECT_EQ(tamsel::socket_close(sd), -1);  // closed by the receive
-    EXPECT_TRUE(orven::testing::PeerClosed(l.peer, 5000));
+    EXPECT_TRUE(PeerClosed(l.peer, 5000));
     CloseFd(l.peer);
 }
 
@@ -157,10 +157,10 @@ TEST_F(QrxReceive, EndsOfTheConnection) {
         CloseFd(l.peer);
         auto m = NewMsg();
         EXPECT_EQ(RecvFromQRXIF(l.sd, m.get()), QRXIF_SUCCESS);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(RecvFromQRXIF(l.sd, m.get()), QRXIF_ERROR);
         const std::string line = *c.line ? Fmt("RecvFromQRXIF[%d]: %s", l.sd, c.line) : "";
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), line);
         EXPECT_EQ(tamsel::socket_close(l.sd), -1);
     }
 }
@@ -214,7 +214,7 @@ TEST_F(QrxReceive, EveryTypeRoundTripsBetweenLibrarySockets) {
     auto in = NewMsg();
     for (int t = 0; t < QRXIF_MSG_TYPE_LAST_ENTRY; ++t) {
         if (QRXIF_Msg_Class(t) == QRXIF_CLASS_INVALID) continue;
-        SCOPED_TRACE(testing::Message() << "type " << t);
+        SCOPED_TRACE(::testing::Message() << "type " << t);
         std::memset(out.get(), 0x41, sizeof(QRXIF_Msg));
         out->header.type = static_cast<QRXIF_MSG_TYPE>(t);
         out->body.dio_cmd.word_count = 32;  // the block and LDB 150 counts share offset 0
@@ -229,3 +229,5 @@ TEST_F(QrxReceive, EveryTypeRoundTripsBetweenLibrarySockets) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

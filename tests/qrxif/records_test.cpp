@@ -8,9 +8,11 @@
 #include "QRXIFRules.h"
 #include "QrxTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using qrx_test::NewMsg;
+using qrx::NewMsg;
 
 TEST(QrxRecords, ValueViewsShareOneLittleEndianWord) {
     QRXIF_Value v;
@@ -200,15 +202,15 @@ TEST(QrxSwap, ConversionRoutinesRoundTrip) {
     auto orig = NewMsg();
     std::memcpy(orig.get(), m.get(), sizeof(QRXIF_Msg));
 
-    qrxif::body(m.get(), QRXIF_SWAP_SEND);
-    qrxif::header(m.get(), QRXIF_SWAP_SEND);
+    tamsel::qrxif::body(m.get(), QRXIF_SWAP_SEND);
+    tamsel::qrxif::header(m.get(), QRXIF_SWAP_SEND);
     EXPECT_EQ(m->header.type, static_cast<int32_t>(0x08000000));
     EXPECT_EQ(m->body.register_block.count, 0x03000000);
     EXPECT_EQ(m->body.register_block.fdid[0], 0x04030201);
     EXPECT_EQ(m->body.register_block.fdid[3], orig->body.register_block.fdid[3]);  // not counted
 
-    qrxif::header(m.get(), QRXIF_SWAP_SENT);
-    qrxif::body(m.get(), QRXIF_SWAP_SENT);
+    tamsel::qrxif::header(m.get(), QRXIF_SWAP_SENT);
+    tamsel::qrxif::body(m.get(), QRXIF_SWAP_SENT);
     EXPECT_EQ(std::memcmp(m.get(), orig.get(), sizeof(QRXIF_Msg)), 0);
 
     // A change block: the double and the three values reverse as 8-byte units.
@@ -216,7 +218,7 @@ TEST(QrxSwap, ConversionRoutinesRoundTrip) {
     c->body.change_block.count = 1;
     c->body.change_block.model_clock = 2.0;
     c->body.change_block.change[0].value.dp = 0x0102030405060708ull;
-    qrxif::body(c.get(), QRXIF_SWAP_SEND);
+    tamsel::qrxif::body(c.get(), QRXIF_SWAP_SEND);
     EXPECT_EQ(c->body.change_block.change[0].value.dp, 0x0807060504030201ull);
     EXPECT_EQ(c->body.change_block.count, 0x01000000);
 }
@@ -224,10 +226,10 @@ TEST(QrxSwap, ConversionRoutinesRoundTrip) {
 TEST(QrxSwap, ConversionBoundsAnyCountByTheArray) {
     auto m = NewMsg(QRXIF_CHANGE_BLOCK);
     m->body.change_block.count = 0x7FFFFFFF;
-    qrxif::body(m.get(), QRXIF_SWAP_SENT);  // converts, then reads a huge count
+    tamsel::qrxif::body(m.get(), QRXIF_SWAP_SENT);  // converts, then reads a huge count
     m->header.type = QRXIF_REGISTER;
     m->body.register_block.count = -5;
-    qrxif::body(m.get(), QRXIF_SWAP_SEND);
+    tamsel::qrxif::body(m.get(), QRXIF_SWAP_SEND);
     SUCCEED();  // the sanitizer build fails on any access past the body
 }
 
@@ -262,7 +264,7 @@ TEST(QrxRecords, DecodeDwekData) {
 
 TEST(QrxText, WriterNeverPassesItsBuffer) {
     auto buf = std::make_unique<char[]>(8);
-    qrxif::TextWriter w(buf.get(), 8);
+    tamsel::qrxif::TextWriter w(buf.get(), 8);
     w.Print("%s", "abc");
     EXPECT_STREQ(buf.get(), "abc");
     w.Print("%d", 123456789);
@@ -273,7 +275,7 @@ TEST(QrxText, WriterNeverPassesItsBuffer) {
     EXPECT_STREQ(buf.get(), "abc1234");
 
     const char unterminated[3] = {'x', 'y', 'z'};
-    qrxif::TextWriter v(buf.get(), 8);
+    tamsel::qrxif::TextWriter v(buf.get(), 8);
     v.Chars(unterminated, sizeof unterminated);
     v.Print("\n");
     EXPECT_STREQ(buf.get(), "xyz\n");
@@ -281,3 +283,5 @@ TEST(QrxText, WriterNeverPassesItsBuffer) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -7,12 +7,14 @@
 
 #include "QrxTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using qrx_test::Fmt;
-using qrx_test::NewMsg;
-using qrx_test::Render;
-using qrx_test::RenderCase;
+using qrx::Fmt;
+using qrx::NewMsg;
+using qrx::Render;
+using qrx::RenderCase;
 
 // The text after the header line.
 std::string Body(const QRXIF_Msg& m) {
@@ -380,3 +382,5 @@ TEST(QrxRenderLdb, FullCharFieldsPrintTheirWidth) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -6,12 +6,14 @@
 
 #include "QrxTestKit.h"
 
+namespace orven::testing {
+
 namespace {
 
-using qrx_test::Fmt;
-using qrx_test::NewMsg;
-using qrx_test::Render;
-using qrx_test::RenderCase;
+using qrx::Fmt;
+using qrx::NewMsg;
+using qrx::Render;
+using qrx::RenderCase;
 
 TEST(QrxRender, ResetExample) {
     auto m = NewMsg(QRXIF_RESET);
@@ -316,3 +318,5 @@ TEST(QrxRender, WidestChangeBlock) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

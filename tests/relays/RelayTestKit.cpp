@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <utility>
 
-namespace relaytest {
+namespace orven::testing::relays {
 
 namespace {
 
-orven::testing::Launch RelayLaunch(const std::string& program, const std::string& dir,
-                                   const std::vector<std::string>& args,
-                                   const std::vector<std::string>& env, int user) {
-    orven::testing::Launch launch;
+Launch RelayLaunch(const std::string& program, const std::string& dir,
+                   const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   int user) {
+    Launch launch;
     launch.user = user;
-    launch.argv = {orven::testing::BinPath(program)};
+    launch.argv = {BinPath(program)};
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
     launch.env = {"SIM_PORT"};
     launch.env.insert(launch.env.end(), env.begin(), env.end());
@@ -45,7 +45,7 @@ void ExpectStateFileReplacesWhatWasPlanted(const std::string& program, const Scr
                                            int ms) {
     const ScratchDir away("relays_away");
     const std::string name = dir.file(state), elsewhere = away.file("target");
-    for (const orven::testing::Planted& p : orven::testing::PlantedKinds()) {
+    for (const Planted& p : PlantedKinds()) {
         SCOPED_TRACE(p.what);
         std::filesystem::remove(name);
         std::filesystem::remove(elsewhere);
@@ -54,9 +54,8 @@ void ExpectStateFileReplacesWhatWasPlanted(const std::string& program, const Scr
         RelayProcess relay(program, dir.path());
         // Read only once a regular file stands there: a reader at a FIFO
         // would let a relay that waits on it through.
-        EXPECT_TRUE(WaitFor([&] { return orven::testing::IsRegularFile(name) && up(dir); }, ms))
-            << relay.output();
-        EXPECT_TRUE(orven::testing::LeftAsPlanted(elsewhere, target));
+        EXPECT_TRUE(WaitFor([&] { return IsRegularFile(name) && up(dir); }, ms)) << relay.output();
+        EXPECT_TRUE(LeftAsPlanted(elsewhere, target));
         EXPECT_EQ(relay.output(), "");
         relay.stop();
     }
@@ -157,4 +156,4 @@ SampleWindowSession::SampleWindowSession(const std::string& address, const std::
     relays.env.dir.enter();
 }
 
-}  // namespace relaytest
+}  // namespace orven::testing::relays

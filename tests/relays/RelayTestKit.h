@@ -13,21 +13,14 @@
 #include "XServer.h"
 #include "Tamsel.h"
 
-namespace relaytest {
-
-using orven::testing::AddressLock;
-using orven::testing::Exists;
-using orven::testing::HostAndDir;
-using orven::testing::ReadFile;
-using orven::testing::ScratchDir;
-using orven::testing::WaitFor;
+namespace orven::testing::relays {
 
 // A relay program of the build (Noxel, Pilvar) started as the console starts
 // it, in `dir` with `args`; SIM_PORT is removed from its environment unless
 // `env` sets it. Standard output and error go to a file beside the working
 // folder's files (output(), waitForText()). With `user` (root only) it runs
 // as that uid.
-class RelayProcess : public orven::testing::ChildProcess {
+class RelayProcess : public ChildProcess {
   public:
     RelayProcess(const std::string& program, const std::string& dir,
                  const std::vector<std::string>& args = {},
@@ -61,7 +54,7 @@ class SampleWindowSession {
     bool ok() const { return x.ok() && relays.ok(); }
     std::string error() const { return x.ok() ? relays.error() : "no X server"; }
 
-    orven::testing::XServer x;
+    XServer x;
     SampleRelays relays;
 };
 
@@ -114,4 +107,4 @@ std::string PostAndWait(ShmTrackerEntry& t, const std::string& command, int ms =
 // The to-model count the next command is posted at.
 uint32_t NextCommand(const ShmTrackerEntry& t);
 
-}  // namespace relaytest
+}  // namespace orven::testing::relays

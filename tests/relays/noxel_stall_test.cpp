@@ -10,7 +10,9 @@
 
 #include "RelayTestKit.h"
 
-using namespace relaytest;
+namespace orven::testing {
+
+using namespace relays;
 
 namespace {
 
@@ -67,3 +69,5 @@ TEST(NoxelStartUp, EndsWithALineWhenTheHostStallsInAnAnswer) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

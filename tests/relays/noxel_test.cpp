@@ -15,11 +15,9 @@
 #include "FsRules.h"
 #include "RelayTestKit.h"
 
-using namespace relaytest;
-using orven::testing::ModelHostProcess;
-using orven::testing::WriteFile;
-using orven::testing::Unreadable;
-using orven::testing::UnreadableKinds;
+namespace orven::testing {
+
+using namespace relays;
 
 namespace {
 
@@ -304,9 +302,9 @@ TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
     {
         SCOPED_TRACE("protected files, run as root");
         ASSERT_TRUE(plantTheirs(kOtherUser));
-        RelayProcess noxel("Noxel", dir.path(), {}, orven::testing::FsRulesEnv("protected"));
+        RelayProcess noxel("Noxel", dir.path(), {}, FsRulesEnv("protected"));
         EXPECT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
-        EXPECT_TRUE(orven::testing::FsRulesLoadedIn(noxel.pid())) << "no rules in force";
+        EXPECT_TRUE(FsRulesLoadedIn(noxel.pid())) << "no rules in force";
         EXPECT_EQ(noxel.output(), "");
         noxel.stop();
     }
@@ -459,3 +457,5 @@ TEST(Noxel, StrayWriteToTheIndexCountChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

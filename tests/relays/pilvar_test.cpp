@@ -11,8 +11,9 @@
 
 #include "RelayTestKit.h"
 
-using namespace relaytest;
-using orven::testing::ModelHostProcess;
+namespace orven::testing {
+
+using namespace relays;
 
 namespace {
 
@@ -323,3 +324,5 @@ TEST(Pilvar, ReplySentByteByByteIsBoundedAsAWholeLine) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -6,8 +6,9 @@
 
 #include "RelayTestKit.h"
 
-using namespace relaytest;
-using orven::testing::ModelHostProcess;
+namespace orven::testing {
+
+using namespace relays;
 
 namespace {
 
@@ -58,3 +59,5 @@ TEST(Relays, CommandsChangeTheValuesTheConsoleReads) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -1,4 +1,4 @@
-// The bead (part 7) in its five copies: each against its own description
+// The bead (component 7) in its five copies: each against its own row
 // (counts, bounds, materials, telling vertices, its frame's construction
 // and normal rules at its own tolerance), the one wall layout they share,
 // and the copies against the maps that relate them.
@@ -53,7 +53,7 @@ std::vector<Row> Rows() {
                 Layout({16, 12, 24, 207, 10, 4,  4, 8,  8, 14, 28, 7, -9, 11, -3,
                         8,  8,  6,  10,  8,  -3, 6, 20, 9, 25, -3, 4, 5,  11}),
                 1, {3.36384, -1.17237, -1.18655}, {3.65026, -0.832523, -0.846701}),
-        // Only the lists' places and sizes are stated; the strips are ours.
+        // Only the lists' places and sizes are fixed; the strips are ours.
         BeadRow("EngineMesh55", 4, EngineMesh55,
                 Layout({44, 67, 82, 15, 6,  8,  6, 10, 67, 44,  -3, 8,
                         11, 8,  10, 8,  16, -6, 4, 6,  14, -15, 5,  7}),
@@ -97,12 +97,12 @@ TEST_P(Bead, MatchesItsTableRow) {
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part7, Bead, ::testing::ValuesIn(Rows()), Name);
+INSTANTIATE_TEST_SUITE_P(Component7, Bead, ::testing::ValuesIn(Rows()), Name);
 
-// The telling vertices each description gives, at its own tolerances; the
-// first vertices of the wall's first strip and of the shell's are where
-// the descriptions of copies 1, 2 and 3 put them.
-TEST(Bead, CarriesTheStatedVertices) {
+// Each copy's telling vertices, at its own tolerances; the first vertices of
+// the wall's first strip and of the shell's are where copies 1, 2 and 3
+// require them.
+TEST(Bead, CarriesTheTellingVertices) {
     struct Case {
         int copy, run, block, vertex;  // vertex -1: anywhere in the run
         Telling t;
@@ -232,10 +232,10 @@ TEST(Bead, CarriesTheStatedVertices) {
     }
 }
 
-// A description's own construction: its frame (centre, axis, the
-// directions of azimuth 0 and 90 degrees), the spheroid's semi-axes, the
-// hole's ellipse with its edges at the parameters t0 + 12 m degrees, and
-// the shell normals its table gives as (axial, radial) parts.
+// A copy's own construction: its frame (centre, axis, the directions of
+// azimuth 0 and 90 degrees), the spheroid's semi-axes, the hole's ellipse with
+// its edges at the parameters t0 + 12 m degrees, and the shell normals its
+// table gives as (axial, radial) parts.
 struct BeadRule {
     const char* name;
     int copy;
@@ -368,9 +368,9 @@ struct Worst {
     double wall = 0, shell = 0;  // normal
 };
 
-// Every vertex against the description's construction: ring vertices on
-// the grid, rim points on both the hole's prism and the faceted spheroid,
-// each normal against the rule for its kind of point.
+// Every vertex against its copy's construction: ring vertices on the grid, rim
+// points on both the hole's prism and the faceted spheroid, each normal
+// against the rule for its kind of point.
 Worst Measure(const ModelMesh& m, const BeadRule& r) {
     constexpr double kStep = 22.5;
     auto corner = [&](int e) {
@@ -511,8 +511,8 @@ Worst Measure(const ModelMesh& m, const BeadRule& r) {
     return w;
 }
 
-// Each copy against its own description's frame, tables and tolerances.
-TEST(Bead, FollowsEachDescriptionsConstruction) {
+// Each copy against its own frame, tables and tolerances.
+TEST(Bead, FollowsEachCopysConstruction) {
     for (const BeadRule& r : BeadRules()) {
         const Worst w = Measure(SubBead(r.copy), r);
         EXPECT_LE(w.ring, r.pos_tol) << r.name;
@@ -555,10 +555,9 @@ int FaceOf(const geom::Tri& t) {
     return -1;
 }
 
-// The wall layout every copy sends, against the block table of copy 3's
-// description: per strip its drawn and zero-area triangles and the faces
-// it crosses in walk order with their triangles; every face a fan from the
-// hub that description names.
+// The wall layout every copy sends, against copy 3's block table: per strip
+// its drawn and zero-area triangles and the faces it crosses in walk order
+// with their triangles; every face a fan from the hub that table names.
 TEST(Bead, WallFollowsTheBlockTable) {
     struct Row {
         int n, drawn, zero;
@@ -636,10 +635,10 @@ TEST(Bead, WallFollowsTheBlockTable) {
     }
 }
 
-// What copy 5's description says of the same wall strips: the four
-// zig-zags repeat 58 vertices, 49 of them on the s < 0 rim, use all 76
-// points of the other rim and 47 of this one and draw 123 triangles; the
-// other fifteen strips are fans on the s < 0 rim about their first vertex.
+// What copy 5 requires of the same wall strips: the four zig-zags repeat 58
+// vertices, 49 of them on the s < 0 rim, use all 76 points of the other rim
+// and 47 of this one and draw 123 triangles; the other fifteen strips are fans
+// on the s < 0 rim about their first vertex.
 TEST(Bead, WallStripsAsCopy5Tells) {
     const Copy2Frame f;
     const auto& blocks = SubBead(2).runs[0].blocks;
@@ -686,8 +685,8 @@ const MeshVertex* Nearest(const ModelMesh& m, int run, Vec3 p, double within) {
 
 // Copy 3's table of one quarter of its rim (azimuth, axial s, radius), by
 // the bead's two mirror symmetries at both ends, and copy 5's telling rim
-// points; each where the description puts it.
-TEST(Bead, RimPointsStandWhereTold) {
+// points; each where its table puts it.
+TEST(Bead, RimPointsStandInPlace) {
     const BeadRule e47 = BeadRules()[2], e63 = BeadRules()[4];
     const double quarter[][3] = {
         {0, 0.142955, 0.118948},       {6.2047, 0.142002, 0.118304},  {12.0641, 0.139985, 0.118976},
@@ -727,7 +726,7 @@ TEST(Bead, RimPointsStandWhereTold) {
     EXPECT_LT(worst63, 2e-5 + 1.1e-5);
 }
 
-// What copies 4 and 5 state of their runs: the wall's bounds, the areas
+// What copies 4 and 5 require of their runs: the wall's bounds, the areas
 // and enclosed volume of copy 4, and the mirror symmetries of both.
 TEST(Bead, WallBoundsAreasAndSymmetries) {
     auto bounds = [](const ModelMesh& m, Vec3 lo, Vec3 hi) {
@@ -806,16 +805,15 @@ Agreement Compare(const ModelMesh& from, const ModelMesh& to, const geom::Affine
     return a;
 }
 
-// The copies against the maps that relate them: copy 2's description maps
-// its bead onto copies 1, 3 and 4 by the sub-assembly's copy maps (within
-// 1.8e-5, wall normals 7.4e-6, shell normals 1.3e-5) and onto copy 5 by a
-// map of its own (1.4e-5, 3.7e-6); the bead-and-cradle description maps
-// copy 4's pair onto the others (2e-5). Copies 3 and 4 stand in their own
-// descriptions' frames, which the copy maps miss: measured, copy 3 lies
-// 2.55e-5 from copy 2's image (normals 1.1e-5), copy 4 1.96e-5 (8e-6 and
-// 1.15e-5), and the pair maps reach copies 3 and 5 within 2.35e-5 and
-// 2.22e-5; copy 5 lies 1.41e-5 from its image, the six-digit rounding
-// over the stated 1.4e-5.
+// The copies against the maps that relate them: copy 2's bead maps onto copies
+// 1, 3 and 4 by the sub-assembly's copy maps (within 1.8e-5, wall normals
+// 7.4e-6, shell normals 1.3e-5) and onto copy 5 by a map of its own (1.4e-5,
+// 3.7e-6); the bead-and-cradle maps take copy 4's pair onto the others (2e-5).
+// Copies 3 and 4 stand in frames of their own, which the copy maps miss:
+// measured, copy 3 lies 2.55e-5 from copy 2's image (normals 1.1e-5), copy 4
+// 1.96e-5 (8e-6 and 1.15e-5), and the pair maps reach copies 3 and 5 within
+// 2.35e-5 and 2.22e-5; copy 5 lies 1.41e-5 from its image, the six-digit
+// rounding over the required 1.4e-5.
 TEST(Bead, CopiesAgreeUnderTheMaps) {
     const double e63[3][3] = {{0.659565, -0.751647, 0.001188},
                               {0.751623, 0.659555, 0.007031},

@@ -51,7 +51,7 @@ std::vector<Block> Layout165() {
     return out;
 }
 
-TEST(BentPipeRun, MatchesItsDescription) {
+TEST(BentPipeRun, MatchesItsTableRow) {
     const std::vector<Block> layout = Layout165();
     int vertices = 0;
     for (const Block& b : layout) vertices += b.n;
@@ -85,7 +85,7 @@ TEST(BentPipeRun, TellingVertices) {
     EXPECT_EQ(last.tex[1], 0.1875f);
     EXPECT_LE(geom::Length(P(last) - Vec3{-1.21897, 4.26531, 1.02480}), 1e-4);
     // On the left cap's rim, in the left leg: v = 1 and u within the leg's
-    // stated departure from the left rule.
+    // allowed departure from the left rule.
     bool found = false;
     for (const MeshVertex& v : At(m, {-4.00746, 3.45580, 1.37842}, 1e-4)) {
         if (v.tex[1] != 1) continue;

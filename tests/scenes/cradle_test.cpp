@@ -1,6 +1,6 @@
-// The cradle (part 8) in its five copies: each against its own description,
-// its normals against the rule each description states, and the copies
-// against the maps of the bead-and-cradle pair.
+// The cradle (component 8) in its five copies: each against its own row, its
+// normals against its own smoothing rule, and the copies against the maps of
+// the bead-and-cradle pair.
 #include <algorithm>
 #include <cmath>
 
@@ -54,15 +54,15 @@ std::vector<Row> Rows() {
     };
 }
 
-// A description's own grid: ring i at axial a[i], radius r[i]; line k at
-// 11.25 k degrees from `edge` away from `up`, the cut plane's normal.
+// A copy's own grid: ring i at axial a[i], radius r[i]; line k at 11.25 k
+// degrees from `edge` away from `up`, the cut plane's normal.
 struct ShellRule {
     const char* name;
     int copy;
     Vec3 origin, axis, edge, up;
     std::vector<double> a, r;
     bool angle_weighted;
-    double degrees;  // stated tolerance of the normals
+    double degrees;  // allowed error of the normals
     double pos_tol;
 
     Vec3 Point(int i, int k) const {
@@ -214,8 +214,8 @@ std::pair<double, double> WorstNormal(const ModelMesh& m, const ShellRule& rule)
     return {worst, cut};
 }
 
-// The positions and normals of every copy are those of copy 4's cradle
-// under the maps of the bead-and-cradle pair (stated to 2e-5; the six-digit
+// The positions and normals of every copy are those of copy 4's cradle under
+// the maps of the bead-and-cradle pair (required within 2e-5; the six-digit
 // maps and copy 4's own map from copy 2 leave up to 2.6e-5).
 TEST(Cradle, CopiesAreCopy4UnderThePairsMaps) {
     const ModelMesh& from = SubCradle(4);
@@ -245,9 +245,9 @@ class Cradle : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Cradle, MatchesItsTableRow) { ExpectRow(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Part8, Cradle, ::testing::ValuesIn(Rows()), Name);
+INSTANTIATE_TEST_SUITE_P(Component8, Cradle, ::testing::ValuesIn(Rows()), Name);
 
-TEST(Cradle, CarriesTheStatedVertices) {
+TEST(Cradle, CarriesTheTellingVertices) {
     struct Case {
         int copy;
         Telling t;
@@ -378,14 +378,14 @@ TEST(Cradle, CarriesTheStatedVertices) {
     EXPECT_LT(geom::Length(N(last) - e64.up), 1e-5);
 }
 
-// Each copy's normals against the smoothing rule its own description states,
-// on the grid of its own frame and profile: the curved surfaces (the two
-// cones, the lining between them and the outer shell) each smoothed alone.
-// Every copy carries the one per-ring table of axial parts; it keeps copy
-// 1's 0.1 degrees, while copy 2's, copy 4's and copy 5's own tolerances
-// (0.001 a component, about 0.06 degrees, and 0.07 degrees) are missed in
-// the lining by up to 0.080, 0.090 and 0.093 degrees.
-TEST(Cradle, NormalsFollowEachDescriptionsRule) {
+// Each copy's normals against its own smoothing rule, on the grid of its own
+// frame and profile: the curved surfaces (the two cones, the lining between
+// them and the outer shell) each smoothed alone. Every copy carries the one
+// per-ring table of axial parts; it keeps copy 1's 0.1 degrees, while copy
+// 2's, copy 4's and copy 5's own tolerances (0.001 a component, about 0.06
+// degrees, and 0.07 degrees) are missed in the lining by up to 0.080, 0.090
+// and 0.093 degrees.
+TEST(Cradle, NormalsFollowEachCopysRule) {
     const struct {
         ShellRule rule;
         double measured;

@@ -316,7 +316,7 @@ Vec3 BaseInner(int k, int end) {
             (end ? 0.02115 : 0.01716) + 0.00453 * c + 0.77638 * s, double(end)};
 }
 
-TEST(EclssTubeSections, VerticesAreMappedBasePointsAndWallsStartWhereStated) {
+TEST(EclssTubeSections, VerticesAreMappedBasePointsAndWallsStartInPlace) {
     for (const Section& m : kSectionMaps) {
         auto at = [&](Vec3 q) { return m.t + q.x * m.u + q.y * m.v + q.z * m.d; };
         // The map mirrors: its points are sent as mapped, never flipped.

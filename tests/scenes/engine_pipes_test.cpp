@@ -45,7 +45,7 @@ std::vector<Row> Rows() {
          304,
          {4.36055, 2.32348, 0.942241},
          {4.93046, 3.01739, 1.44225},
-         4.5e-5,  // the bend's rule puts its end ring 4e-5 short of the stated x
+         4.5e-5,  // the bend's rule puts its end ring 4e-5 short of the nominal x
          2},
         {"EngineMesh14",
          MagentaBentTubeUpright,
@@ -99,7 +99,7 @@ std::vector<Row> Rows() {
 }
 
 class PipeRow : public ::testing::TestWithParam<Row> {};
-TEST_P(PipeRow, MatchesItsDescription) { ExpectRow(GetParam()); }
+TEST_P(PipeRow, MatchesItsTableRow) { ExpectRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Engine, PipeRow, ::testing::ValuesIn(Rows()), Name);
 
 const MeshVertex& Vertex(const ModelMesh& m, int block, int index) {

@@ -31,19 +31,19 @@ std::vector<Block> Repeat(std::vector<Block> pattern, int times) {
 }
 
 std::vector<Row> Rows() {
-    // The left pipe states its count, total and the corner, disc and end
-    // piece blocks; the lower and corner pieces' lengths are our walk's.
+    // The left pipe's count, total and corner, disc and end piece blocks
+    // are fixed; the lower and corner pieces' lengths are our walk's.
     const std::vector<Block> left =
         Join({Strips({33, 28, 26, 26, 28, 28, 4, 4, 4, 30, 30, 4}), Strips({11, 11, 11, 11}),
               Repeat(Strips({12, 10}), 12), Strips({10, 8, 10, 8, 14, 14, 8, 8, 8, 8}),
               Repeat(Strips({16}), 10), Strips({28, 28, 28, 18, 18, 12, 12}), BorderedSide()});
-    // The dark-blue pipe states its count, total and the one list at 111.
+    // The dark-blue pipe's count, total and one list at 111 are fixed.
     const std::vector<Block> blue =
         Join({Repeat(Strips({6}), 48), Repeat(Strips({10, 8}), 16), Strips({30, 30, 4, 4}),
               BorderedSide(), Layout({20, 14, 12, 22, 14, 12, 22, 14, 12, 22, 14, -3, 12,
                                       22, 14, 12, 22, 14, 12, 22, 14, 12, 22, 14, 12})});
-    // The right pipe states its count, total, the discs and the end piece's
-    // bands and lists; the lower and corner pieces' lengths are our walk's.
+    // The right pipe's count, total, discs and the end piece's bands and
+    // lists are fixed; the lower and corner pieces' lengths are our walk's.
     const std::vector<Block> right =
         Join({Strips({4, 4, 5, 28, 5, 28, 4, 4, 4, 30, 30, 98, 60}),
               Layout({30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, -3}),
@@ -51,7 +51,7 @@ std::vector<Row> Rows() {
               Repeat(Strips({9, 11}), 12), Strips({8, 9, 8, 8, 9, 8, 8, 9, 8, 13, 7}),
               Strips({4, 4}), Strips({13, 15, 15, 15, 13, 15, 15, 15, 17, 17, 11, 11, 11, 13}),
               Repeat(Strips({15, 13}), 4), Strips({15, 15, 63, 61})});
-    // The left rear pipe states its count, total and the collar's strips;
+    // The left rear pipe's count, total and collar strips are fixed;
     // the wall's lengths are our walk's, lengthened to the total.
     std::vector<Block> rear = Strips({34});
     for (int n :
@@ -76,7 +76,7 @@ std::vector<Row> Rows() {
              {-3.708, 5.822, 0.835},
              1.5e-3,
              2},
-            // By its rules 1530 triangles with area, where 1532 are stated.
+            // By its rules 1530 triangles with area, two short of the nominal 1532.
             // Chord midpoints on the ring edges where piece 5 meets piece 6:
             // closed but for those T-junctions (checked below).
             {"EngineMesh11",
@@ -115,10 +115,10 @@ std::vector<Row> Rows() {
 }
 
 class BentPipeRow : public ::testing::TestWithParam<Row> {};
-TEST_P(BentPipeRow, MatchesItsDescription) { ExpectRow(GetParam()); }
+TEST_P(BentPipeRow, MatchesItsTableRow) { ExpectRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Engine, BentPipeRow, ::testing::ValuesIn(Rows()), Name);
 
-TEST(BentPipes, StatedCounts) {
+TEST(BentPipes, RequiredCounts) {
     struct Case {
         const ModelMesh& mesh;
         size_t blocks;
@@ -161,7 +161,7 @@ TEST(LeftSidePipe, TexturePiecesDiscsAndCreases) {
         EXPECT_NEAR(P(v).x, -3.70849, 1e-4);
     }
     // The lower disc: its hub is vertex 6; vertices 5 and 11 carry their own
-    // stated normals, the vertices 12 to 4 the disc's outward normal.
+    // fixed normals, the vertices 12 to 4 the disc's outward normal.
     const auto& lower = m.runs[0].blocks[10].vertices;
     ASSERT_EQ(lower.size(), 30u);
     const Vec3 out{0.819116, -0.0502828, 0.571421};
@@ -282,7 +282,7 @@ TEST(DarkBluePipe, PiecesDiscsAndUpperRun) {
     EXPECT_NEAR(hi - lo, 0.30495, 3e-4);
 }
 
-// The right pipe's map of the left pipe, as stated.
+// The right pipe's map of the left pipe.
 geom::Affine RightOfLeft() {
     const double rows[3][3] = {
         {-0.997439, 0, -0.000262}, {0, 0.769179, 0}, {-0.000258, 0, 0.997438}};
@@ -377,7 +377,7 @@ TEST(RightSidePipe, OwnDiagonalsDiscsAndBands) {
     EXPECT_EQ(at11, 1);
     EXPECT_EQ(disc, 9);
     // The bands: each family climbs a row and turns a facet every two
-    // triangles; their last single triangles lie where stated.
+    // triangles; their last single triangles lie in fixed places.
     for (int b = 13; b <= 25; ++b)
         EXPECT_EQ(int(geom::Drawn(blocks[b]).size()), 27 - 2 * (b - 13)) << b;
     for (int b = 27; b <= 38; ++b)
@@ -444,7 +444,7 @@ TEST(LeftRearPipe, CollarIsTheShortBentPipesSideWalk) {
 TEST(LeftRearPipe, EndsSeamsAndChordMidpoints) {
     const ModelMesh& m = LeftRearPipe();
     const auto& blocks = m.runs[0].blocks;
-    // Cap A: the flat face of the oblique end ring's 18 points, its stated
+    // Cap A: the flat face of the oblique end ring's 18 points, its fixed
     // normal, texture (0, 0); cap B: 16 points fanned from the -x vertex.
     const auto& a = blocks.front().vertices;
     ASSERT_EQ(a.size(), 34u);

@@ -930,7 +930,7 @@ TEST(DomedShell, CutFacesFillTheProfileOnTheirMeridians) {
         for (int b = f.first; b < f.first + f.count; ++b) {
             part.runs[0].blocks.push_back(*blocks[b]);
             for (const auto& v : blocks[b]->vertices) {
-                // The quoted normals stand 0.0005 degrees off the stated angles.
+                // The expected normals stand 0.0005 degrees off the nominal angles.
                 EXPECT_NEAR(v.normal[0], f.normal.x, 1e-5);
                 EXPECT_NEAR(v.normal[1], 0, 1e-6);
                 EXPECT_NEAR(v.normal[2], f.normal.z, 1e-5);

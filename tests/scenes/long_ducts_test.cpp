@@ -1,4 +1,4 @@
-// The long half-pipe ducts: their primitive layout by the stated groups,
+// The long half-pipe ducts: their primitive layout by the required groups,
 // counts, bounds, materials, closure and call stream, and telling vertices
 // of the section and the faces.
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ using subtest::P;
 const MeshMaterial kDark = {15, 0, 0, 0.301961f, 0.5f, 0.5f, 0.5f};
 const MeshMaterial kWhite = {15, 0.988235f, 1, 1, 1, 1, 1};
 
-// Primitives of one row of the stated layout: their numbers and the range
+// Primitives of one row of the required layout: their numbers and the range
 // of their lengths (lone triangles are checked apart).
 struct Rows {
     std::vector<std::pair<int, int>> spans;  // inclusive ranges of numbers
@@ -92,7 +92,7 @@ std::vector<Layout> Layouts() {
           {204, 47}, {209, 51}, {210, 55}, {211, 59}, {213, 63},  {220, 67}, {223, 71}},
          {-6.582, 0.050, 0.068},
          {-0.725, 1.150, 1.730},
-         // z: the stated bends' chords, arc and end point disagree by
+         // z: the nominal bends' chords, arc and end point disagree by
          // about 0.02; the path is fitted to x and the end point.
          {2e-3, 1e-3, 0.025}},
         {"EngineMesh20",
@@ -154,8 +154,8 @@ std::vector<Layout> Layouts() {
           {200, 248}, {201, 222}, {203, 69}, {204, 63}, {205, 57}, {210, 50}},
          {0.731, 0.041, -0.021},
          {6.872, 1.141, 1.766},
-         // z: the far end comes 0.03 short of the stated deepest point,
-         // the headings following the stated turns rather than the
+         // z: the far end comes 0.03 short of the nominal deepest point,
+         // the headings following the nominal turns rather than the
          // ellipse the path's points lie on.
          {2e-3, 1e-3, 0.035}}};
 }
@@ -168,7 +168,7 @@ const MeshPrimitive& Primitive(const ModelMesh& m, int number) {
 
 class Duct : public ::testing::TestWithParam<Layout> {};
 
-TEST_P(Duct, PrimitivesFollowTheStatedLayout) {
+TEST_P(Duct, PrimitivesFollowTheRequiredLayout) {
     const Layout& l = GetParam();
     const ModelMesh& m = l.mesh();
     EXPECT_FALSE(m.textured);

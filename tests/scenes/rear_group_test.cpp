@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, RearGroup, ::testing::ValuesIn(Rows()), Name);
 
 TEST(RearGroup, ZeroAreaTriangles) { EXPECT_EQ(testing::Analyse(LeftCollar()).zero_area, 75); }
 
-// The left tube's first and last vertices as stated.
+// The left tube's first and last vertices.
 TEST(LeftTube, FirstAndLastVertex) {
     const auto& blocks = LeftTube().runs[0].blocks;
     const struct {
@@ -188,7 +188,7 @@ TEST(RearGroup, LeftCollarsFirstPointIsACrease) {
 
 // At a partial crease each quad has its own corner normal: four per
 // position, leaning toward its band and sideways toward its own quad.
-TEST(RearGroup, PartialCreaseCornersAsStated) {
+TEST(RearGroup, PartialCreaseCorners) {
     struct Corner {
         double radial, up, side;
     };

@@ -1,7 +1,7 @@
 // The engine scene's right-hand group (meshes 21 to 24), its two left-hand
 // counterparts (79, 80) and the top shell (18): each mesh's table row
 // (counts, bounds, material, triangle-level checks, call stream), its telling
-// vertices at its description's tolerance, and the copy relations.
+// vertices at its own tolerance, and the copy relations.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -199,7 +199,7 @@ void PrintTo(const Tell& t, std::ostream* os) { *os << t.t.what; }
 
 class Telltale : public ::testing::TestWithParam<Tell> {};
 
-TEST_P(Telltale, VertexAsStated) { ExpectTelling(GetParam().mesh(), GetParam().t); }
+TEST_P(Telltale, VertexAndNormal) { ExpectTelling(GetParam().mesh(), GetParam().t); }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, Telltale,
@@ -361,9 +361,9 @@ TEST(Spindle, LeftOneStandsInItsOwnFrame) {
     }
 }
 
-// The right housing's profile normals, (radial, vertical) as stated, at an
+// The right housing's profile normals, (radial, vertical) as required, at an
 // inner angle; the rule on the five-digit profile meets them within 5e-4.
-TEST(RightHousing, ProfileNormalsAsStated) {
+TEST(RightHousing, ProfileNormals) {
     struct Case {
         const char* what;
         double r, y, nr, ny;
@@ -382,7 +382,7 @@ TEST(RightHousing, ProfileNormalsAsStated) {
 }
 
 // The domed shell's normals as (radial, vertical) pairs at an inner column,
-// each where its surface draws it; the centres as stated.
+// each where its surface draws it; the centres as required.
 TEST(RightShell, NormalsOfEachSurface) {
     struct Case {
         const char* what;
@@ -420,12 +420,12 @@ TEST(RightShell, NormalsOfEachSurface) {
                                  1e-3});
 }
 
-// The flanged cup's vertices as its blocks state them: first vertices of
-// the dome loop and flange strip of step 2, the tilted pole OP, the cut
-// faces' normals and A2 on them, the ring I45 in run 1 and at both cut
-// faces. Positions within 1e-4 (four decimals), normals within 2e-3 (the
-// rule's 0.01 where it is stated to four figures).
-TEST(RightCup, VerticesAsStated) {
+// The flanged cup's vertices its blocks must carry: first vertices of the dome
+// loop and flange strip of step 2, the tilted pole OP, the cut faces' normals
+// and A2 on them, the ring I45 in run 1 and at both cut faces. Positions
+// within 1e-4 (four decimals), normals within 2e-3 (the rule's 0.01 where the
+// normal has only four figures).
+TEST(RightCup, FixedVertices) {
     const auto& turquoise = RightCup().runs[0].blocks;
     const auto& white = RightCup().runs[1].blocks;
     struct Case {
@@ -519,7 +519,7 @@ TEST(RightCup, VerticesAsStated) {
         EXPECT_LE(geom::Length(N(c.v) - c.normal), c.normal_tol) << c.what;
     }
     // The left cut face's one normal (from the rounded positions, within
-    // 5e-5 of the stated one), A2 apart.
+    // 5e-5 of the required one), A2 apart.
     for (int b : {19, 20, 21})
         for (const auto& v : turquoise[b - 1].vertices)
             if (v.pos[1] != -1.69325f) {
@@ -554,9 +554,9 @@ TEST(RightCup, PoleRingOnItsSixStoredPositions) {
     EXPECT_EQ(thin, 5 + 5);
 }
 
-// Texture coordinates as the shell's blocks state them: the staircase on
-// the inner shell, the centres' v by strip, and u a hair below 0 at O1 on
-// both cut faces.
+// Texture coordinates the shell's blocks must carry: the staircase on the
+// inner shell, the centres' v by strip, and u a hair below 0 at O1 on both cut
+// faces.
 TEST(RightShell, TextureByBlock) {
     const auto& b = RightShell().runs[0].blocks;
     auto tex = [&](int block, int index) {

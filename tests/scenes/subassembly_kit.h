@@ -1,6 +1,6 @@
 // Test kit for the sub-assembly meshes: the table row of a mesh (counts,
-// bounds, material, closure) and its telling vertices, each checked at the
-// tolerance of the description that states it.
+// bounds, material, closure) and its telling vertices, each checked at its own
+// tolerance.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 
 namespace orven::scenes::subtest {
 
-// A block of the stated layout: a strip of n vertices, or a list (n = 3 k).
+// A block of the required layout: a strip of n vertices, or a list (n = 3 k).
 struct Block {
     bool list;
     int n;
@@ -28,7 +28,7 @@ std::vector<Block> Layout(std::initializer_list<int> n);
 // Joins runs of blocks into one layout.
 std::vector<Block> Join(std::initializer_list<std::vector<Block>> parts);
 
-// The sub-assembly's materials as the descriptions state them.
+// The sub-assembly's materials.
 inline const MeshMaterial kDarkBlue = {15, 0, 0, 0.301961f, 0.35f, 0.35f, 0.35f};
 inline const MeshMaterial kNearWhite = {15, 0.988235f, 1, 1, 0.35f, 0.35f, 0.35f};
 // The engine scene's pipes: magenta, and dark blue with a white highlight.
@@ -46,12 +46,12 @@ struct Row {
     MeshEntry entry;
     bool textured;
     std::vector<Run> runs;
-    int drawn;  // triangles with area; -1 when not stated
-    int positions;  // distinct positions; -1 when not stated
+    int drawn;  // triangles with area; -1 when not checked
+    int positions;  // distinct positions; -1 when not checked
     geom::Vec3 min, max;
     double bound_tolerance;
     int euler;  // of a closed surface; anything else: not closed
-    int wound_against = 0;  // triangles with area wound against their normals, as stated
+    int wound_against = 0;  // triangles with area wound against their normals
 };
 
 // Every record of the mesh within tol of p (any run).
@@ -65,7 +65,7 @@ struct Telling {
     double pos_tol, normal_tol;
 };
 
-// Some record at the position carries the normal (and texture) stated.
+// Some record at the position carries the expected normal (and texture).
 void ExpectTelling(const ModelMesh& m, const Telling& t);
 
 void ExpectRow(const Row& row);
@@ -96,8 +96,8 @@ void ExpectCopiedBlocks(const ModelMesh& copy, const std::vector<int>& to,
 
 std::string Name(const ::testing::TestParamInfo<Row>& info);
 
-// The bead-and-cradle description's maps of copy 4's pair (part 7, the
-// bead, or part 8, the cradle) onto copy `copy`'s: p' = C' + s R (p - C).
+// The bead-and-cradle maps of copy 4's pair (component 7, the bead, or
+// component 8, the cradle) onto copy `copy`'s: p' = C' + s R (p - C).
 geom::Affine PairMap(int copy, int part);
 
 geom::Vec3 P(const MeshVertex& v);

@@ -1,5 +1,5 @@
 // The sub-assembly's blocks and cylinders in their five copies: each mesh
-// against its own description (counts, bounds, material, telling vertices),
+// against its own row (counts, bounds, material, telling vertices),
 // the triangle-level checks, and the copy maps against the layout table.
 #include <cmath>
 
@@ -53,7 +53,7 @@ Row TubeRow(const char* name, int copy, int part, MeshEntry entry, Vec3 lo, Vec3
             2};
 }
 
-// Bounds as each copy's own description states them.
+// Each copy's own bounds.
 std::vector<Row> Rows() {
     return {
         BoxRow("EngineMesh25", 1, EngineMesh25, {3.88701, 2.56056, 1.10252},
@@ -109,14 +109,14 @@ class SubAssemblyMesh : public ::testing::TestWithParam<Row> {};
 
 TEST_P(SubAssemblyMesh, MatchesItsTableRow) { ExpectRow(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Parts1To5, SubAssemblyMesh, ::testing::ValuesIn(Rows()), Name);
+INSTANTIATE_TEST_SUITE_P(Components1To5, SubAssemblyMesh, ::testing::ValuesIn(Rows()), Name);
 
 struct TellingCase {
     std::function<const ModelMesh&()> mesh;
     Telling t;
 };
 
-TEST(SubAssemblyTelling, BlocksAndCylindersCarryTheStatedVertices) {
+TEST(SubAssemblyTelling, BlocksAndCylindersCarryTheTellingVertices) {
     auto block = [](int c) { return [c]() -> const ModelMesh& { return SubBlock(c); }; };
     auto tube = [](int c, int p) {
         return [c, p]() -> const ModelMesh& { return SubCylinder(c, p); };

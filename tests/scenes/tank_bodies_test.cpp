@@ -225,7 +225,7 @@ const Step kSecond[3][3] = {
 const Step kTopFan[3][3] = {
     {{0, 1}, {9, 0}, {0, 0}}, {{0, 0}, {0, 1}, {9, 0}}, {{9, 0}, {0, 0}, {0, 1}}};
 
-TEST(CentreTank, TrianglesAndCornersInTheStatedOrder) {
+TEST(CentreTank, TrianglesAndCornersInTheRequiredOrder) {
     const auto v = Sent(tank::CentreTank());
     const auto order = TankOrder();
     ASSERT_EQ(v.size(), 3 * order.size());

@@ -187,7 +187,7 @@ TEST(ColumnBand, RightColumnIsTheLeftMovedAlongX) {
     }
 }
 
-TEST(ColumnBand, BandsStackWithoutOverlapInTheirStatedOrder) {
+TEST(ColumnBand, BandsStackWithoutOverlapInTheirRequiredOrder) {
     const std::vector<int> left = {14, 13, 5, 11, 3, 10, 9, 4, 7, 6, 16, 15, 12, 8};
     const std::vector<int> right = {32, 31, 23, 29, 21, 28, 27, 22, 25, 24, 34, 33, 30, 26};
     for (const auto* column : {&left, &right}) {

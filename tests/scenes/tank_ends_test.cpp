@@ -121,7 +121,7 @@ TEST(Skirt, LeftPositionsAreTheRingTable) {
     for (const Vec3& p : want) EXPECT_FALSE(At(m, p, 1e-5).empty()) << p.x << " " << p.y;
 }
 
-TEST(Skirt, NormalsOneAPositionAndTheirStatedValues) {
+TEST(Skirt, NormalsOneAPositionAndTheirRequiredValues) {
     const ModelMesh& m = tank::Skirt(Column::kLeft);
     const auto a = testing::Analyse(m);
     EXPECT_EQ(a.distinct_position_normals, 1350);

@@ -54,7 +54,7 @@ inline void ExpectVec(const float* got, geom::Vec3 want, double tol, const char*
     EXPECT_NEAR(got[2], want.z, tol) << what;
 }
 
-// A band of a side column as its own table states it (defined with the
+// A band of a side column as its own table row defines it (defined with the
 // band tests).
 struct BandRule {
     int mesh;

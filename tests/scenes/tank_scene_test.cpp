@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Tank, TankMesh, ::testing::ValuesIn(Rows()),
                          [](const auto& info) { return info.param.name; });
 
 // The scene as the pane draws it: 40 meshes, 48 triangle lists, 74,484
-// vertices, one NoOp a mesh, inside the stated box.
+// vertices, one NoOp a mesh, inside the expected box.
 TEST(TankScene, CountedThroughTheDrawingCalls) {
     std::vector<testing::GlCall> calls;
     {

@@ -35,7 +35,7 @@ TEST(WingedBody, RunBoundsAndTheirSharedPositions) {
     struct Bounds {
         float min[3], max[3];
     };
-    // The stated bounds of each run; the bells' rings agree within 0.005
+    // The required bounds of each run; the bells' rings agree within 0.005
     // between bells, and the mounts' rims sit in the tail piece's openings.
     const Bounds want[9] = {
         {{-0.682709f, 1.6164f, -1.82812f}, {0.68272f, 2.2465f, -1.58278f}},
@@ -57,7 +57,7 @@ TEST(WingedBody, RunBoundsAndTheirSharedPositions) {
             EXPECT_NEAR(a.max[k], want[r].max[k], 5e-4) << "run " << r + 1 << " max " << k;
         }
     }
-    // Runs meet only at shared positions, in the stated pairs.
+    // Runs meet only at shared positions, in these pairs.
     const std::map<std::pair<int, int>, int> shared = {
         {{1, 4}, 12}, {{2, 3}, 3}, {{2, 4}, 4}, {{3, 4}, 16}, {{3, 5}, 2},  {{3, 6}, 4},
         {{3, 9}, 18}, {{4, 5}, 8}, {{4, 6}, 9}, {{5, 6}, 16}, {{7, 9}, 18}, {{8, 9}, 36}};
@@ -99,7 +99,7 @@ TEST(WingedBody, MirroredPositionsAndNoNearNeighbours) {
     EXPECT_GT(nearest, 0.002);
 }
 
-TEST(WingedBody, OneClosedSurfaceWithTheStatedEnds) {
+TEST(WingedBody, OneClosedSurfaceWithTheRequiredEnds) {
     const ModelMesh& m = tank::WingedBody();
     const auto a = testing::Analyse(m);
     EXPECT_EQ(a.edges, 924);
@@ -124,7 +124,7 @@ TEST(WingedBody, OneClosedSurfaceWithTheStatedEnds) {
         EXPECT_FALSE(tanktest::At(m, p, 5e-4).empty()) << p.x << " " << p.y;
     // The stream ends at the middle bell's inner exit corner at 240 degrees.
     ExpectVec(v.back().pos, {-0.176729, -8.93209, -1.95863}, 5e-4);
-    // First triangles where the authored shape follows the stated ones.
+    // First triangles where the authored shape follows the required ones.
     struct First {
         int run;
         Vec3 a, b, c;

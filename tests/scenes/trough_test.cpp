@@ -1,7 +1,7 @@
-// The trough (part 6) in its five copies: each against its own description
+// The trough (component 6) in its five copies: each against its own row
 // (blocks, counts, bounds, telling vertices, its frame's construction at its
-// own tolerances), closed over its T-junctions, and the wall strips the
-// copies share.
+// own tolerances), closed over its T-junctions, and the wall strips the copies
+// share.
 #include <algorithm>
 #include <cmath>
 
@@ -60,7 +60,7 @@ std::vector<Row> Rows() {
                         Layout({4, 24, 40, 4, 20, 6, 34, -6, 6, 34, 18, 14, 18, 4, 4, 32, -3, 8}),
                         kInner}),
                   2285, {3.17043, -1.26211, -1.27692}, {3.89053, -0.742736, -1.01649}, 1e-5),
-        // Stated only in part: its first and last wall strips, 98 blocks
+        // Fixed only in part: its first and last wall strips, 98 blocks
         // with lists at 23, 58, 73 and 77 (from 1) and 2,757 vertices; the
         // bounds to three decimals.
         TroughRow("EngineMesh54", 4, EngineMesh54,
@@ -91,9 +91,9 @@ TEST_P(Trough, MatchesItsTableRow) {
     EXPECT_EQ(UnpairedSplitEdges(GetParam().mesh()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part6, Trough, ::testing::ValuesIn(Rows()), Name);
+INSTANTIATE_TEST_SUITE_P(Component6, Trough, ::testing::ValuesIn(Rows()), Name);
 
-TEST(Trough, CarriesTheStatedVertices) {
+TEST(Trough, CarriesTheTellingVertices) {
     using T = std::array<float, 2>;
     struct Case {
         int copy;
@@ -220,7 +220,7 @@ TEST(Trough, CarriesTheStatedVertices) {
           T{0, 0},
           6e-6,
           3.5e-6}},
-        // Its own rule puts R(1, 2) at y -1.1972419, 8e-6 from the y stated.
+        // Its own rule puts R(1, 2) at y -1.1972419, 8e-6 from the required y.
         {3,
          {"E46 block 59",
           {3.20689, -1.19725, -1.03711},
@@ -254,9 +254,9 @@ TEST(Trough, CarriesTheStatedVertices) {
     for (const Case& c : cases) ExpectTelling(SubTrough(c.copy), c.t);
 }
 
-// A description's own construction: the start end's axis point, the axis,
-// the direction across toward side +1 (the half holding texture u 0 to
-// 0.25), the rim plane's normal, the length and the outer half-axes.
+// A copy's own construction: the start end's axis point, the axis, the
+// direction across toward side +1 (the half holding texture u 0 to 0.25), the
+// rim plane's normal, the length and the outer half-axes.
 struct TroughRule {
     const char* name;
     int copy;
@@ -350,7 +350,7 @@ TroughWorst Measure(const ModelMesh& m, const TroughRule& r) {
     return w;
 }
 
-TEST(Trough, FollowsEachDescriptionsConstruction) {
+TEST(Trough, FollowsEachCopysConstruction) {
     const TroughRule rules[] = {
         {"EngineMesh30",
          1,
@@ -404,9 +404,8 @@ TEST(Trough, FollowsEachDescriptionsConstruction) {
         EXPECT_LE(w.normal, r.normal_tol) << r.name;
     };
     for (const TroughRule& r : rules) check(r);
-    // Copy 4's description states no frame of its own: copy 2's rule under
-    // the copy map, within the 2e-5 its copy relations hold to (measured
-    // 6e-6, normals 1.4e-6).
+    // Copy 4 has no frame of its own: copy 2's rule under the copy map, within
+    // the 2e-5 its copy relations hold to (measured 6e-6, normals 1.4e-6).
     const TroughRule& r2 = rules[1];
     const geom::Affine map = SubAssemblyMap(4);
     const double s = std::cbrt(map.Determinant());
@@ -424,13 +423,12 @@ TEST(Trough, FollowsEachDescriptionsConstruction) {
     check(r4);
 }
 
-// Copy 2's wall strips recur in every copy vertex for vertex (its blocks 2
-// to 12, 28 to 35 and 61 to 74; blocks 0 and 1 in copy 5 only): the same
-// texture coordinates, positions within 2.3e-5 of copy 2's under the copy
-// map and normals within 8e-6. Copies 3 and 5 stand in their own
-// descriptions' frames, which those maps miss: measured, copy 3 within
-// 2.1e-5 (normals 8.5e-6) and copy 5 within 2.6e-5 (normals 2.2e-5).
-// Copies 3 and 4 share their first two strips.
+// Copy 2's wall strips recur in every copy vertex for vertex (its blocks 2 to
+// 12, 28 to 35 and 61 to 74; blocks 0 and 1 in copy 5 only): the same texture
+// coordinates, positions within 2.3e-5 of copy 2's under the copy map and
+// normals within 8e-6. Copies 3 and 5 stand in frames of their own, which
+// those maps miss: measured, copy 3 within 2.1e-5 (normals 8.5e-6) and copy 5
+// within 2.6e-5 (normals 2.2e-5). Copies 3 and 4 share their first two strips.
 TEST(Trough, CopiesSendCopy2sWallStrips) {
     auto range = [](int from, int to) {
         std::vector<int> r;

@@ -23,9 +23,9 @@ const std::vector<int> kEndFace = {19, 20, 22, 23, 24, 25, 26, 27, 28, 29,
                                    30, 31, 32, 33, 34, 35, 36, 37, 38};
 const std::vector<int> kCluster = {21, 39, 40, 41, 42, 43, 44, 45};
 
-TEST(VesselPipe, MatchesItsDescription) {
+TEST(VesselPipe, MatchesItsTableRow) {
     // The corner cluster is ours (31 triangles at 18 positions against the
-    // stated 36 at 20, one of them too thin to count), so 402 triangles with
+    // nominal 36 at 20, one of them too thin to count), so 402 triangles with
     // area at 206 positions.
     ExpectRow({"EngineMesh16",
                VesselPipe,
@@ -88,7 +88,7 @@ TEST(VesselPipe, TellingVertices) {
     EXPECT_TRUE(side);
 }
 
-// Generator k is cut at the stated fraction of its length from ring 6.
+// Generator k is cut at a fixed fraction of its length from ring 6.
 TEST(VesselPipe, GeneratorsEndOnTheOuterFace) {
     const Vec3 cut[16] = {{5.80172, -1.11733, 0.665077},  {5.77842, -1.02058, 0.652508},
                           {5.71888, -0.938226, 0.636942}, {5.63282, -0.883008, 0.623755},
@@ -138,7 +138,7 @@ TEST(VesselPipe, EndFaceLiesOnTheCupsOuterFace) {
     EXPECT_EQ(cut.size(), 44u);
 }
 
-// The corner cluster lies on the cup's inner face within the stated box and
+// The corner cluster lies on the cup's inner face within the expected box and
 // faces both ways.
 TEST(VesselPipe, CornerClusterFacesBothWays) {
     const ModelMesh& m = VesselPipe();

@@ -10,9 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace process {
-class OtherProcess;
-}
+#include "Process.h"
 
 namespace orven::testing {
 

@@ -1,6 +1,6 @@
 // An X server of the test program's own, named in DISPLAY, and a scratch
-// folder holding a copy of a sample's Data tree, entered: what an
-// in-process console test needs before it builds windows.
+// folder holding a copy of a sample's Data tree (or the whole sample),
+// entered: what an in-process console test needs before it builds windows.
 #pragma once
 
 #include "ScratchDir.h"
@@ -13,7 +13,9 @@ namespace orven::testing {
 
 class SampleDisplay {
   public:
-    SampleDisplay(int width, int height, const std::string& sampleDir, const std::string& prefix);
+    enum Copy { kDataTree, kWholeSample };
+    SampleDisplay(int width, int height, const std::string& sampleDir, const std::string& prefix,
+                  Copy copy = kDataTree);
     bool ok() const;
     const XServer& x() const { return *x_; }
     const ScratchDir& dir() const { return *dir_; }

@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
 constexpr uid_t kFileOwner = 65534;  // the user whose run left the file
@@ -31,8 +33,7 @@ constexpr uid_t kTestUser = 65533;  // the user of this run, neither root nor th
 // The lock's files, gone with the test.
 struct LockFiles {
     explicit LockFiles(const std::string& name)
-        : path(orven::testing::AddressLock::FilePath(name)),
-          queue(orven::testing::AddressLock::QueuePath(name)) {
+        : path(AddressLock::FilePath(name)), queue(AddressLock::QueuePath(name)) {
         Remove();
     }
     ~LockFiles() { Remove(); }
@@ -74,11 +75,11 @@ TEST(AddressLock, HeldThroughAnotherUsersLockFile) {
             _exit(2);
         // Protected, an open with O_CREAT is refused on the other user's
         // file, however it is asked for.
-        setenv(orven::testing::kFsRulesVariable, "protected", 1);
+        setenv(kFsRulesVariable, "protected", 1);
         const int created = open(file.path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
         char c = created < 0 && errno == EACCES ? 'h' : 'p';
         if (c == 'h') {
-            const orven::testing::AddressLock lock(name);
+            const AddressLock lock(name);
             c = lock.held() ? 'h' : 'n';
             (void)!write(told[1], &c, 1);
             (void)!read(done[0], &c, 1);
@@ -110,7 +111,6 @@ TEST(AddressLock, HeldThroughAnotherUsersLockFile) {
 // A run whose tests follow each other at one address takes its lock again
 // the moment it lets it go: a run that waits for the lock has it first.
 TEST(AddressLock, HadByTheRunThatWaitsBeforeTheHolderTakesItAgain) {
-    using orven::testing::AddressLock;
     const std::string name = "address-lock-turns-" + std::to_string(getpid());
     const LockFiles files(name);
     auto first = std::make_unique<AddressLock>(name);  // the other run's test
@@ -126,7 +126,7 @@ TEST(AddressLock, HadByTheRunThatWaitsBeforeTheHolderTakesItAgain) {
     const int queue = open(files.queue.c_str(), O_RDONLY | O_CLOEXEC);
     int error = queue < 0 ? errno : 0;
     const bool queued = queue >= 0 &&
-                        orven::testing::WaitFor(
+                        WaitFor(
                             [&] {
                                 if (flock(queue, LOCK_EX | LOCK_NB) != 0) {
                                     error = errno;
@@ -151,3 +151,5 @@ TEST(AddressLock, HadByTheRunThatWaitsBeforeTheHolderTakesItAgain) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

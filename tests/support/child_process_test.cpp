@@ -20,13 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::ChildProcess;
-using orven::testing::HeldProcess;
-using orven::testing::Launch;
-using orven::testing::ReadFile;
-using orven::testing::ScratchDir;
+namespace {
 
 bool Says(const ::testing::AssertionResult& result, const std::string& part) {
     return std::string(result.message()).find(part) != std::string::npos;
@@ -112,15 +108,15 @@ TEST(ChildProcessSignal, ReachesAForkedHelperOnlyWhileItRuns) {
 // The test's X server and model host refuse a signal once they have ended,
 // as its other children do.
 TEST(TestHelpersSignal, ReachOnlyAServerThatRuns) {
-    orven::testing::XServer x(640, 480);
+    XServer x(640, 480);
     ASSERT_TRUE(x.ok());
     ASSERT_TRUE(x.Signal(SIGCONT));
     x.Stop();
     EXPECT_TRUE(Says(x.Signal(SIGTERM), "has ended"));
 
     constexpr const char* kAddress = "127.0.10.2";
-    const orven::testing::AddressLock lock(kAddress);
-    orven::testing::ModelHostProcess host(kAddress);
+    const AddressLock lock(kAddress);
+    ModelHostProcess host(kAddress);
     ASSERT_TRUE(host.ok()) << host.error();
     ASSERT_TRUE(host.Signal(SIGCONT));
     host.stop();
@@ -221,8 +217,7 @@ TEST(HeldProcess, StopEndsOneThatStaysAfterSigterm) {
     ChildProcess child(Launch({"sh", "-c", "trap '' TERM; while :; do sleep 1; done"}));
     ASSERT_TRUE(child.started());
     // Once the trap is set: the shell is waiting for its sleep.
-    ASSERT_TRUE(orven::testing::WaitFor(
-        [&] { return orven::testing::ProcSignals(child.pid(), "SigIgn").has(SIGTERM); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return ProcSignals(child.pid(), "SigIgn").has(SIGTERM); }, 30000));
     const HeldProcess held(child.pid(), "sh");
     ASSERT_TRUE(held.held()) << held.why();
     EXPECT_TRUE(held.stop(200));
@@ -230,3 +225,5 @@ TEST(HeldProcess, StopEndsOneThatStaysAfterSigterm) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

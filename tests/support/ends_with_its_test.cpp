@@ -18,9 +18,9 @@
 #include <functional>
 #include <string>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::Exists;
+namespace {
 
 // What a test made: a process, and the folder it made for it ("" for none).
 struct Made {
@@ -38,7 +38,7 @@ void EndsWithItsTest(const char* what, const std::string& program,
                      const std::function<Made()>& make) {
     std::string folder;
     {
-        const orven::testing::ScratchDir tmp("ends-with-its-test");
+        const ScratchDir tmp("ends-with-its-test");
         ASSERT_TRUE(tmp.ok());
         // `told` carries what was made; closing `hold`'s write end lets the
         // test end.
@@ -69,7 +69,7 @@ void EndsWithItsTest(const char* what, const std::string& program,
         folder.resize(read_all ? size : 0);
         read_all = read_all && read(told[0], folder.data(), size) == ssize_t(size);
         close(told[0]);
-        const orven::testing::HeldProcess process(read_all ? made : -1, program);
+        const HeldProcess process(read_all ? made : -1, program);
         close(hold[1]);
         int status = 0;
         ASSERT_EQ(waitpid(test, &status, 0), test);
@@ -90,15 +90,17 @@ void EndsWithItsTest(const char* what, const std::string& program,
 TEST(MadeByATest, EndsWithIt) {
     // Made to stay: the test process ends before any destructor runs.
     EndsWithItsTest("X server", "Xvfb", [] {
-        const auto* x = new orven::testing::XServer(640, 480);
+        const auto* x = new XServer(640, 480);
         return Made{x->ok() ? x->pid() : -1, ""};
     });
     constexpr const char* kAddress = "127.0.10.1";
-    const orven::testing::AddressLock lock(kAddress);
+    const AddressLock lock(kAddress);
     EndsWithItsTest("model host", "orven-modelhost", [&] {
-        const auto* host = new orven::testing::ModelHostProcess(kAddress);
+        const auto* host = new ModelHostProcess(kAddress);
         return Made{host->ok() ? host->pid() : -1, host->dir()};
     });
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace orven::testing {
 
-using orven::testing::Launch;
-using orven::testing::RegionRgb;
-using orven::testing::Rgb;
-using orven::testing::RunToEnd;
-using orven::testing::ScratchDir;
+namespace {
 
 constexpr int kW = 5, kH = 4;
 
@@ -69,10 +65,12 @@ TEST(RegionRgb, GivesThePartOnThePictureOfTheFileAsItIsNow) {
                 RegionRgb(png, r.x, r.y, r.w, r.h),
                 r.ew ? Expected(r.ex, r.ey, r.ew, r.eh, picture) : std::vector<unsigned char>{})
                 << "picture " << picture << ", a region " << r.what;
-        EXPECT_EQ(orven::testing::Pixel(png, kW - 1, kH - 1), At(kW - 1, kH - 1, picture));
-        EXPECT_EQ(orven::testing::Pixel(png, kW, 0), Rgb{}) << "off the picture";
+        EXPECT_EQ(Pixel(png, kW - 1, kH - 1), At(kW - 1, kH - 1, picture));
+        EXPECT_EQ(Pixel(png, kW, 0), Rgb{}) << "off the picture";
     }
     EXPECT_TRUE(RegionRgb(dir.file("none.png"), 0, 0, 1, 1).empty()) << "no file";
 }
 
 }  // namespace
+
+}  // namespace orven::testing

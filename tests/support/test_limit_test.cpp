@@ -16,10 +16,10 @@
 #include <string>
 #include <thread>
 
+namespace orven::testing {
+
 namespace {
 
-using orven::testing::AddressLock;
-using orven::testing::ChildProcess;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -67,7 +67,7 @@ TEST(TestLimit, StartsOnceTheAddressIsHeld) {
     close(held[1]);
     char c;
     ASSERT_EQ(read(held[0], &c, 1), 1);
-    const std::string errors = testing::TempDir() + "test-limit-waiter.err";
+    const std::string errors = ::testing::TempDir() + "test-limit-waiter.err";
     ChildProcess waiter = Fork(
         [&] {
             const auto start = Clock::now();
@@ -86,10 +86,9 @@ TEST(TestLimit, StartsOnceTheAddressIsHeld) {
     EXPECT_EQ(Ended(other, 30000), 0);
     int ms = 0;
     ASSERT_EQ(read(waited[0], &ms, sizeof ms), static_cast<ssize_t>(sizeof ms))
-        << "the waiter never held the address: " << orven::testing::ReadFile(errors);
+        << "the waiter never held the address: " << ReadFile(errors);
     EXPECT_GT(ms, kLimitMs) << "it waited no longer than its limit";
-    EXPECT_EQ(waiterStatus, 0) << "status " << waiterStatus << ": "
-                               << orven::testing::ReadFile(errors);
+    EXPECT_EQ(waiterStatus, 0) << "status " << waiterStatus << ": " << ReadFile(errors);
     close(held[0]);
     close(waited[0]);
 }
@@ -111,7 +110,6 @@ struct Overrun {
     std::function<void(const std::function<void()>& sleep)> body;
     std::string doing;  // seconds as "#"
 };
-using orven::testing::Doing;
 const Overrun kOverruns[] = {
     {"a step under way",
      [](const auto& sleep) {
@@ -146,7 +144,7 @@ TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
     constexpr int kLimitMs = 1000;
     for (const Overrun& o : kOverruns) {
         const Address address;
-        const std::string errors = testing::TempDir() + "test-limit-overrun.err";
+        const std::string errors = ::testing::TempDir() + "test-limit-overrun.err";
         const auto start = Clock::now();
         ChildProcess test = Fork(
             [&] {
@@ -159,7 +157,7 @@ TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
         const auto ran = Clock::now() - start;
         EXPECT_EQ(status, 1) << o.what;
         EXPECT_GE(ran, std::chrono::milliseconds(kLimitMs)) << o.what;
-        EXPECT_EQ(DigitsAsHash(orven::testing::ReadFile(errors)),
+        EXPECT_EQ(DigitsAsHash(ReadFile(errors)),
                   DigitsAsHash("TEST LIMIT: TestLimit.EndsATestThatRunsPastItWithALineNamingIt "
                                "ran 1.0 s since it took the address " +
                                address.name + ", doing: ") +
@@ -169,3 +167,5 @@ TEST(TestLimit, EndsATestThatRunsPastItWithALineNamingIt) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -17,6 +17,8 @@
 
 #include "Tamsel.h"
 
+namespace orven::testing {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -238,7 +240,7 @@ struct GetoptCase {
     std::vector<Expect> results;
 };
 
-class GetoptTable : public testing::TestWithParam<GetoptCase> {};
+class GetoptTable : public ::testing::TestWithParam<GetoptCase> {};
 
 TEST_P(GetoptTable, LettersInOptionStringOrder) {
     const GetoptCase& c = GetParam();
@@ -263,7 +265,7 @@ TEST_P(GetoptTable, LettersInOptionStringOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetoptTable,
-    testing::Values(
+    ::testing::Values(
         GetoptCase{"SelectorOrderThenRestart",
                    "mrs:p:t:h",
                    {"-t", "5", "-m"},
@@ -277,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TwiceSeenOncePerPass", "v:", {"-v", "1", "-v", "2"}, {{'v', "1"}, {-1}, {'v', "1"}}},
         GetoptCase{"NoneGiven", "abc", {"file"}, {{-1}, {-1}}},
         GetoptCase{"LoneDashIgnored", "a", {"-"}, {{-1}}}),
-    [](const testing::TestParamInfo<GetoptCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<GetoptCase>& i) { return std::string(i.param.name); });
 
 TEST(Getopt, FewArgumentsLeaveThePositionAlone) {
     ResetScanner();
@@ -315,8 +317,8 @@ TEST(Flags, LibraryValuesTranslated) {
 
 TEST(Messages, QuietFormKeepsOnlySystemErrors) {
     tamsel::masterdebugflag = 1;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     tamsel::Message("line %d\n", 1);
     errno = ENOENT;
     tamsel::DisplayError();
@@ -328,8 +330,8 @@ TEST(Messages, QuietFormKeepsOnlySystemErrors) {
     errno = EACCES;
     tamsel::SysError("Probe: open");
     tamsel::SetQuiet(false);
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     tamsel::masterdebugflag = 0;
     EXPECT_EQ(out, "line 1\nNo such file or directory\n");
     EXPECT_EQ(err, "Probe: open: Permission denied\n");
@@ -337,11 +339,13 @@ TEST(Messages, QuietFormKeepsOnlySystemErrors) {
 
 TEST(Messages, DisplayErrorNeedsTheMasterFlag) {
     tamsel::masterdebugflag = 0;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     errno = ENOENT;
     tamsel::DisplayError();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(tamsel::DEBUG, 6);  // the library's starting level
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -18,6 +18,8 @@
 
 #include "Tamsel.h"
 
+namespace orven::testing {
+
 using namespace tamsel;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -50,7 +52,7 @@ long long MsSince(Clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
 }
 
-class SocketTest : public testing::Test {
+class SocketTest : public ::testing::Test {
   protected:
     void SetUp() override {
         DEBUG = 0;
@@ -243,7 +245,7 @@ struct GetSCase {
     std::string text2;
 };
 
-class SockGetSTable : public testing::TestWithParam<GetSCase> {
+class SockGetSTable : public ::testing::TestWithParam<GetSCase> {
   protected:
     void SetUp() override {
         DEBUG = 0;
@@ -282,7 +284,7 @@ const std::string kRecord("\x01\x02\x03\x04\x00\x00\x00\x00\x0a\x0d\x06\x00\xff\
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SockGetSTable,
-    testing::Values(
+    ::testing::Values(
         GetSCase{"CrLf", "OK\r\n", false, 64, 3, "OK", 0, ""},
         GetSCase{"LoneNewline", "\n", false, 64, 1, "", 0, ""},
         GetSCase{"ZeroByteEnds", std::string("abc\0def\n", 8), false, 64, 4, "abc", 4, "def"},
@@ -300,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "AB\x06"
                  "CD\n",
                  false, 16, -1, "AB", 3, "CD"}),
-    [](const testing::TestParamInfo<GetSCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<GetSCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SocketTest, RecordAfterALineArrivesIntact) {
     int client, server;
@@ -442,11 +444,11 @@ TEST_F(SocketTest, NonBlockingSendToAPeerThatDoesNotRead) {
 TEST_F(SocketTest, NonBlockingSendChecksItsArguments) {
     int client, server;
     Pair(kAddrNB, &client, &server);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(SockPutNB(client, "abc", 3, 1000), -1);
     EXPECT_EQ(SockPutNB(client, "abc", 3, -2), -1);
     EXPECT_EQ(SockPutNB(40, "abc", 3, 10), -1);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("SockPutNB: Illegal value for ms_timeout: 1000\n"), std::string::npos);
     EXPECT_EQ(SockPutNB(client, "abc", 3, -1), 3);
     EXPECT_EQ(SockPutSNB(client, "de", 999), 3);
@@ -462,7 +464,7 @@ TEST_F(SocketTest, WriteToAClosedPeerFailsAndTheProcessLives) {
     int client, server;
     Pair(kAddrClosed, &client, &server);
     socket_close(server);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     int rc = 0;
     const auto t0 = Clock::now();
     while (MsSince(t0) < 5000) {
@@ -472,7 +474,7 @@ TEST_F(SocketTest, WriteToAClosedPeerFailsAndTheProcessLives) {
     }
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(SockPutS(client, "again"), -1);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("SockPut: write: Failed fd " + std::to_string(client)), std::string::npos);
     EXPECT_NE(out.find("SockPutS: SockPut: Failed fd " + std::to_string(client) + ": \"again\""),
               std::string::npos);
@@ -498,13 +500,13 @@ TEST_F(SocketTest, WaitOnSocketTimesOutOrSeesData) {
     later.join();
     char c[2];
     EXPECT_EQ(SockGet(server, c, 2), 2);  // the wait consumed nothing
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(WaitOnSocket(server, -1), -1);
     EXPECT_EQ(WaitOnSocket(-1, 10), -1);
     EXPECT_EQ(WaitOnSocket(32, 10), -1);
     EXPECT_EQ(WaitOnSocket(2, 10), -1);
     EXPECT_NE(
-        testing::internal::GetCapturedStdout().find("WaitOnSocket: Invalid parameter: -1 10\n"),
+        ::testing::internal::GetCapturedStdout().find("WaitOnSocket: Invalid parameter: -1 10\n"),
         std::string::npos);
 }
 
@@ -513,17 +515,17 @@ TEST_F(SocketTest, ServerConnectionChoosesAPort) {
     const int ls = OpenServerConnection(1, &port);
     EXPECT_GE(ls, 3);
     EXPECT_GT(port, 0);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     int other = 0;
     EXPECT_EQ(OpenServerConnection(3, &other), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "OpenServerConnection: Invalid socket_type\n");
     // The port is taken by our listener: bind fails and the descriptor is
     // given back.
     int same = port;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(OpenServerConnection(1, &same), -1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("OpenServerConnection: bind: "),
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("OpenServerConnection: bind: "),
               std::string::npos);
     EXPECT_EQ(socket_socket(AF_INET, SOCK_STREAM, 0), ls + 1);
 }
@@ -543,9 +545,9 @@ TEST_F(SocketTest, LocalServerListensOnLoopbackOnly) {
 }
 
 TEST_F(SocketTest, ClientConnectionFailures) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(OpenClientConnection("no-such-host.invalid", 2525), -1);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(
         out.find("OpenClientConnection: gethostbyname: Can't resolve name: no-such-host.invalid"),
         std::string::npos);
@@ -555,11 +557,11 @@ TEST_F(SocketTest, ClientConnectionFailures) {
     // Nobody listens on this port: refused, and the descriptor is given back.
     int port = 0;
     const int probe = OpenServerConnection(2, &port);  // reserves a port number
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(OpenClientConnection(kAddrServer, port), -1);
-    const std::string line = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(
         line.find("\nSockTools: socket_connect returned   -1  for listening socket 5, errno = " +
                   std::to_string(ECONNREFUSED) + "\n"),
@@ -590,12 +592,12 @@ TEST_F(SocketTest, AddressByName) {
     char ip[16];
     EXPECT_STREQ(GetAddressByName(kAddrServer, ip), kAddrServer);
     EXPECT_STREQ(GetAddressByName("localhost", ip), "127.0.0.1");
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     std::strcpy(ip, "old");
     EXPECT_EQ(GetAddressByName("no-such-host.invalid", ip), nullptr);
     EXPECT_STREQ(ip, "");
     EXPECT_EQ(GetAddressByName(nullptr, ip), nullptr);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(
         out.find("GetAddressByName: gethostbyname: Can't resolve name: no-such-host.invalid\n"),
         std::string::npos);
@@ -603,7 +605,7 @@ TEST_F(SocketTest, AddressByName) {
 }
 
 TEST_F(SocketTest, TracesFollowTheDebugLevel) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     DEBUG = 5;
     masterdebugflag = 0;
     socket_close(2);  // table traces need the master flag too
@@ -614,10 +616,12 @@ TEST_F(SocketTest, TracesFollowTheDebugLevel) {
     socket_close(2);
     masterdebugflag = 0;
     DEBUG = 0;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("socket: PutS on " + std::to_string(client) + ":: hi\n"), std::string::npos);
     EXPECT_EQ(out.find("socket: close 2\n"), out.rfind("socket: close 2\n"));
     EXPECT_NE(out.find("socket: close 2\n"), std::string::npos);
 }
 
 }  // namespace
+
+}  // namespace orven::testing

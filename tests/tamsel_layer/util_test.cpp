@@ -21,11 +21,11 @@
 #include "Tamsel.h"
 #include "TestLimit.h"
 
+namespace orven::testing {
+
 namespace fs = std::filesystem;
 
 namespace {
-
-using orven::testing::ScratchDir;
 
 void WriteFile(const fs::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
@@ -118,7 +118,7 @@ struct RotateCase {
     std::vector<std::optional<std::string>> after;
 };
 
-class RotateLogTable : public testing::TestWithParam<RotateCase> {};
+class RotateLogTable : public ::testing::TestWithParam<RotateCase> {};
 
 TEST_P(RotateLogTable, ShiftsTheChain) {
     const RotateCase& c = GetParam();
@@ -141,15 +141,15 @@ TEST_P(RotateLogTable, ShiftsTheChain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RotateLogTable,
-    testing::Values(RotateCase{"NoLog", {}, 3, {}}, RotateCase{"MaxZeroTruncates", {-1}, 0, {}},
-                    RotateCase{"FullChainDropsOldest", {-1, 1, 2, 3}, 3, {"log", "1", "2"}},
-                    RotateCase{"GapStopsTheChain", {-1, 1, 3, 4}, 5, {"log", "1", "3", "4"}},
-                    RotateCase{"LogOnly", {-1}, 2, {"log"}},
-                    RotateCase{"OldWithoutLogUntouched", {1, 2}, 3, {"1", "2"}}),
-    [](const testing::TestParamInfo<RotateCase>& i) { return std::string(i.param.name); });
+    ::testing::Values(RotateCase{"NoLog", {}, 3, {}}, RotateCase{"MaxZeroTruncates", {-1}, 0, {}},
+                      RotateCase{"FullChainDropsOldest", {-1, 1, 2, 3}, 3, {"log", "1", "2"}},
+                      RotateCase{"GapStopsTheChain", {-1, 1, 3, 4}, 5, {"log", "1", "3", "4"}},
+                      RotateCase{"LogOnly", {-1}, 2, {"log"}},
+                      RotateCase{"OldWithoutLogUntouched", {1, 2}, 3, {"1", "2"}}),
+    [](const ::testing::TestParamInfo<RotateCase>& i) { return std::string(i.param.name); });
 
 TEST(RotateLog, RefusesBadArguments) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(RotateLog(nullptr, 3), nullptr);
     const ScratchDir dir("tamsel_util");
     const std::string log = dir.file("x.log");
@@ -157,7 +157,7 @@ TEST(RotateLog, RefusesBadArguments) {
     EXPECT_FALSE(fs::exists(log));
     const std::string missing = dir.file("no/such/folder.log");
     EXPECT_EQ(RotateLog(missing.c_str(), 2), nullptr);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("RotateLog: ERROR: Called with NULL parameter\n"), std::string::npos);
     EXPECT_NE(out.find("RotateLog: ERROR: " + log + ": Invalid max_ext: -1\n"), std::string::npos);
     EXPECT_NE(out.find("RotateLog: ERROR: " + missing +
@@ -169,20 +169,20 @@ TEST(RotateLog, RefusesBadArguments) {
 // Whatever was planted at the log's name is replaced by the new log, never
 // written through or waited on.
 TEST(RotateLog, ReplacesWhatWasPlantedAtItsName) {
-    for (const orven::testing::Planted& p : orven::testing::PlantedKinds()) {
+    for (const Planted& p : PlantedKinds()) {
         SCOPED_TRACE(p.what);
         const ScratchDir dir("tamsel_util");
         const ScratchDir away("tamsel_util_away");
         const std::string log = dir.file("run.log"), elsewhere = away.file("target");
         ASSERT_TRUE(p.plant(log, elsewhere));
         const bool target = fs::exists(elsewhere);
-        orven::testing::TestLimit bound("the rotation", 10000);
-        orven::testing::Doing step(std::string("rotating a log that is a ") + p.what);
+        TestLimit bound("the rotation", 10000);
+        Doing step(std::string("rotating a log that is a ") + p.what);
         FILE* f = RotateLog(log.c_str(), 0);
         ASSERT_NE(f, nullptr);
         std::fputs("new", f);
         std::fclose(f);
-        EXPECT_TRUE(orven::testing::IsRegularFile(log));
+        EXPECT_TRUE(IsRegularFile(log));
         EXPECT_EQ(ReadFile(log), std::optional<std::string>("new"));
         EXPECT_EQ(fs::exists(elsewhere), target);
         if (target) { EXPECT_EQ(ReadFile(elsewhere), std::optional<std::string>("kept")); }
@@ -209,7 +209,7 @@ void CountFpe(int) { fpe_calls = fpe_calls + 1; }
 
 TEST(SigHandlerDeathTest, FloatingPointTrapReturnsWithoutLooping) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(DivideByZeroWithHandler(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(DivideByZeroWithHandler(), ::testing::ExitedWithCode(0), "");
 }
 
 #if defined(__x86_64__)
@@ -225,7 +225,7 @@ TEST(SigHandlerDeathTest, FloatingPointTrapReturnsWithoutLooping) {
 
 TEST(SigHandlerDeathTest, IntegerDivisionFaultEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(IntegerDivideByZeroWithHandler(), testing::KilledBySignal(SIGFPE), "");
+    EXPECT_EXIT(IntegerDivideByZeroWithHandler(), ::testing::KilledBySignal(SIGFPE), "");
 }
 #endif
 
@@ -243,7 +243,7 @@ struct TokenCase {
     const char* token;
 };
 
-class ModelHostTokenTable : public testing::TestWithParam<TokenCase> {};
+class ModelHostTokenTable : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(ModelHostTokenTable, ReadsOrRefuses) {
     const TokenCase& c = GetParam();
@@ -260,7 +260,7 @@ const std::string k63(63, 'h');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelHostTokenTable,
-    testing::Values(
+    ::testing::Values(
         TokenCase{"Dotted", "127.0.0.5\n", 1, "127.0.0.5"},
         TokenCase{"FirstOfSeveral", "  \t model-host.lab_2 more words\n", 1, "model-host.lab_2"},
         TokenCase{"NoLineEnd", "hostA", 1, "hostA"},
@@ -271,17 +271,17 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"Semicolon", "host;ls\n", 0, ""}, TokenCase{"Colon", "host:2525\n", 0, ""},
         TokenCase{"NonAscii", "h\xc3\xa9te\n", 0, ""},
         TokenCase{"NulByte", std::string("ho\0st\n", 6), 0, ""}),
-    [](const testing::TestParamInfo<TokenCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<TokenCase>& i) { return std::string(i.param.name); });
 
 TEST(ModelHostToken, UnreadableFileAndSmallBuffer) {
     const ScratchDir dir("tamsel_util");
     char host[MODEL_HOST_TOKEN_MAX + 1] = "stale";
     // Missing, or a FIFO or folder at the name: refused at once.
-    for (const orven::testing::Unreadable& u : orven::testing::UnreadableKinds()) {
+    for (const Unreadable& u : UnreadableKinds()) {
         const std::string path = dir.file(u.what);
         ASSERT_TRUE(u.make(path)) << u.what;
-        orven::testing::TestLimit bound("the address file reads", 10000);
-        orven::testing::Doing step(std::string("reading an address file that is ") + u.what);
+        TestLimit bound("the address file reads", 10000);
+        Doing step(std::string("reading an address file that is ") + u.what);
         EXPECT_EQ(ReadModelHostToken(host, sizeof host, path.c_str()), -1) << u.what;
         EXPECT_STREQ(host, "") << u.what;
     }
@@ -328,3 +328,5 @@ TEST(ByteOrder, SwapsReverseBytes) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -14,7 +14,7 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
-namespace shmtest {
+namespace orven::testing::shm {
 
 // Runs each test in a fresh temporary working directory, since segment files
 // live in the working directory.
@@ -38,9 +38,9 @@ class ScratchDir : public ::testing::Test {
 class Peer {
   public:
     Peer() {
-        orven::testing::Launch launch({orven::testing::BinPath("tamsel_shm_peer")});
+        Launch launch({BinPath("tamsel_shm_peer")});
         launch.pipes = true;
-        process_ = orven::testing::ChildProcess(launch);
+        process_ = ChildProcess(launch);
     }
     ~Peer() { Quit(); }
     bool Running() const { return process_.pid() > 0; }
@@ -89,7 +89,7 @@ class Peer {
     }
 
   private:
-    orven::testing::ChildProcess process_;
+    ChildProcess process_;
 };
 
-}  // namespace shmtest
+}  // namespace orven::testing::shm

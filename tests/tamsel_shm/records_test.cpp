@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orven::testing {
+
 TEST(Records, StateWordBits) {
     EXPECT_EQ(kDvsInitialized, 0x10000000u);
     EXPECT_EQ(kDvsFailed, 0x20000000u);
@@ -12,3 +14,5 @@ TEST(Records, StateWordBits) {
     EXPECT_EQ(DvsContinuous(2u << kDvsContinuousShift), 2u);
     EXPECT_EQ(DvsContinuous(kDvsInitialized | kDvsFailed), 0u);
 }
+
+}  // namespace orven::testing

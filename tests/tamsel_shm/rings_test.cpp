@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace orven::testing {
+
 using namespace tamsel;
 
 namespace {
@@ -182,14 +184,14 @@ TEST(Rings, SharedFieldsOfTheValueTable) {
 // ---------------------------------------------------------------------------
 // Across processes: the peer takes commands as the command relay does.
 
-class RingAcrossProcesses : public shmtest::ScratchDir {
+class RingAcrossProcesses : public shm::ScratchDir {
   protected:
     void SetUp() override {
-        shmtest::ScratchDir::SetUp();
+        shm::ScratchDir::SetUp();
         char name[kShmNameMax] = "/_ringhost_2525_0_T";
         t_ = static_cast<ShmTrackerEntry*>(ShmAttachP(name, 0, sizeof(ShmTrackerEntry)));
         ASSERT_NE(t_, nullptr);
-        peer_ = std::make_unique<shmtest::Peer>();
+        peer_ = std::make_unique<shm::Peer>();
         ASSERT_TRUE(peer_->Running());
         ASSERT_EQ(peer_->Ask("attach /_ringhost_2525_0_T 2 0"), "ok");
     }
@@ -199,13 +201,13 @@ class RingAcrossProcesses : public shmtest::ScratchDir {
             ShmDetachP(t_);
             shm_munmap(t_, 0);
         }
-        shmtest::ScratchDir::TearDown();
+        shm::ScratchDir::TearDown();
     }
     static bool TimeLeft(std::chrono::steady_clock::time_point deadline) {
         return std::chrono::steady_clock::now() < deadline;
     }
     ShmTrackerEntry* t_ = nullptr;
-    std::unique_ptr<shmtest::Peer> peer_;
+    std::unique_ptr<shm::Peer> peer_;
 };
 
 // The writer keeps the ring full: many turns of the ring.
@@ -257,3 +259,5 @@ TEST_F(RingAcrossProcesses, EveryReplyPairedWithItsCommand) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

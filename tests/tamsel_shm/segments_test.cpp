@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
-using shmtest::Peer;
+namespace orven::testing {
+
+using shm::Peer;
 
 namespace {
 
@@ -23,7 +25,7 @@ void Release(void* view) {
     tamsel::shm_munmap(view, 0);
 }
 
-class Segments : public shmtest::ScratchDir {};
+class Segments : public shm::ScratchDir {};
 
 TEST(ShmFileGen, NamesAndLimits) {
     struct Case {
@@ -44,17 +46,17 @@ TEST(ShmFileGen, NamesAndLimits) {
     };
     for (const Case& c : cases) {
         char out[128] = "untouched";
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         int rc = ShmFileGen(out, c.len, c.server, c.port, c.id, c.ext);
-        std::string printed = testing::internal::GetCapturedStdout();
+        std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(rc, c.rc) << c.name;
         EXPECT_EQ(rc == 0 ? std::string(out) : printed, c.name);
     }
     std::string server(120, 'h');
     char out[128];
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(ShmFileGen(out, 128, server.c_str(), 2525, 0, "T"), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "ShmFileGen: shmfile size (132) is greater than defined max (128)\n");
     EXPECT_EQ(ShmFileGen(out, 128, nullptr, 2525, 0, "T"), -1);
     EXPECT_EQ(ShmFileGen(out, 128, "h", 2525, 0, nullptr), -1);
@@ -99,10 +101,10 @@ TEST_F(Segments, ZeroDetachAndTwoViewsOfOneName) {
     for (int i = 0; i < 256; ++i) ASSERT_EQ(b[i], 0) << i;
 
     EXPECT_EQ(ShmDetachP(a), 0);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(ShmDetachP(a), -1);
     EXPECT_EQ(ShmZeroP(a), -1);
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = ::testing::internal::GetCapturedStdout();
     char want[200];
     snprintf(want, sizeof want,
              "ShmDetachP: GetShmFromList: Shm segment 0x%p not found\n"
@@ -125,9 +127,9 @@ TEST_F(Segments, ReadOnlyViewOfExistingSegment) {
     ASSERT_NE(ro, nullptr);
     EXPECT_EQ(ro[10], 42);
     // Zeroing needs a writable view.
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(ShmZeroP(ro), -1);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(ro[10], 42);
     Release(ro);
     Release(w);
@@ -187,10 +189,10 @@ TEST_F(Segments, RemoveNamesAndResults) {
     EXPECT_EQ(ShmRemoveP(missing.buf), 0);
     EXPECT_STREQ(missing.buf, "X_h_9_0_T");
     char empty[4] = "";
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ShmRemoveP(empty), -1);
     EXPECT_EQ(ShmRemoveP(nullptr), -1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("ShmRemoveP: shm_unlink2"),
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("ShmRemoveP: shm_unlink2"),
               std::string::npos);
 }
 
@@ -240,10 +242,10 @@ TEST_F(Segments, ClosedHandlesAndUnmappedViewsGiveMinusOne) {
 
 TEST_F(Segments, AttachListReusesFreeNodesAndRefusesBadEntries) {
     int a = 0, b = 0;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(AddShmToList("x", nullptr, 8), -1);
     EXPECT_EQ(AddShmToList("x", &a, 0), -1);
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("AddShmToList: Bad parameters: "), std::string::npos);
     ASSERT_EQ(AddShmToList("a", &a, 4), 0);
     EXPECT_EQ(AddShmToList("again", &a, 4), -1);
@@ -271,9 +273,9 @@ TEST_F(Segments, AttachListReusesFreeNodesAndRefusesBadEntries) {
 
 TEST_F(Segments, AttachEnvWaitsForSimPort) {
     unsetenv("SIM_PORT");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ShmAttachEnv(0, "E", 0, 64), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "ShmAttachEnv: Environment variable not set: SIM_PORT\n");
     setenv("SIM_PORT", "2999", 1);
     void* v = ShmAttachEnv(0, "E", 0, 64);
@@ -311,14 +313,14 @@ TEST_F(Segments, LinesByDebugLevelAndQuietForm) {
         tamsel::DEBUG = c.level;
         tamsel::masterdebugflag = c.master;
         tamsel::SetQuiet(c.quiet);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         Name missing("/_h_7_0_T"), removed("/_h_7_0_T"), created("/_h_7_0_C");
         EXPECT_EQ(ShmAttachP(missing.buf, 0, 0), nullptr);
         ShmRemoveP(removed.buf);
         void* v = ShmAttachP(created.buf, 0, 64);
-        std::string out = testing::internal::GetCapturedStdout();
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string out = ::testing::internal::GetCapturedStdout();
+        std::string err = ::testing::internal::GetCapturedStderr();
         tamsel::DEBUG = 6;
         tamsel::masterdebugflag = 0;
         tamsel::SetQuiet(false);
@@ -399,3 +401,5 @@ TEST_F(Segments, CreateAnewRefusedWhileMappedElsewhereWithoutSigbus) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -22,6 +22,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace orven::testing {
+
 namespace {
 
 std::string Serve(ShmTrackerEntry& t, long count, bool reply, long pollus) {
@@ -51,7 +53,10 @@ std::string Serve(ShmTrackerEntry& t, long count, bool reply, long pollus) {
 
 }  // namespace
 
+}  // namespace orven::testing
+
 int main() {
+    using namespace orven::testing;
     unsigned char* view = nullptr;
     std::string line;
     while (std::getline(std::cin, line)) {

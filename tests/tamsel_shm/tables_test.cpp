@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace orven::testing {
+
 namespace {
 
 RealIndexTableEntry Entry(const std::string& name, int offset = 0, int continuous = 0) {
@@ -18,7 +20,7 @@ RealIndexTableEntry Entry(const std::string& name, int offset = 0, int continuou
     return e;
 }
 
-class ValueTable : public shmtest::ScratchDir {
+class ValueTable : public shm::ScratchDir {
   protected:
     // Writes a name directory segment holding `entries`.
     void MakeDirectory(const std::vector<RealIndexTableEntry>& entries) {
@@ -34,9 +36,9 @@ class ValueTable : public shmtest::ScratchDir {
     int Create(int ritsize, int entries, std::string* printed = nullptr) {
         char rit[kShmNameMax] = "/_h_2525_0_RIT";
         char dit[kShmNameMax] = "/_h_2525_0_DIT";
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         int rc = CreateDVSITable(rit, ritsize, dit, entries);
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = ::testing::internal::GetCapturedStdout();
         if (printed != nullptr) *printed = out;
         EXPECT_STREQ(rit, "X_h_2525_0_RIT");
         table_.clear();
@@ -165,10 +167,10 @@ TEST(FindRealIndexByName, Cases) {
         for (size_t i = 0; i < dirs[c.dir].size(); ++i)
             dir.push_back(Entry(dirs[c.dir][i], int(100 + i)));
         int last = int(dir.size()) - 1;
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         int got = FindRealIndexByName(c.key, dir.data(), last);
         int dvs = FindDVSIndexByName(c.key, dir.data(), last);
-        std::string printed = testing::internal::GetCapturedStdout();
+        std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(got, c.want) << "dir " << c.dir << " key " << c.key;
         EXPECT_EQ(FindRealIndexByNameQuiet(c.key, dir.data(), last), c.want);
         if (c.want >= 0) {
@@ -185,17 +187,17 @@ TEST(FindRealIndexByName, Cases) {
 TEST(FindRealIndexByName, EmptyDirectoryAndBadArguments) {
     // An empty directory is not read at all (the sanitizer build checks it).
     auto* none = new RealIndexTableEntry[0];
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(FindRealIndexByName("A", none, -1), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "FindRealIndexByName: Name not found: \"A\"\n");
     delete[] none;
     RealIndexTableEntry one = Entry("A");
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(FindRealIndexByName(nullptr, &one, 0), -1);
     EXPECT_EQ(FindRealIndexByName("A", nullptr, 0), -1);
     EXPECT_EQ(FindDVSIndexByName(nullptr, &one, 0), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     // A key longer than any name can be is not found.
     std::string long_key(65, 'A');
     EXPECT_EQ(FindRealIndexByNameQuiet(long_key.c_str(), &one, 0), -1);
@@ -219,3 +221,5 @@ TEST(FindRealIndexByName, LargeDirectoryEveryNameAndGap) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -16,6 +16,8 @@
 #define ZUFFT_COUNTING 1
 #endif
 
+namespace orven::testing {
+
 namespace {
 
 std::atomic<bool> counting{false};
@@ -44,6 +46,10 @@ void stopCounting() { counting = false; }
 
 }  // namespace
 
+}  // namespace orven::testing
+
+// The counting malloc replaces the C library's, so it stays a global C
+// function.
 #if ZUFFT_COUNTING
 extern "C" {
 void* __libc_malloc(size_t);
@@ -51,21 +57,25 @@ void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void __libc_free(void*);
 
-void* malloc(size_t n) { return failThisOne(n) ? nullptr : __libc_malloc(n); }
+void* malloc(size_t n) { return orven::testing::failThisOne(n) ? nullptr : __libc_malloc(n); }
 void* calloc(size_t n, size_t size) {
-    return failThisOne(n * size) ? nullptr : __libc_calloc(n, size);
+    return orven::testing::failThisOne(n * size) ? nullptr : __libc_calloc(n, size);
 }
-void* realloc(void* p, size_t n) { return failThisOne(n) ? nullptr : __libc_realloc(p, n); }
+void* realloc(void* p, size_t n) {
+    return orven::testing::failThisOne(n) ? nullptr : __libc_realloc(p, n);
+}
 void free(void* p) {
-    if (p && counting) ++releases;
+    if (p && orven::testing::counting) ++orven::testing::releases;
     __libc_free(p);
 }
 }
 #endif
 
+namespace orven::testing {
+
 namespace {
 
-using namespace zufft_test;
+using namespace fft;
 
 #define SKIP_WITHOUT_COUNTING() \
     if (!ZUFFT_COUNTING) GTEST_SKIP() << "the sanitizer owns malloc in this build"
@@ -144,7 +154,7 @@ TEST(Memory, FailedAllocationsGiveTheirCodeAndLeaveNothing) {
     }
 }
 
-TEST(Memory, BuffersHaveTheirStatedSizes) {
+TEST(Memory, BuffersHaveTheirRequestedSizes) {
     SKIP_WITHOUT_COUNTING();
     // ZuFFT.h states the order (handle, window, work buffer, DFT buffer)
     // and the sizes: the window N values, the work and DFT buffers 128
@@ -169,3 +179,5 @@ TEST(Memory, BuffersHaveTheirStatedSizes) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -8,9 +8,11 @@
 
 #include "zufft_test_util.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace zufft_test;
+using namespace fft;
 
 // Tolerances: largest error of a bin relative to the largest reference bin.
 // The double path carries sums in double (error grows with log2 N for the
@@ -139,3 +141,5 @@ INSTANTIATE_TEST_SUITE_P(PowersOfTwo, AgainstFftw,
 INSTANTIATE_TEST_SUITE_P(OtherSizes, AgainstFftw, ::testing::Values(3, 6, 100, 1000, 4097));
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -9,9 +9,11 @@
 #include "kernels.h"
 #include "zufft_test_util.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace zufft_test;
+using namespace fft;
 
 template <class T>
 void compareBuilds(int n, int direction) {
@@ -42,3 +44,5 @@ TEST(InstructionSets, BothBuildsAgree) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -10,9 +10,11 @@
 #include "handle.h"
 #include "zufft_test_util.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace zufft_test;
+using namespace fft;
 
 template <class T>
 constexpr int precisionOf() {
@@ -396,3 +398,5 @@ TEST(Threads, TwoHandlesAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -8,9 +8,11 @@
 
 #include "zufft_test_util.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace zufft_test;
+using namespace fft;
 
 struct Job {
     int precision, n, direction, inFlags, outFlags, window;
@@ -40,7 +42,10 @@ bool repeat(const Job& job, int rounds) {
 
 }  // namespace
 
+}  // namespace orven::testing
+
 int main() {
+    using namespace orven::testing;
     const Job a = {2, 128, -1, 0x0a, 0x82, 0};  // the console's handle
     const Job b = {1, 100, 1, 0x06, 0x50, 7};  // direct, in the caller's array
     bool okA = false, okB = false, okC = false;

@@ -11,9 +11,11 @@
 
 #include "zufft_test_util.h"
 
+namespace orven::testing {
+
 namespace {
 
-using namespace zufft_test;
+using namespace fft;
 
 struct Reference {
     int type;
@@ -222,3 +224,5 @@ TEST(WindowRules, WindowMultipliesEveryLayout) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing

@@ -12,7 +12,7 @@
 
 #include "ZuFFT.h"
 
-namespace zufft_test {
+namespace orven::testing::fft {
 
 struct HandleCloser {
     void operator()(ZuFFTHandleRec* h) const { ZuFFTClose(h); }
@@ -127,6 +127,6 @@ inline double relativeError(const std::vector<Complex>& a, const std::vector<Com
     return err / scale;
 }
 
-}  // namespace zufft_test
+}  // namespace orven::testing::fft
 
 #endif

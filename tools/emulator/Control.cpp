@@ -8,7 +8,7 @@
 #include "Host.h"
 #include "Wire.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 namespace {
 
@@ -241,4 +241,4 @@ std::string Host::control(const std::string& line) {
     return "ERR unknown command " + cmd;
 }
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace modelhost {
+namespace orven::modelhost {
 
 bool EventLog::open(const std::string& path) {
     f_ = std::fopen(path.c_str(), "a");
@@ -62,4 +62,4 @@ WireModelEntry Host::entryFor(const std::string& name, int id) {
     return e;
 }
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -18,7 +18,7 @@
 #include "Model.h"
 #include "Records.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 // Lists of the master whose count and length a test can falsify.
 enum Table { kModels, kNames, kDvs, kProcs, kTargets, kTableCount };
@@ -152,4 +152,4 @@ class Host {
     int load_time_ = 0;
 };
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

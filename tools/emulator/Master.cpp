@@ -10,7 +10,7 @@
 #include "Host.h"
 #include "Wire.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 namespace {
 
@@ -370,4 +370,4 @@ bool Host::user(int fd, const std::string& cmd) {
     return Line(fd, "User " + name + " authenticated as " + name) && Prompt(fd);
 }
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -15,7 +15,7 @@
 
 #include "RegularFile.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 namespace {
 
@@ -796,4 +796,4 @@ std::string Model::command(const std::string& raw, bool& changed) {
     return "BAD COMMAND";
 }
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -13,7 +13,7 @@
 
 #include "Records.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 // The longest model time the host reaches: its clock starts at 0 or later
 // and stands here at the latest.
@@ -157,4 +157,4 @@ class Model {
     double step_;  // model time one step command runs
 };
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

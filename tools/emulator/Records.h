@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace modelhost {
+namespace orven::modelhost {
 
 struct WireModelEntry {  // one running model
     char Model[64];
@@ -88,4 +88,4 @@ static_assert(sizeof(WireChange) == 24);
 static_assert(offsetof(WireChange, value) == 8);
 static_assert(offsetof(WireChange, safe_store) == 16);
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -23,7 +23,7 @@
 #include "Model.h"
 #include "Verdict.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 namespace {
 
@@ -388,4 +388,4 @@ int SeriesModel(const std::string& file, uint32_t seed) {
     return 2;
 }
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-namespace modelhost {
+namespace orven::modelhost {
 
 // --series: prints the verdict, then runs the model as the requests read
 // from standard input say, until its end. Exit status 0, 1 when the file is
 // refused, 2 at a request that cannot run.
 int SeriesModel(const std::string& file, uint32_t seed);
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -10,7 +10,7 @@
 #include "Host.h"
 #include "Wire.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 namespace {
 
@@ -269,4 +269,4 @@ void Host::tickLoop(int period_ms, double time_scale) {
     }
 }
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

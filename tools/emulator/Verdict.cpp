@@ -5,7 +5,7 @@
 
 #include "Model.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 // Printed a variable at a time, so that a large model is never held twice.
 void PrintVerdict(const ModelDef& def) {
@@ -53,4 +53,4 @@ int CheckModel(const std::string& file) {
     return 0;
 }
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

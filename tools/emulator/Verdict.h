@@ -6,7 +6,7 @@
 
 #include "Model.h"
 
-namespace modelhost {
+namespace orven::modelhost {
 
 // The verdict on a model the host read: its value index count, the name it
 // gives, then each variable in the order the host computes them, as
@@ -25,4 +25,4 @@ bool ReadModel(const std::string& file, ModelDef& def);
 // reads it, 1 when it refuses it.
 int CheckModel(const std::string& file);
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

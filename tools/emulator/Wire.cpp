@@ -7,7 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-namespace modelhost {
+namespace orven::modelhost {
 
 int ListenOn(const std::string& address, int& port, int rcvbuf) {
     sockaddr_in sa{};
@@ -88,4 +88,4 @@ void SetSendTimeout(int fd, int ms) {
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace modelhost {
+namespace orven::modelhost {
 
 // Binds a listening TCP socket to exactly `address`; `port` 0 lets the system
 // choose and is replaced by the chosen port. `rcvbuf` > 0 sets the receive
@@ -34,4 +34,4 @@ bool WriteString(int fd, const std::string& s);
 // Gives up sending after `ms` on a peer that does not read.
 void SetSendTimeout(int fd, int ms);
 
-}  // namespace modelhost
+}  // namespace orven::modelhost

@@ -16,7 +16,7 @@
 #include "Verdict.h"
 #include "Wire.h"
 
-using namespace modelhost;
+namespace orven::modelhost {
 
 namespace {
 
@@ -271,7 +271,10 @@ void WriteReadyFile(const std::string& file, const std::string& ports) {
 
 }  // namespace
 
+}  // namespace orven::modelhost
+
 int main(int argc, char** argv) {
+    using namespace orven::modelhost;
     Options o = ParseArgs(argc, argv);
     switch (o.job) {
         case Options::Job::Check: return CheckModel(o.job_file);

@@ -1,6 +1,6 @@
 // What both long ducts share: the records of their cells under the ducts'
 // normal rules, walks over the cells (each cell drawn once), the end faces,
-// and the laying of groups of walks into the stated primitives.
+// and the laying of groups of walks into the required primitives.
 #pragma once
 
 #include <functional>
@@ -77,7 +77,7 @@ class DuctBuilder {
 };
 
 // Primitives of a mesh by group: their numbers (from 1), and for each a
-// stated length (> 0), a lone triangle (kLone) or a length of our own
+// fixed length (> 0), a lone triangle (kLone) or a length of our own
 // (kFree) within [lo, hi]; the group's walks fill them in order.
 inline constexpr int kLone = -1;
 inline constexpr int kFree = 0;
@@ -99,7 +99,7 @@ Group Merged(const std::vector<Group>& parts, Runs runs);
 
 // `count` primitives, 1 ... last_dark in the dark-blue run, the rest
 // near-white; the free lengths are lengthened in order until each run
-// sends its stated vertices.
+// sends its required number of vertices.
 ModelMesh Lay(std::vector<Group> groups, int count, int last_dark, int dark_vertices,
               int white_vertices);
 
@@ -111,7 +111,7 @@ std::vector<double> ThinEndCuts(double thin, int middle);
 // Primitive numbers from ... to; lists of them joined.
 std::vector<int> Span(int from, int to);
 std::vector<int> Join(std::initializer_list<std::vector<int>> parts);
-// Free strips in [lo, hi], lone triangles at `lone`; strips of stated lengths.
+// Free strips in [lo, hi], lone triangles at `lone`; strips of fixed lengths.
 Group Free(std::vector<int> primitives, int lo, int hi, std::vector<int> lone = {});
 Group Exact(std::vector<int> primitives, std::vector<int> lengths, Runs runs);
 

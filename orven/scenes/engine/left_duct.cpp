@@ -165,11 +165,11 @@ ModelMesh Build() {
     Group straight = Free({192, 200, 227}, 5, 20);
     for (int f : {7, 8, 9}) Add(straight.runs, b.Walk(kLining, Along(f, kEndPiece, kStraight)));
     groups.push_back(std::move(straight));
-    // The end stretch: the staircase of stated lengths, the upper facets'
+    // The end stretch: the staircase of lengths 35 to 71, the upper facets'
     // strips and the closing pieces.
     std::vector<int> steps;
     for (int n = 35; n <= 71; n += 4) steps.push_back(n);
-    Group stated = Exact({201, 202, 203, 204, 209, 210, 211, 213, 220, 223}, steps, {});
+    Group staircase = Exact({201, 202, 203, 204, 209, 210, 211, 213, 220, 223}, steps, {});
     Group upper = Free({212, 218, 222, 224}, 45, 78);
     Group closing = Free({193, 194, 199, 226}, 4, 12, {194});
     // One walk up and down the facets of the end stretch, which the
@@ -180,7 +180,7 @@ ModelMesh Build() {
                 (f % 2 ? Along(f, kLiningLast, kLastSegment) : Along(f, kLastSegment, kLiningLast));
     snake = snake + Along(12, kLastSegment, kLiningLast - 1);
     Runs end_runs = b.Walk(kLining, snake);
-    groups.push_back(Merged({closing, stated, upper}, std::move(end_runs)));
+    groups.push_back(Merged({closing, staircase, upper}, std::move(end_runs)));
     b.ExpectAllTaken();
     return Lay(std::move(groups), 227, 158, 3914, 2427);
 }

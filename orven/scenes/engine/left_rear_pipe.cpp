@@ -25,7 +25,7 @@ constexpr double kYFactor = 1.0495;
 constexpr int kStations = 30;
 constexpr int kCollarRow = 28;
 constexpr int kRings = kCollarRow + 17;
-// The stated strips (besides two one-triangle lists) and vertices.
+// The required strips (besides two one-triangle lists) and vertices.
 constexpr int kStrips = 181;
 constexpr int kVertices = 2276;
 
@@ -299,7 +299,7 @@ class Wall {
     const Piece& p_;
 };
 
-// Cap A: the flat face of the end ring's 18 points with the stated normal,
+// Cap A: the flat face of the end ring's 18 points with one fixed normal,
 // fanned from vertex 0 round the other way.
 MeshPrimitive CapA(const TubeGrid& g, const Piece& first) {
     std::vector<MeshVertex> points;
@@ -405,7 +405,7 @@ ModelMesh Build() {
     for (const auto& walk : side.nested) end.push_back(collar(walk));
     end.push_back(geom::EndFan(g, true, 8, 1));
     const MeshPrimitive cap_a = CapA(g, pieces[0]);
-    // The wall's strips are ours, cut and lengthened to the stated counts.
+    // The wall's strips are ours, cut and lengthened to the required counts.
     int fixed = static_cast<int>(cap_a.vertices.size());
     int fixed_strips = 1;
     for (const MeshPrimitive& b : end) {

@@ -116,7 +116,7 @@ ModelMesh BuildUpright() {
         }
         from_end.push_back(geom::StripOf(best, ends[s]));
     }
-    // The rest of bands 1 to 4, column by column, into strips of the stated lengths.
+    // The rest of bands 1 to 4, column by column, into strips of the required lengths.
     std::vector<std::vector<Tri>> runs;
     for (int i = 0; i < 16; ++i) {
         std::vector<Tri> run;

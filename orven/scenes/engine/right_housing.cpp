@@ -1,7 +1,7 @@
 // The cyan and white housing of the right-hand group: a 55-point section
 // (skirt, shoulder, upper wall, dome, bore, ceiling, inner wall) swept through
 // 225 degrees, open toward +z. Its strips are given as runs of cells and its
-// two cut faces are ladders of our own, laid into the stated blocks.
+// two cut faces are ladders of our own, laid into the required blocks.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -62,7 +62,7 @@ std::array<double, 2> SurfaceNormal(int i, const std::array<int, 2>& surface) {
     return {r / l, y / l};
 }
 
-// A block's legs with its stated vertex count.
+// A block's legs with its required vertex count.
 struct Block {
     int n;
     std::vector<Leg> legs;
@@ -76,7 +76,7 @@ Block Nested(int n, int c, int top, int down_to) {
     return {n, {Column(c, top, down_to), Band(down_to, c - 1, 1)}};
 }
 
-// The cut faces' ladders cut into blocks of stated triangle counts.
+// The cut faces' ladders cut into blocks of fixed triangle counts.
 struct Cap {
     std::vector<int> vertices, triangles;
 };

@@ -27,7 +27,7 @@ constexpr int kRings = 37;
 constexpr int kCornerRow = 12;
 constexpr int kEndRow = 20;
 constexpr int kRows = kRings - 1;
-// The right pipe's stated total of vertices.
+// The right pipe's required total of vertices.
 constexpr int kRightVertices = 1613;
 
 Vec3 Model(Vec3 drawn) { return {drawn.x, drawn.y / kYFactor, drawn.z}; }
@@ -198,8 +198,8 @@ ModelMesh BuildLeft() {
     return {true, {{kEngineMagenta, std::move(b)}}};
 }
 
-// The right pipe is the left one's model frame carried by the stated
-// mirroring map; its quads take the other diagonals and its cut is its own.
+// The right pipe is the left one's model frame carried by a fixed
+// near-mirroring map; its quads take the other diagonals and its cut is its own.
 geom::Affine RightFrame() {
     const double rows[3][3] = {
         {-0.997439, 0, -0.000262}, {0, 0.769179, 0}, {-0.000258, 0, 0.997438}};
@@ -260,7 +260,7 @@ ModelMesh BuildRight() {
         b.push_back(geom::Strip(geom::DiagonalBand(g, 1, kEndRow + m, 1, 29 - 2 * m, Tex)));
     b.push_back(geom::List({g.QuadTriangle(1, kRows - 2, 1, Tex)}));
     // The corner and lower pieces' strips are ours; they are cut to the
-    // stated counts and lengthened together to the stated total.
+    // required counts and lengthened together to kRightVertices.
     auto strips = [](const std::vector<std::vector<Tri>>& runs, int count) {
         std::vector<MeshPrimitive> out;
         for (const auto& run : geom::CutToCount(runs, count)) out.push_back(geom::Strip(run));

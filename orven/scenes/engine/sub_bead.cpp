@@ -1,11 +1,11 @@
-// Part 7 of the sub-assembly, the bead: a pierced spheroid built in copy 2's
-// frame (axis along the long axis, azimuth 0 along the short axis
+// Component 7 of the sub-assembly, the bead: a pierced spheroid built in
+// copy 2's frame (axis along the long axis, azimuth 0 along the short axis
 // reversed). Copies 1 and 5 are its images under their maps (copy 5's its
 // own: the bead stands upright while the rest of copy 5 leans). Copies 3
-// and 4 stand in the frames their own descriptions give: the copy maps
-// miss those by up to 1e-5 in a direction, more than those descriptions
-// allow. Every copy sends the one wall layout, block for block and vertex
-// for vertex; each lays the shell into blocks of its own.
+// and 4 stand in frames of their own: the copy maps miss those by up to
+// 1e-5 in a direction, more than their tolerances allow. Every copy sends
+// the one wall layout, block for block and vertex for vertex; each lays the
+// shell into blocks of its own.
 
 #include <array>
 #include <vector>

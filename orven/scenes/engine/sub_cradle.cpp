@@ -1,4 +1,4 @@
-// Part 8 of the sub-assembly, the cradle: a half shell of revolution whose
+// Component 8 of the sub-assembly, the cradle: a half shell of revolution whose
 // rings run from end ring E0 (ring 0) through the lining's profile R(0) ...
 // R(22) (rings 1 ... 23) to end ring E1 (ring 24), in copy 2's axis order.
 // Copies 1 and 3 send copy 2's blocks mapped; copies 4 and 5 send the same
@@ -130,7 +130,7 @@ class Cradle {
 // Copy 2's frame: the middle of the axis, long, short and middle axes.
 geom::Affine Copy2Place() { return SubFrame({-4.158475, 3.085530, 1.213595}); }
 
-// The lining's 18 strips by the names of copy 2's block list.
+// The lining's 18 strips, named as in copy 2's block order.
 struct Lining {
     std::array<MeshPrimitive, 16> l;  // l[c] = L(c), c = 3 ... 15
     MeshPrimitive wall1, frame15, frame0, wall0, column1;
@@ -169,7 +169,7 @@ ModelMesh Copy2() {
 }
 
 // Copies 4 and 5 stand in their own places; their rings count from E1 in
-// their own descriptions (station j is ring 24 - j).
+// their own frames (station j is ring 24 - j).
 ModelMesh Copy4() {
     const Cradle c(SubAssemblyMap(4).After(Copy2Place()));
     const Lining s = Strips(c);

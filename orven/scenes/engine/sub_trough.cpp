@@ -1,9 +1,9 @@
-// Part 6 of the sub-assembly, the trough: a half tube whose two halves
+// Component 6 of the sub-assembly, the trough: a half tube whose two halves
 // (side +1, copy 2's -eS side, and side -1) each hold a grid of the outer
 // and of the inner wall, columns a = 0 ... 8 in rising texture u and rings b
 // along the axis. Every copy sends copy 2's wall strips but for the first
 // two, which each copy draws its own way; the rims and end faces are cut
-// over each copy's points and laid into its stated blocks. Every copy's
+// over each copy's points and laid into its required blocks. Every copy's
 // blocks run in the same order of faces: the outer wall's side +1 half,
 // five lone wall triangles, the side +1 rim, the start end, the outer
 // wall's side -1 half, the far end, the side -1 rim and the inner wall's
@@ -52,9 +52,9 @@ std::vector<double> CrossLines() {
 }
 
 // Local (along the axis, across toward side +1, up) about the start end's
-// axis point. Copies 3 and 5 stand in the frames their own descriptions
-// give, which the copy maps miss by 1e-5 (copy 5's scale by 1e-5 too), more
-// than those descriptions allow; the others are copy 2's trough under
+// axis point. Copies 3 and 5 stand in frames of their own, which the
+// copy maps miss by 1e-5 (copy 5's scale by 1e-5 too), more than their
+// tolerances allow; the others are copy 2's trough under
 // their maps.
 geom::HalfTube Tube(int copy) {
     geom::HalfTubeShape shape{0.719548,     0.260733,     0.260188,    0.75,
@@ -383,7 +383,7 @@ struct Layout {
 
 const std::set<int> kWholeCut = {-3, -2, -1, 1, 2, 3};
 
-// Copy 2's end faces as its description writes them.
+// Copy 2's end faces as fixed strips over named edge points.
 std::vector<MeshPrimitive> Copy2End(const geom::HalfTube& tube, bool far) {
     if (!far) {
         return {
@@ -435,9 +435,9 @@ ModelMesh Build(const Layout& lay) {
     return {true, {{SubDarkBlue(), std::move(b)}}};
 }
 
-// Each copy's layout. Where a description states how many rim triangles
-// have area but not which edge points its rims pass over, the passed-over
-// points are ours.
+// Each copy's layout. Where only the number of rim triangles with area is
+// fixed, not which edge points the rims pass over, the passed-over points
+// are ours.
 Layout CopyLayout(int copy) {
     switch (copy) {
         case 1:
@@ -468,8 +468,8 @@ Layout CopyLayout(int copy) {
                     kWholeCut,
                     kWholeCut};
         case 3:
-            // The rims pass over the outer edge points their description
-            // names and, to draw the triangles it counts, two and six more.
+            // The rims pass over the fixed outer edge points and, to draw
+            // the required triangles, two and six more.
             return {3,
                     Head::kOtherDiagonal,
                     {{2, 9}, {1, 4, 6, 8, 11, 18, 23, 25, 27}, {}},
@@ -482,7 +482,7 @@ Layout CopyLayout(int copy) {
                     kWholeCut};
         case 4:
             // Only the first and last wall blocks and four lists' places are
-            // stated: the rim and end face blocks between them are ours.
+            // fixed: the rim and end face blocks between them are ours.
             return {4,
                     Head::kOtherDiagonal,
                     {{28}, {}, {13}},

@@ -91,7 +91,7 @@ ModelMesh BuildCylinder(int part) {
                               part == 2 ? SubDarkBlue() : SubYellow());
 }
 
-// A part of every copy: copy 2 built, the others mapped from it.
+// A component of every copy: copy 2 built, the others mapped from it.
 template <class Build>
 std::array<ModelMesh, 5> Copies(Build build) {
     const ModelMesh original = build();

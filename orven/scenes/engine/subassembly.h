@@ -1,6 +1,7 @@
-// The engine scene's eight-part sub-assembly in its five copies: part k of
-// copy c is EngineMesh(16 + 8c + k). Copy 2 is the original, built from its
-// own frame; every other copy is its image under that copy's map.
+// The engine scene's eight-component sub-assembly in its five copies:
+// component k of copy c is EngineMesh(16 + 8c + k). Copy 2 is the original,
+// built from its own frame; every other copy is its image under that copy's
+// map.
 #pragma once
 
 #include "../geom/vec.h"
@@ -20,15 +21,15 @@ MeshMaterial SubNearWhite();
 MeshMaterial SubRed(int copy);
 MeshMaterial SubGrey(int copy);
 
-// Part 1, the block, and parts 2 to 5, the dark-blue and the three yellow
+// Component 1, the block, and components 2 to 5, the dark-blue and the three yellow
 // capped cylinders; built at first use.
 const ModelMesh& SubBlock(int copy);
 const ModelMesh& SubCylinder(int copy, int part);
-// Part 6, the trough: a half tube, dark blue.
+// Component 6, the trough: a half tube, dark blue.
 const ModelMesh& SubTrough(int copy);
-// Part 7, the bead: a pierced spheroid, red outside, its bore near-white.
+// Component 7, the bead: a pierced spheroid, red outside, its bore near-white.
 const ModelMesh& SubBead(int copy);
-// Part 8, the cradle: a half shell lined in near-white, grey outside.
+// Component 8, the cradle: a half shell lined in near-white, grey outside.
 const ModelMesh& SubCradle(int copy);
 
 // Copy 2's frame: its long, short and middle axes (long x short = -middle).

@@ -21,7 +21,7 @@ struct DuctStation {
     Vec3 point;  // on the path line: the rim plane at the centre height
     Vec3 along;  // the path's heading (level)
     double depth;  // the outer contour's depth behind the rim plane
-    double height = 1;  // the section's height against the stated one
+    double height = 1;  // the section's height against the nominal one
 };
 
 struct DuctSegment {

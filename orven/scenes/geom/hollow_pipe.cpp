@@ -57,7 +57,7 @@ MeshPrimitive EndFaceStrip(const EndStrip& s, const PipeRing& bore, const PipeRi
                 drawn.push_back(t);
         block = Strip(drawn);
     }
-    if (int(v.size()) > s.length) Fail("strip longer than its stated length");
+    if (int(v.size()) > s.length) Fail("strip longer than its required length");
     while (int(v.size()) < s.length) v.push_back(v[v.size() - 2]);
     return block;
 }

@@ -1,6 +1,6 @@
-// Blocks of a stated length: where only the counts of a mesh's blocks are
-// given, its triangles are walked into strips of our own and each strip is
-// lengthened at its end to the stated count by repeating the vertex two
+// Blocks of a fixed length: where only the counts of a mesh's blocks are
+// fixed, its triangles are walked into strips of our own and each strip is
+// lengthened at its end to the required count by repeating the vertex two
 // places back (zero-area triangles only).
 #pragma once
 
@@ -18,7 +18,7 @@ MeshPrimitive Padded(MeshPrimitive strip, int n);
 // Strip(tris, shape) padded to n vertices.
 MeshPrimitive StripOf(const std::vector<Tri>& tris, int n, StripShape shape = {});
 
-// A block of a stated layout: a strip of n vertices, or a list of n / 3
+// A block of a required layout: a strip of n vertices, or a list of n / 3
 // triangles.
 struct BlockSpec {
     bool list;
@@ -30,7 +30,7 @@ struct BlockSpec {
 std::vector<BlockSpec> Blocks(const std::vector<int>& counts);
 
 // Lays runs of triangles (each run drawable as one strip) into blocks of
-// the stated layout, in that order: the longest strips take the longest
+// the required layout, in that order: the longest strips take the longest
 // prefixes of the longest runs that fit, the lists single triangles from
 // the ends of runs, and each strip is padded to its count. Every triangle
 // must find a block; a layout that cannot hold them aborts.
@@ -52,7 +52,7 @@ std::vector<MeshPrimitive> PackInOrder(const std::vector<std::vector<Tri>>& runs
 std::vector<MeshPrimitive> PackAnyOrder(const std::vector<std::vector<Tri>>& runs,
                                         const std::vector<BlockSpec>& blocks);
 
-// Where only a mesh's count of strips and its total of vertices are given:
+// Where only a mesh's count of strips and its total of vertices are fixed:
 // the runs cut into exactly `strips` runs, the longest first, each cut at an
 // even triangle (a quad's edge in a walk of quads)...
 std::vector<std::vector<Tri>> CutToCount(std::vector<std::vector<Tri>> runs, int strips);

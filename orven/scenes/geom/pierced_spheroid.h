@@ -68,8 +68,9 @@ class PiercedSpheroid {
     // The shell's faces of one side, each triangle counter-clockwise from
     // outside, listed so that each shares an edge with the next:
     // - the equatorial quad of sector k: first the triangle on its edge along
-    //   ring 3 (side +1) or along the equator (side -1); the diagonal runs from meridian k of the ring with
-    //   the smaller s to meridian k + 1 of the other;
+    //   ring 3 (side +1) or along the equator (side -1); the diagonal runs
+    //   from meridian k of the ring with the smaller s to meridian k + 1 of
+    //   the other;
     // - the shoulder facet of sector k less its notch, cut as two fans from
     //   its ring-3 corners meeting at the notch's middle point (from the
     //   corner at R(2, k) to the one at R(2, k + 1)), as one fan from its

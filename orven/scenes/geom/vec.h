@@ -23,7 +23,7 @@ inline Vec3 Normalized(Vec3 a) { return (1.0 / Length(a)) * a; }
 
 constexpr double kPi = 3.14159265358979323846;
 inline double Radians(double degrees) { return degrees * kPi / 180.0; }
-// Sine and cosine of an angle in degrees, as mesh tables state their angles.
+// Sine and cosine of an angle in degrees, the unit the mesh tables use.
 inline double Sin(double degrees) { return std::sin(Radians(degrees)); }
 inline double Cos(double degrees) { return std::cos(Radians(degrees)); }
 

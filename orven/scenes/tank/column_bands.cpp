@@ -22,7 +22,7 @@ double HalfZ() { return kHalfX / std::cos(geom::Radians(3.6)); }
 struct Axis {
     double x, z;
 };
-// Each column's bands take the axis their own table states.
+// Each column's bands take the axis of their own table.
 constexpr Axis kLeft = {-3.199985, 2.67926};
 constexpr Axis kRight = {3.20001, 2.67926};
 constexpr Axis kRightUpper = {3.2000135, 2.679259};

@@ -26,7 +26,7 @@ constexpr BevelPoints kStation = BevelPoints::kAtStation, kPair = BevelPoints::k
 
 // Both noses turn their pair normals by the right nose's offsets (1.998 to 2
 // degrees): the left nose's own 2 degrees differ from them by less than its
-// stated precision.
+// rounding.
 constexpr Ring kLeft[] = {
     {kStation, 4.11516, 0.520899, 0, -85.7364, 0, 0.106899},
     {kPair, 4.11839, 0.553150, 0.2336, -78.2343, 1.998, 0.113438},

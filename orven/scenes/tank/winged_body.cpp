@@ -342,7 +342,7 @@ ModelMesh Build() {
     const Pair flap_front = b.AddPair({1.25, -7.96, -0.02});
 
     // Bells: middle, then right, and the left mirrored from the right. The
-    // side bells' exits sit where their lowest corners are stated.
+    // side bells' exits are placed by their lowest corners.
     const Bell middle = MakeBell(b, {0, -8.9320, -1.6525}, -0.10);
     const Bell right_bell = MakeBell(b, {0.5636, -9.00528, -0.70497}, 8.38);
     const Bell left_bell = MirrorBell(b, right_bell);

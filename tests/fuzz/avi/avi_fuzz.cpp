@@ -4,6 +4,8 @@
 #include "AviReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace orven;
+    using namespace orven::testing;
     static MemFile file;
     AviReader::SetStatusSink([](const char*) {});
     const char* path = file.Hold(data, size);

@@ -16,6 +16,8 @@
 
 #include "Tamsel.h"
 
+namespace orven::testing {
+
 namespace {
 
 // A listener on an abstract Unix address of this process: the receiving end
@@ -45,7 +47,10 @@ struct Stage {
 
 }  // namespace
 
+}  // namespace orven::testing
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace orven::testing;
     static Stage stage;
     // Larger inputs add nothing that a socket buffer's worth does not.
     if (size > 65536) return 0;
