@@ -41,7 +41,7 @@ class CrewBioPanel : public Fl_Window {
   private:
     std::array<Fl_JPEG_Image*, 3> pictures_{};  // heart, lung, legend
     std::array<EcgTraceWindow*, 2> traces_{};
-    std::array<Fl_Output*, orven::kBioLast - orven::kBioFirst + 1> readouts_{};
+    std::array<Fl_Output*, kBioLast - kBioFirst + 1> readouts_{};
 };
 
 }  // namespace orven

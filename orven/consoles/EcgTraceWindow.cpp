@@ -13,9 +13,9 @@ namespace orven {
 
 namespace {
 
-constexpr int kPulse[2] = {orven::kCrew1Pulse, orven::kCrew2Pulse};
+constexpr int kPulse[2] = {kCrew1Pulse, kCrew2Pulse};
 // The spectrum's real parts run up to its imaginary ones, one a bin.
-static_assert(orven::kImaginaryFirst - orven::kRealFirst == kEcgBins);
+static_assert(kImaginaryFirst - kRealFirst == kEcgBins);
 
 // A value as the traces read it: the value table's entry of the record the
 // data base file holds for the index.
@@ -55,8 +55,8 @@ void EcgTraceWindow::prepare(int crew) {
             ZuFFTInit(2, kEcgSamples, -1, 0, nullptr, 0x0a, 0x82, nullptr, 0, &transformStatus_);
     if (ModelVariablesDataBase* db = ModelVariablesDataBase::Instance()) {
         for (int i = 0; i < kEcgBins; ++i) {
-            real_[i] = static_cast<float>(TraceValue(*db, orven::kRealFirst + i));
-            imaginary_[i] = static_cast<float>(TraceValue(*db, orven::kImaginaryFirst + i));
+            real_[i] = static_cast<float>(TraceValue(*db, kRealFirst + i));
+            imaginary_[i] = static_cast<float>(TraceValue(*db, kImaginaryFirst + i));
         }
     }
     // Without a handle the sweep draws the untransformed values; the next

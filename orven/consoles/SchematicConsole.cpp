@@ -139,7 +139,7 @@ void SchematicConsole::Show3D_cb(Fl_Widget*, void* console) {
 
 void SchematicConsole::ToggleBioHold() {
     if (subsystemNumber_ != kBioSys || !holdButton_) return;
-    SetSelection(orven::kBioHoldCmd, kHoldName);
+    SetSelection(kBioHoldCmd, kHoldName);
     const bool on = !hold_;
     // A command that got no reply leaves the toggle as it was.
     if ((on ? SendSetOn() : SendSetOff()) != commands::kReplied) return;
@@ -173,8 +173,8 @@ void SchematicConsole::BioLoop() {
     RunWorker(
         [this] {
             if (subsystemNumber_ != kBioSys || !bioPanel_) return;
-            db_->RefreshRange(orven::kBioFirst, orven::kBioLast);
-            bioPanel_->update(orven::kBioFirst, orven::kBioLast, Handoff());
+            db_->RefreshRange(kBioFirst, kBioLast);
+            bioPanel_->update(kBioFirst, kBioLast, Handoff());
         },
         kPassNs);
 }

@@ -53,7 +53,7 @@ class EdgeFocusButton : public Fl_Button {
 
 constexpr int kPassNs = 400000000;
 // The tank read-outs the worker refreshes: the arm's angle to the cap's.
-constexpr int kTankFirst = orven::kArm, kTankLast = orven::kCap;
+constexpr int kTankFirst = kArm, kTankLast = kCap;
 // Hand-off keys of the console's own changes (value indexes are 0 and up).
 constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103,
                kViewKey = -104;
@@ -78,11 +78,11 @@ struct ReadoutRow {
     const char* widest;  // the widest text of the model's values
 };
 constexpr ReadoutRow kReadouts[5] = {
-    {orven::kArm, 400, 54, 25, 19, "ARM Deg", FL_ALIGN_LEFT, "88"},
-    {orven::kCap, 480, 54, 25, 19, "CAP Deg", FL_ALIGN_LEFT, "88"},
-    {orven::kExtd, 541, 54, 35, 19, "EXTD", FL_ALIGN_LEFT, "OFF"},
-    {orven::kRetr, 612, 54, 35, 19, "RETR", FL_ALIGN_LEFT, "OFF"},
-    {orven::kGox, 735, 54, 45, 19, "psi", FL_ALIGN_RIGHT, "  88.8"},
+    {kArm, 400, 54, 25, 19, "ARM Deg", FL_ALIGN_LEFT, "88"},
+    {kCap, 480, 54, 25, 19, "CAP Deg", FL_ALIGN_LEFT, "88"},
+    {kExtd, 541, 54, 35, 19, "EXTD", FL_ALIGN_LEFT, "OFF"},
+    {kRetr, 612, 54, 35, 19, "RETR", FL_ALIGN_LEFT, "OFF"},
+    {kGox, 735, 54, 45, 19, "psi", FL_ALIGN_RIGHT, "  88.8"},
 };
 
 // Places the widgets left to right inside the group's frame, each with
@@ -109,21 +109,21 @@ TankReadoutLook TankReadoutFor(int valueIndex, float v, const Limits& limits) {
     TankReadoutLook look;
     const LimitBand band = ClassifyLimits(v, limits);
     switch (valueIndex) {
-        case orven::kArm:
-        case orven::kCap:
+        case kArm:
+        case kCap:
             look.keep = false;
             look.text = Printed("%2.0f", v);
             look.textColour = green;
             break;
-        case orven::kExtd:
-        case orven::kRetr:
+        case kExtd:
+        case kRetr:
             if (band == LimitBand::Normal) {
                 look = {false, false, DiscreteWord(v), 0, green, false};
             } else if (band == LimitBand::Failure) {
                 look = {false, false, DiscreteWord(v), 0, red, false};
             }
             break;
-        case orven::kGox:
+        case kGox:
             look.keep = false;
             look.text = Printed("%6.1f", v);
             look.setBackground = true;
@@ -282,11 +282,11 @@ void VideoConsole::LayTankRow(int top) {
 
 Fl_Output* VideoConsole::Readout(int valueIndex) const {
     switch (valueIndex) {
-        case orven::kArm: return arm_;
-        case orven::kCap: return cap_;
-        case orven::kExtd: return extd_;
-        case orven::kRetr: return retr_;
-        case orven::kGox: return gox_;
+        case kArm: return arm_;
+        case kCap: return cap_;
+        case kExtd: return extd_;
+        case kRetr: return retr_;
+        case kGox: return gox_;
         default: return nullptr;
     }
 }
@@ -310,12 +310,10 @@ std::vector<std::string> VideoConsole::SpokenReadouts() const {
         auto readout = [this, &shown](int i) { return shown(panel_->Readout(i)); };
         auto caption = [](int i) { return std::string(WeatherPanel::Caption(i)); };
         return WeatherReadoutUtterances(
-            {readout(orven::kWeatherTemperature), caption(orven::kWeatherHumidity),
-             readout(orven::kWeatherHumidity), readout(orven::kWeatherPressure),
-             readout(orven::kWeatherWindSpeed), caption(orven::kWeatherDirection),
-             readout(orven::kWeatherDirection), caption(orven::kWeatherSky),
-             readout(orven::kWeatherSky), caption(orven::kWeatherCondition),
-             readout(orven::kWeatherCondition)});
+            {readout(kWeatherTemperature), caption(kWeatherHumidity), readout(kWeatherHumidity),
+             readout(kWeatherPressure), readout(kWeatherWindSpeed), caption(kWeatherDirection),
+             readout(kWeatherDirection), caption(kWeatherSky), readout(kWeatherSky),
+             caption(kWeatherCondition), readout(kWeatherCondition)});
     }
     return {};
 }
@@ -364,8 +362,8 @@ void VideoConsole::TankPass() {
         TankReadoutLook look =
             TankReadoutFor(i, db_->RecordValue(r.index), {r.failLow, r.low, r.high, r.failHigh});
         if (look.keep) continue;
-        redrawWindow |= i == orven::kExtd || i == orven::kRetr ||
-                        (i == orven::kGox && look.background == 95 && look.setBackground);
+        redrawWindow |=
+            i == kExtd || i == kRetr || (i == kGox && look.background == 95 && look.setBackground);
         Handoff().Put(i, [o, look] {
             if (look.setBackground && !look.keepColours) o->color(look.background);
             if (!look.keepColours) o->textcolor(look.textColour);
@@ -423,7 +421,7 @@ void VideoConsole::Show3D_cb(Fl_Widget*, void* console) {
 void VideoConsole::ToggleButton1() {
     const int s = subsystemNumber_.load();
     if (s == kWeatherSubsystem) {
-        SetSelection(orven::kWeatherHoldCmd, "HOLDWEATHERCMD");
+        SetSelection(kWeatherHoldCmd, "HOLDWEATHERCMD");
         if (!hold_) {
             if (SendSetOn() == 0) {
                 button1_->labelcolor(88);
@@ -434,7 +432,7 @@ void VideoConsole::ToggleButton1() {
             hold_ = false;
         }
     } else if (s == kTankSubsystem) {
-        SetSelection(orven::kRetractCmd, "ETVENTCAPRETRACTCMD");
+        SetSelection(kRetractCmd, "ETVENTCAPRETRACTCMD");
         if (!retract_) {
             if (SendSetOn() == 0) {
                 button1_->label("GOX RETR ON");
@@ -452,7 +450,7 @@ void VideoConsole::ToggleButton1() {
 
 void VideoConsole::ToggleGoxRelief() {
     if (subsystemNumber_.load() != kTankSubsystem || !button2_) return;
-    SetSelection(orven::kReliefCmd, "GOXPRESSRELIEFCMD");
+    SetSelection(kReliefCmd, "GOXPRESSRELIEFCMD");
     if (!relief_) {
         if (SendSetOn() == 0) {
             button2_->label("GOX RELF ON");

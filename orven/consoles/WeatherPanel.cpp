@@ -68,13 +68,13 @@ const char* WeatherWord(double code) {
 bool ReadoutText(int valueIndex, double v, std::string& text) {
     char buffer[50];
     switch (valueIndex) {
-        case orven::kWeatherTemperature: std::snprintf(buffer, sizeof buffer, "%11.1f", v); break;
-        case orven::kWeatherHumidity:
-        case orven::kWeatherPressure: std::snprintf(buffer, sizeof buffer, "%11.2f", v); break;
-        case orven::kWeatherWindSpeed: std::snprintf(buffer, sizeof buffer, "%11.0f", v); break;
-        case orven::kWeatherDirection: return Worded(CompassWord(v), text);
-        case orven::kWeatherSky: return Worded(SkyWord(v), text);
-        case orven::kWeatherCondition: return Worded(WeatherWord(v), text);
+        case kWeatherTemperature: std::snprintf(buffer, sizeof buffer, "%11.1f", v); break;
+        case kWeatherHumidity:
+        case kWeatherPressure: std::snprintf(buffer, sizeof buffer, "%11.2f", v); break;
+        case kWeatherWindSpeed: std::snprintf(buffer, sizeof buffer, "%11.0f", v); break;
+        case kWeatherDirection: return Worded(CompassWord(v), text);
+        case kWeatherSky: return Worded(SkyWord(v), text);
+        case kWeatherCondition: return Worded(WeatherWord(v), text);
         default: return false;
     }
     text = buffer;

@@ -31,8 +31,8 @@ bool ReadoutText(int valueIndex, double v, std::string& text);
 
 class WeatherPanel : public Fl_Window {
   public:
-    static constexpr int kFirstIndex = orven::kWeatherTemperature;
-    static constexpr int kLastIndex = orven::kWeatherCondition;
+    static constexpr int kFirstIndex = kWeatherTemperature;
+    static constexpr int kLastIndex = kWeatherCondition;
 
     WeatherPanel(int x, int y, int w, int h, const char* label = nullptr);
 

@@ -100,7 +100,7 @@ std::string ModelVariablesDataBase::HintStatement(int i) const {
 }
 
 void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
-    if (Truncated(ReadValue(orven::kHintGateIndex)) != 1) return;
+    if (Truncated(ReadValue(kHintGateIndex)) != 1) return;
     // Each console's two triggers. TORQ 1 and 2 step both while their
     // console's hint switch is on; WEATHER has no switch and steps one at a
     // time, lightning before wind.
@@ -110,9 +110,9 @@ void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
         int first, second;
     };
     static constexpr Triggers kTriggers[] = {
-        {1, orven::kTorq1HintSwitch, orven::kTorq1HintFirst, orven::kTorq1HintSecond},
-        {2, orven::kTorq2HintSwitch, orven::kTorq2HintFirst, orven::kTorq2HintSecond},
-        {5, -1, orven::kWeatherHintFirst, orven::kWeatherHintSecond}};
+        {1, kTorq1HintSwitch, kTorq1HintFirst, kTorq1HintSecond},
+        {2, kTorq2HintSwitch, kTorq2HintFirst, kTorq2HintSecond},
+        {5, -1, kWeatherHintFirst, kWeatherHintSecond}};
     for (const Triggers& t : kTriggers) {
         if (t.console != consoleId) continue;
         {
@@ -152,7 +152,7 @@ void ModelVariablesDataBase::StepHint(int v) {
     {
         std::lock_guard<std::mutex> lock(hintStepMutex_);
         if (IdleIfOffLocked(v)) return;
-        float now = static_cast<float>(ReadValue(orven::kElapsedIndex));
+        float now = static_cast<float>(ReadValue(kElapsedIndex));
         if (!(hintStartTime[v] > 0.1f)) {
             hintStartTime[v] = now;
             hintlog::Line("start %d %.3f", v, now);

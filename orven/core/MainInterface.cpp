@@ -222,7 +222,7 @@ void MainInterface::Display(Fl_Button* button) {
     if (!console)
         console = g_factory->CreateConsole(
             index, ScaleBy(sx_, 270 + 25 * index), ScaleBy(sy_, 110 + 25 * index),
-            ScaleBy(sx_, orven::kConsoleWidth), ScaleBy(sy_, orven::kConsoleHeight));
+            ScaleBy(sx_, kConsoleWidth), ScaleBy(sy_, kConsoleHeight));
     if (!console) {
         states_[index] = 2;
         return;

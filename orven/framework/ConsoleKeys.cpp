@@ -41,7 +41,7 @@ void ConsoleKey(ConsoleWindow& console, int key) {
         case FL_Control_L:
             if (speech)
                 for (const std::string& u : ClockAndReadoutUtterances(
-                         db->ReadValue(orven::kElapsedIndex), db->ReadValue(orven::kCountdownIndex),
+                         db->ReadValue(kElapsedIndex), db->ReadValue(kCountdownIndex),
                          console.SpokenReadouts()))
                     speech::Speak(1, u.c_str());
             break;

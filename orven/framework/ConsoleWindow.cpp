@@ -345,10 +345,9 @@ void ConsoleWindow::ClockLoop() {
     ThreadCount counted(this);
     handoff_.Append([this] { trace_.Start(); });
     while (running_.load()) {
-        std::string elapsed = clocktext::Format(db_->ReadValue(orven::kElapsedIndex));
+        std::string elapsed = clocktext::Format(db_->ReadValue(kElapsedIndex));
         if (layoutMode_ != kMasterLayout) {
-            std::string countdown =
-                clocktext::Format(std::fabs(db_->ReadValue(orven::kCountdownIndex)));
+            std::string countdown = clocktext::Format(std::fabs(db_->ReadValue(kCountdownIndex)));
             handoff_.Put(kClockKey, [this, elapsed, countdown] {
                 elapsed_->value(elapsed.c_str());
                 countdown_->value(countdown.c_str());

@@ -36,11 +36,11 @@ int CommandBlockRows(int subsystem) {
     switch (subsystem) {
         case 1:
         case 2:
-        case 3: return orven::kTorqCommandRows;
-        case 4: return orven::kTankCommandRows;
-        case 6: return orven::kBioSysCommandRows;
-        case 7: return orven::kEclssCommandRows;
-        case 10: return orven::kMasterCommandRows;
+        case 3: return kTorqCommandRows;
+        case 4: return kTankCommandRows;
+        case 6: return kBioSysCommandRows;
+        case 7: return kEclssCommandRows;
+        case 10: return kMasterCommandRows;
         default: return 0;
     }
 }

@@ -81,8 +81,7 @@ bool AnimationPane::StepFrame() {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const int type = ModelType();
     if (type != kTankType && type != kWeatherType) return false;
-    const double value =
-        db->ReadValue(type == kTankType ? orven::kTankMassIndex : orven::kElapsedIndex);
+    const double value = db->ReadValue(type == kTankType ? kTankMassIndex : kElapsedIndex);
     std::lock_guard<std::mutex> hold(frameLock_);
     int frame = current_.load();
     bool stepped = false;

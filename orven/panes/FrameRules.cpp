@@ -20,8 +20,8 @@ constexpr WeatherSequence kSequences[5] = {
 bool StepTankFrame(int& current, int frameCount, double mass) {
     if (current == frameCount) return false;
     int m = 0;
-    if (!checked::ToInt(mass, m) || m < 0 || m > orven::kFullTank) return false;
-    current = 100 - static_cast<int>(100.0 * mass / orven::kFullTank);
+    if (!checked::ToInt(mass, m) || m < 0 || m > kFullTank) return false;
+    current = 100 - static_cast<int>(100.0 * mass / kFullTank);
     return true;
 }
 

@@ -10,22 +10,19 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 
+namespace orven::testing {
+
 namespace fs = std::filesystem;
 
 namespace {
-
-using orven::testing::ReadFile;
-using orven::testing::RunResult;
-using orven::testing::RunToEnd;
-using orven::testing::ScratchDir;
 
 const std::string kDatagen = ORVEN_DATAGEN_DIR;
 const std::string kPython = ORVEN_PYTHON;
 constexpr int kScriptMs = 20000;
 
 RunResult MakeHeader(const ScratchDir& dir) {
-    return RunToEnd(orven::testing::Launch({kPython, kDatagen + "/indexes_header.py", "--data",
-                                            dir.path(), "--out", dir.file("ModelIndexes.h")}),
+    return RunToEnd(Launch({kPython, kDatagen + "/indexes_header.py", "--data", dir.path(), "--out",
+                            dir.file("ModelIndexes.h")}),
                     kScriptMs);
 }
 
@@ -88,3 +85,5 @@ TEST(IndexesTable, TheSameTextLeavesTheHeaderUntouchedAndAChangeRewritesIt) {
 }
 
 }  // namespace
+
+}  // namespace orven::testing
