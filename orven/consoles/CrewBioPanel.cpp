@@ -3,6 +3,7 @@
 #include "JpegPicture.h"
 #include "EcgTraceWindow.h"
 #include "GuiHandoff.h"
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "ScreenScale.h"
 #include "TextFit.h"
@@ -19,8 +20,6 @@ namespace orven {
 
 namespace {
 
-constexpr int kFirst = 157;
-constexpr int kLast = 178;
 constexpr int kCrewStep = 200;  // crew 2 stands this much lower
 
 // The read-outs: value index, crew, which, format, and the value of the
@@ -34,10 +33,10 @@ struct ReadoutRow {
     float widest;
 };
 constexpr ReadoutRow kReadouts[12] = {
-    {157, 0, kPulse, "%4.0f", 888},         {161, 0, kRespiration, "%5.0f", 88},
+    {kCrew1Pulse, 0, kPulse, "%4.0f", 888}, {161, 0, kRespiration, "%5.0f", 88},
     {164, 0, kOxygen, "%4.0f", 888},        {165, 0, kTemperature, "%3.1f", 88.8f},
     {166, 0, kSystolic, "%3.0f", 888},      {167, 0, kDiastolic, "%3.0f", 888},
-    {168, 1, kPulse, "%4.0f", 888},         {171, 1, kRespiration, "%5.0f", 88},
+    {kCrew2Pulse, 1, kPulse, "%4.0f", 888}, {171, 1, kRespiration, "%5.0f", 88},
     {174, 1, kTemperature, "%3.1f", 88.8f}, {175, 1, kSystolic, "%3.0f", 888},
     {176, 1, kDiastolic, "%3.0f", 888},     {178, 1, kOxygen, "%4.0f", 888},
 };
@@ -127,7 +126,7 @@ CrewBioPanel::CrewBioPanel(int x, int y, int w, int h, const char* label)
     fl_register_images();
     const int mode = scale->CheckScreenMode();
     for (int i = 0; i < 3; ++i) pictures_[i] = LoadJpegPicture(kPictures[mode][i]);
-    auto set = [this](int valueIndex, Fl_Output* o) { readouts_[valueIndex - kFirst] = o; };
+    auto set = [this](int valueIndex, Fl_Output* o) { readouts_[valueIndex - kBioFirst] = o; };
 
     b.Frame(3, 3, 553, 187);
     b.Frame(3, 203, 553, 187);
@@ -138,7 +137,7 @@ CrewBioPanel::CrewBioPanel(int x, int y, int w, int h, const char* label)
         auto index = [crew](Which which) {
             for (const ReadoutRow& r : kReadouts)
                 if (r.crew == crew && r.which == which) return r.valueIndex;
-            return kFirst;
+            return kBioFirst;
         };
         Fl_Group* g = b.Group(3, 3 + d, 124, 63);
         b.Picture(8, 8 + d, 40, 40, pictures_[0]);
@@ -198,7 +197,7 @@ CrewBioPanel::CrewBioPanel(int x, int y, int w, int h, const char* label)
     b.Picture(128, 204, 34, 98, pictures_[2]);
     end();
     for (const ReadoutRow& r : kReadouts)
-        FitText(*readouts_[r.valueIndex - kFirst], {Format(r.valueIndex, r.widest).c_str()});
+        FitText(*readouts_[r.valueIndex - kBioFirst], {Format(r.valueIndex, r.widest).c_str()});
 }
 
 CrewBioPanel::~CrewBioPanel() {
@@ -208,8 +207,8 @@ CrewBioPanel::~CrewBioPanel() {
 }
 
 Fl_Output* CrewBioPanel::Readout(int valueIndex) const {
-    if (valueIndex < kFirst || valueIndex > kLast) return nullptr;
-    return readouts_[valueIndex - kFirst];
+    if (valueIndex < kBioFirst || valueIndex > kBioLast) return nullptr;
+    return readouts_[valueIndex - kBioFirst];
 }
 
 std::string CrewBioPanel::Format(int valueIndex, float value) {

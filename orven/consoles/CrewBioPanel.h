@@ -3,6 +3,7 @@
 // normal ranges, and a sweeping heart trace.
 #pragma once
 
+#include "ModelIndexes.h"
 #include "SpokenReports.h"
 
 #include <FL/Fl_Window.H>
@@ -40,7 +41,7 @@ class CrewBioPanel : public Fl_Window {
   private:
     std::array<Fl_JPEG_Image*, 3> pictures_{};  // heart, lung, legend
     std::array<EcgTraceWindow*, 2> traces_{};
-    std::array<Fl_Output*, 22> readouts_{};  // value indexes 157-178
+    std::array<Fl_Output*, kBioLast - kBioFirst + 1> readouts_{};
 };
 
 }  // namespace orven

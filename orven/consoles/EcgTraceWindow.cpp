@@ -1,5 +1,6 @@
 #include "EcgTraceWindow.h"
 
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 
 #include <FL/Fl.H>
@@ -12,9 +13,9 @@ namespace orven {
 
 namespace {
 
-constexpr int kRealFirst = 235;
-constexpr int kImaginaryFirst = 299;
-constexpr int kPulse[2] = {157, 168};
+constexpr int kPulse[2] = {kCrew1Pulse, kCrew2Pulse};
+// The spectrum's real parts run up to its imaginary ones, one a bin.
+static_assert(kImaginaryFirst - kRealFirst == kEcgBins);
 
 // A value as the traces read it: the value table's entry of the record the
 // data base file holds for the index.

@@ -4,6 +4,7 @@
 #include "CrewBioPanel.h"
 #include "EcgTraceWindow.h"
 #include "ModelCommands.h"
+#include "ModelIndexes.h"
 #include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
 #include "MultimediaTimer.h"
@@ -26,9 +27,6 @@ constexpr int kPassNs = 400000000;
 // A sample is due every 6.7 ms.
 constexpr uint64_t kTraceRetryMs = 6;
 constexpr uint64_t kHiddenTestMs = 30;
-constexpr int kBioFirst = 157;
-constexpr int kBioLast = 178;
-constexpr int kHoldIndex = 177;
 constexpr const char* kHoldName = "HOLDCOUNTBIO";
 constexpr Fl_Color kHoldOnColour = 88;
 constexpr Fl_Color kHoldOffColour = 63;
@@ -141,7 +139,7 @@ void SchematicConsole::Show3D_cb(Fl_Widget*, void* console) {
 
 void SchematicConsole::ToggleBioHold() {
     if (subsystemNumber_ != kBioSys || !holdButton_) return;
-    SetSelection(kHoldIndex, kHoldName);
+    SetSelection(kBioHoldCmd, kHoldName);
     const bool on = !hold_;
     // A command that got no reply leaves the toggle as it was.
     if ((on ? SendSetOn() : SendSetOff()) != commands::kReplied) return;

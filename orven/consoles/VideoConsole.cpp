@@ -3,6 +3,7 @@
 #include "AnimationPane.h"
 #include "ConsoleKeys.h"
 #include "MessageBox.h"
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "SpokenReports.h"
 #include "SubsystemMenu.h"
@@ -51,12 +52,8 @@ class EdgeFocusButton : public Fl_Button {
 };
 
 constexpr int kPassNs = 400000000;
-constexpr int kArm = 118, kRetractCmd = 119, kGox = 121, kReliefCmd = 122, kExtd = 123, kRetr = 124,
-              kCap = 125;
-constexpr int kHoldCmd = 179;
-constexpr int kTankFirst = 118, kTankLast = 125;
-constexpr int kTemperature = 404, kHumidity = 405, kPressure = 406, kWindSpeed = 407,
-              kDirection = 408, kSky = 409, kWeather = 410;
+// The tank read-outs the worker refreshes: the arm's angle to the cap's.
+constexpr int kTankFirst = kArm, kTankLast = kCap;
 // Hand-off keys of the console's own changes (value indexes are 0 and up).
 constexpr long kPaneKey = -100, kOverlayKey = -101, kPanelKey = -102, kRedrawKey = -103,
                kViewKey = -104;
@@ -313,9 +310,10 @@ std::vector<std::string> VideoConsole::SpokenReadouts() const {
         auto readout = [this, &shown](int i) { return shown(panel_->Readout(i)); };
         auto caption = [](int i) { return std::string(WeatherPanel::Caption(i)); };
         return WeatherReadoutUtterances(
-            {readout(kTemperature), caption(kHumidity), readout(kHumidity), readout(kPressure),
-             readout(kWindSpeed), caption(kDirection), readout(kDirection), caption(kSky),
-             readout(kSky), caption(kWeather), readout(kWeather)});
+            {readout(kWeatherTemperature), caption(kWeatherHumidity), readout(kWeatherHumidity),
+             readout(kWeatherPressure), readout(kWeatherWindSpeed), caption(kWeatherDirection),
+             readout(kWeatherDirection), caption(kWeatherSky), readout(kWeatherSky),
+             caption(kWeatherCondition), readout(kWeatherCondition)});
     }
     return {};
 }
@@ -423,7 +421,7 @@ void VideoConsole::Show3D_cb(Fl_Widget*, void* console) {
 void VideoConsole::ToggleButton1() {
     const int s = subsystemNumber_.load();
     if (s == kWeatherSubsystem) {
-        SetSelection(kHoldCmd, "HOLDWEATHERCMD");
+        SetSelection(kWeatherHoldCmd, "HOLDWEATHERCMD");
         if (!hold_) {
             if (SendSetOn() == 0) {
                 button1_->labelcolor(88);

@@ -28,6 +28,13 @@ constexpr const char* kCompass[15] = {
 };
 constexpr const char* kClear = "                 Clear";
 
+// A read-out shown as a word keeps its text for a code without one.
+bool Worded(const char* word, std::string& text) {
+    if (!word) return false;
+    text = word;
+    return true;
+}
+
 }  // namespace
 
 const char* CompassWord(double v) {
@@ -60,23 +67,17 @@ const char* WeatherWord(double code) {
 
 bool ReadoutText(int valueIndex, double v, std::string& text) {
     char buffer[50];
-    const char* word = nullptr;
     switch (valueIndex) {
-        case 404: std::snprintf(buffer, sizeof buffer, "%11.1f", v); break;
-        case 405:
-        case 406: std::snprintf(buffer, sizeof buffer, "%11.2f", v); break;
-        case 407: std::snprintf(buffer, sizeof buffer, "%11.0f", v); break;
-        case 408: word = CompassWord(v); break;
-        case 409: word = SkyWord(v); break;
-        case 410: word = WeatherWord(v); break;
+        case kWeatherTemperature: std::snprintf(buffer, sizeof buffer, "%11.1f", v); break;
+        case kWeatherHumidity:
+        case kWeatherPressure: std::snprintf(buffer, sizeof buffer, "%11.2f", v); break;
+        case kWeatherWindSpeed: std::snprintf(buffer, sizeof buffer, "%11.0f", v); break;
+        case kWeatherDirection: return Worded(CompassWord(v), text);
+        case kWeatherSky: return Worded(SkyWord(v), text);
+        case kWeatherCondition: return Worded(WeatherWord(v), text);
         default: return false;
     }
-    if (valueIndex >= 408) {
-        if (!word) return false;
-        text = word;
-    } else {
-        text = buffer;
-    }
+    text = buffer;
     return true;
 }
 

@@ -3,6 +3,8 @@
 // wind speed, wind direction as a compass word, sky condition, weather).
 #pragma once
 
+#include "ModelIndexes.h"
+
 #include <FL/Fl_Window.H>
 
 #include <string>
@@ -29,8 +31,8 @@ bool ReadoutText(int valueIndex, double v, std::string& text);
 
 class WeatherPanel : public Fl_Window {
   public:
-    static constexpr int kFirstIndex = 404;
-    static constexpr int kLastIndex = 410;
+    static constexpr int kFirstIndex = kWeatherTemperature;
+    static constexpr int kLastIndex = kWeatherCondition;
 
     WeatherPanel(int x, int y, int w, int h, const char* label = nullptr);
 

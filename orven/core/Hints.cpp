@@ -4,6 +4,7 @@
 #include "CheckedConversion.h"
 #include "DataFields.h"
 #include "HintLog.h"
+#include "ModelIndexes.h"
 #include "RegularFile.h"
 
 #include <cmath>
@@ -21,8 +22,6 @@ constexpr size_t kTableLineChars = 255;
 constexpr size_t kStatementChars = 274;
 // Far past any hint file; what lies beyond is not read.
 constexpr size_t kMaxHintFileBytes = size_t{1} << 20;
-constexpr int kModelTimeIndex = 182;
-constexpr int kHintGateIndex = 373;
 
 // A value that no int holds is neither 0 nor 1 (NaN counts as 0: no
 // sequence runs on it).
@@ -111,7 +110,9 @@ void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
         int first, second;
     };
     static constexpr Triggers kTriggers[] = {
-        {1, 229, 191, 192}, {2, 230, 202, 203}, {5, -1, 370, 371}};
+        {1, kTorq1HintSwitch, kTorq1HintFirst, kTorq1HintSecond},
+        {2, kTorq2HintSwitch, kTorq2HintFirst, kTorq2HintSecond},
+        {5, -1, kWeatherHintFirst, kWeatherHintSecond}};
     for (const Triggers& t : kTriggers) {
         if (t.console != consoleId) continue;
         {
@@ -151,7 +152,7 @@ void ModelVariablesDataBase::StepHint(int v) {
     {
         std::lock_guard<std::mutex> lock(hintStepMutex_);
         if (IdleIfOffLocked(v)) return;
-        float now = static_cast<float>(ReadValue(kModelTimeIndex));
+        float now = static_cast<float>(ReadValue(kElapsedIndex));
         if (!(hintStartTime[v] > 0.1f)) {
             hintStartTime[v] = now;
             hintlog::Line("start %d %.3f", v, now);

@@ -5,6 +5,7 @@
 #include "CloseBox.h"
 #include "HintLog.h"
 #include "InfoWindow.h"
+#include "ModelIndexes.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
 #include "SessionEnd.h"
@@ -219,9 +220,9 @@ void MainInterface::Display(Fl_Button* button) {
     consoles_[index] = nullptr;
     Fl_Window* console = ReopenSpare(index);
     if (!console)
-        console = g_factory->CreateConsole(index, ScaleBy(sx_, 270 + 25 * index),
-                                           ScaleBy(sy_, 110 + 25 * index), ScaleBy(sx_, 835),
-                                           ScaleBy(sy_, 670));
+        console = g_factory->CreateConsole(
+            index, ScaleBy(sx_, 270 + 25 * index), ScaleBy(sy_, 110 + 25 * index),
+            ScaleBy(sx_, kConsoleWidth), ScaleBy(sy_, kConsoleHeight));
     if (!console) {
         states_[index] = 2;
         return;

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ConsoleWindow.h"
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "Speech.h"
 #include "SpokenReports.h"
@@ -12,8 +13,6 @@ namespace orven {
 
 namespace {
 
-constexpr int kElapsedIndex = 182;
-constexpr int kCountdownIndex = 181;
 constexpr int kWeatherSlot = 5;
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CloseBox.h"
 #include "InfoWindow.h"
 #include "ModelCommands.h"
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "ProgramWindows.h"
 #include "ScreenScale.h"
@@ -30,8 +31,6 @@ namespace orven {
 
 namespace {
 
-constexpr int kElapsedIndex = 182;
-constexpr int kCountdownIndex = 181;
 constexpr int kClockPeriodNs = 500000000;
 constexpr int kHintPeriodNs = 1000000000;
 // Hand-off keys of value indexes are 0 and up; the framework's own are

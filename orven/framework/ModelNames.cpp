@@ -1,6 +1,7 @@
 #include "ModelNames.h"
 
 #include "DataFields.h"
+#include "ModelIndexes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +36,11 @@ int CommandBlockRows(int subsystem) {
     switch (subsystem) {
         case 1:
         case 2:
-        case 3: return 94;
-        case 4: return 76;
-        case 6: return 194;
-        case 7: return 78;
-        case 10: return 42;
+        case 3: return kTorqCommandRows;
+        case 4: return kTankCommandRows;
+        case 6: return kBioSysCommandRows;
+        case 7: return kEclssCommandRows;
+        case 10: return kMasterCommandRows;
         default: return 0;
     }
 }

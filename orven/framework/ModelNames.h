@@ -26,8 +26,8 @@ struct CommandBlock {
     int count = 0;  // 0: the subsystem has none
 };
 
-// The rows of the block of a subsystem's console: TORQ 1-3 94, External
-// Tank 76, BioSys 194, ECLSS 78, Master (10) 42; 0 for the others.
+// The rows of the block of a subsystem's console (TORQ 1-3, External Tank,
+// BioSys, ECLSS, Master (10)); 0 for the others.
 int CommandBlockRows(int subsystem);
 
 struct NameEntry {

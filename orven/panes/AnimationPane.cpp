@@ -3,6 +3,7 @@
 #include "AviReader.h"
 #include "FrameDraw.h"
 #include "FrameRules.h"
+#include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "ScreenScale.h"
 #include "scenes/pane_view.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int kTankType = 4;
 constexpr int kWeatherType = 5;
-constexpr int kTankMassIndex = 104;
-constexpr int kClockIndex = 182;
 
 std::atomic<bool> quadrantZoom{false};
 std::atomic<int> weatherThreshold{0};
@@ -82,7 +81,7 @@ bool AnimationPane::StepFrame() {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const int type = ModelType();
     if (type != kTankType && type != kWeatherType) return false;
-    const double value = db->ReadValue(type == kTankType ? kTankMassIndex : kClockIndex);
+    const double value = db->ReadValue(type == kTankType ? kTankMassIndex : kElapsedIndex);
     std::lock_guard<std::mutex> hold(frameLock_);
     int frame = current_.load();
     bool stepped = false;

@@ -1,6 +1,7 @@
 #include "FrameRules.h"
 
 #include "CheckedConversion.h"
+#include "ModelIndexes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +20,7 @@ constexpr WeatherSequence kSequences[5] = {
 bool StepTankFrame(int& current, int frameCount, double mass) {
     if (current == frameCount) return false;
     int m = 0;
-    if (!checked::ToInt(mass, m) || m < 0 || m > static_cast<int>(kFullTank)) return false;
+    if (!checked::ToInt(mass, m) || m < 0 || m > kFullTank) return false;
     current = 100 - static_cast<int>(100.0 * mass / kFullTank);
     return true;
 }

@@ -4,10 +4,9 @@
 
 namespace orven::frames {
 
-// The tank video follows the hydrogen mass: 0 shows frame 100, the full
-// 226236 frame 0. False (frame kept) for a value outside 0..226236, NaN,
-// or once the current frame has reached the frame count.
-constexpr double kFullTank = 226236.0;
+// The tank video follows the hydrogen mass: 0 shows frame 100, a full tank
+// (kFullTank) frame 0. False (frame kept) for a value outside 0..kFullTank,
+// NaN, or once the current frame has reached the frame count.
 bool StepTankFrame(int& current, int frameCount, double mass);
 
 // The weather radar video: an overview sequence and one per quadrant.

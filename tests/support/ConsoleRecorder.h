@@ -39,7 +39,9 @@ class ConsoleRecorder {
         live_->sent.push_back(text);
         return live_->sendResult;
     }
-    static void Show(const char* caption, const char* text) { live_->boxes.push_back({caption, text}); }
+    static void Show(const char* caption, const char* text) {
+        live_->boxes.push_back({caption, text});
+    }
 
     static inline ConsoleRecorder* live_ = nullptr;
     msgbox::Handler previousBox_ = nullptr;

@@ -8,24 +8,29 @@ import os
 import re
 
 import sampledata as sd
-from common import FIXED, HINT_TRIGGERS, TANKS, number, quote
+from common import FIXED, HINT_SWITCHES, HINT_TRIGGERS, IDX, TANKS, number, quote
 from hostclient import HostFault, ModelHost, name_key, _host_var
 
 # read-outs that show a command: index -> (command's index, scale, offset)
-SHOWS_COMMAND = {215: (179, 1, 0), 216: (177, 1, 0), 123: (119, -1, 1), 124: (119, 1, 0)}
-HEART_REAL, HEART_IMAG = range(235, 299), range(299, 363)
+SHOWS_COMMAND = {IDX['kWeatherHoldLcc']: (IDX['kWeatherHoldCmd'], 1, 0), IDX['kBioHoldLcc']: (IDX['kBioHoldCmd'], 1, 0),
+                 IDX['kExtd']: (IDX['kRetractCmd'], -1, 1), IDX['kRetr']: (IDX['kRetractCmd'], 1, 0)}
+# the heart trace's spectrum: its real parts, then as many imaginary parts
+HEART_REAL = range(IDX['kRealFirst'], IDX['kImaginaryFirst'])
+HEART_IMAG = range(IDX['kImaginaryFirst'], IDX['kImaginaryFirst'] + len(HEART_REAL))
 # what a console shows besides its panes' values, the tank's and the LCCs: the weather panel's fields,
 # the tank console's arm, cap and vent read-outs, the crew panels of the bio-med console
-WEATHER_PANEL, TANK_READOUTS, CREW_PANELS = range(404, 411), (118, 121, 123, 124, 125), range(157, 179)
+WEATHER_PANEL = range(IDX['kWeatherTemperature'], IDX['kWeatherCondition'] + 1)
+TANK_READOUTS = tuple(IDX[k] for k in ('kArm', 'kGox', 'kExtd', 'kRetr', 'kCap'))
+CREW_PANELS = range(IDX['kBioFirst'], IDX['kBioLast'] + 1)
 # the weather panel's words for its sky and weather codes (the code cut toward zero; a code without a
 # word leaves the word shown before)
-SKY, WEATHER = 409, 410
+SKY, WEATHER = IDX['kWeatherSky'], IDX['kWeatherCondition']
 SKY_WORDS, WEATHER_WORDS = {1: 'Scattered Clouds', 2: 'Clear'}, {2: 'Clear', 10: 'Thunderstorms', 11: 'Rain'}
 STORMY = ('Thunderstorms', 'Rain')
 # the countdown clock and the holds that stop it
-COUNTDOWN, HOLDS = 181, (179, 177, 180)
+COUNTDOWN, HOLDS = IDX['kCountdownIndex'], (IDX['kWeatherHoldCmd'], IDX['kBioHoldCmd'], IDX['kCountdownHold'])
 # the GOX vent: its malfunction, its pressure and the relief command a hint calls for
-GOX_VENT, GOX_PRESS, GOX_RELIEF = 380, 121, 122
+GOX_VENT, GOX_PRESS, GOX_RELIEF = IDX['kGoxMalfunction'], IDX['kGox'], IDX['kReliefCmd']
 # a data base record's limits
 LIMITS = ('fail_low', 'low', 'high', 'fail_high')
 # a malfunction's effect and a command's are watched this many model seconds
@@ -112,21 +117,23 @@ def check_fixed_motions(kinds, series, err):
     """Variables whose motion the consoles rely on: clocks, the hint gate and the tank video's mass."""
     def var(v):
         return kinds.get(v, [None] * 6)
-    if var(182)[5] != 'clock':
-        err(sd.MODEL_DEF, 'value index 182 must follow the model clock (elapsed time of hints, weather and clocks)')
-    gate = var(373)
-    if gate[5] != 'const' or number(gate[4] or '') != 1:
-        err(sd.MODEL_DEF, 'value index 373 must stay 1, or no hint ever plays')
-    for v in (229, 230):
+    clock, gate, mass, full = IDX['kElapsedIndex'], IDX['kHintGateIndex'], IDX['kTankMassIndex'], IDX['kFullTank']
+    if var(clock)[5] != 'clock':
+        err(sd.MODEL_DEF, 'value index %d must follow the model clock (elapsed time of hints, weather and clocks)'
+            % clock)
+    if var(gate)[5] != 'const' or number(var(gate)[4] or '') != 1:
+        err(sd.MODEL_DEF, 'value index %d must stay 1, or no hint ever plays' % gate)
+    for v in HINT_SWITCHES:
         if number(var(v)[4] or '') in (None, 0) or var(v)[5] != 'const':
             err(sd.MODEL_DEF, 'value index %d must stay non-zero, or its console plays no hints' % v)
-    for v in (157, 168):
+    for v in (IDX['kCrew1Pulse'], IDX['kCrew2Pulse']):
         if (number(var(v)[4] or '') or 0) <= 0:
             err(sd.MODEL_DEF, 'value index %d (heart rate) must be positive to give a beat length' % v)
-    vals = series.get(104)
+    vals = series.get(mass)
     if vals:
-        if min(vals) < 0 or max(vals) > 226236:
-            err(sd.MODEL_DEF, 'value index 104 leaves 0-226236, where the External Tank video stops following it')
+        if min(vals) < 0 or max(vals) > full:
+            err(sd.MODEL_DEF, 'value index %d leaves 0-%d, where the External Tank video stops following it'
+                % (mass, full))
 
 
 def check_model_rules(records, kinds, err):
@@ -155,7 +162,7 @@ def check_model_rules(records, kinds, err):
     for v in FIXED:
         if v in motion and (motion[v][0] != 'const' or motion[v][3]):
             err(sd.MODEL_DEF, 'value index %d is a command: it changes only when commanded' % v)
-    triggers = {v for t in HINT_TRIGGERS.values() for v in t}
+    triggers = {v for t in HINT_TRIGGERS for v in t}
     for v, w in kinds.items():
         if w[3] == '0' and motion[v][0] == 'toggle' and v not in triggers:
             err(sd.MODEL_DEF, '%s toggles by itself, but is no malfunction a hint announces' % w[2])
@@ -234,7 +241,7 @@ def check_causes(records, kinds, off, err):
     """A measurement crosses a failure limit only through a malfunction a hint announces or a command:
     with none on and nothing commanded none does, in the run `off` nor anywhere the host says its motion
     can take it, and only those upset a measurement."""
-    hint = {v for t in HINT_TRIGGERS.values() for v in t}
+    hint = {v for t in HINT_TRIGGERS for v in t}
     for v, r in sorted(records.items()):
         lim = limits_of(r)
         if v not in off or kinds[v][3] != '1' or None in lim or not any(lim):
@@ -322,7 +329,7 @@ def check_malfunctions_shown(records, kinds, err):
         for source in (m[2] if m[0] == 'follow' else None, m[4] and m[4][0]):
             if source:
                 followers.setdefault(name_key(source), []).append(v)
-    for t in sorted(v for pair in HINT_TRIGGERS.values() for v in pair):
+    for t in sorted(v for pair in HINT_TRIGGERS for v in pair):
         name = (kinds.get(t) or [None] * 3)[2]
         moved = sorted(v for v, m in motion.items() if name and any(name_key(u[0]) == name_key(name) for u in m[3]))
         reach, todo = set(moved), list(moved)
@@ -563,7 +570,7 @@ def check_model_behaviour(records, kinds, model, tables, err):
     causes = upset_triggers(kinds)
     # the host alone: every malfunction and hint trigger held off, then one cause at a time
     quiet = _set([v for v, w in sorted(kinds.items())
-                  if w[2].startswith('MAL_') or any(v in t for t in HINT_TRIGGERS.values())], 0.0)
+                  if w[2].startswith('MAL_') or any(v in t for t in HINT_TRIGGERS)], 0.0)
     series, off, on, calm = model.series_of([(end, (), None), (end, _set(causes, 0.0), None),
                                              (end, _set(causes, 1.0), None), (end, quiet, None)])
     check_model_rules(records, kinds, err)

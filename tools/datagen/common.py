@@ -1,16 +1,30 @@
 """What the validator's checks share: the report of breaches, how file text is quoted in a line, and the
 console's fixed value indexes and pane sizes that more than one check reads."""
 
-# the consoles' fixed variables: index -> name the console sends commands to, or None
-FIXED = {119: 'ETVENTCAPRETRACTCMD', 122: 'GOXPRESSRELIEFCMD', 177: 'HOLDCOUNTBIO', 179: 'HOLDWEATHERCMD'}
-HINT_TRIGGERS = {1: (191, 192), 2: (202, 203), 5: (370, 371)}
+import os
+
+import sampledata as sd
+
+# the consoles' fixed value indexes and numbers, by the consoles' own names (data/indexes.tsv)
+IDX = sd.load_indexes(os.path.join(sd.DATA_DIR, sd.INDEXES_TABLE))
+# the consoles' fixed variables: index -> name the console sends commands to
+FIXED = {IDX['kRetractCmd']: 'ETVENTCAPRETRACTCMD', IDX['kReliefCmd']: 'GOXPRESSRELIEFCMD',
+         IDX['kBioHoldCmd']: 'HOLDCOUNTBIO', IDX['kWeatherHoldCmd']: 'HOLDWEATHERCMD'}
+# each console's pair of hint triggers
+HINT_TRIGGERS = ((IDX['kTorq1HintFirst'], IDX['kTorq1HintSecond']), (IDX['kTorq2HintFirst'], IDX['kTorq2HintSecond']),
+                 (IDX['kWeatherHintFirst'], IDX['kWeatherHintSecond']))
+HINT_SWITCHES = (IDX['kTorq1HintSwitch'], IDX['kTorq2HintSwitch'])
 # tanks: level -> (mass, drain valve, fill valve)
-TANKS = {106: (104, 88, 234), 107: (105, 87, 233)}
+TANKS = {IDX['kLh2Level']: (IDX['kTankMassIndex'], IDX['kLh2FillDrain'], IDX['kLh2Replenish']),
+         IDX['kLo2Level']: (IDX['kLo2Mass'], IDX['kLo2FillDrain'], IDX['kLo2Replenish'])}
 
 # visible label area of each pane (scene units or pixels) and its model types
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
          'External Tank': ((0, 560), (0, 400))}
-MASTER_W, MASTER_H = 835, 670
+MASTER_W, MASTER_H = IDX['kConsoleWidth'], IDX['kConsoleHeight']
+# per-console blocks of 35-byte command names; each keeps one row for its end mark
+BLOCK_ROWS = {'TORQ': IDX['kTorqCommandRows'], 'External Tank': IDX['kTankCommandRows'],
+              'BioSys': IDX['kBioSysCommandRows'], 'ECLSS': IDX['kEclssCommandRows'], 'LCC': IDX['kMasterCommandRows']}
 
 
 class Report:

@@ -9,7 +9,7 @@ import stat
 
 import readers
 import sampledata as sd
-from common import FIXED, HINT_TRIGGERS, MASTER_H, MASTER_W, PANES, number, quote
+from common import BLOCK_ROWS, FIXED, HINT_TRIGGERS, MASTER_H, MASTER_W, PANES, number, quote
 
 NAME = re.compile(r'^[A-Z][A-Z0-9_]*$')
 HOST = re.compile(r'^[A-Za-z0-9._-]{1,63}$')
@@ -163,7 +163,7 @@ def check_blocks(records, err):
                ('Master LCC', 'LCC', lambda v: 'LCC' in records[v]['name'])]
     for label, block, pick in blocks:
         n = sum(1 for v in records if pick(v))
-        room = sd.BLOCK_ROWS[block] - 1
+        room = BLOCK_ROWS[block] - 1
         if n > room:
             err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark' % (label, n, room))
 
@@ -224,9 +224,9 @@ def check_hints(root, records, hint_frames, err):
                 continue
             v = byname[f[0]]
             seen.add(v)
-            if not any(v in t for t in HINT_TRIGGERS.values()):
+            if not any(v in t for t in HINT_TRIGGERS):
                 err(where, '%s (value index %d) is not one of the hint triggers %s' % (f[0], v, sorted(
-                    i for t in HINT_TRIGGERS.values() for i in t)))
+                    i for t in HINT_TRIGGERS for i in t)))
             for k in range(sd.HINT_STEPS):
                 d, s, e = f[2 + 3 * k:5 + 3 * k]
                 if number(d) is None or not INT.match(s) or not INT.match(e):
@@ -235,7 +235,7 @@ def check_hints(root, records, hint_frames, err):
                 if float(d) > 1.0 and not 0 <= int(s) < int(e) < hint_frames:
                     err(where, 'step %d plays frames %s-%s, outside the %d frames of the hint video'
                         % (k, s, e, hint_frames))
-        for v in sorted(i for t in HINT_TRIGGERS.values() for i in t):
+        for v in sorted(i for t in HINT_TRIGGERS for i in t):
             if v not in seen:
                 err(rel, 'no hint steps for trigger value index %d' % v)
     text = read_text(root, sd.HINT_STATEMENTS, err)

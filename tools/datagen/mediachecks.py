@@ -11,7 +11,7 @@ import avi
 import cinepak
 import readers
 import sampledata as sd
-from common import PANES, TANKS
+from common import IDX, PANES, TANKS
 from filechecks import open_regular, read_file, read_text
 
 # ---- pictures and videos -------------------------------------------------------------------------
@@ -210,9 +210,9 @@ def check_videos(root, hint_frames, err, decodes):
 
 def check_tank_frames(root, records, decodes, err):
     """The tank video darkens, as a level falls, only the tank under that level's caption ("LH2 TANK"
-    for ET_LH2_LVL), and empties it: the pane follows the mass at value index 104 alone, so the other
+    for ET_LH2_LVL), and empties it: the pane follows the mass at kTankMassIndex alone, so the other
     tank must stay as it is in every frame."""
-    rel, ((w, h), _), followed = sd.TANK_VIDEO, VIDEOS[sd.TANK_VIDEO], 104
+    rel, ((w, h), _), followed = sd.TANK_VIDEO, VIDEOS[sd.TANK_VIDEO], IDX['kTankMassIndex']
     text = read_text(root, sd.TANK_LABELS, err)
     frames = {n: decodes.frame(rel, n) for n in TANK_FRAMES}
     if text is None or None in frames.values():

@@ -5,10 +5,12 @@ rules, so both import this module for the table and for the fixed names and limi
 """
 
 import os
+import re
 
 # the tables of the model and the rules it is held to, in the source tree
 DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data'))
 MALFUNCTIONS_TABLE, CONSOLES_TABLE, UNPOWERED_TABLE = 'malfunctions.tsv', 'consoles.tsv', 'unpowered.tsv'
+INDEXES_TABLE = 'indexes.tsv'
 
 NUM_INDEXES = 419
 MODEL_NAME = 'SKYRANE'
@@ -28,9 +30,6 @@ HINT_VIDEO = 'Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi'
 WEATHER_VIDEO = 'Data/Weather/MultiScreen560x400Cinepak.avi'
 TANK_VIDEO = 'Data/ExternalTank/ET_DRAINING_1040x749_composite.avi'
 COCKPIT = 'Data/Eclss/SKR-Cockpit_1024x1280.bmp'
-
-# per-console blocks of 35-byte command names; each keeps one row for its end mark
-BLOCK_ROWS = {'TORQ': 94, 'External Tank': 76, 'BioSys': 194, 'ECLSS': 78, 'LCC': 42}
 
 # command texts travel in a 31-character ring slot
 COMMAND_MAX = 31
@@ -151,6 +150,19 @@ def load_consoles(path):
 def load_unpowered(path):
     """The name endings of an engine's readings that do not follow its power level."""
     return tuple(suffix for suffix, _ in _load(path, 'name ending and where the reading comes from', str, str))
+
+
+def load_indexes(path):
+    """{C++ name: number} of the consoles' fixed value indexes and numbers, in table order."""
+    out = {}
+    for n, name, value, _ in _load(path, 'name, number and what the consoles do with it', str, int, str,
+                                   lines=True):
+        if not re.fullmatch(r'k[A-Z][A-Za-z0-9]*', name):
+            raise TableError('%s:%d: "%s" is no constant name (k, a capital, letters and digits)' % (path, n, name))
+        if name in out:
+            raise TableError('%s:%d: %s is named a second time' % (path, n, name))
+        out[name] = value
+    return out
 
 
 def load_statements(path):
