@@ -43,19 +43,11 @@ namespace orven::testing {
 
 namespace {
 
-SampleDisplay* g_display = nullptr;
-
-class Display : public ::testing::Environment {
-  public:
-    void SetUp() override {
+const auto* g_env = ::testing::AddGlobalTestEnvironment(
+    new SampleDisplayEnvironment(ORVEN_SAMPLE_DIR, "engine_fit", SampleDisplay::kDataTree, [] {
         setenv("ORVEN_SPEECH", "off", 1);
-        g_display = new SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "engine_fit");
-        ASSERT_TRUE(g_display->ok());
         fl_open_display();
-    }
-    void TearDown() override { delete g_display; }
-};
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
+    }));
 
 int g_screenW = 1280, g_screenH = 1024;
 void TestScreen(int& w, int& h) {
@@ -219,7 +211,7 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
     // Drawn in a window, each tab's units show capitals at least the
     // readable floor tall.
     console->show();
-    ScreenReader screen(g_display->x().display());
+    ScreenReader screen(ProgramDisplay().x().display());
     ASSERT_TRUE(screen.ok());
     const Rgb ink = ColourOf(drawn.front().unit->labelcolor());
     for (int engine = 1; engine <= 3; ++engine) {

@@ -50,25 +50,15 @@ namespace orven::testing {
 
 namespace {
 
-// One X server for the process: the toolkit keeps its display connection.
-SampleDisplay* g_display = nullptr;
-
-class Display : public ::testing::Environment {
-  public:
-    void SetUp() override {
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new SampleDisplayEnvironment(
+    ORVEN_SAMPLE_DIR, "video_console", SampleDisplay::kWholeSample, [] {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        g_display = new SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "video_console",
-                                      SampleDisplay::kWholeSample);
-        ASSERT_TRUE(g_display->ok());
         Fl::visual(FL_DOUBLE | FL_INDEX);
         Fl::lock();
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
         db->Clear();
         db->ReadDataBaseFile();
-    }
-    void TearDown() override { delete g_display; }
-};
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
+    }));
 
 void RunFor(double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -76,8 +66,8 @@ void RunFor(double seconds) {
 }
 
 std::string Shot(const std::string& name) {
-    std::string file = g_display->dir().file(name + ".png");
-    ScreenShot(g_display->x().display(), file);
+    std::string file = ProgramDisplay().dir().file(name + ".png");
+    ScreenShot(ProgramDisplay().x().display(), file);
     return file;
 }
 
@@ -443,7 +433,7 @@ TEST_F(VideoConsoleTest, LabelsAndReadoutsFitTheirBoxesAtEveryScreenSize) {
 // pixels tall at every screen size, inside what shows of their boxes:
 // measured on the screen, the first letter of each line of ink.
 TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
-    ScreenReader screen(g_display->x().display());
+    ScreenReader screen(ProgramDisplay().x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* c = Weather();
@@ -528,7 +518,7 @@ TEST_F(VideoConsoleTest, WeatherCaptionsShowReadableCapitalsAtEveryScreenSize) {
 // of many lines of one text, the first shown has as many rows of ink as
 // the others.
 TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
-    ScreenReader screen(g_display->x().display());
+    ScreenReader screen(ProgramDisplay().x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* c = Weather();
@@ -566,7 +556,7 @@ TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
 // off their letters at every screen size: no pixel the focus box changes
 // lies on the label's ink as the button shows unfocused.
 TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
-    ScreenReader screen(g_display->x().display());
+    ScreenReader screen(ProgramDisplay().x().display());
     ASSERT_TRUE(screen.ok());
     AtEveryScreenSize([&](const std::string& at) {
         VideoConsole* t = Tank();

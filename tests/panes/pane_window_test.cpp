@@ -52,21 +52,12 @@ namespace orven::testing {
 
 namespace {
 
-// One X server for the process: the toolkit keeps its display connection.
-SampleDisplay* g_display = nullptr;
-
-class Display : public ::testing::Environment {
-  public:
-    void SetUp() override {
+const auto* g_env = ::testing::AddGlobalTestEnvironment(
+    new SampleDisplayEnvironment(ORVEN_SAMPLE_DIR, "panes", SampleDisplay::kDataTree, [] {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        g_display = new SampleDisplay(1280, 1024, ORVEN_SAMPLE_DIR, "panes");
-        ASSERT_TRUE(g_display->ok());
         Fl::visual(FL_DOUBLE | FL_INDEX);
         ModelVariablesDataBase::Instance();
-    }
-    void TearDown() override { delete g_display; }
-};
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new Display);
+    }));
 
 class PaneWindow : public ::testing::Test {
   protected:
@@ -84,8 +75,8 @@ class PaneWindow : public ::testing::Test {
     }
 
     std::string Shot(const std::string& name) {
-        std::string file = g_display->dir().file(name + ".png");
-        ScreenShot(g_display->x().display(), file);
+        std::string file = ProgramDisplay().dir().file(name + ".png");
+        ScreenShot(ProgramDisplay().x().display(), file);
         return file;
     }
 
@@ -95,7 +86,7 @@ class PaneWindow : public ::testing::Test {
 
     void Xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        RunToEnd(Launch(args, {"DISPLAY=" + g_display->x().display()}));
+        RunToEnd(Launch(args, {"DISPLAY=" + ProgramDisplay().x().display()}));
     }
 };
 
@@ -449,7 +440,7 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     };
     const Place beside{-11.0f, -7.5f}, onNozzle{-1.5f, -3.6f};
     constexpr int kRegionW = 60, kRegionH = 24;
-    ScreenReader screen(g_display->x().display());
+    ScreenReader screen(ProgramDisplay().x().display());
     ASSERT_TRUE(screen.ok());
     // (Where the pane stands on the screen as the server placed it.)
     auto region = [&](const Place& p) {
@@ -609,7 +600,7 @@ class TextContrast : public PaneWindow, public ::testing::WithParamInterface<Con
             pane.redraw_overlay();
             AwaitUpdate(pane, before);
         }
-        ScreenReader screen(g_display->x().display());
+        ScreenReader screen(ProgramDisplay().x().display());
         ASSERT_TRUE(screen.ok());
         shown.texts = screen.Region(pane.x_root(), pane.y_root(), kW, kH);
         Shot(std::string("contrast_") + c.name);
@@ -1065,7 +1056,7 @@ std::vector<Box> g_boxes;
 // draw, and once per GL context however often the pane draws.
 TEST_F(PaneWindow, DamagedCockpitBitmapShowsItsBoxOnceOutsideTheDraw) {
     ScratchDir damaged("panes", ScratchDir::kEnter);
-    std::filesystem::copy(g_display->dir().path() + "/Data", damaged.path() + "/Data",
+    std::filesystem::copy(ProgramDisplay().dir().path() + "/Data", damaged.path() + "/Data",
                           std::filesystem::copy_options::recursive);
     std::filesystem::resize_file(damaged.file(ModelPane::kCockpitBitmap), 100000);
     g_boxes.clear();

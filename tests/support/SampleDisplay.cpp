@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace orven::testing {
 
@@ -19,5 +20,27 @@ SampleDisplay::SampleDisplay(int width, int height, const std::string& sampleDir
 }
 
 bool SampleDisplay::ok() const { return x_->ok() && dir_->ok(); }
+
+namespace {
+std::unique_ptr<SampleDisplay> g_programDisplay;
+}
+
+SampleDisplayEnvironment::SampleDisplayEnvironment(std::string sampleDir, std::string prefix,
+                                                   SampleDisplay::Copy copy,
+                                                   std::function<void()> ready)
+    : sampleDir_(std::move(sampleDir)),
+      prefix_(std::move(prefix)),
+      copy_(copy),
+      ready_(std::move(ready)) {}
+
+void SampleDisplayEnvironment::SetUp() {
+    g_programDisplay = std::make_unique<SampleDisplay>(1280, 1024, sampleDir_, prefix_, copy_);
+    ASSERT_TRUE(g_programDisplay->ok());
+    if (ready_) ready_();
+}
+
+void SampleDisplayEnvironment::TearDown() { g_programDisplay.reset(); }
+
+const SampleDisplay& ProgramDisplay() { return *g_programDisplay; }
 
 }  // namespace orven::testing

@@ -6,6 +6,9 @@
 #include "ScratchDir.h"
 #include "XServer.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,5 +27,24 @@ class SampleDisplay {
     std::unique_ptr<XServer> x_;
     std::unique_ptr<ScratchDir> dir_;
 };
+
+// Makes the test program's one SampleDisplay (1280x1024) before its first
+// test and ends it after its last: the toolkit keeps its display
+// connection for the whole process. `ready` runs once the display is up.
+class SampleDisplayEnvironment : public ::testing::Environment {
+  public:
+    SampleDisplayEnvironment(std::string sampleDir, std::string prefix, SampleDisplay::Copy copy,
+                             std::function<void()> ready);
+    void SetUp() override;
+    void TearDown() override;
+
+  private:
+    std::string sampleDir_, prefix_;
+    SampleDisplay::Copy copy_;
+    std::function<void()> ready_;
+};
+
+// The display the environment made; only while it stands.
+const SampleDisplay& ProgramDisplay();
 
 }  // namespace orven::testing
