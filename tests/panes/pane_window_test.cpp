@@ -539,6 +539,25 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     })) << "the caption over the nozzle is off by up to "
         << off << " of 255 from the one beside";
     Shot("caption_over_the_model");
+    // The file back, and taken back by the store once it has stood: a
+    // later test's overlay updates would otherwise redraw the picture when
+    // the store takes it.
+    ASSERT_TRUE(WriteFile(labels, original));
+    auto update = [&] {
+        const int before = pane.Updates();
+        pane.redraw_overlay();
+        AwaitUpdate(pane, before);
+    };
+    // This update also draws a redraw the waits above left pending, and its
+    // look at the file starts the file's time to stand.
+    update();
+    const int pictures = pane.PictureDraws();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            update();
+            return pane.PictureDraws() > pictures;
+        },
+        10000, 0));
     win.hide();
 }
 
