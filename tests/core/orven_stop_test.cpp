@@ -184,8 +184,16 @@ TEST_P(OrvenStartedWithSignals, KeepsIgnoredOnesUnblocksAndStartsTheRelaysWithSi
     ASSERT_TRUE(noxel.running()) << noxel.why();
     ASSERT_TRUE(pilvar.running()) << pilvar.why();
 
-    const ProcSignals ignored(orven, "SigIgn"), blocked(orven, "SigBlk");
-    ASSERT_TRUE(ignored.read && blocked.read);
+    const ProcSignals ignored(orven, "SigIgn");
+    ASSERT_TRUE(ignored.read);
+    // Starting a relay blocks every signal in the program for a moment, up
+    // to its return from fork(), which can come after the relay is up.
+    auto stopSignalBlocked = [](const ProcSignals& b) {
+        return !b.read || b.has(SIGHUP) || b.has(SIGINT) || b.has(SIGTERM);
+    };
+    WaitFor([&] { return !stopSignalBlocked(ProcSignals(orven, "SigBlk")); }, 10000, 20);
+    const ProcSignals blocked(orven, "SigBlk");
+    ASSERT_TRUE(blocked.read);
     for (int s : {SIGHUP, SIGINT, SIGTERM}) {
         EXPECT_EQ(ignored.has(s), Holds(c.ignored, s)) << "ORVEN, signal " << s;
         EXPECT_FALSE(blocked.has(s)) << "ORVEN, signal " << s;
