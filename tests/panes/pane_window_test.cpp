@@ -426,7 +426,10 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     struct Restore {
         const std::string& path;
         const std::string& text;
-        ~Restore() { WriteFile(path, text); }
+        bool done = false;
+        ~Restore() {
+            if (!done) WriteFile(path, text);
+        }
     } restore{labels, original};
     Fl_Double_Window win(10, 10, 600, 450);
     ModelPane pane(20, 25, kW, kH);
@@ -543,6 +546,7 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     // later test's overlay updates would otherwise redraw the picture when
     // the store takes it.
     ASSERT_TRUE(WriteFile(labels, original));
+    restore.done = true;
     auto update = [&] {
         const int before = pane.Updates();
         pane.redraw_overlay();
