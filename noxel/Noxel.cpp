@@ -59,7 +59,7 @@ void StartMainBody() {
 void main_t3(int, char**) {
     // Beside a console that did not start it, Noxel would take that
     // session's model and remove its segment files.
-    if (const std::string why = process::WhyNotARelayHere("Noxel"); !why.empty())
+    if (const std::string why = process::WhyNotARelayHere("Noxel", CONSOLE_MARK_FILE); !why.empty())
         EndAfter((why + "\n").c_str());
     StartMainBody();
     hbsd = ConnectToHubrin(hbserver, hbport, HUBRIN_CLIENT_TAMSEL);

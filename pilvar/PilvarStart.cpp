@@ -39,7 +39,8 @@ namespace {
 int main_t3(int, char**) {
     // Beside a console that did not start it, Pilvar would send commands to
     // that session's model and rewrite its state file.
-    if (const std::string why = process::WhyNotARelayHere("Pilvar"); !why.empty()) {
+    if (const std::string why = process::WhyNotARelayHere("Pilvar", CONSOLE_MARK_FILE);
+        !why.empty()) {
         Message("%s\n", why.c_str());
         std::exit(0);
     }

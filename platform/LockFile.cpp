@@ -62,22 +62,36 @@ std::string WhyNotLocked(int fd, int error) {
     return Why(error);
 }
 
-// With the lock taken, takes the directory's session mark too; a mark held
-// by another process keeps this one out whatever became of the lock file.
-DirectoryHold MarkedToo(HeldLock lock) {
-    HeldDescriptor mark;
-    const MarkLook look = TakeSessionMark(".", mark);
-    switch (look.result) {
-        case MarkLook::kFree: return {DirectoryHold::kHeld, {}, std::move(lock), std::move(mark)};
-        case MarkLook::kHeld: return {DirectoryHold::kHeldByAnother, {}, {}, {}, look.holder};
-        case MarkLook::kCannotTell: break;
+// A file of this user's gets `mode` (the umask took bits from a new one;
+// an older one may be open to users who could not run a console here).
+// Where the group may write the folder, the file takes the folder's group
+// when this user may give it that.
+void KeepMode(const char* path, int fd, mode_t mode) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) return;
+    // If this fails, the users it leaves out cannot open the file and so
+    // are kept out.
+    if ((st.st_mode & 07777) != mode) (void)fchmod(fd, mode);
+    struct stat folder {};
+    if ((mode & S_IRGRP) && stat(FolderOf(path).c_str(), &folder) == 0 &&
+        folder.st_gid != st.st_gid)
+        (void)fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
+}
+
+DirectoryHold HeldByAnother(const MarkLook& look, const std::string& why = {}) {
+    DirectoryHold hold{DirectoryHold::kHeldByAnother, why, {}, {}};
+    if (look.result == MarkLook::kHeld) {
+        hold.holder = look.holder;
+        hold.user = look.user;
+        hold.marked = true;
     }
-    return {DirectoryHold::kCannotMark, look.why, {}, {}};
+    return hold;
 }
 
 }  // namespace
 
 LockFile OpenLockFile(const char* path) {
+    const mode_t mode = ForTheFoldersWriters(path, S_IRUSR | S_IWUSR, S_IROTH);
     int error = 0;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         LockFile file{-1, {}};
@@ -88,16 +102,17 @@ LockFile OpenLockFile(const char* path) {
             if (file.fd < 0) return file;
         } else {
             if (errno != ENOENT) return {-1, Why(errno)};
-            file.fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            file.fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (file.fd < 0) {
                 error = errno;
                 if (error != EEXIST) break;
                 continue;
             }
-            // If this fails, other users cannot open the file and so are kept out.
-            (void)fchmod(file.fd, 0644);
         }
-        if (PathNamesFile(path, file.fd)) return file;
+        if (PathNamesFile(path, file.fd)) {
+            KeepMode(path, file.fd, mode);
+            return file;
+        }
         // The name was removed or replaced since the open: try again.
         close(file.fd);
         error = 0;
@@ -105,11 +120,11 @@ LockFile OpenLockFile(const char* path) {
     return {-1, error ? Why(error) : kKeepsChanging};
 }
 
-DirectoryHold HoldWorkingDirectory(const char* lockFile) {
+DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile) {
     // A held session mark keeps this process out before it creates or
     // locks any file.
-    if (const pid_t holder = SessionMarkHolder("."); holder > 0)
-        return {DirectoryHold::kHeldByAnother, {}, {}, {}, holder};
+    if (const MarkLook look = LookAtSessionMark(markFile); look.result == MarkLook::kHeld)
+        return HeldByAnother(look);
     // The lock guards the directory only while the name still refers to
     // the locked file: if the name was removed or replaced after the open,
     // other consoles would lock a different file, so the file now at the
@@ -122,9 +137,20 @@ DirectoryHold HoldWorkingDirectory(const char* lockFile) {
             const int error = errno;
             const std::string why = WhyNotLocked(file.fd, error);
             if (error != EWOULDBLOCK) return {DirectoryHold::kCannotLock, why, {}, {}};
-            return {DirectoryHold::kHeldByAnother, why, {}, {}, SessionMarkHolder(".")};
+            return HeldByAnother(LookAtSessionMark(markFile), why);
         }
-        if (PathNamesFile(lockFile, file.fd)) return MarkedToo(std::move(lock));
+        if (!PathNamesFile(lockFile, file.fd)) continue;
+        HeldMark mark;
+        const MarkLook look = TakeSessionMark(markFile, mark);
+        if (look.result == MarkLook::kHeld) return HeldByAnother(look);
+        if (look.result == MarkLook::kCannotTell)
+            return {DirectoryHold::kCannotMark, look.why, {}, {}};
+        // Another hold that took a lock file made after this one's was
+        // removed may have taken its mark meanwhile: checked again, this
+        // hold's lock file still at the name means that one found this
+        // mark live and stayed out.
+        if (PathNamesFile(lockFile, file.fd))
+            return {DirectoryHold::kHeld, {}, std::move(lock), std::move(mark)};
     }
     return {DirectoryHold::kCannotLock, kKeepsChanging, {}, {}};
 }

@@ -16,9 +16,12 @@ namespace orven::process {
 // or move its lock elsewhere. It opens read-write where the user may write
 // the file (NFS locks need that), read-only otherwise. An existing file is
 // opened without O_CREAT, which a sticky folder with protected_regular
-// refuses on another user's file; a file created here gets mode 0644
-// whatever the umask, so every user can open it. The file returned is the
-// one the name refers to now, never one removed or replaced meanwhile. The
+// refuses on another user's file. The file is readable by its user, and by
+// the group and the others only where they may write the folder (and so
+// run a console there), whatever the umask: a user who could not run a
+// console there cannot open it to keep a console out. A file of this
+// user's found with other modes gets these. The file returned is the one
+// the name refers to now, never one removed or replaced meanwhile. The
 // descriptor is close-on-exec.
 struct LockFile {
     int fd;  // -1 when it cannot be opened
@@ -30,15 +33,16 @@ LockFile OpenLockFile(const char* path);
 // object is destroyed.
 using HeldLock = HeldDescriptor;
 
-// Takes the working directory without blocking: a flock on the lock file
-// `lockFile` (see OpenLockFile) and the directory's session mark (see
-// TakeSessionMark). Either one held by another process, of any user, keeps
-// this one out; the mark does so even after the lock file was removed or
-// replaced. After flock the name must still refer to the locked file, else
-// the file now at the name is locked again. The directory is held by
-// `lock` and `mark` for as long as the caller keeps them (at most for the
-// process's life); a call that did not take both keeps neither, so a later
-// call starts afresh. Both descriptors are close-on-exec.
+// Takes the working directory without blocking: a flock on the lock file `lockFile` (see OpenLockFile) and the session
+// mark at `markFile` (see TakeSessionMark). Either one held by another
+// process, of any user, keeps this one out; the mark does so even after
+// the lock file was removed or replaced. After flock, and again after the
+// mark is taken, the name must still refer to the locked file, else the
+// file now at the name is locked again: so two holds never both take the
+// mark. The directory is held by `lock` and `mark` for as long
+// as the caller keeps them (at most for the process's life); a call that
+// did not take both keeps neither, so a later call starts afresh. Both
+// descriptors are close-on-exec.
 struct DirectoryHold {
     enum Result {
         kHeld,
@@ -48,9 +52,14 @@ struct DirectoryHold {
     } result;
     std::string why;  // why it cannot be locked or marked
     HeldLock lock;  // held with kHeld
-    HeldDescriptor mark;  // held with kHeld
-    pid_t holder = 0;  // with kHeldByAnother, the mark's holder when known
+    HeldMark mark;  // held with kHeld
+    // With kHeldByAnother, what the mark showed: its holder's pid (0 when
+    // none answered) and its user; `marked` false when no mark was there
+    // (the lock alone is held).
+    pid_t holder = 0;
+    uid_t user = 0;
+    bool marked = false;
 };
-DirectoryHold HoldWorkingDirectory(const char* lockFile);
+DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile);
 
 }  // namespace orven::process

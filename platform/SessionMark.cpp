@@ -1,12 +1,13 @@
 #include "SessionMark.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orven::process {
@@ -25,112 +26,213 @@ void HeldDescriptor::Release() {
     fd_ = -1;
 }
 
+HeldMark& HeldMark::operator=(HeldMark&& other) noexcept {
+    if (this != &other) {
+        Release();
+        socket_ = std::move(other.socket_);
+        path_ = std::move(other.path_);
+        device_ = other.device_;
+        inode_ = other.inode_;
+    }
+    return *this;
+}
+
+void HeldMark::Release() {
+    if (!socket_.Held()) return;
+    // Another console may have made its own mark at the name since (after
+    // a writer of the directory removed this one): that one stays.
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == device_ &&
+        st.st_ino == inode_)
+        unlink(path_.c_str());
+    socket_.Release();
+}
+
 namespace {
 
-struct MarkName {
+// Looks refused for a full backlog are tried again for this long.
+constexpr auto kBusyFor = std::chrono::seconds(2);
+constexpr auto kBusyStep = std::chrono::milliseconds(10);
+// Connections TurnAwayLooks closes in one call.
+constexpr int kLooksPerTurn = 64;
+
+struct MarkAddress {
     sockaddr_un addr{};
     socklen_t length = 0;
 };
 
-// The abstract socket name of dir's mark (a leading NUL byte: no file in
-// the file system); false with `why` when stat(dir) fails.
-bool NameOf(const char* dir, MarkName& name, std::string& why) {
-    struct stat st {};
-    if (stat(dir, &st) != 0) {
-        why = std::strerror(errno);
+bool AddressOf(const char* path, MarkAddress& address, std::string& why) {
+    const size_t n = std::strlen(path);
+    if (n == 0 || n >= sizeof address.addr.sun_path) {
+        why = "its path is longer than a socket's name may be";
         return false;
     }
-    name.addr.sun_family = AF_UNIX;
-    const int n = std::snprintf(
-        name.addr.sun_path + 1, sizeof name.addr.sun_path - 1, "orven-session/%llx/%llx",
-        static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
-    name.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+    address.addr.sun_family = AF_UNIX;
+    std::memcpy(address.addr.sun_path, path, n + 1);
+    address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + n + 1);
     return true;
 }
 
+const sockaddr* Address(const MarkAddress& a) { return reinterpret_cast<const sockaddr*>(&a.addr); }
+
 int NewSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
-const sockaddr* Address(const MarkName& name) {
-    return reinterpret_cast<const sockaddr*>(&name.addr);
-}
+// A look, and whether what it found is a left-over mark of this user's
+// that a taker may remove.
+struct Found {
+    MarkLook look;
+    bool leftOver = false;
+    bool busy = false;  // a live mark's backlog is full
+    struct stat file {};
+};
 
-// The pid of the mark's holder, read with SO_PEERCRED over a connection
-// to its socket; 0 when no connection can be made (it is not listening
-// yet, or its backlog is full).
-pid_t HolderOf(const MarkName& name) {
-    const int fd = NewSocket();
-    if (fd < 0) return 0;
-    pid_t holder = 0;
-    if (connect(fd, Address(name), name.length) == 0) {
-        ucred cred{};
-        socklen_t n = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0) holder = cred.pid;
+Found Look(const char* path) {
+    Found found{{MarkLook::kFree, 0, 0, {}}};
+    MarkAddress address;
+    if (!AddressOf(path, address, found.look.why)) {
+        found.look.result = MarkLook::kCannotTell;
+        return found;
     }
-    close(fd);
-    return holder;
-}
-
-// Binds a new socket to the mark's name: its descriptor, or -1 with `look`
-// set to kHeld (EADDRINUSE) or kCannotTell.
-int Bind(const MarkName& name, MarkLook& look) {
+    if (lstat(path, &found.file) != 0) {
+        if (errno != ENOENT) found.look = {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        return found;
+    }
+    const uid_t owner = found.file.st_uid;
+    const bool ours = owner == geteuid();
+    // Another user's file at the name, live or not, is never this
+    // process's to remove: the directory counts as held by that user.
+    const MarkLook unseen{MarkLook::kHeld, 0, owner, {}};
+    if (!S_ISSOCK(found.file.st_mode)) {
+        if (S_ISDIR(found.file.st_mode))
+            found.look = {MarkLook::kCannotTell, 0, 0, "a folder stands at its name"};
+        else if (ours)
+            found.leftOver = true;
+        else
+            found.look = unseen;
+        return found;
+    }
     const int fd = NewSocket();
     if (fd < 0) {
-        look = {MarkLook::kCannotTell, 0, std::strerror(errno)};
-        return -1;
+        found.look = {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        return found;
     }
-    if (bind(fd, Address(name), name.length) == 0) return fd;
+    if (connect(fd, Address(address), address.length) == 0) {
+        ucred cred{};
+        socklen_t n = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0)
+            found.look = {MarkLook::kHeld, cred.pid, cred.uid, {}};
+        else
+            found.look = {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        close(fd);
+        return found;
+    }
     const int error = errno;
     close(fd);
-    if (error == EADDRINUSE)
-        look = {MarkLook::kHeld, HolderOf(name), {}};
-    else
-        look = {MarkLook::kCannotTell, 0, std::strerror(error)};
-    return -1;
+    switch (error) {
+        case ENOENT: break;  // removed since the lstat
+        case ECONNREFUSED:  // no process listens: its holder has ended
+            if (ours)
+                found.leftOver = true;
+            else
+                found.look = unseen;
+            break;
+        case EAGAIN:  // a live mark whose backlog is full
+            found.busy = true;
+            found.look = unseen;
+            break;
+        case EACCES:  // a mark this user may not connect to
+        case EPERM: found.look = unseen; break;
+        default: found.look = {MarkLook::kCannotTell, 0, 0, std::strerror(error)};
+    }
+    return found;
+}
+
+// A look that waits a moment while a live mark's backlog is full, so that
+// it learns the holder once the holder has turned those looks away.
+MarkLook LookWhileBusy(const char* path) {
+    const auto until = std::chrono::steady_clock::now() + kBusyFor;
+    for (;;) {
+        const Found found = Look(path);
+        if (!found.busy || std::chrono::steady_clock::now() >= until) return found.look;
+        std::this_thread::sleep_for(kBusyStep);
+    }
 }
 
 }  // namespace
 
-MarkLook TakeSessionMark(const char* dir, HeldDescriptor& mark) {
-    MarkName name;
-    MarkLook look{MarkLook::kFree, 0, {}};
-    if (!NameOf(dir, name, look.why)) return {MarkLook::kCannotTell, 0, look.why};
-    const int fd = Bind(name, look);
-    if (fd < 0) return look;
-    // A listening socket accepts the connections through which looks learn
-    // the holder's pid.
-    if (listen(fd, SOMAXCONN) != 0) {
-        look = {MarkLook::kCannotTell, 0, std::strerror(errno)};
-        close(fd);
-        return look;
+struct MarkTaker {
+    static MarkLook Take(const char* path, HeldMark& mark) {
+        const Found found = Look(path);
+        if (found.look.result != MarkLook::kFree) return found.look;
+        if (found.leftOver) {
+            struct stat now {};
+            // Removed only while the name still refers to the left-over.
+            if (lstat(path, &now) == 0 && now.st_dev == found.file.st_dev &&
+                now.st_ino == found.file.st_ino && unlink(path) != 0 && errno != ENOENT)
+                return {MarkLook::kCannotTell, 0, 0,
+                        std::string("its left-over cannot be removed: ") + std::strerror(errno)};
+        }
+        MarkAddress address;
+        std::string why;
+        (void)AddressOf(path, address, why);
+        HeldDescriptor socket(NewSocket());
+        if (!socket.Held()) return {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        if (bind(socket.Fd(), Address(address), address.length) != 0) {
+            // Another process made a file at the name since the look.
+            if (errno == EADDRINUSE) return Look(path).look;
+            return {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        }
+        HeldMark held;
+        held.path_ = path;
+        struct stat st {};
+        if (lstat(path, &st) == 0) {
+            held.device_ = st.st_dev;
+            held.inode_ = st.st_ino;
+        }
+        held.socket_ = std::move(socket);
+        // The listening begins after the mode is set, so no look gets in
+        // before; the backlog takes looks until the holder turns them away.
+        // Connect needs write.
+        const mode_t mode = ForTheFoldersWriters(path, S_IRUSR | S_IWUSR, S_IWOTH);
+        if (chmod(path, mode) != 0 || listen(held.Fd(), SOMAXCONN) != 0)
+            return {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        mark = std::move(held);
+        return {MarkLook::kFree, 0, 0, {}};
     }
-    mark = HeldDescriptor(fd);
-    return look;
+};
+
+std::string FolderOf(const char* path) {
+    const std::string p = path;
+    const size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
 }
 
-MarkLook LookAtSessionMark(const char* dir) {
-    MarkName name;
-    MarkLook look{MarkLook::kFree, 0, {}};
-    if (!NameOf(dir, name, look.why)) return {MarkLook::kCannotTell, 0, look.why};
-    if (const pid_t holder = HolderOf(name); holder > 0) return {MarkLook::kHeld, holder, {}};
-    // No holder answered: the name is free only if a bind to it succeeds.
-    const int fd = Bind(name, look);
-    if (fd >= 0) close(fd);
-    return look;
+mode_t ForTheFoldersWriters(const char* path, mode_t own, mode_t writers) {
+    struct stat folder {};
+    mode_t mode = own;
+    if (stat(FolderOf(path).c_str(), &folder) == 0) {
+        if (folder.st_mode & S_IWGRP) mode |= writers << 3;
+        if (folder.st_mode & S_IWOTH) mode |= writers;
+    }
+    return mode;
 }
 
-pid_t SessionMarkHolder(const char* dir) {
-    MarkName name;
-    std::string why;
-    return NameOf(dir, name, why) ? HolderOf(name) : 0;
-}
+MarkLook TakeSessionMark(const char* path, HeldMark& mark) { return MarkTaker::Take(path, mark); }
 
-void TurnAwayLooks(const HeldDescriptor& mark) {
+MarkLook LookAtSessionMark(const char* path) { return LookWhileBusy(path); }
+
+void TurnAwayLooks(const HeldMark& mark) {
     if (!mark.Held()) return;
-    for (int fd; (fd = accept4(mark.Fd(), nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) close(fd);
+    for (int n = 0; n < kLooksPerTurn; ++n) {
+        const int fd = accept4(mark.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        close(fd);
+    }
 }
 
-std::string WhyNotARelayHere(const char* relay) {
-    const MarkLook look = LookAtSessionMark(".");
+std::string WhyNotARelayHere(const char* relay, const char* path) {
+    const MarkLook look = LookAtSessionMark(path);
     const std::string name = relay;
     switch (look.result) {
         case MarkLook::kFree: return {};
@@ -140,8 +242,11 @@ std::string WhyNotARelayHere(const char* relay) {
         case MarkLook::kHeld: break;
     }
     if (look.holder > 0 && look.holder == getppid()) return {};
-    const std::string who = look.holder > 0 ? " (pid " + std::to_string(look.holder) + ")" : "";
-    return name + ": a console" + who +
+    const std::string user = look.user == geteuid() ? "" : " of user " + std::to_string(look.user);
+    if (look.holder == 0)
+        return name + ": the session mark" + user + " in this directory does not answer; " + name +
+               " ends";
+    return name + ": a console (pid " + std::to_string(look.holder) + ")" + user +
            " that did not start this program runs in this directory; " + name + " ends";
 }
 

@@ -31,6 +31,9 @@ constexpr const char* MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";
 // The console holds the lock of this file of its working directory for its
 // whole life, so one console at a time runs there, whoever runs it.
 constexpr const char* CONSOLE_LOCK_FILE = "ORVEN.lock";
+// Beside the lock, the console's session mark: a socket it listens at for
+// its whole life, which the relays look at before they start.
+constexpr const char* CONSOLE_MARK_FILE = "ORVEN.mark";
 
 // Each relay writes its token (no line end) into its state file once it is up.
 constexpr const char* NOXEL_STATE_FILE = "NoxelState.dat";

@@ -9,9 +9,12 @@
 #include <FL/Fl.H>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orven {
@@ -83,14 +86,47 @@ std::string StopLeftOverRelays(StatusSink& status) {
     return {};
 }
 
-// Why this console may not start here although it holds the directory,
-// after the lines so far; empty when start-up goes on.
-std::string WhyNotHere() {
-    // A lock file that may only be read locks a directory that may not be
-    // written, where the relays cannot make their files.
+// The files of a session that start-up removes or replaces.
+constexpr const char* kSessionFiles[] = {NOXEL_STATE_FILE, PILVAR_STATE_FILE};
+
+std::string UserWord(uid_t user) { return "USER " + std::to_string(user); }
+
+// Why this console cannot work here, whoever else does: the relays could
+// not make their files, nor this console its mark.
+std::string WhyNotWritable() {
     if (access(".", W_OK) != 0)
         return "THIS DIRECTORY CANNOT BE WRITTEN (" + std::string(std::strerror(errno)) + ")";
     return {};
+}
+
+// Why this console may not start here: another user's session files
+// belong to that user's session, live or not (one whose mark this console
+// cannot see, from another namespace say), and are neither removed nor
+// replaced. Looked at before the hold, so that nothing is made, and again
+// once held.
+std::string WhyAnotherUsersSession() {
+    for (const char* file : kSessionFiles) {
+        struct stat st {};
+        if (lstat(file, &st) == 0 && st.st_uid != geteuid())
+            return std::string(file) + " IS " + UserWord(st.st_uid) +
+                   "'S: ANOTHER USER'S SESSION USES THIS DIRECTORY";
+    }
+    return {};
+}
+
+// Who holds the directory, as far as this console can see.
+std::string WhoHolds(const process::DirectoryHold& hold) {
+    const std::string other = hold.user == geteuid() ? "" : " OF " + UserWord(hold.user);
+    if (!hold.marked) return std::string(CONSOLE_LOCK_FILE) + " IS LOCKED BY ANOTHER PROCESS";
+    if (hold.holder <= 0)
+        return std::string("THE SESSION MARK ") + CONSOLE_MARK_FILE + other +
+               " IN THIS DIRECTORY DOES NOT ANSWER";
+    const std::string pid = "(PID " + std::to_string(hold.holder) + ")";
+    // Whatever listens at the mark holds the directory; only a process
+    // seen to be a console (another user's may not be seen) is named as one.
+    if (process::ProgramOf(hold.holder) == "ORVEN")
+        return "ANOTHER ORVEN " + pid + other + " IS RUNNING IN THIS DIRECTORY";
+    return "A SESSION OF " + UserWord(hold.user) + " " + pid + " IS RUNNING IN THIS DIRECTORY";
 }
 
 // Why the directory cannot be taken, by what stopped the hold.
@@ -98,17 +134,31 @@ std::string WhyNotHeld(const process::DirectoryHold& hold) {
     using process::DirectoryHold;
     switch (hold.result) {
         case DirectoryHold::kHeld: return {};
-        case DirectoryHold::kHeldByAnother: {
-            const std::string who =
-                hold.holder > 0 ? " (PID " + std::to_string(hold.holder) + ")" : "";
-            return "ANOTHER ORVEN" + who + " IS RUNNING IN THIS DIRECTORY";
-        }
+        case DirectoryHold::kHeldByAnother: return WhoHolds(hold);
         case DirectoryHold::kCannotLock:
             return std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
                    hold.why + ")";
         case DirectoryHold::kCannotMark: break;
     }
-    return "WHETHER ANOTHER ORVEN RUNS IN THIS DIRECTORY CANNOT BE TOLD (" + hold.why + ")";
+    return std::string("WHETHER ANOTHER ORVEN RUNS IN THIS DIRECTORY CANNOT BE TOLD (") +
+           CONSOLE_MARK_FILE + ": " + hold.why + ")";
+}
+
+// A lock held by another with no mark yet is most likely a console that
+// has just taken it: its mark, which comes just after, names it.
+constexpr auto kMarkAfterLock = std::chrono::seconds(1);
+
+void AwaitTheMark(process::DirectoryHold& hold) {
+    const auto until = std::chrono::steady_clock::now() + kMarkAfterLock;
+    while (hold.result == process::DirectoryHold::kHeldByAnother && !hold.marked &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const process::MarkLook look = process::LookAtSessionMark(CONSOLE_MARK_FILE);
+        if (look.result != process::MarkLook::kHeld) continue;
+        hold.holder = look.holder;
+        hold.user = look.user;
+        hold.marked = true;
+    }
 }
 
 // What holds the working directory for this console, from its claim until
@@ -122,21 +172,25 @@ void TurnAwayLooks_cb(int, void*) { process::TurnAwayLooks(g_directory.mark); }
 bool ClaimWorkingDirectory(StatusSink& status) {
     process::DirectoryHold hold{process::DirectoryHold::kCannotLock, {}, {}, {}};
     std::string why = WhyTooFewDescriptors();
+    if (why.empty()) why = WhyNotWritable();
+    if (why.empty()) why = WhyAnotherUsersSession();
     if (why.empty()) {
-        hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE);
+        hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE, CONSOLE_MARK_FILE);
+        AwaitTheMark(hold);
         // Without the lock and the mark another console may be starting or
         // running here, and this one would take its relays for left-over
         // ones and its state files for stale ones: it ends without touching
         // a file.
         why = WhyNotHeld(hold);
     }
-    if (why.empty()) why = WhyNotHere();
+    if (why.empty()) why = WhyAnotherUsersSession();
     if (why.empty()) why = StopLeftOverRelays(status);
     if (!why.empty()) {
         // Released before the refusal's pause, so that a console started
-        // meanwhile is not kept out.
-        hold.lock.Release();
+        // meanwhile is not kept out; the mark first, so that one which
+        // takes the lock next finds no mark of this console's.
         hold.mark.Release();
+        hold.lock.Release();
         Line(status, " " + why + "... ABORTING ORVEN STARTUP!");
         Line(status, " ");
         return false;

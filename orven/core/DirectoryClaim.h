@@ -8,10 +8,11 @@ namespace orven {
 class StatusSink;
 
 // Takes the working directory for this console through its lock file and
-// its session mark (which no other user can remove). False, after a line
-// saying why, when: fewer descriptors are allowed than the relays need;
-// another console, of any user, holds the lock or the mark; the directory
-// cannot be locked or written, or whether the mark is held cannot be told;
+// its session mark. False, after a line saying why, when: fewer
+// descriptors are allowed than the relays need; another process, of any
+// user, holds the lock or the mark (named by what the mark shows of it);
+// the directory cannot be locked or written, or whether the mark is held
+// cannot be told; a session file is another user's;
 // a relay of a live program runs there; or a relay left by an earlier run
 // cannot be held by a pidfd or cannot be stopped. Relays running there are
 // judged only once the directory is held: one whose parent has ended

@@ -272,8 +272,9 @@ TEST(OrvenOfAnotherUser, IsRefusedWhileTheFirstStartsAndTouchesNoFile) {
         bool lockFileRemoved;  // by the other user, before it starts
         std::string refusal;  // % for the first's pid
     };
+    // That user cannot see the first's program, only its user and pid.
     const std::string another =
-        " ANOTHER ORVEN (PID %) IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
+        " A SESSION OF USER 0 (PID %) IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
     for (const Case& c :
          {Case{"this machine's file system", "", false, another},
           Case{"the lock file removed", "", true, another}, Case{"nfs", "nfs", false, another}}) {
@@ -558,9 +559,13 @@ TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
         const char* name;
         mode_t dir;
         int lockFile;  // its mode; -1: none
+        std::string refusal;
     };
-    for (const Case& c : {Case{"no lock file, and none can be made", 0755, -1},
-                          Case{"a lock file the user may not read", 0733, 0600}}) {
+    for (const Case& c :
+         {Case{"no lock file, and none can be made", 0755, -1,
+               " THIS DIRECTORY CANNOT BE WRITTEN (Permission denied)... ABORTING ORVEN STARTUP!"},
+          Case{"a lock file the user may not read", 0733, 0600,
+               CannotBeLocked("Permission denied")}}) {
         SCOPED_TRACE(c.name);
         WatchedDirectory d(c.dir, {});
         ASSERT_TRUE(d.run.work.write(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN));
@@ -574,9 +579,8 @@ TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
         ASSERT_TRUE(d.run.Start(kOtherUser));
         ExpectLiveUntilEnded(d.run, true);
         std::string missing;
-        EXPECT_TRUE(InOrder(d.run.Output(),
-                            {"### STARTING UP ORVEN ###", CannotBeLocked("Permission denied"), " "},
-                            &missing))
+        EXPECT_TRUE(
+            InOrder(d.run.Output(), {"### STARTING UP ORVEN ###", c.refusal, " "}, &missing))
             << missing << "\n"
             << d.run.Output();
         EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
@@ -780,6 +784,27 @@ TEST(OrvenAfterAnotherUsersRun, StartsThroughTheLockFileLeftInASharedDirectory) 
     }
 }
 
+// Another user's state files belong to that user's session, live or not,
+// whether or not its mark can be seen (it may run in a namespace of its
+// own): a console that finds them says whose they are and touches no file,
+// in a shared folder and in one it may write but not read.
+TEST(OrvenBesideAnotherUsersSessionFiles, SaysWhoseTheyAreAndTouchesNoFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
+    for (const mode_t mode : {01777, 0733}) {
+        SCOPED_TRACE(mode == 01777 ? "shared" : "write-only");
+        WatchedDirectory d(mode, {});
+        ASSERT_TRUE(d.run.work.write(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN));
+        const std::vector<std::string> before = Files(d.run.work.path());
+        ASSERT_TRUE(d.run.Start(kOtherUser));
+        ExpectRefusalEndedByAStop(d.run.program,
+                                  std::string(" ") + NOXEL_STATE_FILE +
+                                      " IS USER 0'S: ANOTHER USER'S SESSION USES THIS "
+                                      "DIRECTORY... ABORTING ORVEN STARTUP!");
+        EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
+        EXPECT_EQ(Files(d.run.work.path()), before);
+    }
+}
+
 // A start-up abort after the directory is claimed stops the relays and lets
 // go of the directory before its pause: a console started in the pause,
 // the fault mended, starts, and the first's end touches nothing of its
@@ -925,7 +950,7 @@ TEST(RelayOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
         EXPECT_EQ(theirs.wait(20000), 0) << theirs.output();
         EXPECT_NE(
             theirs.output().find(relay + ": a console (pid " + std::to_string(d.run.program.pid()) +
-                                 ") that did not start this program runs in this "
+                                 ") of user 0 that did not start this program runs in this "
                                  "directory; " +
                                  relay + " ends\n"),
             std::string::npos)

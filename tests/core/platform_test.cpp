@@ -202,23 +202,24 @@ TEST(Process, TheWorkingDirectoryIsHeldWhileItsHoldLives) {
     const std::string take = "sh -c 'exec flock -n -E 3 held.lock true'";
     // A call that cannot lock keeps nothing: the next one tries afresh.
     ASSERT_EQ(mkfifo("fifo.lock", 0600), 0);
-    const DirectoryHold fifo = process::HoldWorkingDirectory("fifo.lock");
+    const DirectoryHold fifo = process::HoldWorkingDirectory("fifo.lock", "ORVEN.mark");
     EXPECT_EQ(fifo.result, DirectoryHold::kCannotLock);
     EXPECT_EQ(fifo.why, "not a regular file");
     EXPECT_FALSE(fifo.lock.Held());
-    // Made here, readable by every user whatever the umask.
+    // Made here, readable only by its user in a folder only its user may
+    // write, whatever the umask.
     const mode_t mask = umask(077);
-    DirectoryHold held = process::HoldWorkingDirectory("held.lock");
+    DirectoryHold held = process::HoldWorkingDirectory("held.lock", "ORVEN.mark");
     umask(mask);
     EXPECT_EQ(held.result, DirectoryHold::kHeld);
     EXPECT_TRUE(held.lock.Held());
     struct stat st {};
     ASSERT_EQ(stat("held.lock", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 3);
     // The hold owns the lock: a second try from this process also finds it
     // taken and keeps nothing.
-    const DirectoryHold again = process::HoldWorkingDirectory("held.lock");
+    const DirectoryHold again = process::HoldWorkingDirectory("held.lock", "ORVEN.mark");
     EXPECT_EQ(again.result, DirectoryHold::kHeldByAnother);
     EXPECT_FALSE(again.lock.Held());
     // A moved lock is still held; once released, the next program takes it.
@@ -228,10 +229,11 @@ TEST(Process, TheWorkingDirectoryIsHeldWhileItsHoldLives) {
     kept.Release();
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
     // The directory's mark stays held until it is released as well.
-    EXPECT_EQ(process::HoldWorkingDirectory("held.lock").result, DirectoryHold::kHeldByAnother);
+    EXPECT_EQ(process::HoldWorkingDirectory("held.lock", "ORVEN.mark").result,
+              DirectoryHold::kHeldByAnother);
     held.mark.Release();
     {
-        const DirectoryHold scoped = process::HoldWorkingDirectory("held.lock");
+        const DirectoryHold scoped = process::HoldWorkingDirectory("held.lock", "ORVEN.mark");
         EXPECT_EQ(scoped.result, DirectoryHold::kHeld);
     }
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
@@ -256,7 +258,7 @@ std::set<std::string> OpenDescriptors() {
 const char* TryWhileAnotherHolds(const char* lockFile, int tries) {
     const std::set<std::string> before = OpenDescriptors();
     for (int i = 0; i < tries; ++i) {
-        const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile);
+        const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile, "ORVEN.mark");
         if (hold.result == process::DirectoryHold::kHeld) return "held though another holds it";
         if (hold.result != process::DirectoryHold::kHeldByAnother && tries == 1)
             return "not refused by the other's lock";
@@ -320,7 +322,7 @@ const char* HideProc() {
 // said to be missing.
 const char* LockWithProcHidden(const char* lockFile) {
     if (const char* failure = HideProc()) return failure;
-    const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile);
+    const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile, "ORVEN.mark");
     if (hold.result != process::DirectoryHold::kCannotLock) return "locked without /proc";
     static std::string said;
     said = hold.why;
