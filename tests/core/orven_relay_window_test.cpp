@@ -7,11 +7,14 @@
 #include "RelayTestKit.h"
 #include "StartupLines.h"
 #include "SystemFacts.h"
+#include "TestSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <unistd.h>
+#include <vector>
 
 namespace orven::testing {
 
@@ -66,6 +69,31 @@ TEST(OrvenWithRelays, StartsConnectsToTheModelAndStopsTheRelaysWhenClosed) {
     EXPECT_TRUE(WaitFor([&] { return !noxel.running() && !pilvar.running(); }, 5000, 50));
     // The model host saw the data link go when Noxel ended.
     EXPECT_NE(host.log().find("CLOSED"), std::string::npos) << host.log();
+}
+
+// Processes that connect to the console's mark as fast as they can, from
+// before the console starts, neither stall its start-up (the relays look at
+// the mark) nor its event loop: it starts and ends as it does alone.
+TEST(OrvenWithRelays, StartsAndEndsUnderAFloodOfLooksAtItsMark) {
+    const char* address = "127.0.0.92";
+    AddressLock lock(address);
+    ModelHostProcess host(address, {}, kSample + "/SkyraneModel.def");
+    ASSERT_TRUE(host.ok()) << host.error();
+    OrvenRun run(1280, 1024, ORVEN_BIN_DIR, {kShortStartupSteps});
+    std::filesystem::copy(kSample, run.work.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(run.work.writeAddress(address));
+    const std::string mark = run.work.file(CONSOLE_MARK_FILE);
+    std::vector<ChildProcess> flood = FloodUnixSocket(mark, 2);
+    for (ChildProcess& child : flood) ASSERT_TRUE(child.started());
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 120)) << run.Output();
+    WindowGeometry main;
+    ASSERT_TRUE(run.FindWindow("", main));
+    EXPECT_TRUE(run.CloseBox(main));
+    EXPECT_EQ(run.WaitExit(120), 0) << run.Output();
+    for (ChildProcess& child : flood) EXPECT_TRUE(child.Signal(SIGKILL));
 }
 
 }  // namespace

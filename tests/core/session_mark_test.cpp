@@ -4,6 +4,7 @@
 // with its holder, and it keeps a second console out whatever became of
 // the lock file.
 #include "ChildProcess.h"
+#include "TestSocket.h"
 #include "LockFile.h"
 #include "Process.h"
 #include "ScratchDir.h"
@@ -21,9 +22,7 @@
 #include <sched.h>
 #include <string>
 #include <thread>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -217,18 +216,7 @@ TEST(SessionMark, AFloodOfConnectionsNeverHoldsItsHolderUp) {
     const std::string mark = MarkIn(here);
     HeldMark held;
     ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
-    std::vector<ChildProcess> flood;
-    for (int i = 0; i < 2; ++i)
-        flood.push_back(ChildProcess::Fork([&] {
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            mark.copy(addr.sun_path, sizeof addr.sun_path - 1);
-            for (;;) {
-                const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-                (void)connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-                close(fd);
-            }
-        }));
+    std::vector<ChildProcess> flood = FloodUnixSocket(mark, 2);
     for (ChildProcess& child : flood) ASSERT_TRUE(child.started());
     for (int turn = 0; turn < 200; ++turn) {
         std::future<void> turned =
