@@ -146,7 +146,7 @@ std::string WhyNotHeld(const process::DirectoryHold& hold) {
 
 // A lock held by another with no mark yet is most likely a console that
 // has just taken it: its mark, which comes just after, names it.
-constexpr auto kMarkAfterLock = std::chrono::seconds(1);
+constexpr auto kMarkAfterLock = std::chrono::seconds(2);
 
 void AwaitTheMark(process::DirectoryHold& hold) {
     const auto until = std::chrono::steady_clock::now() + kMarkAfterLock;

@@ -14,6 +14,7 @@
 #include "FsRules.h"
 #include "OrvenRun.h"
 #include "Process.h"
+#include "SessionMark.h"
 #include "StartupLines.h"
 #include "StatusRows.h"
 #include "SystemFacts.h"
@@ -782,6 +783,31 @@ TEST(OrvenAfterAnotherUsersRun, StartsThroughTheLockFileLeftInASharedDirectory) 
         ASSERT_TRUE(d.run.program.Signal(SIGTERM));
         EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
     }
+}
+
+// A console refused by the lock of one that has only just taken it (its
+// mark comes a moment later) waits for that mark, and names its holder.
+TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
+    ScratchDir bin;
+    const ScratchDir outputs;
+    const std::string opens = outputs.file("opens.log");
+    OrvenRun run(1280, 1024, StandInBin(bin), FsRulesEnv("", opens));
+    const int lock =
+        open(run.work.file(CONSOLE_LOCK_FILE).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(run.Start());
+    // The mark is taken once the console has opened the lock file.
+    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 0; }, 20000, 2))
+        << run.Output();
+    process::HeldMark mark;
+    ASSERT_EQ(process::TakeSessionMark(run.work.file(CONSOLE_MARK_FILE).c_str(), mark).result,
+              process::MarkLook::kFree);
+    ExpectRefusalEndedByAStop(run.program, " A SESSION OF USER " + std::to_string(geteuid()) +
+                                               " (PID " + std::to_string(getpid()) +
+                                               ") IS RUNNING IN THIS DIRECTORY... ABORTING "
+                                               "ORVEN STARTUP!");
+    close(lock);
 }
 
 // Another user's state files belong to that user's session, live or not,
