@@ -239,6 +239,32 @@ TEST(Process, TheWorkingDirectoryIsHeldWhileItsHoldLives) {
     EXPECT_EQ(WEXITSTATUS(std::system(take.c_str())), 0);
 }
 
+// The lock file may be opened by the users who may write its folder, and
+// only by them: a lock file found open to others (an earlier run's) is
+// closed to them, and one in a folder every user may write is opened to
+// every user.
+TEST(Process, TheLockFileIsOpenToTheFoldersWritersOnly) {
+    struct Case {
+        mode_t folder, file, want;
+    };
+    for (const Case& c : {Case{0700, 0644, 0600}, Case{0755, 0666, 0600}, Case{0775, 0600, 0640},
+                          Case{01777, 0600, 0644}}) {
+        SCOPED_TRACE(std::to_string(c.folder));
+        ScratchDir dir;
+        dir.enter();
+        ASSERT_TRUE(std::ofstream("held.lock").good());
+        ASSERT_EQ(chmod("held.lock", c.file), 0);
+        ASSERT_EQ(chmod(".", c.folder), 0);
+        const process::DirectoryHold held =
+            process::HoldWorkingDirectory("held.lock", "ORVEN.mark");
+        EXPECT_EQ(held.result, process::DirectoryHold::kHeld);
+        struct stat st {};
+        ASSERT_EQ(stat("held.lock", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.want);
+        chmod(".", 0700);
+    }
+}
+
 // The descriptors this process has open.
 std::set<std::string> OpenDescriptors() {
     std::set<std::string> fds;
