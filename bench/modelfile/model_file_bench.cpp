@@ -2,7 +2,8 @@
 // validator asks the emulated host for the model's verdict and its series):
 // the sample as generated within 3 s; a copy whose countdown lists 100,000
 // holds within twice the sample's time; a follow chain of 1,048,575 links
-// and one timer of 100,000 holds within 10 s; each in 1 GB.
+// and one timer of 100,000 holds within 10 s; each in 1 GB. Beside the
+// chain's, the host's own time for its verdict on it.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -88,6 +89,27 @@ double Validate(const std::string& dir, int status, const std::string& line) {
     return worst;
 }
 
+// The slowest of kRuns verdicts of the host alone on `model` (its own part
+// of a validation, for comparison); a negative time when one fails.
+double HostAlone(const std::string& model) {
+    double worst = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult r =
+            RunToEnd(Launch({"/bin/sh", "-c", "exec \"$0\" --check \"$1\" >/dev/null",
+                             ModelHostProcess::binary(), model}),
+                     120000);
+        worst = std::max(
+            worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (r.status != 0) {
+            std::printf("%s: the host's verdict ends with status %d:\n%s\n", model.c_str(),
+                        r.status, r.output.substr(0, 2000).c_str());
+            return -1;
+        }
+    }
+    return worst;
+}
+
 // Prints a figure against its goals; false when it misses one.
 bool Report(const char* what, double seconds, double goal) {
     rusage use{};
@@ -124,5 +146,7 @@ int main() {
     if (!WriteFile(sample + kModel, Chain(1048575))) return 2;
     met = Report("follow chain of 1,048,575 links", Validate(sample, 1, breach), kLargeSeconds) &&
           met;
+    std::printf("%-40s slowest of %d: %6.2f s\n", "  of it the host alone", kRuns,
+                HostAlone(sample + kModel));
     return met ? 0 : 1;
 }

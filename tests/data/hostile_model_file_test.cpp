@@ -375,6 +375,10 @@ TEST(HostileModelFile, TheValidatorNamesAHostThatCannotAnswer) {
         // a status without a verdict line is no refusal of the model file
         {"StatusAlone", "#!/bin/sh\necho \"cannot map\" >&2\nexit 1\n", 0755,
          "ended with status 1 and no verdict: cannot map"},
+        // a refusal's one line comes with status 1: with any other it is
+        // no verdict on the file
+        {"OneLineWithStatus2", "#!/bin/sh\necho 'line 3: unknown motion wobble'\nexit 2\n", 0755,
+         "ended with status 2 and no verdict"},
         {"Silent", "#!/bin/sh\nexec sleep 600\n", 0755,
          "gave no answer within 1 s, so it was stopped"},
         // the real host's verdict, then an end at the first request

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "LabelFile.h"
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
 
@@ -32,11 +33,17 @@ const std::string kPython = ORVEN_PYTHON;
 // The scripts may take as long as the test may.
 constexpr int kScriptMs = 300000;
 
-RunResult Validate(const std::string& dir, bool decode) {
+RunResult Validate(const std::string& dir, bool decode, const std::vector<std::string>& more = {}) {
     std::vector<std::string> argv = {kPython, kDatagen + "/validate.py", dir, "--host",
                                      ModelHostProcess::binary()};
     if (!decode) argv.push_back("--no-decode");
+    argv.insert(argv.end(), more.begin(), more.end());
     return RunToEnd(Launch(argv), kScriptMs);
+}
+
+void ExpectAccepted(const RunResult& r) {
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("meets every rule"), std::string::npos) << r.output;
 }
 
 // The lines of a text file, each without its line end.
@@ -85,7 +92,7 @@ std::string ReplaceWord(std::string line, const std::string& from, const std::st
 struct Breakage {
     const char* name;
     std::function<bool(const fs::path&)> apply;  // false when the copy could not be changed
-    const char* expect;  // text the validator must print
+    std::string expect;  // text the validator must print
 };
 
 const std::vector<Breakage>& Breakages() {
@@ -123,6 +130,23 @@ const std::vector<Breakage>& Breakages() {
              return true;
          },
          "ModelVariablesDataBase.dat: larger than 67108864 bytes, the most Noxel reads\n"},
+        // the console's own cap on a labelling file, one byte over
+        {"LabelsOverTheConsolesCap",
+         [](const fs::path& d) {
+             fs::resize_file(d / kTorqLabels, kMaxLabelFileBytes + 1);
+             return true;
+         },
+         std::string(kTorqLabels) + ": larger than " + std::to_string(kMaxLabelFileBytes) +
+             " bytes, the most the console reads\n"},
+        // Noxel reads 511 characters of a line and drops the rest
+        {"NamesLineLongerThanNoxelReads",
+         [](const fs::path& d) {
+             return EditLine(d / kNames, "005 ", [](std::string l) {
+                 l.resize(512, ' ');
+                 return l;
+             });
+         },
+         "ModelVariablesDataBase.dat:7: line longer than 511 characters"},
         {"LabelsInALinkLoop",
          [](const fs::path& d) {
              fs::remove(d / kTorqLabels);
@@ -458,6 +482,15 @@ const std::vector<Breakage>& Breakages() {
          "T1_EIU_FLT is a fault, a lead off, a malfunction or a launch hold: its limits are -1 "
          "-0.5 "
          "1.5 2, the rule gives -1 -0.5 0.5 0.9"},
+        // out at half a degree a second, back at once
+        {"MalfunctionLetsBackAtOnce",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 127 ", [](std::string l) {
+                 return ReplaceWord(l, "70 sine 12 240 upset MAL_FRN_LEAK 0.5 90",
+                                    "0 const upset MAL_FRN_LEAK 0.5 90 scale MAL_FRN_LEAK 1");
+             });
+         },
+         "CAB_TEMP jumps back by"},
         {"ReliefLowersNothing",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 121 ", [](std::string l) {
@@ -533,9 +566,57 @@ INSTANTIATE_TEST_SUITE_P(Validator, BrokenCopy, ::testing::Range<size_t>(0, Brea
                          });
 
 TEST(SampleDirectory, ValidatorAcceptsTheGeneratedDirectory) {
-    RunResult r = Validate(kSample, true);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("meets every rule"), std::string::npos) << r.output;
+    ExpectAccepted(Validate(kSample, true));
+}
+
+// What Noxel reads whole, and what it skips, is no breach: a line of 511
+// characters and a longer comment line.
+TEST(SampleDirectory, ValidatorAcceptsTheNamesFileNoxelReads) {
+    const ScratchDir tmp("orven-sample");
+    ASSERT_TRUE(tmp.ok());
+    fs::copy(kSample, tmp.path(), fs::copy_options::recursive);
+    ASSERT_TRUE(EditLine(fs::path(tmp.path()) / kNames, "005 ", [](std::string l) {
+        l.resize(511, ' ');
+        return "# " + std::string(600, 'x') + "\n" + l;
+    }));
+    ExpectAccepted(Validate(tmp.path(), false));
+}
+
+// A file far over its cap is refused from what the cap reads of it: read
+// whole, the names file would need 16 GiB, the validator has 1 GiB.
+TEST(SampleDirectory, ValidatorReadsAFileOnlyToItsCap) {
+    const ScratchDir tmp("orven-sample");
+    ASSERT_TRUE(tmp.ok());
+    fs::copy(kSample, tmp.path(), fs::copy_options::recursive);
+    fs::resize_file(fs::path(tmp.path()) / kNames, std::uintmax_t{1} << 34);
+    const RunResult r = RunToEnd(Launch({"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"",
+                                         kPython, kDatagen + "/validate.py", tmp.path(), "--host",
+                                         ModelHostProcess::binary(), "--no-decode"}),
+                                 kScriptMs);
+    EXPECT_EQ(r.status, 1) << r.output.substr(0, 2000);
+    EXPECT_NE(r.output.find("ModelVariablesDataBase.dat: larger than 67108864 bytes, the most "
+                            "Noxel reads\n"),
+              std::string::npos)
+        << r.output.substr(0, 2000);
+}
+
+// A reading data/unpowered.tsv leaves out of the shutdown check must stay at
+// a shutdown: listed by mistake, the chamber pressure is named.
+TEST(SampleDirectory, ValidatorHoldsAnUnpoweredReadingToItsTable) {
+    const ScratchDir tmp("orven-data");
+    ASSERT_TRUE(tmp.ok());
+    const fs::path data = fs::path(tmp.path()) / "data";
+    fs::copy(std::string(ORVEN_SOURCE_DIR) + "/data", data, fs::copy_options::recursive);
+    WriteFile(data / "unpowered.tsv", ReadFile(data / "unpowered.tsv") + "_MCC_PC\tthe chamber\n");
+    RunResult r = Validate(kSample, false, {"--data", data.string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* reading : {"T1_MCC_PC", "T2_MCC_PC", "T3_MCC_PC"})
+        EXPECT_NE(r.output.find(std::string(reading) + " moves by "), std::string::npos)
+            << reading << ":\n"
+            << r.output;
+    EXPECT_NE(r.output.find("though data/unpowered.tsv says it stays at a shutdown"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST(SampleDirectory, GeneratorIsRepeatable) {

@@ -110,6 +110,31 @@ TEST(ModelHostSeries, CommandsActAtTheirModelTimes) {
     EXPECT_EQ(at, a.out.size());
 }
 
+// Every sample time from FROM up to TO, however the quotient (TO - FROM) /
+// STEP rounds: 4.3 / 0.1 rounds down to 42.99..., though 43 * 0.1 is 4.3;
+// 1.7 / 0.1 rounds up to 17, though 17 * 0.1 is past 1.7.
+TEST(ModelHostSeries, SampleTimesAreCountedNotTakenFromTheQuotient) {
+    const ScratchDir dir("series");
+    ASSERT_TRUE(dir.ok());
+    const struct {
+        const char* to;
+        std::size_t samples;
+        double last;
+    } cases[] = {{"4.3", 44, 4.3}, {"1.7", 17, 1.6}, {"8.6", 87, 8.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const Answer a =
+            Series(dir, kModel, std::string("watch CLOCK\ntimes 0 ") + c.to + " 0.1\nrun\n");
+        ASSERT_EQ(a.status, 0) << a.out.substr(0, 400);
+        std::size_t at = a.out.find("ready\n");
+        ASSERT_NE(at, std::string::npos);
+        at += 6;
+        const std::vector<std::vector<double>> rows = Rows(a.out, at);
+        ASSERT_EQ(rows.size(), c.samples);
+        EXPECT_NEAR(rows.back()[0], c.last, 1e-9);
+    }
+}
+
 // Each variable's verdict ends with the values it can take with nothing on:
 // its motion's bounds, through what it follows and its scale, no upset's
 // target and no command.
@@ -198,7 +223,17 @@ TEST(ModelHostSeries, RefusesWhatCannotRun) {
          "request line 2: times takes FROM, TO and STEP above 0, from 0 to 1e+12 s, FROM not "
          "above TO"},
         {"times 0 9 1\ntimes 5 20 1\n", "request line 2: times go back before 9"},
-        {"times 0 1e9 1e-3\n", "request line 1: more than 100000000 sample times in one run"},
+        {"times 0 1e9 1e-3\n", "request line 1: more than 100000000 values in one run"},
+        // the cap counts values, whichever line brings the one too many:
+        // 5e7 samples of the clock and one value are 10^8
+        {"watch CLOCK\ntimes 0 49999999 1\ntimes 5e7 5e7 1\n",
+         "request line 3: more than 100000000 values in one run"},
+        {"times 0 49999999 1\nwatch CLOCK\nwatch PRESS\n",
+         "request line 3: more than 100000000 values in one run"},
+        {"times 0 49999999 1\nwatch CLOCK\nband PRESS 1 2 3 4\n",
+         "request line 3: more than 100000000 values in one run"},
+        {"watch CLOCK COUNT PRESS\ntimes 0 25000000 1\n",
+         "request line 2: more than 100000000 values in one run"},
         {"at 1 SET NOPE ON;\n", "request line 1: SET NOPE ON; is answered NO SUCH NAME"},
         {"at -1 SET HOLD ON;\n",
          "request line 1: at takes a model time from 0 to 1e+12 s and a command"},
@@ -211,7 +246,7 @@ TEST(ModelHostSeries, RefusesWhatCannotRun) {
         // a step that cannot move the model time, and a quotient no integer holds
         {"times 5 5 1e-300\n", "request line 1: a step of 1e-300 s does not move 5 s"},
         {"times 0 1e12 1e-10\n", "request line 1: a step of 1e-10 s does not move 1e+12 s"},
-        {"times 0 1e11 1e-4\n", "request line 1: more than 100000000 sample times in one run"},
+        {"times 0 1e11 1e-4\n", "request line 1: more than 100000000 values in one run"},
         // the runs asked before a refusal are answered first
         {"watch CLOCK\ntimes 0 1 1\nrun\ntimes 0 2 1\nrun\ntimes 5 5 1e-300\n",
          "request line 6: a step of 1e-300 s does not move 5 s", 2},

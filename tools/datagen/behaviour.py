@@ -537,12 +537,19 @@ def check_shutdowns(records, kinds, model, quiet, tables, err):
     causes = [v for v in upset_triggers(kinds) if (0, v, 0.0) in quiet]
     for n in (1, 2, 3):
         shdn, ign = by_name.get('T%d_SHDN_CMD' % n), by_name.get('T%d_IGN_CMD' % n)
-        engine = [v for v, w in sorted(kinds.items()) if w[2].startswith('T%d_' % n) and w[3] == '1' and
-                  v in records and any(limits_of(records[v])) and not w[2].endswith(tables.unpowered)]
+        readings = [v for v, w in sorted(kinds.items()) if w[2].startswith('T%d_' % n) and w[3] == '1' and
+                    v in records and any(limits_of(records[v]))]
+        engine = [v for v in readings if not kinds[v][2].endswith(tables.unpowered)]
         if shdn is None or ign is None or not engine:
             continue
         held = quiet + _switch(shdn, down_at) + _switch(ign, ignite_at)
-        x, calm = model.series(700, held, engine), model.series(700, quiet, engine)
+        x, calm = model.series(700, held, readings), model.series(700, quiet, readings)
+        # a reading the table leaves out of the engine's stays as it was without the shutdown
+        for v in sorted(set(readings) - set(engine)):
+            moved = max(abs(a - b) for a, b in zip(x[v][down_at:ignite_at], calm[v][down_at:ignite_at]))
+            if moved > 0.01 * max(abs(y) for y in calm[v]) + 1e-6:
+                err(sd.MODEL_DEF, '%s moves by %g after %s, though data/%s says it stays at a shutdown'
+                    % (kinds[v][2], moved, kinds[shdn][2], sd.UNPOWERED_TABLE))
         for v in engine:
             down = x[v][down_at + settle:ignite_at]
             if max(down) >= max(calm[v]) / 2:

@@ -175,10 +175,11 @@ def check_names_file(root, records, err):
         return
     if not text.endswith('\n'):
         err(rel, 'last line has no line end, so Noxel drops it')
-    for n, line in enumerate(text.split('\n')[:-1], 1):
-        if len(line) + 1 > sd.NAMES_LINE_MAX:
-            err('%s:%d' % (rel, n), 'line longer than %d characters' % sd.NAMES_LINE_MAX)
     got = readers.names_lines(text)
+    lines = text.split('\n')
+    for n, _ in got:
+        if len(lines[n - 1]) > sd.NAMES_LINE_MAX:
+            err('%s:%d' % (rel, n), 'line longer than %d characters, the most Noxel reads of a line' % sd.NAMES_LINE_MAX)
     for n, f in got:
         if len(f) != 4 or len(f[1]) != 1 or len(f[2]) != 1 or len(f[3]) > 64:
             err('%s:%d' % (rel, n), 'expected index, one-character subsystem, one-character view and a name')

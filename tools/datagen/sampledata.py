@@ -44,6 +44,8 @@ HINT_LINE_MAX = 255
 HINT_NAME_MAX = 31
 HINT_STEPS = 11
 STATEMENTS = 25
+# the characters of a names file line Noxel reads, its line end not counted (noxel/RelayLoop.cpp's
+# kLineMax); a comment line is skipped whatever its length
 NAMES_LINE_MAX = 511
 # Noxel's cap on its names file: kMaxModelNames (Tamsel/include/SystemFacts.h) lines, each of
 # NAMES_LINE_MAX characters and its line end

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a working directory against every rule the trainer's readers impose on its files.
 
-    validate.py DIR --host ORVEN-MODELHOST [--no-decode] [--host-seconds S]
+    validate.py DIR --host ORVEN-MODELHOST [--no-decode] [--host-seconds S] [--data DIR]
 
 Prints one line per breach ("file:line: what is wrong") and exits with 1 when there is any.
 """
@@ -71,13 +71,15 @@ def main(argv=None):
     ap.add_argument('dir')
     ap.add_argument('--host', required=True, help='the emulated model host (orven-modelhost) that reads the model')
     ap.add_argument('--no-decode', action='store_true', help='skip decoding the videos with ffmpeg')
+    ap.add_argument('--data', default=sd.DATA_DIR,
+                    help='the folder of the behaviour rules\' tables (default: the project\'s data/)')
     ap.add_argument('--host-seconds', type=float, default=HOST_SECONDS,
                     help='the longest the host may take for its verdict or one series (default %(default)g)')
     a = ap.parse_args(argv)
     if not 0 < a.host_seconds <= 3600:
         ap.error('--host-seconds takes a number above 0, at most 3600')
     try:
-        tables = Tables()
+        tables = Tables(a.data)
     except sd.TableError as e:
         print('validate.py: %s' % e, file=sys.stderr)
         return 2

@@ -28,9 +28,10 @@ namespace orven::modelhost {
 namespace {
 
 constexpr std::size_t kMaxRequestLine = std::size_t{1} << 24;
-// Sample times of one run: a request that asks for more is refused, not
-// run for hours.
-constexpr std::uint64_t kMaxSamples = 100000000;
+// Values of one run, each sample's model clock, watched values and bands
+// (800 MB of series): a request that asks for more is refused, not run for
+// hours.
+constexpr std::uint64_t kMaxValues = 100000000;
 // A run's series is written out in pieces of this size, and computed beside
 // others while it is at most 16 of them.
 constexpr std::size_t kStreamed = std::size_t{1} << 20;
@@ -129,6 +130,9 @@ struct Request {
     std::uint64_t samples = 0;
     bool pending = false;  // lines read since the last run
 
+    // The values each sample time gives.
+    std::uint64_t columns() const { return watch.size() + bands.size() + 1; }
+
     // The next span's first time may not come before the last one's end.
     double last() const { return times.empty() ? 0 : times.back().at(times.back().count - 1); }
 };
@@ -147,6 +151,15 @@ std::string Rest(const std::string& line, int skip) {
     return rest;
 }
 
+std::string TooManyValues() {
+    return "more than " + std::to_string(kMaxValues) + " values in one run";
+}
+
+// "" or what is wrong once `r` watches one more value.
+std::string AddColumn(Request& r) {
+    return (r.samples * (r.columns() + 1) > kMaxValues) ? TooManyValues() : "";
+}
+
 // `times FROM TO STEP`: "" or what is wrong.
 std::string AddTimes(const std::vector<std::string>& w, Request& r) {
     double from = 0, to = 0, step = 0;
@@ -161,9 +174,8 @@ std::string AddTimes(const std::vector<std::string>& w, Request& r) {
         return "a step of " + w[3].substr(0, 64) + " s does not move " + FileNumber(to) + " s";
     // The sample times are counted as integers against what the run has
     // left; the quotient only finds where to start counting.
-    const std::uint64_t room = kMaxSamples - r.samples;
-    const std::string too_many =
-        "more than " + std::to_string(kMaxSamples) + " sample times in one run";
+    const std::uint64_t room = kMaxValues / r.columns() - r.samples;
+    const std::string too_many = TooManyValues();
     const double q = std::floor((to - from) / step);
     if (!(q < static_cast<double>(room))) return too_many;
     Span s{from, step, 0};
@@ -320,6 +332,7 @@ std::string RequestLine(const std::string& line, Model& probe, Request& r, bool&
         for (std::size_t k = 1; k < w.size(); ++k) {
             const int index = probe.find(w[k]);
             if (index < 0) return "no variable " + w[k].substr(0, 64);
+            if (std::string e = AddColumn(r); !e.empty()) return e;
             r.watch.push_back(index);
         }
         return "";
@@ -331,6 +344,7 @@ std::string RequestLine(const std::string& line, Model& probe, Request& r, bool&
         if (!ok) return "band takes a name and four finite limits";
         const int index = probe.find(w[1]);
         if (index < 0) return "no variable " + w[1].substr(0, 64);
+        if (std::string e = AddColumn(r); !e.empty()) return e;
         r.bands.push_back({index, {l[0], l[1], l[2], l[3]}});
         return "";
     }
