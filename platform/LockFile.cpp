@@ -88,6 +88,20 @@ DirectoryHold HeldByAnother(const MarkLook& look, const std::string& why = {}) {
     return hold;
 }
 
+// The first of `files` that is another user's, as a refusal; one with no
+// `why` when there is none.
+DirectoryHold AnotherUsersFile(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+        struct stat st {};
+        if (lstat(file, &st) == 0 && st.st_uid != geteuid()) {
+            DirectoryHold hold{DirectoryHold::kAnotherUsersFile, file, {}, {}};
+            hold.user = st.st_uid;
+            return hold;
+        }
+    }
+    return {DirectoryHold::kHeld, {}, {}, {}};
+}
+
 }  // namespace
 
 LockFile OpenLockFile(const char* path) {
@@ -120,11 +134,13 @@ LockFile OpenLockFile(const char* path) {
     return {-1, error ? Why(error) : kKeepsChanging};
 }
 
-DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile) {
+DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile,
+                                   std::initializer_list<const char*> sessionFiles) {
     // A held session mark keeps this process out before it creates or
     // locks any file.
     if (const MarkLook look = LookAtSessionMark(markFile); look.result == MarkLook::kHeld)
         return HeldByAnother(look);
+    if (DirectoryHold others = AnotherUsersFile(sessionFiles); !others.why.empty()) return others;
     // The lock guards the directory only while the name still refers to
     // the locked file: if the name was removed or replaced after the open,
     // other consoles would lock a different file, so the file now at the
@@ -149,8 +165,10 @@ DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile) {
         // removed may have taken its mark meanwhile: checked again, this
         // hold's lock file still at the name means that one found this
         // mark live and stayed out.
-        if (PathNamesFile(lockFile, file.fd))
-            return {DirectoryHold::kHeld, {}, std::move(lock), std::move(mark)};
+        if (!PathNamesFile(lockFile, file.fd)) continue;
+        if (DirectoryHold others = AnotherUsersFile(sessionFiles); !others.why.empty())
+            return others;
+        return {DirectoryHold::kHeld, {}, std::move(lock), std::move(mark)};
     }
     return {DirectoryHold::kCannotLock, kKeepsChanging, {}, {}};
 }

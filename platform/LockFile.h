@@ -5,6 +5,7 @@
 
 #include "SessionMark.h"
 
+#include <initializer_list>
 #include <string>
 #include <sys/types.h>
 
@@ -39,7 +40,11 @@ using HeldLock = HeldDescriptor;
 // the lock file was removed or replaced. After flock, and again after the
 // mark is taken, the name must still refer to the locked file, else the
 // file now at the name is locked again: so two holds never both take the
-// mark. The directory is held by `lock` and `mark` for as long
+// mark. The files named in `sessionFiles` belong to the session: one of
+// another user's belongs to that user's session, live or not (one whose
+// mark this process cannot see, from another namespace say), and keeps
+// this process out; they are looked at once no live mark is seen, before
+// any file is made, and again once the directory is held. The directory is held by `lock` and `mark` for as long
 // as the caller keeps them (at most for the process's life); a call that
 // did not take both keeps neither, so a later call starts afresh. Both
 // descriptors are close-on-exec.
@@ -49,17 +54,19 @@ struct DirectoryHold {
         kHeldByAnother,
         kCannotLock,  // the lock file cannot be locked
         kCannotMark,  // whether the mark is held cannot be told
+        kAnotherUsersFile,  // a session file is another user's
     } result;
-    std::string why;  // why it cannot be locked or marked
+    std::string why;  // why it cannot be locked or marked; the session file
     HeldLock lock;  // held with kHeld
     HeldMark mark;  // held with kHeld
     // With kHeldByAnother, what the mark showed: its holder's pid (0 when
     // none answered) and its user; `marked` false when no mark was there
-    // (the lock alone is held).
+    // (the lock alone is held). With kAnotherUsersFile, the file's owner.
     pid_t holder = 0;
     uid_t user = 0;
     bool marked = false;
 };
-DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile);
+DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile,
+                                   std::initializer_list<const char*> sessionFiles = {});
 
 }  // namespace orven::process

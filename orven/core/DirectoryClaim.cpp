@@ -86,9 +86,6 @@ std::string StopLeftOverRelays(StatusSink& status) {
     return {};
 }
 
-// The files of a session that start-up removes or replaces.
-constexpr const char* kSessionFiles[] = {NOXEL_STATE_FILE, PILVAR_STATE_FILE};
-
 std::string UserWord(uid_t user) { return "USER " + std::to_string(user); }
 
 // Why this console cannot work here, whoever else does: the relays could
@@ -96,21 +93,6 @@ std::string UserWord(uid_t user) { return "USER " + std::to_string(user); }
 std::string WhyNotWritable() {
     if (access(".", W_OK) != 0)
         return "THIS DIRECTORY CANNOT BE WRITTEN (" + std::string(std::strerror(errno)) + ")";
-    return {};
-}
-
-// Why this console may not start here: another user's session files
-// belong to that user's session, live or not (one whose mark this console
-// cannot see, from another namespace say), and are neither removed nor
-// replaced. Looked at before the hold, so that nothing is made, and again
-// once held.
-std::string WhyAnotherUsersSession() {
-    for (const char* file : kSessionFiles) {
-        struct stat st {};
-        if (lstat(file, &st) == 0 && st.st_uid != geteuid())
-            return std::string(file) + " IS " + UserWord(st.st_uid) +
-                   "'S: ANOTHER USER'S SESSION USES THIS DIRECTORY";
-    }
     return {};
 }
 
@@ -138,6 +120,9 @@ std::string WhyNotHeld(const process::DirectoryHold& hold) {
         case DirectoryHold::kCannotLock:
             return std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
                    hold.why + ")";
+        case DirectoryHold::kAnotherUsersFile:
+            return hold.why + " IS " + UserWord(hold.user) +
+                   "'S: ANOTHER USER'S SESSION USES THIS DIRECTORY";
         case DirectoryHold::kCannotMark: break;
     }
     return std::string("WHETHER ANOTHER ORVEN RUNS IN THIS DIRECTORY CANNOT BE TOLD (") +
@@ -173,9 +158,10 @@ bool ClaimWorkingDirectory(StatusSink& status) {
     process::DirectoryHold hold{process::DirectoryHold::kCannotLock, {}, {}, {}};
     std::string why = WhyTooFewDescriptors();
     if (why.empty()) why = WhyNotWritable();
-    if (why.empty()) why = WhyAnotherUsersSession();
     if (why.empty()) {
-        hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE, CONSOLE_MARK_FILE);
+        // The state files are what start-up removes and the relays replace.
+        hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE, CONSOLE_MARK_FILE,
+                                             {NOXEL_STATE_FILE, PILVAR_STATE_FILE});
         AwaitTheMark(hold);
         // Without the lock and the mark another console may be starting or
         // running here, and this one would take its relays for left-over
@@ -183,7 +169,6 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         // a file.
         why = WhyNotHeld(hold);
     }
-    if (why.empty()) why = WhyAnotherUsersSession();
     if (why.empty()) why = StopLeftOverRelays(status);
     if (!why.empty()) {
         // Released before the refusal's pause, so that a console started

@@ -569,8 +569,12 @@ TEST(OrvenInAnUnlockableDirectory, RefusesSayingWhyAndTouchesNoFile) {
                CannotBeLocked("Permission denied")}}) {
         SCOPED_TRACE(c.name);
         WatchedDirectory d(c.dir, {});
-        ASSERT_TRUE(d.run.work.write(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN));
-        ASSERT_TRUE(d.run.work.write(PILVAR_STATE_FILE, PILVAR_STATE_TOKEN));
+        // The earlier run was this user's own.
+        for (const auto& [file, token] : {std::pair{NOXEL_STATE_FILE, NOXEL_STATE_TOKEN},
+                                          {PILVAR_STATE_FILE, PILVAR_STATE_TOKEN}}) {
+            ASSERT_TRUE(d.run.work.write(file, token));
+            ASSERT_EQ(chown(d.run.work.file(file).c_str(), kOtherUser, kOtherUser), 0);
+        }
         if (c.lockFile >= 0) {
             ASSERT_TRUE(d.run.work.write(CONSOLE_LOCK_FILE, ""));
             ASSERT_EQ(chmod(d.lockFile().c_str(), c.lockFile), 0);
