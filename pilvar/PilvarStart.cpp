@@ -41,7 +41,7 @@ int main_t3(int, char**) {
     // that session's model and rewrite its state file.
     if (const std::string why = process::WhyNotARelayHere("Pilvar"); !why.empty()) {
         Message("%s\n", why.c_str());
-        std::exit(0);
+        std::exit(EXIT_FAILURE);
     }
     tamsel::DEBUG = 0;
     curmodel.ShmID = -1;
