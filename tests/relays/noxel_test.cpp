@@ -361,6 +361,29 @@ TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
     }
 }
 
+// A working directory that can no longer be written (made read-only after
+// the console claimed it): Noxel says so, naming the first file it could
+// not make there, and ends. Root writes any folder, so root runs it as
+// another user.
+TEST(Noxel, SaysWhenItsWorkingDirectoryCannotBeWritten) {
+    AddressLock lock("127.0.9.46");
+    ModelHostProcess host("127.0.9.46");
+    ASSERT_TRUE(host.ok()) << host.error();
+    ScratchDir dir("relays", ScratchDir::kEnter, ScratchDir::kEveryUser);
+    ASSERT_TRUE(dir.writeAddress("127.0.9.46"));
+    ASSERT_TRUE(dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n"));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    RelayProcess noxel("Noxel", dir.path(), {}, {}, geteuid() == 0 ? kOtherUser : -1);
+    ExpectEnd(noxel, dir,
+              "ConnectToModel: the working directory cannot be written (Permission denied): the "
+              "tracker file " +
+                  SegmentFile("127.0.9.46", TRACKER_SEGMENT) +
+                  " cannot be made\n"
+                  "\nError  ConnectToModel for Data socket descriptor returned: -1\n"
+                  "Noxel Terminating\n");
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+}
+
 // A second Noxel finds the model served by the first: it ends without
 // touching the first one's tracker, and stale-file removal leaves the
 // files that the first one maps.
