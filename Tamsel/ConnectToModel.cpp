@@ -190,10 +190,22 @@ int LaunchServer(Attempt& a, int shmid, const char* serverip, int port, char* sf
 int StartDataServer(Attempt& a, int shmid, const char* serverip, int port, char* sf_t) {
     const mode_t mask = umask(0);
     a.tracker = static_cast<ShmTrackerEntry*>(ShmAttachP(sf_t, tamsel::LIB_O_RDWR, kTrackerSize));
+    const int error = errno;
     umask(mask);
     if (!a.tracker) {
-        if (tamsel::DEBUG.load() >= 1)
-            tamsel::SysError("ConnectToModel: ShmAttachP: Failed to create tracker ");
+        // The tracker is the first file the relay makes in its folder: a
+        // folder it may not write ends it here, and the line says so.
+        char file[kShmNameMax];
+        memcpy(file, sf_t, sizeof file);
+        file[0] = SEGMENT_FILE_MARK;
+        if (error == EACCES || error == EPERM || error == EROFS)
+            Message(
+                "ConnectToModel: the working directory cannot be written (%s): the tracker "
+                "file %s cannot be made\n",
+                strerror(error), file);
+        else
+            Message("ConnectToModel: the tracker file %s cannot be made (%s)\n", file,
+                    strerror(error));
         return -1;
     }
     if (LaunchServer(a, shmid, serverip, port, sf_t) == 0) {

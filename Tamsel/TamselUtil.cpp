@@ -150,7 +150,7 @@ void WriteRelayState(const char* file, const char* token) {
         tamsel::Message("%s: %s\n", file, why.c_str());
         tamsel::Message("Press ENTER to continue...\n");
         (void)std::getchar();
-        std::exit(0);
+        std::exit(EXIT_FAILURE);
     }
 }
 

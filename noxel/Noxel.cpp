@@ -29,10 +29,10 @@ char line[4096];
 
 namespace {
 
-[[noreturn]] void EndAfter(const char* text) {
+[[noreturn]] void EndAfter(const char* text, int status = 0) {
     Message("%s", text);
     SleepSeconds(4);
-    std::exit(0);
+    std::exit(status);
 }
 
 // Cuts a text into a buffer of n bytes.
@@ -60,14 +60,14 @@ void main_t3(int, char**) {
     // Beside a console that did not start it, Noxel would take that
     // session's model and remove its segment files.
     if (const std::string why = process::WhyNotARelayHere("Noxel", CONSOLE_MARK_FILE); !why.empty())
-        EndAfter((why + "\n").c_str());
+        EndAfter((why + "\n").c_str(), EXIT_FAILURE);
     StartMainBody();
     hbsd = ConnectToHubrin(hbserver, hbport, HUBRIN_CLIENT_TAMSEL);
     choosehubrin();
     choosemodel();
     RemoveEarlierRunSegments();
-    waitforchanges();
-    EndAfter("Noxel Terminating\n");
+    const int status = waitforchanges();
+    EndAfter("Noxel Terminating\n", status);
 }
 
 int choosehubrin() {

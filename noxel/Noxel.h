@@ -38,7 +38,9 @@ void choosemodel();
 // Removes the segment files of an earlier run for hbserver and hbport.
 void RemoveEarlierRunSegments();
 
-// Registration and relay loop (RelayLoop.cpp): returns when Noxel is to end.
-void waitforchanges();
+// Registration and relay loop (RelayLoop.cpp): returns when Noxel is to end,
+// with the status it ends with: EXIT_FAILURE when the names file was
+// refused at one of its caps, else 0.
+int waitforchanges();
 
 }  // namespace orven::noxel

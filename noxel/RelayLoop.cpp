@@ -54,6 +54,16 @@ LineKind Classify(const char* line) {
     return LineKind::Name;
 }
 
+// Moves the next counted line of the names file's text into `line`: false
+// at the end of the list.
+bool NextName(std::string_view& rest, char* line) {
+    while (ReadLine(rest, line)) {
+        const LineKind kind = Classify(line);
+        if (kind != LineKind::Skip) return kind == LineKind::Name;
+    }
+    return false;
+}
+
 // The fields of a counted line; a missing name stays a run of blanks. A name
 // longer than a variable name can be is kept whole, so that the lookup
 // refuses it rather than finding a shorter name.
@@ -148,13 +158,14 @@ int Drain(ShmTrackerEntry& t, const Session& s) {
 }
 
 // Reads the names file's text; on failure writes the failure lines and
-// returns none.
-std::optional<std::string> ReadNamesFile(const char* file) {
+// returns none, with `refused` set for a file over its byte cap.
+std::optional<std::string> ReadNamesFile(const char* file, bool& refused) {
     if (masterdebugflag) Message("File of names to register [%s]: ", file);
     std::string why;
     bool over = false;
     std::optional<std::string> text = ReadRegularFile(file, kMaxNamesFileBytes, &over, &why);
-    if (text && over) {
+    refused = text && over;
+    if (refused) {
         why = "larger than " + std::to_string(kMaxNamesFileBytes) + " bytes, the most " +
               std::to_string(kMaxModelNames) + " names of " + std::to_string(kLineMax + 1) +
               " characters can fill";
@@ -169,21 +180,26 @@ std::optional<std::string> ReadNamesFile(const char* file) {
     return text;
 }
 
-// First pass: counts the names in the file's text.
-int CountNames(const char* file, std::string_view rest, char* line) {
+// First pass: counts the names in the file's text, no further than one
+// past the most the model may announce; -1, after the refusal line, for a
+// file that holds more. Nothing is listed before the count is known good.
+int CountNames(const char* file, std::string_view text, char* line) {
     int names = 0;
-    while (ReadLine(rest, line)) {
-        const LineKind kind = Classify(line);
-        if (kind == LineKind::Skip) continue;
-        if (kind == LineKind::End) break;
-        ++names;
-        if (masterdebugflag) {
+    std::string_view rest = text;
+    while (names <= kMaxModelNames && NextName(rest, line)) ++names;
+    if (names > kMaxModelNames) {
+        Message("%s: more than %d names, the most the model may announce\n", file, kMaxModelNames);
+        return -1;
+    }
+    if (masterdebugflag) {
+        rest = text;
+        while (NextName(rest, line)) {
             NameLine nl;
             SplitLine(line, nl);
             Message("Fdid = %s, Name= %s\n", nl.fdidx, nl.name);
         }
+        Message("END OF FILE REACHED, total model names = %d\n", names);
     }
-    if (masterdebugflag) Message("END OF FILE REACHED, total model names = %d\n", names);
     if (names == 0) Message("Found no names in %s\n", file);
     if (masterdebugflag) Message("%s contains %d names to be registered.\n", file, names);
     return names;
@@ -267,10 +283,7 @@ bool RegisterNames(std::string_view rest, char* line, ShmTrackerEntry& t, ShmTra
     char last[sizeof nl.name] = "";
     char last_found[sizeof nl.name] = "";
     bool ok = true;
-    while (ReadLine(rest, line)) {
-        const LineKind kind = Classify(line);
-        if (kind == LineKind::Skip) continue;
-        if (kind == LineKind::End) break;
+    while (NextName(rest, line)) {
         SplitLine(line, nl);
         if (Drain(t, s) < 0) {
             ok = false;
@@ -314,16 +327,18 @@ void RelayChanges(ShmTrackerEntry& t, const Session& s, timeval timeout) {
 
 }  // namespace
 
-void waitforchanges() {
+int waitforchanges() {
     if (curmodel.ShmID == -1) {
         Message("Choose a model first!\n");
-        return;
+        return 0;
     }
     std::snprintf(namesfile, sizeof namesfile, "%s", kNamesFile);
     // Read once: both passes take the same names.
-    const std::optional<std::string> text = ReadNamesFile(namesfile);
-    if (!text) return;
+    bool refused = false;
+    const std::optional<std::string> text = ReadNamesFile(namesfile, refused);
+    if (!text) return refused ? EXIT_FAILURE : 0;
     const int names = CountNames(namesfile, *text, line);
+    if (names < 0) return EXIT_FAILURE;
     const timeval timeout = RelayTimeout();
 
     Session s;
@@ -343,6 +358,7 @@ void waitforchanges() {
         }
     }
     s.Close();
+    return 0;
 }
 
 }  // namespace orven::noxel

@@ -42,7 +42,7 @@ int main_t3(int, char**) {
     if (const std::string why = process::WhyNotARelayHere("Pilvar", CONSOLE_MARK_FILE);
         !why.empty()) {
         Message("%s\n", why.c_str());
-        std::exit(0);
+        std::exit(EXIT_FAILURE);
     }
     tamsel::DEBUG = 0;
     curmodel.ShmID = -1;

@@ -66,5 +66,5 @@ std::string ModelHostTokenFailure(int result, const std::string& why);
 // A relay's readiness: token (no line end) written as its state file in the
 // working directory, a new file renamed over the name. When that cannot be
 // done the relay says so and why, waits for one character of standard input
-// and ends with status 0.
+// and ends with status EXIT_FAILURE.
 void WriteRelayState(const char* file, const char* token);

@@ -413,30 +413,52 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEndsAndLeavesThemUp) {
     EXPECT_EQ(out.find("STARTING MODELCOMMANDING"), std::string::npos) << out;
 }
 
-// A names file larger than every name the model may announce can fill:
-// Noxel says so and ends at once, and the status console gives its line,
-// not a poll given up while Noxel still reads.
+// A names file past one of its caps: larger than every name the model may
+// announce can fill, or of more names than it may announce. Noxel refuses it
+// with its line and status 1 at once, and the status console gives both, not
+// a poll given up while Noxel still reads or registers.
 TEST(OrvenStartUp, NamesWhyNoxelRefusedAHugeNamesFile) {
-    Trainer t("127.0.6.24");
-    ASSERT_TRUE(t.host.ok()) << t.host.error();
-    // Holes read as zeros: 4 GB the disk does not hold.
-    std::filesystem::resize_file(t.run.work.file("ModelVariablesDataBase.dat"), std::uintmax_t(4)
-                                                                                    << 30);
-    ASSERT_TRUE(t.run.Start());
-    ASSERT_TRUE(t.run.WaitForOutput(" ABORTING ORVEN STARTUP!", 60)) << t.run.Output();
-    ASSERT_TRUE(t.run.program.Signal(SIGTERM));
-    EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
-    const std::string out = t.run.Output();
-    std::string missing;
-    EXPECT_TRUE(InOrder(out,
-                        {" NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:",
-                         "    ModelVariablesDataBase.dat: fopen: larger than 67108864 bytes, the "
-                         "most 131072 names of 512 characters can fill",
-                         "    Noxel Terminating", " ABORTING ORVEN STARTUP!"},
-                        &missing))
-        << missing << "\n"
-        << out;
-    EXPECT_EQ(out.find("UNABLE TO VERIFY"), std::string::npos) << out;
+    struct Case {
+        const char* what;
+        const char* address;
+        void (*make)(const std::string& names);
+        const char* line;
+    } const cases[] = {
+        {"bytes", "127.0.6.24",
+         [](const std::string& names) {
+             // Holes read as zeros: 4 GB the disk does not hold.
+             std::filesystem::resize_file(names, std::uintmax_t(4) << 30);
+         },
+         "    ModelVariablesDataBase.dat: fopen: larger than 67108864 bytes, the most 131072 "
+         "names of 512 characters can fill"},
+        {"names", "127.0.6.25",
+         [](const std::string& names) {
+             std::string lines;
+             for (int i = 0; i < 131073; ++i) lines += "a\n";
+             ASSERT_TRUE(WriteFile(names, lines));
+         },
+         "    ModelVariablesDataBase.dat: more than 131072 names, the most the model may "
+         "announce"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Trainer t(c.address);
+        ASSERT_TRUE(t.host.ok()) << t.host.error();
+        c.make(t.run.work.file("ModelVariablesDataBase.dat"));
+        ASSERT_TRUE(t.run.Start());
+        ASSERT_TRUE(t.run.WaitForOutput(" ABORTING ORVEN STARTUP!", 60)) << t.run.Output();
+        ASSERT_TRUE(t.run.program.Signal(SIGTERM));
+        EXPECT_EQ(t.run.WaitExit(30), 0) << t.run.Output();
+        const std::string out = t.run.Output();
+        std::string missing;
+        EXPECT_TRUE(InOrder(out,
+                            {" NOXEL ENDED WITH EXIT STATUS 1, ITS LAST LINES:", c.line,
+                             "    Noxel Terminating", " ABORTING ORVEN STARTUP!"},
+                            &missing))
+            << missing << "\n"
+            << out.substr(0, 4000);
+        EXPECT_EQ(out.find("UNABLE TO VERIFY"), std::string::npos) << out.substr(0, 4000);
+    }
 }
 
 // Once a line has asked for a restart, a refused Model Connect promises no

@@ -977,7 +977,7 @@ TEST(RelayOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
         l.output = d.outputs.file(relay + ".out");
         l.user = kOtherUser;
         ChildProcess theirs(l);
-        EXPECT_EQ(theirs.wait(20000), 0) << theirs.output();
+        EXPECT_EQ(theirs.wait(20000), 1) << theirs.output();
         EXPECT_NE(
             theirs.output().find(relay + ": a console (pid " + std::to_string(d.run.program.pid()) +
                                  ") of user 0 that did not start this program runs in this "

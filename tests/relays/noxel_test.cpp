@@ -22,6 +22,8 @@ using namespace relays;
 namespace {
 
 constexpr int kUpMs = 15000;
+// A user other than root, for what root's rights would let through.
+constexpr int kOtherUser = 65534;
 
 // The registration blocks the model terminal received: each as its kind
 // and its indexes.
@@ -175,9 +177,9 @@ TEST(Noxel, ListWithoutNamesStillAnnouncesReadiness) {
 }
 
 // Every failure of the start-up ends with its lines, 4 s of waiting and
-// status 0, without a state file.
-void ExpectEnd(RelayProcess& p, const ScratchDir& dir, const std::string& lines) {
-    EXPECT_EQ(p.wait(12000), 0) << p.output();
+// `status` (0, or 1 for a refusal), without a state file.
+void ExpectEnd(RelayProcess& p, const ScratchDir& dir, const std::string& lines, int status = 0) {
+    EXPECT_EQ(p.wait(12000), status) << p.output();
     EXPECT_EQ(p.output(), lines);
     EXPECT_GE(p.runMs(), 3900);
     EXPECT_LT(p.runMs(), 8000);
@@ -239,8 +241,8 @@ TEST(Noxel, EndsWithoutAReadableNamesFile) {
 }
 
 // A names file larger than every name the model may announce can fill
-// (131072 names on lines of 512 characters) ends it with the reason, read
-// no further than that.
+// (131072 names on lines of 512 characters) is refused with the reason,
+// read no further than that.
 TEST(Noxel, EndsWithANamesFileLargerThanTheNamesCanFill) {
     HostAndDir hd("127.0.9.40");
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
@@ -251,7 +253,57 @@ TEST(Noxel, EndsWithANamesFileLargerThanTheNamesCanFill) {
     RelayProcess noxel("Noxel", hd.dir.path());
     ExpectEnd(noxel, hd.dir,
               "ModelVariablesDataBase.dat: fopen: larger than 67108864 bytes, the most 131072 "
-              "names of 512 characters can fill\nNoxel Terminating\n");
+              "names of 512 characters can fill\nNoxel Terminating\n",
+              1);
+}
+
+// The most names the model may announce.
+constexpr int kNameCap = 131072;
+
+// A names file of more names than the model may announce (here short lines,
+// well under the byte cap) is refused with its line before a name is
+// registered or listed: each of these unknown names would print a line, and
+// with the switch on each would be listed too.
+TEST(Noxel, RefusesMoreNamesThanTheModelMayAnnounce) {
+    HostAndDir hd("127.0.9.44");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    std::string over;
+    for (int i = 0; i <= kNameCap; ++i) over += "a\n";
+    ASSERT_TRUE(hd.dir.write("ModelVariablesDataBase.dat", over));
+    const std::string refusal =
+        "ModelVariablesDataBase.dat: more than 131072 names, the most the model may announce\n"
+        "Noxel Terminating\n";
+    {
+        SCOPED_TRACE("quiet");
+        RelayProcess noxel("Noxel", hd.dir.path());
+        ExpectEnd(noxel, hd.dir, refusal, 1);
+    }
+    {
+        SCOPED_TRACE("diagnostics");
+        RelayProcess noxel("Noxel", hd.dir.path(), {"d"});
+        EXPECT_EQ(noxel.wait(12000), 1) << noxel.output();
+        const std::string out = noxel.output();
+        EXPECT_TRUE(out.ends_with(refusal)) << out;
+        EXPECT_EQ(out.find("Fdid"), std::string::npos) << out.substr(0, 2000);
+        EXPECT_EQ(out.find("Registering"), std::string::npos) << out.substr(0, 2000);
+        EXPECT_LT(out.size(), 2000u) << out.substr(0, 2000);
+    }
+}
+
+// A names file of exactly the most names the model may announce is taken
+// whole: every name is registered and the relay announces itself.
+TEST(Noxel, TakesAsManyNamesAsTheModelMayAnnounce) {
+    HostAndDir hd("127.0.9.45");
+    ASSERT_TRUE(hd.host.ok()) << hd.host.error();
+    std::string names;
+    for (int i = 0; i < kNameCap; ++i) names += "001 A A HOLD_FLAG\n";
+    ASSERT_TRUE(hd.dir.write("ModelVariablesDataBase.dat", names));
+    RelayProcess noxel("Noxel", hd.dir.path());
+    ASSERT_TRUE(WaitFor([&] { return NoxelUp(hd.dir); }, kUpMs)) << noxel.output();
+    ASSERT_TRUE(hd.host.waitForLog("IMAGUI", 5000));
+    EXPECT_EQ(Registrations(hd.host), std::vector<std::string>{"1: 9"});
+    EXPECT_EQ(noxel.output(), "");
+    EXPECT_TRUE(noxel.running());
 }
 
 // A name planted where the state file goes (ORVEN removed the earlier one)
@@ -270,7 +322,6 @@ TEST(Noxel, StateFileReplacesWhatWasPlantedAtItsName) {
 // that the folder lets replace nothing of another's, it ends saying why.
 TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
-    constexpr int kOtherUser = 65534;
     AddressLock lock("127.0.9.42");
     ModelHostProcess host("127.0.9.42");
     ASSERT_TRUE(host.ok()) << host.error();
@@ -291,7 +342,7 @@ TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
         SCOPED_TRACE("run as another user");
         ASSERT_TRUE(plantTheirs(0));
         RelayProcess noxel("Noxel", dir.path(), {}, {}, kOtherUser);
-        EXPECT_EQ(noxel.wait(kUpMs), 0) << noxel.output();
+        EXPECT_EQ(noxel.wait(kUpMs), 1) << noxel.output();
         EXPECT_EQ(noxel.output(),
                   "Error opening NoxelState.dat OUTPUT file!\n"
                   "NoxelState.dat: another user's file (uid 0) is at the name and this folder "
@@ -308,6 +359,29 @@ TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
         EXPECT_EQ(noxel.output(), "");
         noxel.stop();
     }
+}
+
+// A working directory that can no longer be written (made read-only after
+// the console claimed it): Noxel says so, naming the first file it could
+// not make there, and ends. Root writes any folder, so root runs it as
+// another user.
+TEST(Noxel, SaysWhenItsWorkingDirectoryCannotBeWritten) {
+    AddressLock lock("127.0.9.46");
+    ModelHostProcess host("127.0.9.46");
+    ASSERT_TRUE(host.ok()) << host.error();
+    ScratchDir dir("relays", ScratchDir::kEnter, ScratchDir::kEveryUser);
+    ASSERT_TRUE(dir.writeAddress("127.0.9.46"));
+    ASSERT_TRUE(dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n"));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    RelayProcess noxel("Noxel", dir.path(), {}, {}, geteuid() == 0 ? kOtherUser : -1);
+    ExpectEnd(noxel, dir,
+              "ConnectToModel: the working directory cannot be written (Permission denied): the "
+              "tracker file " +
+                  SegmentFile("127.0.9.46", TRACKER_SEGMENT) +
+                  " cannot be made\n"
+                  "\nError  ConnectToModel for Data socket descriptor returned: -1\n"
+                  "Noxel Terminating\n");
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
 }
 
 // A second Noxel finds the model served by the first: it ends without
