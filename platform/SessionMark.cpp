@@ -158,44 +158,66 @@ MarkLook LookWhileBusy(const char* path) {
     }
 }
 
+// A name beside the mark's for this process's own use.
+std::string Beside(const char* path, const char* what) {
+    return std::string(path) + "." + std::to_string(getpid()) + what;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Takes the left-over `was` away from the mark's name. It is moved aside
+// first and removed only if what was moved is that left-over: another
+// taker may have put its live mark there meanwhile, which goes back.
+void PutAside(const char* path, const struct stat& was) {
+    const std::string aside = Beside(path, ".left");
+    if (rename(path, aside.c_str()) != 0) return;
+    struct stat moved {};
+    if (lstat(aside.c_str(), &moved) == 0 && !SameFile(moved, was)) (void)link(aside.c_str(), path);
+    unlink(aside.c_str());
+}
+
 }  // namespace
 
 struct MarkTaker {
+    // The mark is made listening under a name of its own and then linked
+    // at the mark's name, which fails when anything is there: so the name
+    // never refers to a live taker's socket that does not listen yet,
+    // which a look would take for a left-over.
     static MarkLook Take(const char* path, HeldMark& mark) {
         const Found found = Look(path);
         if (found.look.result != MarkLook::kFree) return found.look;
-        if (found.leftOver) {
-            struct stat now {};
-            // Removed only while the name still refers to the left-over.
-            if (lstat(path, &now) == 0 && now.st_dev == found.file.st_dev &&
-                now.st_ino == found.file.st_ino && unlink(path) != 0 && errno != ENOENT)
-                return {MarkLook::kCannotTell, 0, 0,
-                        std::string("its left-over cannot be removed: ") + std::strerror(errno)};
-        }
+        if (found.leftOver) PutAside(path, found.file);
+        const std::string made = Beside(path, ".new");
         MarkAddress address;
         std::string why;
-        (void)AddressOf(path, address, why);
+        if (!AddressOf(made.c_str(), address, why)) return {MarkLook::kCannotTell, 0, 0, why};
         HeldDescriptor socket(NewSocket());
         if (!socket.Held()) return {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        unlink(made.c_str());  // an earlier process's of this pid
+        // Connect needs write.
+        const mode_t mode = ForTheFoldersWriters(path, S_IRUSR | S_IWUSR, S_IWOTH);
+        int error = 0;
         if (bind(socket.Fd(), Address(address), address.length) != 0) {
-            // Another process made a file at the name since the look.
-            if (errno == EADDRINUSE) return Look(path).look;
-            return {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+            error = errno;
+        } else if (chmod(made.c_str(), mode) != 0 || listen(socket.Fd(), SOMAXCONN) != 0 ||
+                   link(made.c_str(), path) != 0) {
+            error = errno;
+            unlink(made.c_str());
         }
+        // Another process made a file at the name since the look.
+        if (error == EEXIST) return Look(path).look;
+        if (error != 0) return {MarkLook::kCannotTell, 0, 0, std::strerror(error)};
+        struct stat st {};
         HeldMark held;
         held.path_ = path;
-        struct stat st {};
-        if (lstat(path, &st) == 0) {
+        if (lstat(made.c_str(), &st) == 0) {
             held.device_ = st.st_dev;
             held.inode_ = st.st_ino;
         }
+        unlink(made.c_str());
         held.socket_ = std::move(socket);
-        // The listening begins after the mode is set, so no look gets in
-        // before; the backlog takes looks until the holder turns them away.
-        // Connect needs write.
-        const mode_t mode = ForTheFoldersWriters(path, S_IRUSR | S_IWUSR, S_IWOTH);
-        if (chmod(path, mode) != 0 || listen(held.Fd(), SOMAXCONN) != 0)
-            return {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
         mark = std::move(held);
         return {MarkLook::kFree, 0, 0, {}};
     }
