@@ -52,12 +52,6 @@ int Threads(pid_t pid) {
     return n;
 }
 
-int Occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int videoW, int videoH,
                      int scale) {
     return ShownFrameNumber(RegionRgb(png, x, y, w, h), w, h, videoW, videoH, scale);

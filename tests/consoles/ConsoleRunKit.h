@@ -36,9 +36,6 @@ bool WaitForS(const std::function<bool()>& done, std::chrono::milliseconds limit
 // Threads of a process.
 int Threads(pid_t pid);
 
-// How many times `part` occurs in `text`, overlapping occurrences included.
-int Occurrences(const std::string& text, const std::string& part);
-
 // The frame number a sample video shows in a pane at (x, y, w, h) of the
 // screen, drawn centred at the largest zoom that fits (as the panes and the
 // hint pane draw it); -1 when none shows.

@@ -907,10 +907,8 @@ TEST(OrvenPausingAfterItsClaim, LetsALaterConsoleStartAndLeavesItAlone) {
 // when it holds the directory's lock: holding a lock of another kind, or on
 // another file, it does not keep a console out.
 TEST(OrvenBesideAProgramOfItsName, StartsWhateverLockThatProgramHolds) {
-    const std::string lockFile = CONSOLE_LOCK_FILE;
-    for (const std::string& lock : {std::string("flock:other.lock"), std::string("ofd:other.lock"),
-                                    "posix:" + lockFile, "ofd:" + lockFile}) {
-        SCOPED_TRACE(lock);
+    // A kind that fails ends its own run only: every kind is tried.
+    auto startsBeside = [](const std::string& lock) {
         ScratchDir bin;
         OrvenRun run(1280, 1024, StandInBin(bin));
         const ScratchDir otherBin;
@@ -929,22 +927,38 @@ TEST(OrvenBesideAProgramOfItsName, StartsWhateverLockThatProgramHolds) {
         EXPECT_TRUE(other.running());
         ASSERT_TRUE(run.program.Signal(SIGTERM));
         EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+    };
+    const std::string lockFile = CONSOLE_LOCK_FILE;
+    for (const std::string& lock : {std::string("flock:other.lock"), std::string("ofd:other.lock"),
+                                    "posix:" + lockFile, "ofd:" + lockFile}) {
+        SCOPED_TRACE(lock);
+        startsBeside(lock);
     }
 }
 
 // A working directory that cannot be looked at for a while (no permission
-// to search it) is named as what it is, and is not taken for removed; its
-// removal later is still seen.
-TEST(OrvenWorkingDirectory, UnreadableForAWhileIsNamedAndNotTakenForRemoved) {
+// to search it) is named as what it is, once however many looks find it so,
+// and is not taken for removed; its removal later is still seen.
+TEST(OrvenWorkingDirectory, UnreadableForAWhileIsNamedOnceAndNotTakenForRemoved) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can run the console as another user";
     WatchedDirectory d(0777, {});
     ASSERT_TRUE(d.run.Start(kOtherUser));
     ASSERT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << d.run.Output();
+    const HeldProcess noxel = d.run.Relay("Noxel"), pilvar = d.run.Relay("Pilvar");
+    ASSERT_TRUE(noxel.running()) << noxel.why();
+    ASSERT_TRUE(pilvar.running()) << pilvar.why();
     const std::string dir = d.run.work.path();
     const std::string named = " THE WORKING DIRECTORY " + dir;
+    const std::string cannot = named + " CANNOT BE LOOKED AT (Permission denied)";
     ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
-    EXPECT_TRUE(d.run.WaitForOutput(named + " CANNOT BE LOOKED AT (Permission denied)", 20))
-        << d.run.Output();
+    EXPECT_TRUE(d.run.WaitForOutput(cannot, 20)) << d.run.Output();
+    // Each relay's end is named by a look after the one before it: two
+    // more looks find the directory as it was.
+    ASSERT_TRUE(noxel.stop());
+    EXPECT_TRUE(d.run.WaitForOutput(" NOXEL HAS ENDED", 20)) << d.run.Output();
+    ASSERT_TRUE(pilvar.stop());
+    EXPECT_TRUE(d.run.WaitForOutput(" PILVAR HAS ENDED", 20)) << d.run.Output();
+    EXPECT_EQ(Occurrences(d.run.Output(), cannot), 1) << d.run.Output();
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
     EXPECT_EQ(d.run.Output().find("HAS BEEN REMOVED"), std::string::npos) << d.run.Output();
     std::error_code ec;

@@ -5,6 +5,7 @@
 #include "FsRules.h"
 #include "GlText.h"
 #include "LabelFile.h"
+#include "LabelPrinters.h"
 #include "LabelStore.h"
 #include "Overlay.h"
 

@@ -481,6 +481,9 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
     for (const Place& p : {beside, onNozzle})
         file += "U \"H H\" " + std::to_string(p.x) + " " + std::to_string(p.y) + " \n";
     ASSERT_TRUE(WriteFile(labels, file));
+    // The outline and the plate are black, the plate at three quarters'
+    // opacity.
+    constexpr double kDark = 0, kPlateOpacity = 192 / 255.0;
     // The largest difference from the caption over black blended over the
     // nozzle, at the best of the placements a pixel's rounding apart.
     auto offBy = [&](const std::vector<unsigned char>& overBlack,
@@ -515,12 +518,12 @@ TEST_F(PanePicture, CaptionOverTheModelShowsWhole) {
                         const double a = cover[size_t(y) * kRegionW + x] / 255.0;
                         const double rim = outline[size_t(y) * kRegionW + x] / 255.0;
                         const double plate =
-                            x >= x0 && x <= x1 && y >= y0 && y <= y1 ? kPlateAlpha / 255.0 : 0;
+                            x >= x0 && x <= x1 && y >= y0 && y <= y1 ? kPlateOpacity : 0;
                         const unsigned char want[3] = {255, 255, 0};
                         for (int c = 0; c < 3; ++c) {
                             const size_t at = (y * kRegionW + x) * 3 + c;
-                            const double plated = plate * kOutlineGrey + (1 - plate) * nozzle[at];
-                            const double under = rim * kOutlineGrey + (1 - rim) * plated;
+                            const double plated = plate * kDark + (1 - plate) * nozzle[at];
+                            const double under = rim * kDark + (1 - rim) * plated;
                             const double blended = a * want[c] + (1 - a) * under;
                             worst = std::max(
                                 worst,

@@ -321,6 +321,12 @@ RunResult RunToEnd(Launch launch, int ms) {
     return r;
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms, int step_ms) {
     const long end = NowMs() + ms;
     for (;;) {

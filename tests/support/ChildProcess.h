@@ -120,6 +120,10 @@ struct RunResult {
 };
 RunResult RunToEnd(Launch launch, int ms = 30000);
 
+// How many times `part` occurs in `text` (a program's output, a log),
+// overlapping occurrences included.
+int Occurrences(const std::string& text, const std::string& part);
+
 // Polls `done` every `step_ms` until it holds or `ms` have passed.
 bool WaitFor(const std::function<bool()>& done, int ms, int step_ms = 10);
 
