@@ -2,7 +2,8 @@
 // emulated model host: a TORQ 1 hint plays its passages in the main
 // window's pane at their model-time delays and lists a statement with
 // each; WEATHER alone plays lightning's passage and lists its statement,
-// again once lightning has been off and comes on once more. The hint
+// again once lightning has been off and comes on once more, and the same
+// for the lightning malfunction. The hint
 // threads look once a second: what they decided at a look is read from the
 // program's hint log (ORVEN_HINT_LOG), so each check waits for the look it
 // is about.
@@ -52,10 +53,11 @@ class HintRun : public ConsoleRun {
     // Pins the model's own hint triggers off and its clock at `clock`
     // before the program connects: a trigger it saw on with the clock still
     // running would start a sequence at once.
-    void Pin(int clock) {
-        for (const char* pin : {"T1_TURB_HOT 0", "T1_PC_DROOP 0", "T2_VIB_HIGH 0", "T2_LH2_LEAK 0",
-                                "WX_LIGHTNING 0", "WX_HIGH_WIND 0"})
-            ASSERT_EQ(Control(std::string("set ") + pin), "OK") << pin;
+    // `free`, when given, names the one trigger left to the model.
+    void Pin(int clock, const std::string& free = "") {
+        for (const char* pin : {"T1_TURB_HOT", "T1_PC_DROOP", "T2_VIB_HIGH", "T2_LH2_LEAK",
+                                "WX_LIGHTNING", "WX_HIGH_WIND"})
+            if (pin != free) { ASSERT_EQ(Control(std::string("set ") + pin + " 0"), "OK") << pin; }
         SetClock(clock);
     }
     void SetClock(int clock) {
@@ -208,6 +210,35 @@ TEST(Hints, LightningPlaysWithWeatherAloneEachTimeItComesOn) {
         // The look that finds lightning off ends its sequence.
         ASSERT_TRUE(r.WaitLogged("idle 370", round)) << ReadFile(r.run.work.file(kHintLog));
     }
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// The lightning malfunction switched on brings what the model's own
+// lightning period brings: WEATHER plays lightning's
+// passage and lists its statement. The model's own period has not begun
+// (its alert is off until 150 s of model time), so the malfunction alone
+// turned the alert on.
+TEST(Hints, TheLightningMalfunctionPlaysLightningsPassage) {
+    HintRun r("127.0.15.4");
+    ASSERT_NO_FATAL_FAILURE(r.Pin(1000, "WX_LIGHTNING"));
+    ASSERT_NO_FATAL_FAILURE(r.Start(kWeather));
+    ASSERT_NO_FATAL_FAILURE(r.OpenWeather());
+    EXPECT_EQ(r.Statements(), 0);
+    ASSERT_EQ(r.Control("get WX_LIGHTNING"), "OK 0 0");
+    ASSERT_EQ(r.Control("set MAL_WX_LTNG 1"), "OK");
+    ASSERT_TRUE(r.WaitLogged("start 370 " + Time(1000))) << ReadFile(r.run.work.file(kHintLog));
+    ASSERT_NO_FATAL_FAILURE(r.SetClock(1005));
+    bool played = false;
+    const std::vector<int> frames = r.WatchUntil("played 370 0", played);
+    ASSERT_TRUE(played) << ReadFile(r.run.work.file(kHintLog));
+    EXPECT_TRUE(Within(frames, 420, 464));
+    r.Shot("lightning_malfunction");
+    EXPECT_EQ(r.Logged("statement 1"), 1);
+    EXPECT_EQ(r.Statements(), 1);
+    const std::string clock = r.Control("clock");
+    ASSERT_EQ(clock.rfind("OK ", 0), 0u) << clock;
+    EXPECT_LT(std::stod(clock.substr(3)), 150)
+        << "the model's own lightning period had begun: this run cannot tell";
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

@@ -3,7 +3,8 @@
 // console; its toggles send their commands (and keep their state without a
 // reply); the tank video follows the hydrogen mass; the overlay colours,
 // blinks and steadies a measurement beyond its limits; a right click on an
-// overlay item opens its menu, whose Set ON reaches the model.
+// overlay item opens its menu, whose Set ON reaches the model; Tab,
+// Shift+Tab and Space press the toggles from the keyboard.
 #include "ConsoleRunKit.h"
 #include "StartupLines.h"
 
@@ -179,6 +180,28 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
         20s))
         << c.host.log();
     c.Shot("tank_retract_again");
+
+    // The keyboard from the focused GOX RETR (ON): Tab and Space press GOX
+    // RELF; Shift+Tab goes back to GOX RETR and round to GOX RELF.
+    auto times = [&](const std::string& line) {
+        const std::string log = c.host.log();
+        int n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+    const struct {
+        const char* tab;
+        std::string sent;
+        int times;  // its count in the log once sent
+    } steps[] = {{"Tab", "SET GOXPRESSRELIEFCMD ON;", 1},
+                 {"shift+Tab", "SET ETVENTCAPRETRACTCMD OFF;", 2},
+                 {"shift+Tab", "SET GOXPRESSRELIEFCMD OFF;", 1}};
+    for (const auto& step : steps) {
+        c.Keys({step.tab, "space"});
+        EXPECT_TRUE(WaitForS([&] { return times(step.sent) == step.times; }, 15s))
+            << step.tab << " then Space: " << c.host.log();
+    }
+    c.Shot("tank_keyboard");
 }
 
 // Without its labelling file the console program ends through its abort

@@ -1,6 +1,7 @@
 // The External Tank and Weather consoles in this process, under an X
 // server of their own: the warning box, the menu items each greys, the
 // toggles' commands and labels (a toggle without a reply keeps its state),
+// Tab and Space among the toggles, their focus marks clear of their labels,
 // the tank read-outs and the weather panel from record values, and the
 // pane's picture. And on every screen size, the labels and read-outs of the
 // External Tank and BioSys consoles inside their boxes.
@@ -168,6 +169,76 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     w->ToggleGoxRelief();
     EXPECT_TRUE(recorder.sent.empty());
     delete w;
+}
+
+// A key as the toolkit delivers it to the console: to the focus first,
+// then up through its parents.
+void Press(VideoConsole* c, int key, int state = 0) {
+    static char text[2] = {0, 0};
+    text[0] = key == ' ' ? ' ' : 0;
+    Fl::e_keysym = Fl::e_original_keysym = key;
+    Fl::e_state = state;
+    Fl::e_text = text;
+    Fl::e_length = text[0] ? 1 : 0;
+    Fl::handle(FL_KEYBOARD, c);
+}
+
+// Tab and Shift+Tab move the focus round the buttons, and Space presses
+// the focused one: from a known start, each step's Space sends its
+// button's command. The console's own keys still act meanwhile.
+TEST_F(VideoConsoleTest, TabMovesAmongTheButtonsAndSpacePressesTheFocusedOne) {
+    constexpr int kShift = FL_SHIFT;
+    const std::string retrOn = "SET ETVENTCAPRETRACTCMD ON;",
+                      retrOff = "SET ETVENTCAPRETRACTCMD OFF;",
+                      relfOn = "SET GOXPRESSRELIEFCMD ON;", relfOff = "SET GOXPRESSRELIEFCMD OFF;",
+                      holdOn = "SET HOLDWEATHERCMD ON;", holdOff = "SET HOLDWEATHERCMD OFF;";
+    struct Step {
+        int state;  // of the Tab before the Space; -1: no Tab
+        std::string sent;
+    };
+    struct Case {
+        const char* what;
+        bool tank;
+        bool startOnFirst;  // else the window holds the focus
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"tank from RETR",
+         true,
+         true,
+         {{-1, retrOn}, {0, relfOn}, {0, retrOff}, {kShift, relfOff}, {kShift, retrOn}}},
+        {"tank, Tab from the window", true, false, {{0, retrOn}, {0, relfOn}}},
+        {"tank, Shift+Tab from the window", true, false, {{kShift, relfOn}, {kShift, retrOn}}},
+        {"weather from LAUNCH HOLD", false, true, {{-1, holdOn}, {0, holdOff}, {kShift, holdOn}}},
+        {"weather, Tab from the window", false, false, {{0, holdOn}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        VideoConsole* c = k.tank ? Tank() : Weather();
+        c->show();
+        if (k.startOnFirst)
+            ASSERT_TRUE(c->FirstButton()->take_focus());
+        else
+            Fl::focus(c);
+        recorder.sent.clear();
+        for (const Step& step : k.steps) {
+            if (step.state >= 0) Press(c, FL_Tab, step.state);
+            const size_t before = recorder.sent.size();
+            Press(c, ' ');
+            ASSERT_EQ(recorder.sent.size(), before + 1) << "Space pressed nothing";
+            EXPECT_EQ(recorder.sent.back(), step.sent);
+        }
+        // F3 arms and disarms the LCC alert with a button focused; the focus
+        // stays.
+        Fl_Widget* focused = Fl::focus();
+        const int armed = db->alert.armed.load();
+        Press(c, FL_F + 3);
+        EXPECT_NE(db->alert.armed.load(), armed);
+        Press(c, FL_F + 3);
+        EXPECT_EQ(db->alert.armed.load(), armed);
+        EXPECT_EQ(Fl::focus(), focused);
+        delete c;
+    }
 }
 
 // A console shown again has its toggles off, as a new console has: the
@@ -552,61 +623,109 @@ TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
     });
 }
 
-// The tank's buttons, where a focus box shows round their labels, hold it
-// off their letters at every screen size: no pixel the focus box changes
-// lies on the label's ink as the button shows unfocused.
-TEST_F(VideoConsoleTest, TankButtonsFocusBoxClearsTheirLabels) {
+// Each button's focus mark keeps a clear pixel between itself and the
+// letters at every screen size, whatever the label says: no pixel that
+// focus changes lies on or beside the label's ink as the button shows
+// unfocused. Where a tank button has a line of its own tall enough for
+// the toolkit's dotted box (long labels at 1280x1024), it shows that box
+// inside its frame, the line giving it room beside the letters.
+TEST_F(VideoConsoleTest, FocusMarksKeepClearOfTheLabels) {
     ScreenReader screen(ProgramDisplay().x().display());
     ASSERT_TRUE(screen.ok());
-    AtEveryScreenSize([&](const std::string& at) {
-        VideoConsole* t = Tank();
-        t->show();
-        t->ToggleGoxRelief();  // "GOX RELF ON", the longest label
-        Fl_Button* buttons[2] = {t->FirstButton(), t->SecondButton()};
-        for (int k = 0; k < 2; ++k) {
-            Fl_Button* b = buttons[k];
-            const std::string what = at + " " + b->label();
-            // Tab must still reach it, however little room its focus has.
-            ASSERT_TRUE(b->visible_focus()) << what << " takes no keyboard focus";
-            auto region = [&] {
-                return screen.Region(t->x_root() + b->x(), t->y_root() + b->y(), b->w(), b->h());
-            };
-            // The button unfocused, then focused, each once drawn.
-            auto drawn = [&](Fl_Widget* focus, std::vector<unsigned char>& px,
-                             const std::vector<unsigned char>& other) {
-                return WaitFor(
-                    [&] {
-                        Fl::wait(0.05);
-                        if (Fl::focus() != focus) focus->take_focus();
-                        if (Fl::focus() != focus || b->damage() || t->damage()) return false;
-                        px = region();
-                        return px.size() == size_t(b->w()) * b->h() * 3 && px != other;
-                    },
-                    10000, 10);
-            };
-            std::vector<unsigned char> plain, focused;
-            ASSERT_TRUE(drawn(buttons[1 - k], plain, {})) << what;
-            ASSERT_TRUE(drawn(b, focused, plain)) << what << " shows no focus box";
-            const Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
-            auto at_ = [&](const std::vector<unsigned char>& px, int x, int y) {
-                return &px[(size_t(y) * b->w() + x) * 3];
-            };
-            int touching = 0;
-            for (int y = 0; y < b->h(); ++y)
-                for (int x = 0; x < b->w(); ++x) {
-                    if (std::equal(at_(plain, x, y), at_(plain, x, y) + 3, at_(focused, x, y)))
-                        continue;
-                    const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
-                    touching += NearerTo(at_(plain, x, y), ink, face) && x > dx &&
-                                x < b->w() - Fl::box_dw(b->box()) + dx && y > dy &&
-                                y < b->h() - Fl::box_dh(b->box()) + dy;
+    struct Case {
+        const char* what;
+        std::function<VideoConsole*()> build;
+        bool boxAt1280;  // the toolkit's box shows inside the frame there
+    };
+    const Case cases[] = {
+        {"tank, both OFF", [this] { return Tank(); }, false},
+        {"tank, both ON",
+         [this] {
+             VideoConsole* t = Tank();
+             t->ToggleButton1();
+             t->ToggleGoxRelief();
+             return t;
+         },
+         false},
+        {"weather", [this] { return Weather(); }, false},
+        {"tank, labels that take a line of their own",
+         [] {
+             auto* c = new VideoConsole(345, 185, 835, 670, kEngineLayout, 5, 1,
+                                        "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi",
+                                        "Model Output", "GOX VENT RETRACT OFF",
+                                        "GOX PRESS RELIEF OFF", 4, "EXTERNAL TANK Subsystem");
+             c->SetSubsystem(4);
+             return c;
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        AtEveryScreenSize([&](const std::string& at) {
+            VideoConsole* c = k.build();
+            c->show();
+            std::vector<Fl_Button*> buttons = {c->FirstButton()};
+            if (c->SecondButton()) buttons.push_back(c->SecondButton());
+            // The window itself holds the focus while a button shows
+            // unfocused.
+            Fl_Widget* elsewhere = c;
+            for (size_t n = 0; n < buttons.size(); ++n) {
+                Fl_Button* b = buttons[n];
+                const std::string what = std::string(k.what) + " " + at + " " + b->label();
+                ASSERT_TRUE(b->visible_focus()) << what << " takes no keyboard focus";
+                auto region = [&] {
+                    return screen.Region(c->x_root() + b->x(), c->y_root() + b->y(), b->w(),
+                                         b->h());
+                };
+                auto drawn = [&](Fl_Widget* focus, std::vector<unsigned char>& px,
+                                 const std::vector<unsigned char>& other) {
+                    return WaitFor(
+                        [&] {
+                            Fl::wait(0.05);
+                            if (Fl::focus() != focus && focus == c) Fl::focus(c);
+                            if (Fl::focus() != focus) focus->take_focus();
+                            if (Fl::focus() != focus || b->damage() || c->damage()) return false;
+                            px = region();
+                            return px.size() == size_t(b->w()) * b->h() * 3 && px != other;
+                        },
+                        10000, 10);
+                };
+                std::vector<unsigned char> plain, focused;
+                ASSERT_TRUE(drawn(elsewhere, plain, {})) << what;
+                ASSERT_TRUE(drawn(b, focused, plain)) << what << " shows no focus mark";
+                Shot("focus_" + at + "_" + std::to_string(&k - cases) + "_" + std::to_string(n));
+                const Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
+                auto px = [&](const std::vector<unsigned char>& img, int x, int y) {
+                    return &img[(size_t(y) * b->w() + x) * 3];
+                };
+                auto inkNear = [&](int x, int y) {
+                    for (int ny = std::max(0, y - 1); ny <= std::min(b->h() - 1, y + 1); ++ny)
+                        for (int nx = std::max(0, x - 1); nx <= std::min(b->w() - 1, x + 1); ++nx)
+                            if (NearerTo(px(plain, nx, ny), ink, face)) return true;
+                    return false;
+                };
+                // Inside the frame, where the label lies.
+                const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
+                const int right = b->w() - Fl::box_dw(b->box()) + dx;
+                const int bottom = b->h() - Fl::box_dh(b->box()) + dy;
+                int touching = 0, inside = 0;
+                for (int y = 0; y < b->h(); ++y)
+                    for (int x = 0; x < b->w(); ++x) {
+                        if (std::equal(px(plain, x, y), px(plain, x, y) + 3, px(focused, x, y)))
+                            continue;
+                        const bool within = x >= dx && x < right && y >= dy && y < bottom;
+                        inside += within;
+                        touching += within && inkNear(x, y);
+                    }
+                EXPECT_EQ(touching, 0) << what << " at size " << b->labelsize() << " in " << b->w()
+                                       << "x" << b->h() << ": its focus mark touches its letters";
+                if (k.boxAt1280 && at == "1280x1024") {
+                    EXPECT_GT(inside, 0) << what << " in " << b->w() << "x" << b->h()
+                                         << " shows no focus box inside its frame";
                 }
-            EXPECT_EQ(touching, 0) << what << " at size " << b->labelsize() << " in " << b->w()
-                                   << "x" << b->h() << ": its focus box runs through its letters";
-            Shot("tank_focus_" + at + "_" + std::to_string(k));
-        }
-        delete t;
-    });
+            }
+            delete c;
+        });
+    }
 }
 
 struct Rect {

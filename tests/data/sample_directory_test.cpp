@@ -453,6 +453,25 @@ const std::vector<Breakage>& Breakages() {
              });
          },
          "malfunction MAL_WX_LTNG fails nothing a console colours or an LCC shows"},
+        // ... the lightning malfunction bringing the lightning alert on, as the model's own
+        // lightning period does, so that the lightning hint plays.
+        {"LightningMalfunctionLeavesTheAlertOff",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 370 ", [](std::string l) {
+                 return ReplaceWord(l, " upset MAL_WX_LTNG 10 1", "");
+             });
+         },
+         "malfunction MAL_WX_LTNG does not keep WX_LIGHTNING up at a fail while it is on: 0 100 s "
+         "after it is switched on"},
+        {"LightningAlertNeverOffToTell",
+         [](const fs::path& d) {
+             return EditLine(d / kModel, "var 370 ", [](std::string l) {
+                 return ReplaceWord(l, "WX_LIGHTNING 0 0 toggle 150",
+                                    "WX_LIGHTNING 0 1 toggle 1000");
+             });
+         },
+         "malfunction MAL_WX_LTNG moves WX_LIGHTNING, whose own motion is never off from 200 to "
+         "500 s: no run can tell"},
         {"PulseLccWatchesAnotherValue",
          [](const fs::path& d) {
              return EditLine(d / kModel, "var 172 ", [](std::string l) {

@@ -495,8 +495,14 @@ TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
     };
     const std::vector<Effect> effects = Effects();
     std::vector<Case> cases;
+    // A malfunction that moves another's trigger: that trigger is held off
+    // here with the others (TheLightningMalfunctionTurnsTheLightningAlertOn).
+    const auto trigger = [&](const std::string& name) {
+        return std::any_of(effects.begin(), effects.end(),
+                           [&](const Effect& m) { return m.malfunction == name; });
+    };
     for (const Effect& e : effects) {
-        if (e.seen == "storm") continue;
+        if (e.seen == "storm" || trigger(e.variable)) continue;
         if (e.variable.find("LCC") == std::string::npos) {
             cases.push_back({e.malfunction, e.variable, lcc_of(e.variable),
                              e.seen == "fail" ? Reading::Fail : Reading::Warning, e.side});
@@ -547,6 +553,35 @@ TEST_F(FastSampleModelHost, MalfunctionsMoveTheirMeasurements) {
         EXPECT_TRUE(WaitFor([&] { return reading(c.measurement) == Reading::Good; }, bound))
             << c.measurement << " stays out of its normal band after " << c.trigger;
     }
+}
+
+// The lightning malfunction brings the lightning alert, the lightning
+// hint's trigger, as the model's own lightning period does: on from its
+// first second for as long as it is on, through the alert's own off spells.
+TEST_F(FastSampleModelHost, TheLightningMalfunctionTurnsTheLightningAlertOn) {
+    LinkValues v;
+    const int fd = Watch({"WX_LIGHTNING", "MAL_WX_LTNG"}, v);
+    ASSERT_GE(fd, 0);
+    const int alert = rec("WX_LIGHTNING").index, mal = rec("MAL_WX_LTNG").index;
+    ASSERT_EQ(host_->control("set MAL_WX_LTNG 1"), "OK");
+    ASSERT_TRUE(ReadUntil(
+        fd, v, [&](const LinkValues& x) { return x.value.at(mal) == 1; }, [](const LinkValues&) {},
+        Bound(10)));
+    const double on = v.clock;
+    // Longer than an off spell of the alert's own period (150 s).
+    int samples = 0, off = 0;
+    double offAt = -1;
+    ASSERT_TRUE(WatchUntil(
+        fd, v, on + 400,
+        [&](const LinkValues& x) {
+            if (x.clock < on + 1) return;
+            ++samples;
+            if (x.value.at(alert) != 1 && off++ == 0) offAt = x.clock - on;
+        },
+        Bound(400)));
+    EXPECT_GT(samples, 0);
+    EXPECT_EQ(off, 0) << "WX_LIGHTNING off " << offAt << " s after MAL_WX_LTNG came on";
+    CloseFd(fd);
 }
 
 // Over 900 model seconds with nothing commanded, the malfunctions coming and

@@ -438,6 +438,27 @@ def _effect_seen(records, x, v, side, seen, on_at):
                for b, y in zip(x.bands.get(v, [])[reach], ys))
 
 
+def _holds_trigger_on(records, model, quiet, m, v, side, seen, on_at, off_at):
+    """Why malfunction m does not bring hint trigger v on as a period of v's own would, or None: the quiet
+    runs hold v off, so this run leaves v to its own motion, which must show v off somewhere while m is on
+    (else the run could not tell), and v must read as `seen` from m's first second until it is switched
+    off."""
+    free = [c for c in quiet if c[1] != v]
+    calm, x = model.series_of([(off_at + 1, free, [v]), (off_at + 1, free + _switch(m, on_at, off_at), [v])])
+    lim = limits_of(records[v])
+    on = range(on_at + 1, off_at)
+    if all(calm.bands.get(v, [])[t] != 'normal' for t in on):
+        return 'moves %s, whose own motion is never off from %d to %d s: no run can tell' % (
+            records[v]['name'], on_at, off_at)
+    want = 'fail' if seen == 'fail' else 'warning'
+    late = [t for t in on if x.bands.get(v, [])[t] != want or
+            not (x[v][t] > lim[2] if side > 0 else x[v][t] < lim[1])]
+    if late:
+        return 'does not keep %s %s at a %s while it is on: %g %d s after it is switched on' % (
+            records[v]['name'], 'up' if side > 0 else 'down', want, x[v][late[0]], late[0] - on_at)
+    return None
+
+
 def check_malfunctions(records, kinds, model, quiet, tables, err):
     """Each malfunction switched on moves what data/malfunctions.tsv says, in its direction, so that the
     trainee sees it (a failure coloured on a console or an LCC, or the weather word); one a command turns
@@ -456,6 +477,7 @@ def check_malfunctions(records, kinds, model, quiet, tables, err):
     calm, *runs = model.series_of([(end, quiet, watched)] +
                                   [(end, quiet + _switch(m, on_at, off_at), watched) for m in malfunctions])
     effects_of = {name_key(m): e for m, e in tables.effects.items()}
+    held = {v for _, v, _ in quiet}
     for m, x in zip(malfunctions, runs):
         name = kinds[m][2]
         effects = effects_of.get(name_key(name))
@@ -470,6 +492,12 @@ def check_malfunctions(records, kinds, model, quiet, tables, err):
                 err(sd.MODEL_DEF, 'malfunction %s moves %s, which is no variable of the data base' % (name, var))
             elif seen != 'storm' and None in limits_of(records[v]):
                 continue    # the data base's check names its limits
+            elif v in held:
+                why = _holds_trigger_on(records, model, quiet, m, v, side, seen, on_at, off_at)
+                if why:
+                    err(sd.MODEL_DEF, 'malfunction %s %s' % (name, why))
+                else:
+                    shown = shown or seen == 'fail' and _shown_failing(records, v)
             elif not _effect_seen(records, x, v, side, seen, on_at):
                 err(sd.MODEL_DEF, 'malfunction %s does not take %s %s to a %s within %d model seconds'
                     % (name, var, 'up' if side > 0 else 'down', 'stormy weather word' if seen == 'storm' else
