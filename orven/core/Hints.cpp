@@ -31,6 +31,18 @@ int Truncated(double v) {
     return std::isnan(v) ? 0 : (v > 0 ? 2 : -1);
 }
 
+// Each console's two triggers. TORQ 1 and 2 step both while their console's
+// hint switch is on; WEATHER has no switch and steps one at a time,
+// lightning before wind.
+struct Triggers {
+    int console;
+    int hintSwitch;  // -1: none
+    int first, second;
+};
+constexpr Triggers kTriggers[] = {{1, kTorq1HintSwitch, kTorq1HintFirst, kTorq1HintSecond},
+                                  {2, kTorq2HintSwitch, kTorq2HintFirst, kTorq2HintSecond},
+                                  {5, -1, kWeatherHintFirst, kWeatherHintSecond}};
+
 }  // namespace
 
 void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory, int count) {
@@ -99,30 +111,22 @@ std::string ModelVariablesDataBase::HintStatement(int i) const {
     return hintStatements_[i];
 }
 
+void ModelVariablesDataBase::IdleOffHints() {
+    std::lock_guard<std::mutex> lock(hintStepMutex_);
+    for (const Triggers& t : kTriggers) {
+        IdleIfOffLocked(t.first);
+        IdleIfOffLocked(t.second);
+    }
+}
+
 void ModelVariablesDataBase::CheckHintTriggers(int consoleId) {
+    // A trigger that reads 0 is idle whichever sequence steps now, so its
+    // next turn on starts a sequence of its own: the stepping below never
+    // reaches a weather trigger that is off.
+    IdleOffHints();
     if (Truncated(ReadValue(kHintGateIndex)) != 1) return;
-    // Each console's two triggers. TORQ 1 and 2 step both while their
-    // console's hint switch is on; WEATHER has no switch and steps one at a
-    // time, lightning before wind.
-    struct Triggers {
-        int console;
-        int hintSwitch;  // -1: none
-        int first, second;
-    };
-    static constexpr Triggers kTriggers[] = {
-        {1, kTorq1HintSwitch, kTorq1HintFirst, kTorq1HintSecond},
-        {2, kTorq2HintSwitch, kTorq2HintFirst, kTorq2HintSecond},
-        {5, -1, kWeatherHintFirst, kWeatherHintSecond}};
     for (const Triggers& t : kTriggers) {
         if (t.console != consoleId) continue;
-        {
-            // A trigger that reads 0 is idle whichever sequence steps now,
-            // so its next turn on starts a sequence of its own: the stepping
-            // below never reaches a weather trigger that is off.
-            std::lock_guard<std::mutex> lock(hintStepMutex_);
-            IdleIfOffLocked(t.first);
-            IdleIfOffLocked(t.second);
-        }
         if (t.hintSwitch >= 0) {
             if (Truncated(ReadValue(t.hintSwitch)) != 0) {
                 StepHint(t.first);

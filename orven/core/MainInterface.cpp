@@ -67,6 +67,14 @@ void AddStatus(const char* line) {
     if (SystemStatusConsole* sc = SystemStatusConsole::Instance()) sc->AddLine(line);
 }
 
+// A closed console's hint thread has ended, so no look of its own sees its
+// trigger go off: the main window looks for every console.
+constexpr double kHintLookSeconds = ModelVariablesDataBase::kHintLookNs / 1e9;
+void IdleOffHints_cb(void* db) {
+    static_cast<ModelVariablesDataBase*>(db)->IdleOffHints();
+    Fl::repeat_timeout(kHintLookSeconds, IdleOffHints_cb, db);
+}
+
 }  // namespace
 
 void MainInterface::SetConsoleFactory(ConsoleFactory* factory) { g_factory = factory; }
@@ -198,6 +206,7 @@ void MainInterface::ModelConnect(Fl_Button* button) {
     }
     db->ReadHintStatements();
     db->SetHintSink(this);
+    Fl::add_timeout(kHintLookSeconds, IdleOffHints_cb, db);
     dbInitialised_ = true;
 }
 

@@ -156,6 +156,13 @@ class ModelVariablesDataBase {
     void Status(const std::string& line);
     void CheckHintTriggers(int consoleId);
     void StepHint(int valueIndex);
+    // Every console's hint triggers that read 0 go back to idle, whatever
+    // the gate reads: a trigger that went off while no look of its console
+    // saw it (the console closed) starts afresh at its next turn on.
+    void IdleOffHints();
+    // How often a hint thread looks at its console's triggers, and the main
+    // window at all triggers for those that are off.
+    static constexpr int kHintLookNs = 1000000000;
     // Statement i, empty when it was never read or i is out of range.
     std::string HintStatement(int i) const;
 

@@ -32,7 +32,6 @@ namespace orven {
 namespace {
 
 constexpr int kClockPeriodNs = 500000000;
-constexpr int kHintPeriodNs = 1000000000;
 // Hand-off keys of value indexes are 0 and up; the framework's own are
 // negative.
 constexpr long kClockKey = -1;
@@ -371,7 +370,7 @@ void ConsoleWindow::RunWorker(const std::function<void()>& pass, int periodNs) {
 }
 
 void ConsoleWindow::HintLoop() {
-    RunWorker([this] { db_->CheckHintTriggers(subsystem_); }, kHintPeriodNs);
+    RunWorker([this] { db_->CheckHintTriggers(subsystem_); }, ModelVariablesDataBase::kHintLookNs);
 }
 
 void* ConsoleWindow::ClockThread(void* console) {

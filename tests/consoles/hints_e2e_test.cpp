@@ -2,8 +2,9 @@
 // emulated model host: a TORQ 1 hint plays its passages in the main
 // window's pane at their model-time delays and lists a statement with
 // each; WEATHER alone plays lightning's passage and lists its statement,
-// again once lightning has been off and comes on once more, and the same
-// for the lightning malfunction. The hint
+// again once lightning has been off and comes on once more, also when
+// WEATHER was closed while lightning was off, and the same for the
+// lightning malfunction. The hint
 // threads look once a second: what they decided at a look is read from the
 // program's hint log (ORVEN_HINT_LOG), so each check waits for the look it
 // is about.
@@ -63,6 +64,7 @@ class HintRun : public ConsoleRun {
     void SetClock(int clock) {
         ASSERT_EQ(Control("set ELAPSED_TIME " + std::to_string(clock)), "OK");
     }
+    bool CloseWeather() { return run.CloseBox(weather_); }
     // Opens the Weather console and waits until its list shows its blue.
     void OpenWeather() {
         ASSERT_TRUE(Open(kWeather, "WEATHER", weather_)) << run.Output();
@@ -239,6 +241,48 @@ TEST(Hints, TheLightningMalfunctionPlaysLightningsPassage) {
     ASSERT_EQ(clock.rfind("OK ", 0), 0u) << clock;
     EXPECT_LT(std::stod(clock.substr(3)), 150)
         << "the model's own lightning period had begun: this run cannot tell";
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// Lightning's period plays both its passages and stops at its step of
+// delay 0; WEATHER closes (its hint thread ends) and lightning goes off,
+// seen by no look of WEATHER's; WEATHER opens again during lightning's next
+// period, which starts a sequence of its own and plays the first passage.
+TEST(Hints, LightningPlaysAfterWeatherWasClosedWhileItWasOff) {
+    HintRun r("127.0.15.5");
+    ASSERT_NO_FATAL_FAILURE(r.Pin(1000));
+    ASSERT_NO_FATAL_FAILURE(r.Start(kWeather));
+    const pid_t pid = r.run.program.pid();
+    const int threadsClosed = Threads(pid);
+    ASSERT_NO_FATAL_FAILURE(r.OpenWeather());
+    ASSERT_NO_FATAL_FAILURE(r.SetClock(1100));
+    ASSERT_EQ(r.Control("set WX_LIGHTNING 1"), "OK");
+    ASSERT_TRUE(r.WaitLogged("start 370 " + Time(1100))) << ReadFile(r.run.work.file(kHintLog));
+    // The sample's two steps, at 5 and 35 s; the third has delay 0.
+    for (const auto& [step, clock] : {std::pair{0, 1105}, std::pair{1, 1135}}) {
+        ASSERT_NO_FATAL_FAILURE(r.SetClock(clock));
+        ASSERT_TRUE(r.WaitLogged("played 370 " + std::to_string(step)))
+            << ReadFile(r.run.work.file(kHintLog));
+    }
+    ASSERT_NO_FATAL_FAILURE(r.SetClock(1200));
+    ASSERT_TRUE(r.WaitLogged("wait 370 2 " + Time(1200))) << ReadFile(r.run.work.file(kHintLog));
+
+    ASSERT_TRUE(r.CloseWeather());
+    ASSERT_TRUE(WaitForS([&] { return Threads(pid) == threadsClosed; }, 60s))
+        << Threads(pid) << " " << threadsClosed;
+    ASSERT_EQ(r.Control("set WX_LIGHTNING 0"), "OK");
+    ASSERT_TRUE(r.WaitLogged("idle 370")) << ReadFile(r.run.work.file(kHintLog));
+
+    ASSERT_NO_FATAL_FAILURE(r.SetClock(1300));
+    ASSERT_EQ(r.Control("set WX_LIGHTNING 1"), "OK");
+    ASSERT_NO_FATAL_FAILURE(r.OpenWeather());
+    ASSERT_TRUE(r.WaitLogged("start 370 " + Time(1300))) << ReadFile(r.run.work.file(kHintLog));
+    ASSERT_NO_FATAL_FAILURE(r.SetClock(1305));
+    bool played = false;
+    const std::vector<int> frames = r.WatchUntil("played 370 0", played, 2);
+    ASSERT_TRUE(played) << ReadFile(r.run.work.file(kHintLog));
+    EXPECT_TRUE(Within(frames, 420, 464));
+    r.Shot("lightning_after_reopen");
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 

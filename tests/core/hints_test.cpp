@@ -228,6 +228,44 @@ TEST_F(Hints, WindBackAtZeroWhileLightningStepsIsIdle) {
     EXPECT_EQ(sink.played.back(), std::make_pair(3, 4));
 }
 
+// A console closed while its trigger was off never looked at it then: the
+// look at every console's triggers, with no look of the console's own and
+// whatever the gate reads, ends the sequence that had stopped at its step
+// of delay 0, so the next turn on plays from the first step again.
+TEST_F(Hints, ATriggerOffWhileNoLookOfItsConsoleSawItStartsAfresh) {
+    struct Case {
+        int console, hintSwitch, trigger;
+        int stoppedAt;  // the step of delay 0
+        double firstDelay;
+        std::pair<int, int> firstPassage;
+    } cases[] = {{1, 229, 191, 2, 5.0, {10, 20}},
+                 {2, 230, 202, 1, 7.0, {111, 222}},
+                 {5, -1, 370, 1, 2.0, {1, 2}}};
+    for (const Case& c : cases) {
+        for (double gate : {1.0, 0.0}) {
+            SCOPED_TRACE(::testing::Message() << c.trigger << " gate " << gate);
+            if (c.hintSwitch >= 0) Set(c.hintSwitch, 1);
+            Set(c.trigger, 1);
+            Check(c.console, 100.0);
+            for (int look = 0; look < 4; ++look) Check(c.console, 200.0);
+            ASSERT_EQ(db->hintStep[c.trigger], c.stoppedAt);
+            sink.played.clear();
+
+            Set(kGate, gate);
+            Set(c.trigger, 0);
+            db->IdleOffHints();
+            Set(c.trigger, 1);
+            Set(kGate, 1);
+            Check(c.console, 300.0);
+            EXPECT_FLOAT_EQ(db->hintStartTime[c.trigger], 300.0f);
+            Check(c.console, 300.0 + c.firstDelay);
+            EXPECT_EQ(sink.played, (std::vector<std::pair<int, int>>{c.firstPassage}));
+            Set(c.trigger, 0);
+            Check(c.console, 400.0);
+        }
+    }
+}
+
 TEST_F(Hints, EarlyModelTimeIsTakenAgainUntilAboveATenth) {
     Set(229, 1);
     Set(191, 1);
