@@ -221,7 +221,9 @@ CommandBlock ConsoleWindow::FreshCommandNames(int subsystem) {
 }
 
 void ConsoleWindow::HitTest(int x, int y) {
-    for (int line : HitModelLines(*db_, subsystem_, x, y, sx_, sy_)) PopupModelMenu(1, line, x, y);
+    const auto shift = [this](int line) { return ValueShift(line); };
+    for (int line : HitModelLines(*db_, subsystem_, x, y, sx_, sy_, shift))
+        PopupModelMenu(1, line, x, y);
 }
 
 void ConsoleWindow::PaneRightClick(void* console, int x, int y) {

@@ -72,6 +72,9 @@ class ConsoleWindow : public Fl_Double_Window {
     // What F6 speaks after the two clocks: the console's read-outs as
     // shown, one utterance each (GUI thread).
     virtual std::vector<std::string> SpokenReadouts() const { return {}; }
+    // How far the console's pane shows a line's value from its design
+    // place, in pixels (the right click's hit test follows it).
+    virtual ShownShift ValueShift(int /*line*/) const { return {}; }
 
     // --- names, hit test, pop-up menu
     void SetSelection(int valueIndex, const char* name);

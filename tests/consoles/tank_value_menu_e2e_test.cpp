@@ -1,0 +1,102 @@
+// The External Tank console in the real program against the emulated model
+// host, at each screen size: a right click in the middle of a table value,
+// found by its ink on the screen, opens that value's menu, whose Apply
+// reaches the model for that value.
+#include "ConsoleRunKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace orven::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace consoles;
+
+// A value's green, not the lines' white nor a rim's dark.
+bool Green(const unsigned char* p) { return p[1] >= 160 && p[0] < 100 && p[2] < 100; }
+
+// The first run of rows, top down, that holds green, and the columns its
+// green spans; false when none does.
+struct Ink {
+    int top = -1, bottom = -1, left = -1, right = -1;
+};
+bool FirstGreenRun(const std::vector<unsigned char>& rgb, int w, int h, Ink& ink) {
+    ink = {};
+    for (int y = 0; y < h; ++y) {
+        bool any = false;
+        for (int x = 0; x < w; ++x)
+            if (Green(&rgb[(size_t(y) * w + x) * 3])) {
+                any = true;
+                if (ink.left < 0 || x < ink.left) ink.left = x;
+                ink.right = std::max(ink.right, x);
+            }
+        if (any && ink.top < 0) ink.top = y;
+        if (any) ink.bottom = y;
+        if (!any && ink.top >= 0) break;
+    }
+    return ink.top >= 0;
+}
+
+struct MenuCase {
+    const char* name;
+    const char* address;
+    int w, h;
+};
+
+class TankValueMenu : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(TankValueMenu, OpensAtTheMiddleOfTheFirstRowsValue) {
+    const MenuCase& c = GetParam();
+    ConsoleRun r(c.address, c.w, c.h);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kExtTank));
+    ASSERT_TRUE(r.Open(kExtTank, "EXTERNAL TANK Subsystem", r.console)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(r.console, 60s));
+    // The pane stands at (255, 75, 560, 400) of the console; LH2 ULLAGE P,
+    // the right column's first row, at x 502 of it, the column 160 wide.
+    // Its value's ink: the first green run of rows in the value's half of
+    // the column, from the pane's top down to the third row.
+    const int x = r.ConsoleX(255) + r.X(502) - 2, y = r.ConsoleY(75);
+    const int w = r.X(70), h = r.Y(75);
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
+    Ink ink;
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            const std::vector<unsigned char> pane = screen.Region(x, y, w, h);
+            return pane.size() == size_t(w) * h * 3 && FirstGreenRun(pane, w, h, ink);
+        },
+        30s));
+    r.Shot(std::string("tank_values_") + c.name);
+    const int middleX = x + (ink.left + ink.right) / 2, middleY = y + (ink.top + ink.bottom) / 2;
+    // Apply is the second item.
+    ASSERT_TRUE(r.ThroughMenu([&] { r.Mouse(middleX, middleY, {"click", "3"}); }, {}))
+        << "at " << middleX << "," << middleY << ", the ink's rows " << y + ink.top << " to "
+        << y + ink.bottom;
+    r.Shot(std::string("tank_value_menu_") + c.name);
+    r.PointerOffPopup();
+    ASSERT_TRUE(r.MenuKeys({"Down", "Down", "Return"}));
+    WindowGeometry form;
+    ASSERT_TRUE(WaitForS(
+        [&] { return r.run.FindWindow("                               Analog Value Form", form); },
+        10s));
+    r.run.Click(form.x + r.X(60), form.y + r.Y(17));  // into the value field
+    r.Keys({"ctrl+a", "3", "0", "Return"});
+    EXPECT_TRUE(r.WaitLog(" APPLY 30 TO ET_LH2_ULLP;", 15s)) << r.host.log();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TankValueMenu,
+                         ::testing::Values(MenuCase{"1280x1024", "127.0.21.1", 1280, 1024},
+                                           MenuCase{"1024x768", "127.0.21.2", 1024, 768},
+                                           MenuCase{"800x600", "127.0.21.3", 800, 600}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace orven::testing
