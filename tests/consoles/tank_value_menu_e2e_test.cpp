@@ -75,7 +75,11 @@ TEST_P(TankValueMenu, OpensAtTheMiddleOfTheFirstRowsValue) {
     r.Shot(std::string("tank_values_") + c.name);
     const int middleX = x + (ink.left + ink.right) / 2, middleY = y + (ink.top + ink.bottom) / 2;
     // Apply is the second item.
-    ASSERT_TRUE(r.ThroughMenu([&] { r.Mouse(middleX, middleY, {"click", "3"}); }, {}))
+    ASSERT_TRUE(r.ThroughMenu(
+        [&] {
+            r.Mouse(middleX, middleY, {"click", "3"});
+        },
+        {}))
         << "at " << middleX << "," << middleY << ", the ink's rows " << y + ink.top << " to "
         << y + ink.bottom;
     r.Shot(std::string("tank_value_menu_") + c.name);
