@@ -44,6 +44,10 @@ class ModelVariablesDataBase;
 
 enum ConsoleLayout { kBioSysLayout = 0, kWeatherLayout = 1, kEngineLayout = 2, kMasterLayout = 3 };
 
+// Where a console's notes (Model Name Info, its description) open, in
+// design pixels: clear of the main window's hint pane.
+inline constexpr int kNoteX = 600, kNoteY = 150;
+
 class ConsoleWindow : public Fl_Double_Window {
   public:
     // The rectangle is in screen pixels, already scaled by the caller.
