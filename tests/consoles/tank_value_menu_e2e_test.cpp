@@ -1,7 +1,8 @@
 // The External Tank console in the real program against the emulated model
 // host, at each screen size: a right click in the middle of a table value,
 // found by its ink on the screen, opens that value's menu, whose Apply
-// reaches the model for that value.
+// reaches the model for that value; a close request for the main window
+// while the menu is open ends the program.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,22 @@ TEST_P(TankValueMenu, OpensAtTheMiddleOfTheFirstRowsValue) {
     r.run.Click(form.x + r.X(60), form.y + r.Y(17));  // into the value field
     r.Keys({"ctrl+a", "3", "0", "Return"});
     EXPECT_TRUE(r.WaitLog(" APPLY 30 TO ET_LH2_ULLP;", 15s)) << r.host.log();
+    EXPECT_EQ(r.Quit(), 0) << r.run.Output();
+}
+
+// The main window's close box pressed while a value's menu is open: the
+// menu closes and the program ends, as the close box ends it otherwise.
+TEST(TankValueMenuOpen, TheMainWindowsCloseRequestEndsTheProgram) {
+    ConsoleRun r("127.0.21.7", 1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(r.Start(kExtTank));
+    ASSERT_TRUE(r.Open(kExtTank, "EXTERNAL TANK Subsystem", r.console)) << r.run.Output();
+    ASSERT_TRUE(r.WaitDrawn(r.console, 60s));
+    // LO2 FILL VLV's click point, (367, 221) of the pane.
+    ASSERT_TRUE(r.ThroughMenu(
+        [&] {
+            r.Mouse(r.ConsoleX(255 + 367), r.ConsoleY(75 + 221), {"click", "3"});
+        },
+        {}));
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
