@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -18,31 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace consoles;
-
-// A value's green, not the lines' white nor a rim's dark.
-bool Green(const unsigned char* p) { return p[1] >= 160 && p[0] < 100 && p[2] < 100; }
-
-// The first run of rows, top down, that holds green, and the columns its
-// green spans; false when none does.
-struct Ink {
-    int top = -1, bottom = -1, left = -1, right = -1;
-};
-bool FirstGreenRun(const std::vector<unsigned char>& rgb, int w, int h, Ink& ink) {
-    ink = {};
-    for (int y = 0; y < h; ++y) {
-        bool any = false;
-        for (int x = 0; x < w; ++x)
-            if (Green(&rgb[(size_t(y) * w + x) * 3])) {
-                any = true;
-                if (ink.left < 0 || x < ink.left) ink.left = x;
-                ink.right = std::max(ink.right, x);
-            }
-        if (any && ink.top < 0) ink.top = y;
-        if (any) ink.bottom = y;
-        if (!any && ink.top >= 0) break;
-    }
-    return ink.top >= 0;
-}
 
 struct MenuCase {
     const char* name;
@@ -66,23 +40,18 @@ TEST_P(TankValueMenu, OpensAtTheMiddleOfTheFirstRowsValue) {
     const int w = r.X(70), h = r.Y(75);
     ScreenReader screen(r.run.x.display());
     ASSERT_TRUE(screen.ok());
-    Ink ink;
-    ASSERT_TRUE(WaitForS(
-        [&] {
-            const std::vector<unsigned char> pane = screen.Region(x, y, w, h);
-            return pane.size() == size_t(w) * h * 3 && FirstGreenRun(pane, w, h, ink);
-        },
-        30s));
+    GreenInk ink;
+    ASSERT_TRUE(WaitForS([&] { return FirstGreenRun(screen, x, y, w, h, ink); }, 30s));
     r.Shot(std::string("tank_values_") + c.name);
-    const int middleX = x + (ink.left + ink.right) / 2, middleY = y + (ink.top + ink.bottom) / 2;
+    const int middleX = ink.MiddleX(), middleY = ink.MiddleY();
     // Apply is the second item.
     ASSERT_TRUE(r.ThroughMenu(
         [&] {
             r.Mouse(middleX, middleY, {"click", "3"});
         },
         {}))
-        << "at " << middleX << "," << middleY << ", the ink's rows " << y + ink.top << " to "
-        << y + ink.bottom;
+        << "at " << middleX << "," << middleY << ", the ink's rows " << ink.top << " to "
+        << ink.bottom;
     r.Shot(std::string("tank_value_menu_") + c.name);
     r.PointerOffPopup();
     ASSERT_TRUE(r.MenuKeys({"Down", "Down", "Return"}));
