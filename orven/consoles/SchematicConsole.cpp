@@ -115,6 +115,10 @@ void SchematicConsole::RedrawPane() {
     if (pane_) pane_->redraw();
 }
 
+ShownShift SchematicConsole::ValueShift(int line) const {
+    return pane_ ? pane_->ValueShift(line) : ShownShift{};
+}
+
 std::vector<std::string> SchematicConsole::SpokenReadouts() const {
     if (!bioPanel_ || subsystemNumber_ != kBioSys) return {};
     return BioReadoutUtterances(bioPanel_->Shown());

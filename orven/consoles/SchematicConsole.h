@@ -32,6 +32,7 @@ class SchematicConsole : public ConsoleWindow {
     // --- hooks of the framework
     void ResetOwnState() override;
     void RedrawPane() override;
+    ShownShift ValueShift(int line) const override;
     void ToggleHold() override { ToggleBioHold(); }
     std::vector<std::string> SpokenReadouts() const override;
 

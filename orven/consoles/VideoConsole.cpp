@@ -402,6 +402,10 @@ void VideoConsole::RedrawPane() {
     if (pane_) pane_->redraw();
 }
 
+ShownShift VideoConsole::ValueShift(int line) const {
+    return pane_ ? pane_->ValueShift(line) : ShownShift{};
+}
+
 // --- worker threads
 
 void VideoConsole::TankPass() {

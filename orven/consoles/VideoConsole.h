@@ -50,6 +50,7 @@ class VideoConsole : public ConsoleWindow {
     int SettingsSlot() const override { return slot_; }
     void ResetOwnState() override;
     void RedrawPane() override;
+    ShownShift ValueShift(int line) const override;
     void ToggleHold() override { ToggleButton1(); }
     void ToggleRetract() override { ToggleButton1(); }
     void ToggleRelief() override { ToggleGoxRelief(); }

@@ -2,7 +2,8 @@
 // close box only. The toolkit calls a window's callback for its close box
 // and also for an Escape no widget took, and its default callback hides the
 // window either way: a trainee backing out of a menu with one Escape too
-// many would lose the console, or end the trainer.
+// many would lose the console, or end the trainer. A close request that
+// comes while a menu is open closes the menu and then acts.
 #pragma once
 
 class Fl_Window;

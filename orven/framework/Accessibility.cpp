@@ -138,10 +138,12 @@ void RegisterAlertFrequencyItem(Fl_Menu_* bar, ConsoleWindow* console) {
 Fl_Window* OpenDescriptionWindow(int slot) {
     Description d;
     if (!DescriptionOf(slot, d)) return nullptr;
-    // The description's own size where the screen holds it, at the
-    // screen's top left with room for a title bar.
-    int x = 0, y = 0, w = d.w, h = d.h;
+    // The description's own size where the screen holds it, where the
+    // console's other notes open, moved onto the screen where it would
+    // reach past it.
     ScreenScale* screen = ScreenScale::Instance();
+    int x = ScaleBy(screen->ScaleX(), kNoteX), y = ScaleBy(screen->ScaleY(), kNoteY);
+    int w = d.w, h = d.h;
     screen->FitOnScreen(w, h);
     screen->KeepOnScreen(x, y, w, h);
     auto* window = new Fl_Window(x, y, w, h, d.title);

@@ -220,7 +220,9 @@ CommandBlock ConsoleWindow::FreshCommandNames(int subsystem) {
 }
 
 void ConsoleWindow::HitTest(int x, int y) {
-    for (int line : HitModelLines(*db_, subsystem_, x, y, sx_, sy_)) PopupModelMenu(1, line, x, y);
+    const auto shift = [this](int line) { return ValueShift(line); };
+    for (int line : HitModelLines(*db_, subsystem_, x, y, sx_, sy_, shift))
+        PopupModelMenu(1, line, x, y);
 }
 
 void ConsoleWindow::PaneRightClick(void* console, int x, int y) {
@@ -252,7 +254,7 @@ int ConsoleWindow::SendSetOff() { return commands::Send(commands::Set(selectionN
 void ConsoleWindow::ShowModelNameInfo() {
     // The previous window stays open; it is only no longer this console's.
     KeepForProgram(infoWindow_);
-    infoWindow_ = new InfoWindow(ScaleBy(sx_, 600), ScaleBy(sy_, 150), ScaleBy(sx_, 230),
+    infoWindow_ = new InfoWindow(ScaleBy(sx_, kNoteX), ScaleBy(sy_, kNoteY), ScaleBy(sx_, 230),
                                  ScaleBy(sy_, 120), 1, "Model Name Info");
     infoWindow_->color(fl_rgb_color(236, 233, 216));
     const char* type = "Analog";

@@ -44,6 +44,10 @@ class ModelVariablesDataBase;
 
 enum ConsoleLayout { kBioSysLayout = 0, kWeatherLayout = 1, kEngineLayout = 2, kMasterLayout = 3 };
 
+// Where a console's notes (Model Name Info, its description) open, in
+// design pixels: clear of the main window's hint pane.
+inline constexpr int kNoteX = 600, kNoteY = 150;
+
 class ConsoleWindow : public Fl_Double_Window {
   public:
     // The rectangle is in screen pixels, already scaled by the caller.
@@ -72,6 +76,9 @@ class ConsoleWindow : public Fl_Double_Window {
     // What F6 speaks after the two clocks: the console's read-outs as
     // shown, one utterance each (GUI thread).
     virtual std::vector<std::string> SpokenReadouts() const { return {}; }
+    // How far the console's pane shows a line's value from its design
+    // place, in pixels (the right click's hit test follows it).
+    virtual ShownShift ValueShift(int /*line*/) const { return {}; }
 
     // --- names, hit test, pop-up menu
     void SetSelection(int valueIndex, const char* name);

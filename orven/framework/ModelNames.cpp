@@ -99,15 +99,15 @@ bool ShownInModelList(int subsystem, int valueIndex) {
     return std::find(t.begin(), t.end(), valueIndex) != t.end();
 }
 
-bool HitsClickPoint(int x, int y, int designX, int designY, float sx, float sy) {
-    float px = static_cast<float>(designX) * sx;
-    float py = static_cast<float>(designY) * sy;
+bool HitsClickPoint(int x, int y, int designX, int designY, float sx, float sy, ShownShift shift) {
+    float px = static_cast<float>(designX) * sx + shift.dx;
+    float py = static_cast<float>(designY) * sy + shift.dy;
     return std::trunc(px - 25.0f) <= x && x <= std::trunc(px + 25.0f) &&
            std::trunc(py - 3.0f) <= y && y <= std::trunc(py + 3.0f);
 }
 
 std::vector<int> HitModelLines(const ModelVariablesDataBase& db, int subsystem, int x, int y,
-                               float sx, float sy) {
+                               float sx, float sy, const ShownShiftOf& shift) {
     std::vector<int> lines;
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db.records[db.lineTable[line]];
@@ -115,7 +115,8 @@ std::vector<int> HitModelLines(const ModelVariablesDataBase& db, int subsystem, 
         if (tank ? r.altView != 4 : r.subsystem != subsystem) continue;
         int px = tank ? r.hitXAlt : r.hitX;
         int py = tank ? r.hitYAlt : r.hitY;
-        if (HitsClickPoint(x, y, px, py, sx, sy)) lines.push_back(line);
+        if (HitsClickPoint(x, y, px, py, sx, sy, shift ? shift(line) : ShownShift{}))
+            lines.push_back(line);
     }
     return lines;
 }

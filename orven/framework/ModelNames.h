@@ -6,6 +6,7 @@
 
 #include "ModelVariablesDataBase.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,15 +54,24 @@ std::string ModelListLine(const NameEntry& entry, bool withIndex);
 // Whether the Model Names list of subsystem s shows this value index.
 bool ShownInModelList(int subsystem, int valueIndex);
 
-// Whether a click at (x, y) hits a click point given in design pixels: at
-// most 25 pixels off horizontally and 3 vertically, the scaled point's
-// bounds truncated toward zero.
-bool HitsClickPoint(int x, int y, int designX, int designY, float sx, float sy);
+// Pixels a line's value is shown right of and below its design place, at
+// the screen's size (the pane's table layout).
+struct ShownShift {
+    float dx = 0, dy = 0;
+};
+using ShownShiftOf = std::function<ShownShift(int line)>;
+
+// Whether a click at (x, y) hits a click point given in design pixels,
+// scaled and then moved by `shift`: at most 25 pixels off horizontally and
+// 3 vertically, the point's bounds truncated toward zero.
+bool HitsClickPoint(int x, int y, int designX, int designY, float sx, float sy,
+                    ShownShift shift = {});
 // The data lines, in file order, whose record's 2D click point a right
 // click at (x, y) on a console of subsystem s hits: on the External Tank
 // the records of its alternate view at their alternate point, elsewhere the
-// records of s (never those of every console) at their normal point.
+// records of s (never those of every console) at their normal point; each
+// point moved with its value as the pane shows it (none: as designed).
 std::vector<int> HitModelLines(const ModelVariablesDataBase& db, int subsystem, int x, int y,
-                               float sx, float sy);
+                               float sx, float sy, const ShownShiftOf& shift = {});
 
 }  // namespace orven

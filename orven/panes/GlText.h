@@ -32,7 +32,8 @@ std::vector<unsigned char> OutlineCoverage(const std::vector<unsigned char>& cov
 
 // Draws text at (x, y) of the current matrices in the current font (as
 // gl_font or fl_font set it), in the current colour; on its plate and
-// outlined, unless it stands on a box of its own.
+// outlined, unless it stands on a box of its own, where its strokes are
+// drawn whole.
 enum class OnBox { No, Yes };
 void DrawGlText(std::string_view text, float x, float y, OnBox onBox = OnBox::No);
 

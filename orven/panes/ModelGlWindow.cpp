@@ -385,6 +385,7 @@ void ModelGlWindow::FitLabelSizes() {
     labelSizesKey_ = key;
     labelSizes_.clear();
     table_ = TableLayout(TableOnPane(), GlMeasure());
+    KeepValueShifts();
     const std::vector<LabelDraw> labels = ShownLabels();
     if (labels.empty()) return;
     double px = 1, py = 1;
@@ -454,6 +455,30 @@ bool ModelGlWindow::LinePlace(int line, float& x, float& y) const {
         return false;
     table_.Place(line, x, y);
     return true;
+}
+
+void ModelGlWindow::KeepValueShifts() {
+    valueShifts_.assign(kModelRecords, {});
+    const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
+    if (!db) return;
+    const Projection p;
+    for (int line = 0; line < kModelRecords; ++line) {
+        float x = 0, y = 0;
+        if (!MeasurementPlace(db->records[db->lineTable[line]], modelType_.load(), x, y)) continue;
+        float shownX = x, shownY = y;
+        table_.Place(line, shownX, shownY);
+        GLdouble design[3], shown[3];
+        p.Project(x, y, design);
+        p.Project(shownX, shownY, shown);
+        // The window's rows count down, GL's up.
+        valueShifts_[line] = {static_cast<float>(shown[0] - design[0]),
+                              static_cast<float>(design[1] - shown[1])};
+    }
+}
+
+ShownShift ModelGlWindow::ValueShift(int line) const {
+    return line >= 0 && static_cast<size_t>(line) < valueShifts_.size() ? valueShifts_[line]
+                                                                        : ShownShift{};
 }
 
 std::vector<LabelDraw> ModelGlWindow::ShownLabels() const {

@@ -18,6 +18,7 @@
 
 #include "LabelFile.h"
 #include "LabelStore.h"
+#include "ModelNames.h"
 #include "TableLayout.h"
 #include "scenes/pane_view.h"
 
@@ -58,6 +59,10 @@ class ModelGlWindow : public Fl_Gl_Window {
     // captions and values at the smaller screens a value ends at its
     // column's edge, leaving its caption the room the column has to spare.
     bool LinePlace(int line, float& x, float& y) const;
+    // Window pixels the pane shows the line's value right of and below its
+    // design place, as last drawn (TableLayout); none before the first
+    // draw.
+    ShownShift ValueShift(int line) const;
     // The console's worker threads set these.
     void SetModelType(int type) { modelType_.store(type); }
     int ModelType() const { return modelType_.load(); }
@@ -172,6 +177,9 @@ class ModelGlWindow : public Fl_Gl_Window {
     // Where the values, captions and lines stand, made with the label
     // sizes.
     TableLayout table_;
+    // By line: what ValueShift gives, kept with the layout.
+    std::vector<ShownShift> valueShifts_;
+    void KeepValueShifts();
     // The GL context drawn in last and a number that changes with it.
     void* glContext_ = nullptr;
     unsigned contextSerial_ = 0;

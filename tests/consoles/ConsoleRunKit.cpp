@@ -42,6 +42,29 @@ bool ConsoleRun::WaitWhileRuns(const std::function<bool()>& done, std::chrono::m
     return held;
 }
 
+bool FirstGreenRun(ScreenReader& screen, int x, int y, int w, int h, GreenInk& ink) {
+    ink = {};
+    const std::vector<unsigned char> rgb = screen.Region(x, y, w, h);
+    if (rgb.size() != size_t(w) * h * 3) return false;
+    const auto green = [](const unsigned char* p) {
+        return p[1] >= 160 && p[0] < 100 && p[2] < 100;
+    };
+    for (int row = 0; row < h; ++row) {
+        bool any = false;
+        for (int col = 0; col < w; ++col)
+            if (green(&rgb[(size_t(row) * w + col) * 3])) {
+                any = true;
+                if (ink.left < 0 || x + col < ink.left) ink.left = x + col;
+                ink.right = std::max(ink.right, x + col);
+            }
+        if (!any && ink.top >= 0) break;
+        if (!any) continue;
+        if (ink.top < 0) ink.top = y + row;
+        ink.bottom = y + row;
+    }
+    return ink.top >= 0;
+}
+
 int Threads(pid_t pid) {
     std::error_code ec;
     int n = 0;

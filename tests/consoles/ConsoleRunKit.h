@@ -46,6 +46,17 @@ int ShownFrameNumber(const std::string& png, int x, int y, int w, int h, int vid
 int ShownFrameNumber(const std::vector<unsigned char>& rgb, int w, int h, int videoW, int videoH,
                      int scale);
 
+// The first run of rows, top down, of an overlay value's green (not a
+// line's white, not a rim's dark) in a screen region read from the X
+// server: its first and last row and column on the screen. False when the
+// region holds none.
+struct GreenInk {
+    int top = -1, bottom = -1, left = -1, right = -1;
+    int MiddleX() const { return (left + right) / 2; }
+    int MiddleY() const { return (top + bottom) / 2; }
+};
+bool FirstGreenRun(ScreenReader& screen, int x, int y, int w, int h, GreenInk& ink);
+
 // The main window's subsystem rows, top down.
 enum MainRow { kTorq1, kTorq2, kTorq3, kExtTank, kWeather, kBioSys, kEclss, kMaster };
 // The design y of a row's buttons (Model Connect at x 20, Display at x 177,

@@ -99,10 +99,15 @@ constexpr int kFailLowField = 21, kFailHighField = 24;
 constexpr int kColumns[3][2] = {{9, 280}, {290, 280}, {571, 256}};
 constexpr int kColumnFrame = 2;
 
-struct Size {
+constexpr int kUnitField = 10;
+
+// A screen, and units edited for it.
+struct FitCase {
+    const char* name;
     int w, h;
+    std::vector<FieldEdit> units;
 };
-class EngineFit : public ::testing::TestWithParam<Size> {
+class EngineFit : public ::testing::TestWithParam<FitCase> {
   protected:
     void TearDown() override { ScreenScale::SetSizeSource(nullptr); }
 };
@@ -119,7 +124,10 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
         const std::string& text;
         ~Restore() { std::ofstream(kDataBase) << text; }
     } restore{original};
-    EditDataBase({{"T2_MCC_PC", kFailLowField, "-99999999"}, {"T2_MCC_PC", kFailHighField, "10"}});
+    std::vector<FieldEdit> edits = {{"T2_MCC_PC", kFailLowField, "-99999999"},
+                                    {"T2_MCC_PC", kFailHighField, "10"}};
+    edits.insert(edits.end(), GetParam().units.begin(), GetParam().units.end());
+    EditDataBase(edits);
     g_screenW = GetParam().w;
     g_screenH = GetParam().h;
     ScreenScale::SetSizeSource(TestScreen);
@@ -257,12 +265,18 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
     db->Clear();
 }
 
+// The sample's units; and a unit longer than the sample's (the middle
+// column's "LB/S" as "LBM/SECOND"), which keeps the design size at the two
+// larger screens only where its column's fields give it the room left of
+// their names as well as their blank margin.
+const std::vector<FieldEdit> kLongUnit = {{"T1_FUEL_FLW", kUnitField, "LBM/SECOND"}};
 INSTANTIATE_TEST_SUITE_P(Screens, EngineFit,
-                         ::testing::Values(Size{1280, 1024}, Size{1024, 768}, Size{800, 600}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" +
-                                    std::to_string(info.param.h);
-                         });
+                         ::testing::Values(FitCase{"1280x1024", 1280, 1024, {}},
+                                           FitCase{"1024x768", 1024, 768, {}},
+                                           FitCase{"800x600", 800, 600, {}},
+                                           FitCase{"1280x1024_long_unit", 1280, 1024, kLongUnit},
+                                           FitCase{"1024x768_long_unit", 1024, 768, kLongUnit}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A list whose lines would fit beside its frame alone takes a size at which
 // they fit beside its scroll bar down too: once drawn, it has no scroll bar

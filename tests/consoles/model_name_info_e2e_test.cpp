@@ -106,14 +106,24 @@ TEST_P(ModelNameInfo, ReadsAtTheConsolesSizeAndReturnEscapeAndOkCloseIt) {
     r.KeyAt(info, 20, 20, "Escape");
     EXPECT_TRUE(WaitForS([&] { return r.CountWindows(kTitle) == 0; }, 20s)) << r.Scene("escape");
 
-    // The External Tank's overlay: the fill valve's value (click point
-    // 367, 221 of the pane at 255, 75).
+    // The External Tank's overlay: the middle of the fill valve's value as
+    // drawn (at 342 of the pane at 255, 75, its text from 217 to 226 down
+    // the pane at the design size, the rows 22 apart).
     WindowGeometry tank;
     ASSERT_TRUE(r.Open(kExtTank, "EXTERNAL TANK Subsystem", tank)) << r.run.Output();
+    ScreenReader screen(r.run.x.display());
+    ASSERT_TRUE(screen.ok());
+    GreenInk valve;
+    ASSERT_TRUE(WaitForS(
+        [&] {
+            return FirstGreenRun(screen, tank.x + r.X(255 + 340), tank.y + r.Y(75 + 210), r.X(70),
+                                 r.Y(22), valve);
+        },
+        30s));
     ASSERT_TRUE(OpenNote(
         r,
         [&] {
-            r.Mouse(tank.x + r.X(255) + r.X(367), tank.y + r.Y(75) + r.Y(221), {"click", "3"});
+            r.Mouse(valve.MiddleX(), valve.MiddleY(), {"click", "3"});
         },
         info))
         << r.run.Output();

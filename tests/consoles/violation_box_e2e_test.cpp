@@ -1,11 +1,13 @@
 // A failing value of six characters on TORQ 1, in the real program against
 // the emulated model host, at each screen size: the red box of a blink-on
 // frame spans the text that the blink-off frame shows in red, its last
-// digit too, and the text stands at a size a trainee reads.
+// digit too, the text stands at a size a trainee reads, and its digits are
+// not red on the red box.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -56,16 +58,51 @@ RedSpan NewRed(const std::vector<unsigned char>& now, const std::vector<unsigned
     return s;
 }
 
+struct Region {
+    int x, y, w, h;
+};
+
+// The two frames of a failing value's blink in a region: the one with the
+// most new red in a box (a solid row) and the one with the least new red
+// and no box, with their red spans.
+struct Phases {
+    RedSpan box, text;
+    std::vector<unsigned char> boxFrame, textFrame;
+};
+
+bool WaitBothPhases(ScreenReader& screen, const Region& at,
+                    const std::vector<unsigned char>& before, Phases& p) {
+    return WaitForS(
+        [&] {
+            std::vector<unsigned char> now = screen.Region(at.x, at.y, at.w, at.h);
+            if (now.size() != before.size()) return false;
+            const RedSpan s = NewRed(now, before, at.w, at.h);
+            if (!s.Found()) return false;
+            if (s.solidRow && s.count > p.box.count) {
+                p.box = s;
+                p.boxFrame = now;
+            }
+            if (!s.solidRow && (!p.text.Found() || s.count < p.text.count)) {
+                p.text = s;
+                p.textFrame = std::move(now);
+            }
+            return p.box.Found() && p.text.Found();
+        },
+        std::chrono::seconds(30));
+}
+
 struct BoxCase {
     const char* name;
     const char* address;
     int w, h;
-    const char* value;  // T1_MCC_PC, shown with the format %6.0f
+    const char* variable;
+    float sceneY;  // its baseline on the TORQ 1 pane
+    const char* value;  // beyond a fail limit
 };
 
 class ViolationBox : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
+TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValueReadInBothPhases) {
     const BoxCase& c = GetParam();
     ConsoleRun r(c.address, c.w, c.h);
     ASSERT_NO_FATAL_FAILURE(r.Start(kTorq1));
@@ -73,34 +110,26 @@ TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
     ASSERT_TRUE(r.WaitDrawn(r.console, 60s));
     ScreenReader screen(r.run.x.display());
     ASSERT_TRUE(screen.ok());
-    // The pane's rows down to half-way to the next measurement's (T1_MCC_PC
-    // stands at scene y 7, the next one at 5.75, in units of the pane's
-    // 2-degree view at 500): new red of values changing below is no part
-    // of it.
-    const int x = r.ConsoleX(255), y = r.ConsoleY(50), w = r.X(560), paneH = r.Y(440);
+    // The pane's rows from a unit and a quarter over the value's baseline
+    // down to half-way to the next row's (1.25 units apart, in units of
+    // the pane's 2-degree view at 500): new red of values changing above
+    // or below is no part of it.
+    const int x = r.ConsoleX(255), w = r.X(560), paneH = r.Y(440);
     const double unit = paneH / (1000 * std::tan(M_PI / 180));
-    const int h = static_cast<int>(paneH / 2 - (7 - 0.625) * unit);
+    const int top = std::max(0, static_cast<int>(paneH / 2 - (c.sceneY + 1.25) * unit));
+    const int y = r.ConsoleY(50) + top;
+    const int h = static_cast<int>(paneH / 2 - (c.sceneY - 0.625) * unit) - top;
     const std::vector<unsigned char> before = screen.Region(x, y, w, h);
     ASSERT_FALSE(before.empty());
-    // Beyond the fail limits of 2600 and 3300.
-    ASSERT_EQ(r.Control(std::string("set T1_MCC_PC ") + c.value), "OK");
+    ASSERT_EQ(r.Control(std::string("set ") + c.variable + " " + c.value), "OK");
     // Blink-on: a red box with black text; blink-off: red text. A text
     // fills so much of its box at the smallest size that their red counts
     // come close, so the box is told by its solid edge.
-    RedSpan box, text;
-    ASSERT_TRUE(WaitForS(
-        [&] {
-            const std::vector<unsigned char> now = screen.Region(x, y, w, h);
-            if (now.size() != before.size()) return false;
-            const RedSpan s = NewRed(now, before, w, h);
-            if (!s.Found()) return false;
-            if (s.solidRow && s.count > box.count) box = s;
-            if (!s.solidRow && (!text.Found() || s.count < text.count)) text = s;
-            return box.Found() && text.Found();
-        },
-        30s))
-        << "box " << box.count << " text " << text.count;
-    r.Shot(std::string("six_character_failure_") + c.name);
+    Phases phases;
+    ASSERT_TRUE(WaitBothPhases(screen, {x, y, w, h}, before, phases))
+        << "box " << phases.box.count << " text " << phases.text.count;
+    const RedSpan &box = phases.box, &text = phases.text;
+    r.Shot(std::string("violation_box_") + c.name);
     EXPECT_LT(box.first, text.first);
     EXPECT_GE(box.last, text.last)
         << "the box ends at column " << box.last << ", the text at column " << text.last;
@@ -112,16 +141,36 @@ TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValue) {
     const int readable = static_cast<int>(0.75 * 0.73 * 13 * c.w / 1280.0);
     EXPECT_GE(text.bottom - text.top + 1, readable)
         << "the digits stand " << text.bottom - text.top + 1 << " pixels";
+    // The digits' strokes, red on black in one phase, are dark in the red
+    // box of the other: they read there by their own colour, not by the
+    // edges of a blended stroke.
+    int strokes = 0, dark = 0;
+    for (int row = text.top; row <= text.bottom; ++row)
+        for (int col = text.first; col <= text.last; ++col) {
+            const size_t at = (size_t(row) * w + col) * 3;
+            if (!Red(&phases.textFrame[at]) || Red(&before[at])) continue;
+            ++strokes;
+            if (phases.boxFrame[at] < 64) ++dark;
+        }
+    EXPECT_GT(strokes, 0);
+    EXPECT_GE(dark * 10, strokes * 9) << "only " << dark << " of the digits' " << strokes
+                                      << " stroke pixels are dark in the red box";
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
-// The sample's failing chamber pressure, and the widest six digits.
+// The sample's failing chamber pressure (%6.0f, fail limits 2600 and
+// 3300), the widest six digits, and a short value in a table cell: the
+// fuel pump's vibration (%5.1f, fail high 7.5).
 INSTANTIATE_TEST_SUITE_P(
     Screens, ViolationBox,
-    ::testing::Values(BoxCase{"2500_1280x1024", "127.0.0.122", 1280, 1024, "2500"},
-                      BoxCase{"888888_1280x1024", "127.0.0.123", 1280, 1024, "888888"},
-                      BoxCase{"888888_1024x768", "127.0.0.124", 1024, 768, "888888"},
-                      BoxCase{"888888_800x600", "127.0.0.125", 800, 600, "888888"}),
+    ::testing::Values(
+        BoxCase{"2500_1280x1024", "127.0.0.122", 1280, 1024, "T1_MCC_PC", 7, "2500"},
+        BoxCase{"888888_1280x1024", "127.0.0.123", 1280, 1024, "T1_MCC_PC", 7, "888888"},
+        BoxCase{"888888_1024x768", "127.0.0.124", 1024, 768, "T1_MCC_PC", 7, "888888"},
+        BoxCase{"888888_800x600", "127.0.0.125", 800, 600, "T1_MCC_PC", 7, "888888"},
+        BoxCase{"vib_1280x1024", "127.0.21.4", 1280, 1024, "T1_VIB_HPF", -4.25f, "8.3"},
+        BoxCase{"vib_1024x768", "127.0.21.5", 1024, 768, "T1_VIB_HPF", -4.25f, "8.3"},
+        BoxCase{"vib_800x600", "127.0.21.6", 800, 600, "T1_VIB_HPF", -4.25f, "8.3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

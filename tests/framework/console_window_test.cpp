@@ -628,6 +628,29 @@ TEST_F(ConsoleTest, DescriptionWindows) {
     }
 }
 
+TEST_F(ConsoleTest, DescriptionOpensWhereTheConsolesNotesDo) {
+    // The main window and its hint pane take the screen's left 250 design
+    // pixels; Model Name Info opens at (600, 150), scaled. The weather's
+    // description (370 x 600) is moved up onto the smaller screens.
+    struct Case {
+        int w, h, slot;
+        int x, y;
+    } cases[] = {
+        {1280, 1024, 1, 600, 150}, {1024, 768, 1, 480, 112}, {800, 600, 1, 375, 87},
+        {1280, 1024, 5, 600, 150}, {1024, 768, 5, 480, 112}, {800, 600, 5, 375, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " slot " + std::to_string(c.slot));
+        UseScreen(c.w, c.h);
+        Fl_Window* w = OpenDescriptionWindow(c.slot);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->x(), c.x);
+        EXPECT_EQ(w->y(), c.y);
+        w->hide();
+    }
+    UseScreen(1280, 1024);
+}
+
 TEST_F(ConsoleTest, HandoffRunsTheLatestKeyedChangesAndOrderedOnesInOrder) {
     GuiHandoff handoff;
     std::vector<int> ran;

@@ -155,6 +155,27 @@ TEST_F(SampleNames, HitLinesAtTheThreeScreenSizes) {
     }
 }
 
+TEST(HitTest, APointMovesWithItsValueAsShown) {
+    // (384, 89) at 800x600 is (240, 52.1); shown 4.5 right and 6.25 down,
+    // (244.5, 58.4): bounds 219 to 269 and 55 to 61.
+    const ShownShift shift{4.5f, 6.25f};
+    const float sx = 0.625f, sy = 0.5859375f;
+    EXPECT_TRUE(HitsClickPoint(219, 55, 384, 89, sx, sy, shift));
+    EXPECT_TRUE(HitsClickPoint(269, 61, 384, 89, sx, sy, shift));
+    EXPECT_FALSE(HitsClickPoint(218, 58, 384, 89, sx, sy, shift));
+    EXPECT_FALSE(HitsClickPoint(270, 58, 384, 89, sx, sy, shift));
+    EXPECT_FALSE(HitsClickPoint(244, 54, 384, 89, sx, sy, shift));
+    EXPECT_FALSE(HitsClickPoint(244, 62, 384, 89, sx, sy, shift));
+}
+
+TEST_F(SampleNames, HitLinesFollowTheirValuesAsShown) {
+    // T1_MCC_PC (line 0) shown 10 pixels lower than designed: its design
+    // point misses, the point under the shown value hits; other lines stay.
+    const auto shift = [](int line) { return line == 0 ? ShownShift{0, 10} : ShownShift{}; };
+    EXPECT_TRUE(HitModelLines(*db, 1, 384, 89, 1.0f, 1.0f, shift).empty());
+    EXPECT_EQ(HitModelLines(*db, 1, 384, 99, 1.0f, 1.0f, shift), std::vector<int>{0});
+}
+
 TEST(HitTest, OverlappingItemsAllHitInFileOrderAndSharedRecordsNever) {
     auto db = std::make_unique<ModelVariablesDataBase>();
     db->Clear();

@@ -2,7 +2,8 @@
 // panel of two columns and three rows measured with a fixed-width font:
 // each cell's value stands at the readable floor with a pixel to spare
 // after its caption and inside its column, a value the panel's widening
-// cannot hold there stays under it rather than reach into its caption, and
+// cannot hold there stays under it rather than reach into its caption but
+// moves right to its column's edge, and
 // the first row keeps at least its designed room under the title rule when
 // the title or the rows' captions bring it down.
 #include "TableLayout.h"
@@ -124,8 +125,17 @@ TEST(TankTable, AValueTheWideningCannotHoldGivesWayToItsCaption) {
         const int size = layout.ValueSize(static_cast<int>(line));
         EXPECT_EQ(size, v.x < kMiddle ? kDesignValueSize : kFloorSize);
         // Raised above its design size, a value's box starts clear of its
-        // caption at the floor.
-        if (size > kDesignValueSize) { EXPECT_GE((x - 0.1) - CaptionEnd(layout, caption), 0); }
+        // caption at the floor. Kept at its design size, it moves right
+        // until its box ends at its column's edge, which leaves its caption
+        // all the room the column has: at its place its box would start
+        // 0.85 units inside the caption's end.
+        if (size > kDesignValueSize) {
+            EXPECT_GE((x - 0.1) - CaptionEnd(layout, caption), 0);
+        } else {
+            const double reach = std::max(1.3, 0.6 * kDesignValueSize * 5 / kPixelsPerUnit);
+            EXPECT_NEAR(x + reach + 0.1, layout.X(kMiddle, v.y), 1e-4);
+            EXPECT_GT(x, layout.X(v.x, v.y) + 0.5f);
+        }
     }
 }
 
