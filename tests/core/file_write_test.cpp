@@ -296,11 +296,18 @@ std::atomic<int> g_names{0};
 uint64_t TakenThenFree() { return g_names++ == 0 ? 0xba5e1 : 0xf4ee; }
 uint64_t AlwaysTaken() { return 0xba5e1; }
 
+// Sets the writers' source of names while it lasts.
+struct NamesFrom {
+    explicit NamesFrom(NewNameSource source) : before(SetNewNameSource(source)) {}
+    ~NamesFrom() { SetNewNameSource(before); }
+    NewNameSource before;
+};
+
 // A name a new file would take that already holds something: the writer
 // neither follows nor opens it, takes another name, and leaves it be; with
 // every name it tries taken it says so and leaves the file it would replace.
 TEST(FileWrite, ATakenNameForTheNewFileIsPassedOver) {
-    const NewNameSource before = SetNewNameSource(TakenThenFree);
+    const NamesFrom names(TakenThenFree);
     for (const Planted& p : PlantedKinds()) {
         SCOPED_TRACE(p.what);
         const ScratchDir dir("file_write");
@@ -318,17 +325,17 @@ TEST(FileWrite, ATakenNameForTheNewFileIsPassedOver) {
         EXPECT_EQ(ReadFile(whole), "NoxelUp");
         EXPECT_TRUE(LeftAsPlanted(elsewhere, target));
         EXPECT_EQ(Lstat(taken).st_mode & S_IFMT, plantedType);
-        SetNewNameSource(AlwaysTaken);
-        EXPECT_EQ(WhatEachWriterSays(whole),
-                  "cannot create a file beside it: File exists\n"
-                  "cannot create a file beside it: File exists\ndone");
-        SetNewNameSource(TakenThenFree);
+        {
+            const NamesFrom allTaken(AlwaysTaken);
+            EXPECT_EQ(WhatEachWriterSays(whole),
+                      "cannot create a file beside it: File exists\n"
+                      "cannot create a file beside it: File exists\ndone");
+        }
         EXPECT_EQ(ReadFile(whole), "NoxelUp");
         EXPECT_TRUE(LeftAsPlanted(elsewhere, target));
         EXPECT_EQ(Others(dir, {"state.dat"}),
                   std::vector<std::string>{"state.dat.new00000000000ba5e1"});
     }
-    SetNewNameSource(before);
 }
 
 // On a full file system a whole file is not written: the earlier file stays
