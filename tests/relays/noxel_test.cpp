@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "FsRules.h"
 #include "RelayTestKit.h"
 
 namespace orven::testing {
@@ -317,9 +316,8 @@ TEST(Noxel, StateFileReplacesWhatWasPlantedAtItsName) {
 }
 
 // Another user's state file in a sticky folder that every user may write:
-// where the system protects such files from an open that creates (as
-// fs.protected_regular has it), the relay still replaces it; run as a user
-// that the folder lets replace nothing of another's, it ends saying why.
+// the relay never replaces it, whether the folder lets it (run as root) or
+// not (run as another user); it ends saying why and leaves the file.
 TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
     AddressLock lock("127.0.9.42");
@@ -330,34 +328,23 @@ TEST(Noxel, AnotherUsersStateFileInASharedFolder) {
     dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
     ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
     const std::string state = dir.file(NOXEL_STATE_FILE);
-    auto plantTheirs = [&](uid_t owner) {
-        std::filesystem::remove(state);
-        return WriteFile(state, "theirs") && chown(state.c_str(), owner, owner) == 0 &&
-               chmod(state.c_str(), 0644) == 0;
-    };
-
     // The other user's run first: root's files of a run are not that user's
     // to remove.
-    {
-        SCOPED_TRACE("run as another user");
-        ASSERT_TRUE(plantTheirs(0));
-        RelayProcess noxel("Noxel", dir.path(), {}, {}, kOtherUser);
+    for (const int user : {kOtherUser, -1}) {
+        SCOPED_TRACE(user < 0 ? "run as root" : "run as another user");
+        const uid_t owner = user < 0 ? kOtherUser : 0;
+        std::filesystem::remove(state);
+        ASSERT_TRUE(WriteFile(state, "theirs") && chown(state.c_str(), owner, owner) == 0 &&
+                    chmod(state.c_str(), 0644) == 0);
+        RelayProcess noxel("Noxel", dir.path(), {}, {}, user);
         EXPECT_EQ(noxel.wait(kUpMs), 1) << noxel.output();
         EXPECT_EQ(noxel.output(),
                   "Error opening NoxelState.dat OUTPUT file!\n"
-                  "NoxelState.dat: another user's file (uid 0) is at the name and this folder "
-                  "lets only its owner replace it\n"
-                  "Press ENTER to continue...\n");
+                  "NoxelState.dat: another user's file (uid " +
+                      std::to_string(owner) +
+                      ") is at the name\n"
+                      "Press ENTER to continue...\n");
         EXPECT_EQ(ReadFile(state), "theirs");
-    }
-    {
-        SCOPED_TRACE("protected files, run as root");
-        ASSERT_TRUE(plantTheirs(kOtherUser));
-        RelayProcess noxel("Noxel", dir.path(), {}, FsRulesEnv("protected"));
-        EXPECT_TRUE(WaitFor([&] { return NoxelUp(dir); }, kUpMs)) << noxel.output();
-        EXPECT_TRUE(FsRulesLoadedIn(noxel.pid())) << "no rules in force";
-        EXPECT_EQ(noxel.output(), "");
-        noxel.stop();
     }
 }
 
