@@ -2,8 +2,11 @@
 // validator asks the emulated host for the model's verdict and its series):
 // the sample as generated within 3 s; a copy whose countdown lists 100,000
 // holds within twice the sample's time; a follow chain of 1,048,575 links
-// and one timer of 100,000 holds within 10 s; each in 1 GB. Beside the
-// chain's, the host's own time for its verdict on it.
+// and one timer of 100,000 holds within 10 s; each in 1 GB. The validation
+// refuses the chain at its head (it is no model of the sample's indexes), so
+// the validator's reading of the host's verdict on it, every variable, is
+// timed on its own, against the same goals; beside them, the host's own time
+// for its verdict.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "ModelHostProcess.h"
@@ -68,25 +72,38 @@ std::string ManyHolds(const std::string& model, int holds) {
     return out.str();
 }
 
-// The slowest of kRuns validations of `dir`, which must end as `want` says
+// The slowest of kRuns runs of `argv`, which must end as `want` says
 // (status and a line of its output); a negative time when one does not.
-double Validate(const std::string& dir, int status, const std::string& line) {
+double Slowest(const std::vector<std::string>& argv, int status, const std::string& line) {
     double worst = 0;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const RunResult r =
-            RunToEnd(Launch({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py", dir,
-                             "--host", ModelHostProcess::binary()}),
-                     120000);
+        const RunResult r = RunToEnd(Launch(argv), 120000);
         worst = std::max(
             worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (r.status != status || r.output.find(line) == std::string::npos) {
-            std::printf("%s: unexpected end (status %d):\n%s\n", dir.c_str(), r.status,
+            std::printf("%s: unexpected end (status %d):\n%s\n", argv[1].c_str(), r.status,
                         r.output.substr(0, 2000).c_str());
             return -1;
         }
     }
     return worst;
+}
+
+// The whole validation of `dir`.
+double Validate(const std::string& dir, int status, const std::string& line) {
+    return Slowest({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py", dir, "--host",
+                    ModelHostProcess::binary()},
+                   status, line);
+}
+
+// The validator's reading of the host's verdict on the model of `dir`,
+// which the validation leaves out for a model of other indexes than the
+// sample's (verdict_bench.py); it must read `vars` variables.
+double ReadVerdict(const std::string& dir, const std::string& vars) {
+    return Slowest(
+        {ORVEN_PYTHON, ORVEN_VERDICT_BENCH, ORVEN_DATAGEN_DIR, dir, ModelHostProcess::binary()}, 0,
+        vars + " variables read");
 }
 
 // The slowest of kRuns verdicts of the host alone on `model` (its own part
@@ -145,6 +162,9 @@ int main() {
     met = Report("timer of 100,000 holds", Validate(sample, 1, breach), kLargeSeconds) && met;
     if (!WriteFile(sample + kModel, Chain(1048575))) return 2;
     met = Report("follow chain of 1,048,575 links", Validate(sample, 1, breach), kLargeSeconds) &&
+          met;
+    met = Report("  its verdict read, every variable", ReadVerdict(sample, "1048575"),
+                 kLargeSeconds) &&
           met;
     std::printf("%-40s slowest of %d: %6.2f s\n", "  of it the host alone", kRuns,
                 HostAlone(sample + kModel));

@@ -392,6 +392,20 @@ TEST(HostileModelFile, TheValidatorNamesAHostThatCannotAnswer) {
          "#!/bin/sh\nprintf 'indexes 419\\nmodel SKYRANE\\n7 0 A 1 0 sine one 2 ; - ; - ;  ; "
          "-\\nready\\n'\nexec sleep 600\n",
          0755, "gives a verdict line no model file gives: 7 0 A 1 0 sine one 2 ; - ; - ;  ; -"},
+        // every field of a whole line is read, one without upsets or scale too
+        {"VerdictArgumentGarbage",
+         "#!/bin/sh\nprintf 'indexes 419\\nmodel SKYRANE\\n7 0 A 1 0 sine one 2 ; - ; - ;  ; - ; "
+         "0 1\\nready\\n'\nexec sleep 600\n",
+         0755,
+         "gives a verdict line no model file gives: 7 0 A 1 0 sine one 2 ; - ; - ;  ; - ; 0 1"},
+        {"VerdictReachGarbage",
+         "#!/bin/sh\nprintf 'indexes 419\\nmodel SKYRANE\\n7 0 A 1 0 const ; - ; - ;  ; - ; "
+         "0 x\\nready\\n'\nexec sleep 600\n",
+         0755, "gives a verdict line no model file gives: 7 0 A 1 0 const ; - ; - ;  ; - ; 0 x"},
+        {"VerdictNegativeIndex",
+         "#!/bin/sh\nprintf 'indexes 419\\nmodel SKYRANE\\n7 -1 A 1 0 const ; - ; - ;  ; - ; "
+         "0 0\\nready\\n'\nexec sleep 600\n",
+         0755, "gives a verdict line no model file gives: 7 -1 A 1 0 const ; - ; - ;  ; - ; 0 0"},
         // output that never ends is cut off, not kept
         {"EndlessVerdict",
          "#!/bin/sh\nprintf 'indexes 419\\nmodel SKYRANE\\n'\n"

@@ -2,6 +2,7 @@
 definition and computes the series each rule looks at; the rules' tables come from data/."""
 
 import collections
+import gc
 import itertools
 import math
 import os
@@ -9,7 +10,7 @@ import re
 
 import sampledata as sd
 from common import FIXED, HINT_SWITCHES, HINT_TRIGGERS, IDX, TANKS, number, quote
-from hostclient import HostFault, ModelHost, name_key, _host_var
+from hostclient import HostFault, ModelHost, host_vars, name_key
 
 # read-outs that show a command: index -> (command's index, scale, offset)
 SHOWS_COMMAND = {IDX['kWeatherHoldLcc']: (IDX['kWeatherHoldCmd'], 1, 0), IDX['kBioHoldLcc']: (IDX['kBioHoldCmd'], 1, 0),
@@ -82,28 +83,42 @@ def _check_verdict(rel, records, engine, err):
     if model is None or count != sd.NUM_INDEXES:
         err(rel, 'needs "model NAME" and "indexes %d"' % sd.NUM_INDEXES)
         return None
-    kinds = {}
-    for n, w in (_host_var(v) for v in computed()):
-        where = '%s:%d' % (rel, n)
-        if w[3] not in ('0', '1'):
-            err(where, 'kind %s is not 0 or 1' % quote(w[3]))
-        index = int(w[1])
-        kinds[index] = w
-        engine.names[index] = w[2]
-        if index in records and records[index]['name'] != w[2]:
-            err(where, 'index %d is %s in the model but %s in the data base' % (index, w[2],
-                                                                                 quote(records[index]['name'])))
+    return check_vars(rel, records, engine, computed(), err), engine
+
+
+def check_vars(rel, records, engine, lines, err):
+    """The variables of the host's verdict lines against the data base: {index: VarLine}, their names given to
+    the engine."""
+    kinds, names = {}, engine.names
+    # what is kept of a variable holds no cycle: collections would walk a million of them again and again
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        for n, w in host_vars(lines):
+            kind, index, name = w[3], int(w[1]), w[2]
+            if kind != '0' and kind != '1':
+                err('%s:%d' % (rel, n), 'kind %s is not 0 or 1' % quote(kind))
+            kinds[index] = w
+            names[index] = name
+            if index in records and records[index]['name'] != name:
+                err('%s:%d' % (rel, n), 'index %d is %s in the model but %s in the data base'
+                    % (index, name, quote(records[index]['name'])))
+    finally:
+        if collecting:
+            gc.enable()
     for v in records:
         if v not in kinds:
             err(rel, 'value index %d (%s) has no var line' % (v, quote(records[v]['name'])))
     # the host gives each series' bands by the consoles' rule, for the limits of the data base
     engine.limits = {v: [r[k] for k in LIMITS] for v, r in records.items()
                      if v in kinds and all(x is not None and math.isfinite(x) for x in limits_of(r))}
-    for v, w in kinds.items():
-        if w[3] == '1' and len('APPLY %s TO %s;' % ('9' * sd.APPLY_VALUE_MAX, w[2])) > sd.COMMAND_MAX:
+    # the longest name an "APPLY value TO name;" of the longest value fits in a command
+    room = sd.COMMAND_MAX - len('APPLY %s TO ;' % ('9' * sd.APPLY_VALUE_MAX))
+    for w in kinds.values():
+        if w[3] == '1' and len(w[2]) > room:
             err('%s' % rel, 'command "APPLY <%d characters> TO %s;" is longer than %d characters'
                 % (sd.APPLY_VALUE_MAX, w[2], sd.COMMAND_MAX))
-    return kinds, engine
+    return kinds
 
 
 # ---- model values --------------------------------------------------------------------------------

@@ -35,14 +35,25 @@ BANDS = ('normal', 'warning', 'fail', 'edge')
 BAND_CODES = frozenset(float(k) for k in range(len(BANDS)))
 
 
-class VarLine(list):
+class VarLine(tuple):
     """A variable as the host reads it: the words of its var line up to its motion ("var", index, name,
-    kind, initial, motion), its motion (motion, numbers, followed name, [(trigger, rate, target)...] of its
-    upsets, (name, full value) of its scale or None), the names of its gates and the (low, high) of the
-    values it can take with nothing on and nothing commanded."""
-    def __init__(self, words, motion, gates, reach):
-        super().__init__(words)
-        self.motion, self.gates, self.reach = motion, gates, reach
+    kind, initial, motion), then its line of the verdict. The rest is read from that line when asked: its
+    `motion` (motion, numbers, followed name, [(trigger, rate, target)...] of its upsets, (name, full value)
+    of its scale or None), the names of its `gates` and the (low, high) `reach` of the values it can take
+    with nothing on and nothing commanded. So a model of a million variables keeps one short tuple each."""
+    __slots__ = ()
+
+    @property
+    def motion(self):
+        return _host_fields(self[6])[1]
+
+    @property
+    def gates(self):
+        return _host_fields(self[6])[2]
+
+    @property
+    def reach(self):
+        return _host_fields(self[6])[3]
 
 
 class Series(dict):
@@ -58,24 +69,48 @@ class HostFault(Exception):
     or answered what no host gives."""
 
 
-def _host_var(text):
-    """One variable of the host's verdict: (its line, VarLine); HostFault for a line no host gives."""
-    try:
-        head, source, upset, gates, scale, reach = text.split(' ; ')
-        low, high = (float(x) for x in reach.split(' '))
-        words = head.split(' ')
-        upset = [] if upset == '-' else upset.split(' ')
-        if len(words) < 6 or len(upset) % 3 or int(words[1]) < 0:
-            raise ValueError
-        upsets = [(upset[k], float(upset[k + 1]), float(upset[k + 2])) for k in range(0, len(upset), 3)]
-        scale = None if scale == '-' else scale.split(' ')
-        if scale is not None:
-            name, full = scale
-            scale = (name, float(full))
-        motion = (words[5], [float(x) for x in words[6:]], None if source == '-' else source, upsets, scale)
-        return int(words[0]), VarLine(['var'] + words[1:6], motion, gates.split(), (low, high))
-    except ValueError:
-        raise HostFault('gives a verdict line no model file gives: %s' % quote(text, 80, True)) from None
+def _host_fields(text):
+    """A line of the host's verdict as (the words of its var line from its line number on, motion, gates,
+    reach), as VarLine gives them; ValueError for a line no host gives."""
+    head, source, upset, gates, scale, reach = text.split(' ; ')
+    low, high = reach.split(' ')
+    words = head.split(' ')
+    upset = [] if upset == '-' else upset.split(' ')
+    if len(words) < 6 or len(upset) % 3 or int(words[1]) < 0:
+        raise ValueError
+    upsets = [(upset[k], float(upset[k + 1]), float(upset[k + 2])) for k in range(0, len(upset), 3)]
+    if scale != '-':
+        name, full = scale.split(' ')
+        scale = (name, float(full))
+    else:
+        scale = None
+    motion = (words[5], [float(x) for x in words[6:]], None if source == '-' else source, upsets, scale)
+    return words, motion, gates.split(), (float(low), float(high))
+
+
+def host_vars(lines):
+    """The variables of the host's verdict lines: (line, VarLine) each, in their order; HostFault for a line
+    no host gives. A line without upsets or scale, most of a large model, is checked without keeping its
+    fields; the short words many variables share are kept once."""
+    shared = {}
+    for text in lines:
+        try:
+            head, _, upset, _, scale, reach = text.split(' ; ')
+            if upset == '-' and scale == '-':
+                low, high = reach.split(' ')
+                float(low), float(high)
+                words = head.split(' ')
+                line, index, name, kind, initial, motion = words[:6]
+                for x in words[6:]:
+                    float(x)
+                if int(index) < 0:
+                    raise ValueError
+            else:
+                line, index, name, kind, initial, motion = _host_fields(text)[0][:6]
+            yield int(line), VarLine(('var', index, name, shared.setdefault(kind, kind),
+                                      shared.setdefault(initial, initial), shared.setdefault(motion, motion), text))
+        except ValueError:
+            raise HostFault('gives a verdict line no model file gives: %s' % quote(text, 80, True)) from None
 
 
 class ModelHost:
@@ -168,7 +203,7 @@ class ModelHost:
 
     def verdict(self):
         """(value index count, model name or None, a function that gives its variables in the order the host
-        computes them, each a line for _host_var), or (line, reason) where the host refuses the file (line 0: the
+        computes them, each a line for host_vars), or (line, reason) where the host refuses the file (line 0: the
         file as a whole)."""
         deadline = time.monotonic() + self.seconds
         while not self.out.endswith(b'\nready\n'):
@@ -185,9 +220,8 @@ class ModelHost:
             self.close()
             raise HostFault('gives no verdict: %s' % quote(head[0]))
         named = head[1].startswith('model ')
-        skip = len(head[0]) + 1 + (len(head[1]) + 1 if named else 0)
         return (int(head[0].split()[1]), head[1][len('model '):] if named else None,
-                lambda: out[skip:].decode('ascii', 'replace').split('\n')[:-1])
+                lambda: out.decode('ascii', 'replace').split('\n')[2 if named else 1:-1])
 
     def _send(self, text, deadline):
         """Writes a request, reading what the host answers meanwhile, so that neither waits on the other."""
