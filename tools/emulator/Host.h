@@ -109,6 +109,8 @@ class Host {
     EventLog log;
 
   private:
+    struct Control;  // the control commands (Control.cpp)
+
     bool masterCommand(int fd, const std::string& cmd);
     bool sendModelTable(int fd, int id);
     bool sendNameTable(int fd);

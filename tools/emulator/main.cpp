@@ -2,10 +2,12 @@
 // terminal) for tests and demonstrations. See README.md.
 #include <getopt.h>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,36 +21,6 @@
 namespace orven::modelhost {
 
 namespace {
-
-const char* kUsage =
-    "usage: orven-modelhost [options]\n"
-    "  --address A          address to bind (default 127.0.0.1)\n"
-    "  --port P             master port (default 2525)\n"
-    "  --terminal-port P    model terminal port (default master port + 1; 0: any)\n"
-    "  --control-port P     test control port (default: none; 0: any)\n"
-    "  --model FILE         model definition file (default: built-in model)\n"
-    "  --check FILE         print the verdict on a model definition file and end\n"
-    "  --series FILE        run a model definition file on a fast clock as standard\n"
-    "                       input asks and print its series (see README.md)\n"
-    "  --models N           running models (default 1)\n"
-    "  --shmid N            id of the first model (default 1)\n"
-    "  --period MS          change block cadence (default 250)\n"
-    "  --clock-start S      model clock at start, 0 to 1e12 (default 0)\n"
-    "  --time-scale X       model seconds per wall second (default 1)\n"
-    "  --seed N             seed of the noise motion (default 1)\n"
-    "  --user NAME[:PASS]   known user (repeatable; none: every user is known)\n"
-    "  --terminal-rcvbuf B  receive buffer of terminal connections\n"
-    "  --log FILE           event log of what the host received\n"
-    "  --ready-file FILE    written with the ports once every listener is up\n"
-    "  -c, --control CMD    control command applied at start (repeatable)\n";
-
-bool ToInt(const char* s, long lo, long hi, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(s, &end, 10);
-    if (!*s || *end || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 [[noreturn]] void Die(const std::string& msg) {
     std::fprintf(stderr, "orven-modelhost: %s\n", msg.c_str());
@@ -91,107 +63,128 @@ double ToDouble(const char* v, double lo, double hi, const std::string& what) {
     return d;
 }
 
+// A whole number option's value, from lo to hi.
+int ToInt(const char* v, long lo, long hi, const std::string& what) {
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (!*v || *end || n < lo || n > hi) Die(what);
+    return static_cast<int>(n);
+}
+
+void PrintUsage(FILE* to);
+
+// --check and --series: one job at most.
+void TakeJob(Options& o, Options::Job job, const char* file) {
+    if (o.job != Options::Job::Serve) Die("--check and --series are given once");
+    o.job = job;
+    o.job_file = file;
+}
+
+// The options: each its name, its lines of the usage and what its value
+// does (a bad value ends the program).
+struct OptionRow {
+    const char* name;
+    char letter;  // its short form, or 0
+    bool takes_value;
+    const char* usage;
+    void (*apply)(Options& o, const char* v);
+};
+
+const OptionRow kOptions[] = {
+    {"address", 0, true, "  --address A          address to bind (default 127.0.0.1)\n",
+     [](Options& o, const char* v) { o.cfg.address = v; }},
+    {"port", 0, true, "  --port P             master port (default 2525)\n",
+     [](Options& o, const char* v) { o.port = ToInt(v, 0, 65535, "bad --port"); }},
+    {"terminal-port", 0, true,
+     "  --terminal-port P    model terminal port (default master port + 1; 0: any)\n",
+     [](Options& o, const char* v) {
+         o.terminal_port = ToInt(v, 0, 65535, "bad --terminal-port");
+     }},
+    {"control-port", 0, true, "  --control-port P     test control port (default: none; 0: any)\n",
+     [](Options& o, const char* v) { o.control_port = ToInt(v, 0, 65535, "bad --control-port"); }},
+    {"model", 0, true, "  --model FILE         model definition file (default: built-in model)\n",
+     [](Options& o, const char* v) { o.model_file = v; }},
+    {"check", 0, true,
+     "  --check FILE         print the verdict on a model definition file and end\n",
+     [](Options& o, const char* v) { TakeJob(o, Options::Job::Check, v); }},
+    {"series", 0, true,
+     "  --series FILE        run a model definition file on a fast clock as standard\n"
+     "                       input asks and print its series (see README.md)\n",
+     [](Options& o, const char* v) { TakeJob(o, Options::Job::Series, v); }},
+    {"models", 0, true, "  --models N           running models (default 1)\n",
+     [](Options& o, const char* v) { o.cfg.models = ToInt(v, 0, 8, "--models takes 0 to 8"); }},
+    {"shmid", 0, true, "  --shmid N            id of the first model (default 1)\n",
+     [](Options& o, const char* v) { o.cfg.first_shmid = ToInt(v, 0, 1000000, "bad --shmid"); }},
+    {"period", 0, true, "  --period MS          change block cadence (default 250)\n",
+     [](Options& o, const char* v) {
+         o.period = ToInt(v, 10, 60000, "--period takes 10 to 60000 ms");
+     }},
+    {"clock-start", 0, true, "  --clock-start S      model clock at start, 0 to 1e12 (default 0)\n",
+     [](Options& o, const char* v) {
+         o.clock_start = ToDouble(
+             v, 0, kMaxClock, "--clock-start takes a number from 0 to " + FileNumber(kMaxClock));
+     }},
+    {"time-scale", 0, true, "  --time-scale X       model seconds per wall second (default 1)\n",
+     [](Options& o, const char* v) {
+         const char* what = "--time-scale takes a number above 0, at most 1000";
+         o.time_scale = ToDouble(v, 0, 1000, what);
+         if (o.time_scale == 0) Die(what);
+     }},
+    {"seed", 0, true, "  --seed N             seed of the noise motion (default 1)\n",
+     [](Options& o, const char* v) { o.seed = ToInt(v, 0, 2147483647, "bad --seed"); }},
+    {"user", 0, true, "  --user NAME[:PASS]   known user (repeatable; none: every user is known)\n",
+     [](Options& o, const char* v) {
+         const std::string u = v;
+         const auto colon = u.find(':');
+         o.cfg.users[u.substr(0, colon)] = colon == std::string::npos ? "" : u.substr(colon + 1);
+     }},
+    {"terminal-rcvbuf", 0, true, "  --terminal-rcvbuf B  receive buffer of terminal connections\n",
+     [](Options& o, const char* v) { o.rcvbuf = ToInt(v, 1, 1 << 24, "bad --terminal-rcvbuf"); }},
+    {"log", 0, true, "  --log FILE           event log of what the host received\n",
+     [](Options& o, const char* v) { o.log_file = v; }},
+    {"ready-file", 0, true,
+     "  --ready-file FILE    written with the ports once every listener is up\n",
+     [](Options& o, const char* v) { o.ready_file = v; }},
+    {"control", 'c', true, "  -c, --control CMD    control command applied at start (repeatable)\n",
+     [](Options& o, const char* v) { o.commands.push_back(v); }},
+    {"help", 0, false, "",
+     [](Options&, const char*) {
+         PrintUsage(stdout);
+         std::exit(0);
+     }},
+};
+
+void PrintUsage(FILE* to) {
+    std::fputs("usage: orven-modelhost [options]\n", to);
+    for (const OptionRow& r : kOptions) std::fputs(r.usage, to);
+}
+
+// What getopt_long gives for row i: its letter, or a number past every letter.
+int OptionCode(std::size_t i) {
+    return kOptions[i].letter ? kOptions[i].letter : 256 + static_cast<int>(i);
+}
+
 // Parses the options; ends the program at a bad one, or after --help.
 Options ParseArgs(int argc, char** argv) {
+    std::vector<option> longs;
+    std::string letters;
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+        const OptionRow& r = kOptions[i];
+        longs.push_back(
+            {r.name, r.takes_value ? required_argument : no_argument, nullptr, OptionCode(i)});
+        if (r.letter) letters += std::string(1, r.letter) + (r.takes_value ? ":" : "");
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+
     Options o;
-    enum {
-        kAddress = 256,
-        kPort,
-        kTerminal,
-        kControlPort,
-        kModel,
-        kCheck,
-        kSeries,
-        kModels,
-        kShmid,
-        kPeriod,
-        kClock,
-        kTimeScale,
-        kSeed,
-        kUser,
-        kRcvbuf,
-        kLog,
-        kReady,
-        kHelp
-    };
-    static const option opts[] = {{"address", required_argument, nullptr, kAddress},
-                                  {"port", required_argument, nullptr, kPort},
-                                  {"terminal-port", required_argument, nullptr, kTerminal},
-                                  {"control-port", required_argument, nullptr, kControlPort},
-                                  {"model", required_argument, nullptr, kModel},
-                                  {"check", required_argument, nullptr, kCheck},
-                                  {"series", required_argument, nullptr, kSeries},
-                                  {"models", required_argument, nullptr, kModels},
-                                  {"shmid", required_argument, nullptr, kShmid},
-                                  {"period", required_argument, nullptr, kPeriod},
-                                  {"clock-start", required_argument, nullptr, kClock},
-                                  {"time-scale", required_argument, nullptr, kTimeScale},
-                                  {"seed", required_argument, nullptr, kSeed},
-                                  {"user", required_argument, nullptr, kUser},
-                                  {"terminal-rcvbuf", required_argument, nullptr, kRcvbuf},
-                                  {"log", required_argument, nullptr, kLog},
-                                  {"ready-file", required_argument, nullptr, kReady},
-                                  {"control", required_argument, nullptr, 'c'},
-                                  {"help", no_argument, nullptr, kHelp},
-                                  {nullptr, 0, nullptr, 0}};
-    for (int c; (c = getopt_long(argc, argv, "c:", opts, nullptr)) != -1;) {
-        const char* v = optarg;
-        switch (c) {
-            case kAddress: o.cfg.address = v; break;
-            case kPort:
-                if (!ToInt(v, 0, 65535, o.port)) Die("bad --port");
-                break;
-            case kTerminal:
-                if (!ToInt(v, 0, 65535, o.terminal_port)) Die("bad --terminal-port");
-                break;
-            case kControlPort:
-                if (!ToInt(v, 0, 65535, o.control_port)) Die("bad --control-port");
-                break;
-            case kModel: o.model_file = v; break;
-            case kCheck:
-            case kSeries:
-                if (o.job != Options::Job::Serve) Die("--check and --series are given once");
-                o.job = c == kCheck ? Options::Job::Check : Options::Job::Series;
-                o.job_file = v;
-                break;
-            case kModels:
-                if (!ToInt(v, 0, 8, o.cfg.models)) Die("--models takes 0 to 8");
-                break;
-            case kShmid:
-                if (!ToInt(v, 0, 1000000, o.cfg.first_shmid)) Die("bad --shmid");
-                break;
-            case kPeriod:
-                if (!ToInt(v, 10, 60000, o.period)) Die("--period takes 10 to 60000 ms");
-                break;
-            case kClock:
-                o.clock_start =
-                    ToDouble(v, 0, kMaxClock,
-                             "--clock-start takes a number from 0 to " + FileNumber(kMaxClock));
-                break;
-            case kTimeScale:
-                o.time_scale =
-                    ToDouble(v, 0, 1000, "--time-scale takes a number above 0, at most 1000");
-                if (o.time_scale == 0) Die("--time-scale takes a number above 0, at most 1000");
-                break;
-            case kSeed:
-                if (!ToInt(v, 0, 2147483647, o.seed)) Die("bad --seed");
-                break;
-            case kUser: {
-                std::string u = v;
-                auto colon = u.find(':');
-                o.cfg.users[u.substr(0, colon)] =
-                    colon == std::string::npos ? "" : u.substr(colon + 1);
-                break;
-            }
-            case kRcvbuf:
-                if (!ToInt(v, 1, 1 << 24, o.rcvbuf)) Die("bad --terminal-rcvbuf");
-                break;
-            case kLog: o.log_file = v; break;
-            case kReady: o.ready_file = v; break;
-            case 'c': o.commands.push_back(v); break;
-            case kHelp: std::fputs(kUsage, stdout); std::exit(0);
-            default: std::fputs(kUsage, stderr); std::exit(2);
+    for (int c; (c = getopt_long(argc, argv, letters.c_str(), longs.data(), nullptr)) != -1;) {
+        std::size_t i = 0;
+        while (i < std::size(kOptions) && OptionCode(i) != c) ++i;
+        if (i == std::size(kOptions)) {
+            PrintUsage(stderr);
+            std::exit(2);
         }
+        kOptions[i].apply(o, optarg);
     }
     if (optind < argc) Die(std::string("unexpected argument ") + argv[optind]);
     return o;
