@@ -9,7 +9,7 @@
 
 #include "QRXIF.h"
 #include "SockTools.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace {
 

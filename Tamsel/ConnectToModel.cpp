@@ -19,7 +19,7 @@
 #include "TamselRings.h"
 #include "TamselTables.h"
 #include "TamselUtil.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 using tamsel::Message;
 

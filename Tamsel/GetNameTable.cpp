@@ -4,7 +4,7 @@
 #include "Hubrin.h"
 #include "HubrinWire.h"
 #include "ShmToolsPOSIX.h"
-#include "bswap.h"
+#include "ByteSwap.h"
 
 using tamsel::Message;
 

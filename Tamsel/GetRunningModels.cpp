@@ -7,7 +7,7 @@
 
 #include "Hubrin.h"
 #include "HubrinWire.h"
-#include "bswap.h"
+#include "ByteSwap.h"
 
 using tamsel::Message;
 

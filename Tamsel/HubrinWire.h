@@ -7,7 +7,7 @@
 #include "Hubrin.h"
 #include "SockTools.h"
 #include "TamselRecords.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace tamsel::hubrin {
 

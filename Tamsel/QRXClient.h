@@ -8,7 +8,7 @@
 
 #include "QRXIF.h"
 #include "TamselRecords.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace tamsel::qrxif {
 

@@ -6,7 +6,7 @@
 
 #include "QRXIFRules.h"
 #include "SockTools.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "SystemFacts.h"
 #include "TamselTables.h"
 #include "TamselUtil.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 using tamsel::Message;
 

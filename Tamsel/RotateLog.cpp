@@ -9,7 +9,7 @@
 
 #include "FileWrite.h"
 #include "TamselUtil.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace {
 

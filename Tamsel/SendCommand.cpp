@@ -6,7 +6,7 @@
 #include "SockTools.h"
 #include "TamselTables.h"
 #include "TamselUtil.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 using tamsel::Message;
 

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "TamselUtil.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace tamsel {
 

@@ -24,7 +24,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "win.h"
+#include "PosixLayer.h"
 
 void SToU(char* s) {
     if (!s) return;

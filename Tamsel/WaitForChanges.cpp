@@ -5,7 +5,7 @@
 #include "DataServer.h"
 #include "SockTools.h"
 #include "TamselUtil.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 using tamsel::Message;
 

@@ -15,7 +15,7 @@
 #include "SockTools.h"
 #include "TamselRecords.h"
 #include "TestSocket.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace orven::testing::hubrinpeer {
 

@@ -9,7 +9,7 @@
 #include "Hubrin.h"
 #include "HubrinTestUtil.h"
 #include "TamselUtil.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace orven::testing::hubrinpeer {
 

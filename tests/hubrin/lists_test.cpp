@@ -4,7 +4,7 @@
 
 #include "Hubrin.h"
 #include "HubrinTestUtil.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace orven::testing::hubrinpeer {
 

@@ -13,7 +13,7 @@
 #include "HubrinTestUtil.h"
 #include "ShmToolsPOSIX.h"
 #include "TamselTables.h"
-#include "win.h"
+#include "PosixLayer.h"
 
 namespace orven::testing::hubrinpeer {
 

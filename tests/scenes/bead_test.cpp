@@ -10,7 +10,7 @@
 #include "scenes/engine/subassembly.h"
 #include "scenes/geom/strip.h"
 #include "scenes/geom/vertex.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -9,7 +9,7 @@
 #include "scenes/engine/straight_tubes.h"
 #include "scenes/geom/strip.h"
 #include "scenes/geom/vec.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

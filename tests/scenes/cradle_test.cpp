@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "scenes/engine/subassembly.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "eclss_test_kit.h"
+#include "EclssTestKit.h"
 #include "scenes/geom/capsule_body.h"
 #include "scenes/geom/rounded_slab.h"
 #include "scenes/testing/mesh_analysis.h"

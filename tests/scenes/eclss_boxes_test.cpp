@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "eclss_test_kit.h"
+#include "EclssTestKit.h"
 #include "scenes/geom/box_template.h"
 #include "scenes/testing/mesh_analysis.h"
 

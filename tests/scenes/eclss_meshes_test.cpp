@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "eclss_test_kit.h"
+#include "EclssTestKit.h"
 #include "scenes/geom/vec.h"
 #include "scenes/scene_assets.h"
-#include "mesh_checks.h"
+#include "MeshChecks.h"
 
 namespace orven::scenes {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "eclss_test_kit.h"
+#include "EclssTestKit.h"
 #include "scenes/geom/strip.h"
 
 namespace orven::scenes::eclss_test {

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "eclss_test_kit.h"
+#include "EclssTestKit.h"
 #include "scenes/geom/strip.h"
 #include "scenes/testing/mesh_analysis.h"
 

@@ -1,9 +1,9 @@
 // The life-support scene counted through the drawing calls of the dispatch.
 #include <gtest/gtest.h>
 
-#include "eclss_test_kit.h"
-#include "mesh_checks.h"
-#include "scene_census.h"
+#include "EclssTestKit.h"
+#include "MeshChecks.h"
+#include "SceneCensus.h"
 #include "scenes/scene.h"
 #include "scenes/scene_assets.h"
 

@@ -17,7 +17,7 @@
 #include "scenes/scene_assets.h"
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/mesh_analysis.h"
-#include "mesh_checks.h"
+#include "MeshChecks.h"
 
 namespace orven::scenes {
 namespace {

@@ -10,7 +10,7 @@
 #include "scenes/engine/short_bent_pipe.h"
 #include "scenes/engine/straight_tubes.h"
 #include "scenes/geom/vec.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -2,8 +2,8 @@
 // 82 meshes, their blocks, vertices and bounds.
 #include <gtest/gtest.h>
 
-#include "mesh_checks.h"
-#include "scene_census.h"
+#include "MeshChecks.h"
+#include "SceneCensus.h"
 #include "scenes/scene.h"
 
 namespace orven::scenes {

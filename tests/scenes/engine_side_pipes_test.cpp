@@ -11,7 +11,7 @@
 #include "scenes/engine/side_pipes.h"
 #include "scenes/geom/strip.h"
 #include "scenes/geom/vec.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

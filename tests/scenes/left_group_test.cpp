@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "mesh_checks.h"
+#include "MeshChecks.h"
 #include "scenes/engine/left_group.h"
 #include "scenes/geom/vec.h"
 #include "scenes/scene_assets.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "mesh_checks.h"
+#include "MeshChecks.h"
 #include "scenes/engine/long_ducts.h"
 #include "scenes/geom/strip.h"
 #include "scenes/geom/vec.h"
 #include "scenes/scene_assets.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -10,7 +10,7 @@
 #include "scenes/geom/vec.h"
 #include "scenes/geom/vertex.h"
 #include "scenes/testing/mesh_analysis.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -11,7 +11,7 @@
 #include "scenes/engine/top_body.h"
 #include "scenes/geom/vec.h"
 #include "scenes/testing/mesh_analysis.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -7,7 +7,7 @@
 #include "scenes/geom/capped_tube.h"
 #include "scenes/geom/nested_walk.h"
 #include "scenes/geom/transform.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

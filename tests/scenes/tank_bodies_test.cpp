@@ -11,7 +11,7 @@
 #include "scenes/tank/centre_tank.h"
 #include "scenes/tank/inner_bodies.h"
 #include "scenes/testing/mesh_analysis.h"
-#include "tank_kit.h"
+#include "TankKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -12,7 +12,7 @@
 #include "scenes/tank/column_bands.h"
 #include "scenes/tank/column_bodies.h"
 #include "scenes/testing/mesh_analysis.h"
-#include "tank_kit.h"
+#include "TankKit.h"
 
 namespace orven::scenes {
 

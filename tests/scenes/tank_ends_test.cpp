@@ -11,7 +11,7 @@
 #include "scenes/tank/noses.h"
 #include "scenes/tank/skirts.h"
 #include "scenes/testing/mesh_analysis.h"
-#include "tank_kit.h"
+#include "TankKit.h"
 
 namespace orven::scenes {
 namespace {

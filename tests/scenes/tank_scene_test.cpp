@@ -20,8 +20,8 @@
 #include "scenes/tank/winged_body.h"
 #include "scenes/testing/gl_recorder.h"
 #include "scenes/testing/mesh_analysis.h"
-#include "mesh_checks.h"
-#include "tank_kit.h"
+#include "MeshChecks.h"
+#include "TankKit.h"
 
 namespace orven::scenes {
 namespace {

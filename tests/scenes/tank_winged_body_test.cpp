@@ -10,7 +10,7 @@
 
 #include "scenes/tank/winged_body.h"
 #include "scenes/testing/mesh_analysis.h"
-#include "tank_kit.h"
+#include "TankKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "scenes/engine/subassembly.h"
 #include "scenes/geom/vertex.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -8,7 +8,7 @@
 #include "scenes/engine/vessel_pipe.h"
 #include "scenes/geom/strip.h"
 #include "scenes/geom/vec.h"
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 namespace orven::scenes {
 namespace {

@@ -1,6 +1,6 @@
 // The tracker's rings: slot rules, text bounds, counter wrap, reply pairing,
 // and a stress run across two processes.
-#include "peer_process.h"
+#include "PeerProcess.h"
 #include "ShmToolsPOSIX.h"
 #include "TamselRings.h"
 

@@ -1,7 +1,7 @@
 // Named shared segments: naming, attach list, and the rule that a file in
 // use is neither removed nor created anew, within a process and across
 // processes.
-#include "peer_process.h"
+#include "PeerProcess.h"
 #include "ShmToolsPOSIX.h"
 
 #include <cstring>

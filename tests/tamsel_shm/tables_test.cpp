@@ -1,5 +1,5 @@
 // The value table built from the name directory, and the name lookups.
-#include "peer_process.h"
+#include "PeerProcess.h"
 #include "ShmToolsPOSIX.h"
 #include "TamselTables.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "zufft_test_util.h"
+#include "ZufftTestUtil.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZUFFT_COUNTING 0

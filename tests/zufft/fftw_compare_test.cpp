@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "zufft_test_util.h"
+#include "ZufftTestUtil.h"
 
 namespace orven::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernels.h"
-#include "zufft_test_util.h"
+#include "ZufftTestUtil.h"
 
 namespace orven::testing {
 

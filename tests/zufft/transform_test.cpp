@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "handle.h"
-#include "zufft_test_util.h"
+#include "ZufftTestUtil.h"
 
 namespace orven::testing {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "zufft_test_util.h"
+#include "ZufftTestUtil.h"
 
 namespace orven::testing {
 

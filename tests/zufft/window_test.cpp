@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "zufft_test_util.h"
+#include "ZufftTestUtil.h"
 
 namespace orven::testing {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "RecordLayout.h"
-#include "ldb_data_t.h"
+#include "LDBData.h"
 
 // ---------------------------------------------------------------------------
 // Data acquisition, bus and mode control.

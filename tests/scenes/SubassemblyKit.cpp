@@ -1,4 +1,4 @@
-#include "subassembly_kit.h"
+#include "SubassemblyKit.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 #include <string>
 #include <cmath>
 
-#include "mesh_checks.h"
+#include "MeshChecks.h"
 #include "scenes/testing/gl_recorder.h"
 
 namespace orven::scenes::subtest {
