@@ -163,18 +163,15 @@ std::string Beside(const char* path, const char* what) {
     return std::string(path) + "." + std::to_string(getpid()) + what;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Takes the left-over `was` away from the mark's name. It is moved aside
-// first and removed only if what was moved is that left-over: another
-// taker may have put its live mark there meanwhile, which goes back.
-void PutAside(const char* path, const struct stat& was) {
+// Takes the left-over at the mark's name away. It is moved aside first
+// and removed only if what was moved is no live mark: another taker may
+// have put its mark there since the look (an inode number alone could
+// name that mark too, the left-over's number being free for reuse once it
+// was removed), and that mark goes back.
+void PutAside(const char* path) {
     const std::string aside = Beside(path, ".left");
     if (rename(path, aside.c_str()) != 0) return;
-    struct stat moved {};
-    if (lstat(aside.c_str(), &moved) == 0 && !SameFile(moved, was)) (void)link(aside.c_str(), path);
+    if (Look(aside.c_str()).look.result == MarkLook::kHeld) (void)link(aside.c_str(), path);
     unlink(aside.c_str());
 }
 
@@ -188,7 +185,7 @@ struct MarkTaker {
     static MarkLook Take(const char* path, HeldMark& mark) {
         const Found found = Look(path);
         if (found.look.result != MarkLook::kFree) return found.look;
-        if (found.leftOver) PutAside(path, found.file);
+        if (found.leftOver) PutAside(path);
         const std::string made = Beside(path, ".new");
         MarkAddress address;
         std::string why;

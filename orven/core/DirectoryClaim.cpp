@@ -130,19 +130,21 @@ std::string WhyNotHeld(const process::DirectoryHold& hold) {
 }
 
 // A lock held by another with no mark yet is most likely a console that
-// has just taken it: its mark, which comes just after, names it.
+// has just taken it: its mark, which comes just after, names it. The hold
+// is tried again meanwhile, so a holder that lets go (it gave up, or was
+// never a console) leaves the directory to this one at once.
 constexpr auto kMarkAfterLock = std::chrono::seconds(2);
 
-void AwaitTheMark(process::DirectoryHold& hold) {
+process::DirectoryHold HoldTheDirectory() {
     const auto until = std::chrono::steady_clock::now() + kMarkAfterLock;
-    while (hold.result == process::DirectoryHold::kHeldByAnother && !hold.marked &&
-           std::chrono::steady_clock::now() < until) {
+    for (;;) {
+        // The state files are what start-up removes and the relays replace.
+        process::DirectoryHold hold = process::HoldWorkingDirectory(
+            CONSOLE_LOCK_FILE, CONSOLE_MARK_FILE, {NOXEL_STATE_FILE, PILVAR_STATE_FILE});
+        if (hold.result != process::DirectoryHold::kHeldByAnother || hold.marked ||
+            std::chrono::steady_clock::now() >= until)
+            return hold;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const process::MarkLook look = process::LookAtSessionMark(CONSOLE_MARK_FILE);
-        if (look.result != process::MarkLook::kHeld) continue;
-        hold.holder = look.holder;
-        hold.user = look.user;
-        hold.marked = true;
     }
 }
 
@@ -159,10 +161,7 @@ bool ClaimWorkingDirectory(StatusSink& status) {
     std::string why = WhyTooFewDescriptors();
     if (why.empty()) why = WhyNotWritable();
     if (why.empty()) {
-        // The state files are what start-up removes and the relays replace.
-        hold = process::HoldWorkingDirectory(CONSOLE_LOCK_FILE, CONSOLE_MARK_FILE,
-                                             {NOXEL_STATE_FILE, PILVAR_STATE_FILE});
-        AwaitTheMark(hold);
+        hold = HoldTheDirectory();
         // Without the lock and the mark another console may be starting or
         // running here, and this one would take its relays for left-over
         // ones and its state files for stale ones: it ends without touching

@@ -397,6 +397,9 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
             ASSERT_TRUE(p->Signal(SIGTERM));
             EXPECT_EQ(p->wait(20000), 0) << p->output();
         }
+        // A console that ends leaves no mark behind for the next pair to
+        // take for a left-over.
+        EXPECT_NE(access(run.work.file(CONSOLE_MARK_FILE).c_str(), F_OK), 0) << "pair " << name;
     }
     EXPECT_TRUE(renamer.Signal(SIGKILL)) << "the renamer could not keep renaming";
     EXPECT_EQ(renamer.wait(20000), 128 + SIGKILL);
