@@ -1,5 +1,6 @@
 #include "ConsoleFactory.h"
 
+#include "ConsoleTable.h"
 #include "ConsoleWindow.h"
 #include "MasterConsole.h"
 #include "SchematicConsole.h"
@@ -90,13 +91,13 @@ void SetUpMaster(ConsoleWindow* c) { c->show(); }
 ConsoleWindow* BuildExternalTank(int x, int y, int w, int h) {
     return new VideoConsole(x, y, w, h, kEngineLayout, 5, 1,
                             "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi", "Model Output",
-                            "GOX RETR OFF", "GOX RELF OFF", VideoConsole::kTankSubsystem,
+                            "GOX RETR OFF", "GOX RELF OFF", kExternalTankConsole,
                             "EXTERNAL TANK Subsystem");
 }
 
 void SetUpExternalTank(ConsoleWindow* c) {
     c->TitleBox()->label("EXTERNAL TANK");
-    Video(c)->SetSubsystem(VideoConsole::kTankSubsystem);
+    Video(c)->SetSubsystem(kExternalTankConsole);
     c->show();
     c->FillModelNames();
 }
@@ -104,13 +105,13 @@ void SetUpExternalTank(ConsoleWindow* c) {
 ConsoleWindow* BuildWeather(int x, int y, int w, int h) {
     return new VideoConsole(x, y, w, h, kWeatherLayout, 2, 0,
                             "Data/Weather/MultiScreen560x400Cinepak.avi", "Weather Statements",
-                            "LAUNCH HOLD", nullptr, VideoConsole::kWeatherSubsystem, "WEATHER");
+                            "LAUNCH HOLD", nullptr, kWeatherConsole, "WEATHER");
 }
 
 // The Weather console shows itself when built.
 void SetUpWeather(ConsoleWindow* c) {
     c->TitleBox()->label("WEATHER RADAR");
-    Video(c)->SetSubsystem(VideoConsole::kWeatherSubsystem);
+    Video(c)->SetSubsystem(kWeatherConsole);
     LookOfHold(*Video(c)->FirstButton());
     if (!c->shown()) c->show();
 }

@@ -1,6 +1,7 @@
 #include "SchematicConsole.h"
 
 #include "ConsoleKeys.h"
+#include "ConsoleTable.h"
 #include "CrewBioPanel.h"
 #include "EcgTraceWindow.h"
 #include "ModelCommands.h"
@@ -45,7 +46,7 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
     // The menu records are filled at the slot of the subsystem argument.
     ConsoleWindow::SetSubsystem(subsystem);
     Fl_Menu_Bar* bar = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
-    if (subsystem == kBioSys) {
+    if (subsystem == kBioSysConsole) {
         if (Fl_Menu_Item* item = FindMenuItem(bar, "&Accessibility/Data Indexes"))
             item->deactivate();
         if (Fl_Menu_Item* item = FindMenuItem(bar, "&Accessibility/Blink Data")) {
@@ -107,7 +108,7 @@ int SchematicConsole::handle(int event) {
 }
 
 void SchematicConsole::ResetOwnState() {
-    if (GetSubsystem() == kBioSys) db_->settings.blinkData[kBioSys].store(0);
+    if (GetSubsystem() == kBioSysConsole) db_->settings.blinkData[kBioSysConsole].store(0);
     hold_ = false;
 }
 
@@ -120,7 +121,7 @@ ShownShift SchematicConsole::ValueShift(int line) const {
 }
 
 std::vector<std::string> SchematicConsole::SpokenReadouts() const {
-    if (!bioPanel_ || subsystemNumber_ != kBioSys) return {};
+    if (!bioPanel_ || subsystemNumber_ != kBioSysConsole) return {};
     return BioReadoutUtterances(bioPanel_->Shown());
 }
 
@@ -142,7 +143,7 @@ void SchematicConsole::Show3D_cb(Fl_Widget*, void* console) {
 }
 
 void SchematicConsole::ToggleBioHold() {
-    if (subsystemNumber_ != kBioSys || !holdButton_) return;
+    if (subsystemNumber_ != kBioSysConsole || !holdButton_) return;
     SetSelection(kBioHoldCmd, kHoldName);
     const bool on = !hold_;
     // A command that got no reply leaves the toggle as it was.
@@ -176,7 +177,7 @@ void SchematicConsole::ModelLoop() {
 void SchematicConsole::BioLoop() {
     RunWorker(
         [this] {
-            if (subsystemNumber_ != kBioSys || !bioPanel_) return;
+            if (subsystemNumber_ != kBioSysConsole || !bioPanel_) return;
             db_->RefreshRange(kBioFirst, kBioLast);
             bioPanel_->update(kBioFirst, kBioLast, Handoff());
         },
@@ -186,7 +187,7 @@ void SchematicConsole::BioLoop() {
 void SchematicConsole::EcgLoop(int crew) {
     ThreadCount counted(this);
     EcgTraceWindow* trace =
-        subsystemNumber_ == kBioSys && bioPanel_ ? bioPanel_->Trace(crew) : nullptr;
+        subsystemNumber_ == kBioSysConsole && bioPanel_ ? bioPanel_->Trace(crew) : nullptr;
     // The first beat is built on the GUI thread, which owns the window.
     if (trace)
         Handoff().Append([trace, crew] {

@@ -19,8 +19,6 @@ class ModelPane;
 
 class SchematicConsole : public ConsoleWindow {
   public:
-    static constexpr int kBioSys = 6;
-
     // The rectangle is in screen pixels, already scaled by the caller.
     SchematicConsole(int x, int y, int w, int h, int layoutMode, int layoutType,
                      const char* traceLabel, const char* holdLabel, int subsystem,

@@ -2,6 +2,7 @@
 
 #include "AnimationPane.h"
 #include "ConsoleKeys.h"
+#include "ConsoleTable.h"
 #include "MessageBox.h"
 #include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
@@ -198,7 +199,7 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
       button1Label_(button1Label),
       button2Label_(button2Label) {
     Fl_Menu_Bar* bar = AddSubsystemMenu(this, Show2D_cb, Show3D_cb);
-    if (subsystem == kWeatherSubsystem) {
+    if (subsystem == kWeatherConsole) {
         for (const char* path : {"&CTrace", "&Accessibility/Data Indexes"})
             if (Fl_Menu_Item* item = FindMenuItem(bar, path)) item->deactivate();
         if (Fl_Menu_Item* item = FindMenuItem(bar, "&Accessibility/Blink Data")) {
@@ -208,7 +209,7 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
     }
     KeepMenuAsBuilt(bar);
     StartAsNew();
-    if (subsystem == kTankSubsystem) {
+    if (subsystem == kExternalTankConsole) {
         WarnOfTank();
         // The box's own window has ended the group being built.
         begin();
@@ -358,10 +359,10 @@ int VideoConsole::FocusNextButton(int step) {
 std::vector<std::string> VideoConsole::SpokenReadouts() const {
     auto shown = [](const Fl_Output* o) { return std::string(o && o->value() ? o->value() : ""); };
     const int s = subsystemNumber_.load();
-    if (s == kTankSubsystem)
+    if (s == kExternalTankConsole)
         return TankReadoutUtterances(
             {shown(arm_), shown(cap_), shown(extd_), shown(retr_), shown(gox_)});
-    if (s == kWeatherSubsystem && panel_) {
+    if (s == kWeatherConsole && panel_) {
         auto readout = [this, &shown](int i) { return shown(panel_->Readout(i)); };
         auto caption = [](int i) { return std::string(WeatherPanel::Caption(i)); };
         return WeatherReadoutUtterances(
@@ -379,8 +380,8 @@ void VideoConsole::SetSubsystem(int subsystem) {
 }
 
 void VideoConsole::ResetOwnState() {
-    if (slot_ == kWeatherSubsystem) {
-        db_->settings.blinkData[kWeatherSubsystem].store(0);
+    if (slot_ == kWeatherConsole) {
+        db_->settings.blinkData[kWeatherConsole].store(0);
         // The radar of a new console: the overview, and its first click
         // zooms into a quadrant.
         AnimationPane::ClearQuadrantZoom();
@@ -434,7 +435,7 @@ void VideoConsole::TankPass() {
 }
 
 void VideoConsole::WeatherPass() {
-    if (subsystemNumber_.load() != kWeatherSubsystem) return;
+    if (subsystemNumber_.load() != kWeatherConsole) return;
     db_->RefreshRange(WeatherPanel::kFirstIndex, WeatherPanel::kLastIndex);
     if (panel_)
         Handoff().Put(kPanelKey, [p = panel_] {
@@ -450,9 +451,9 @@ void VideoConsole::TankLoop() {
 }
 
 void VideoConsole::WeatherLoop() {
-    if (subsystemNumber_.load() == kWeatherSubsystem) {
+    if (subsystemNumber_.load() == kWeatherConsole) {
         Handoff().Put(kViewKey, [p = pane_] { p->SetViewMode(0); });
-        pane_->SetModelType(kWeatherSubsystem);
+        pane_->SetModelType(kWeatherConsole);
     }
     RunWorker([this] { WeatherPass(); }, kPassNs);
 }
@@ -479,7 +480,7 @@ void VideoConsole::Show3D_cb(Fl_Widget*, void* console) {
 
 void VideoConsole::ToggleButton1() {
     const int s = subsystemNumber_.load();
-    if (s == kWeatherSubsystem) {
+    if (s == kWeatherConsole) {
         SetSelection(kWeatherHoldCmd, "HOLDWEATHERCMD");
         if (!hold_) {
             if (SendSetOn() == 0) {
@@ -490,7 +491,7 @@ void VideoConsole::ToggleButton1() {
             button1_->labelcolor(63);
             hold_ = false;
         }
-    } else if (s == kTankSubsystem) {
+    } else if (s == kExternalTankConsole) {
         SetSelection(kRetractCmd, "ETVENTCAPRETRACTCMD");
         if (!retract_) {
             if (SendSetOn() == 0) {
@@ -508,7 +509,7 @@ void VideoConsole::ToggleButton1() {
 }
 
 void VideoConsole::ToggleGoxRelief() {
-    if (subsystemNumber_.load() != kTankSubsystem || !button2_) return;
+    if (subsystemNumber_.load() != kExternalTankConsole || !button2_) return;
     SetSelection(kReliefCmd, "GOXPRESSRELIEFCMD");
     if (!relief_) {
         if (SendSetOn() == 0) {

@@ -34,9 +34,6 @@ TankReadoutLook TankReadoutFor(int valueIndex, float v, const Limits& limits);
 
 class VideoConsole : public ConsoleWindow {
   public:
-    static constexpr int kTankSubsystem = 4;
-    static constexpr int kWeatherSubsystem = 5;
-
     // The rectangle is in screen pixels. Kind 0 builds the pane alone;
     // kinds 2, 4 and 5 build the framed pane with button 1, kinds 4 and 5
     // also button 2, and kind 5 also the tank read-outs. Builds and shows

@@ -2,6 +2,8 @@
 // records, and posting commands to Pilvar with their replies.
 #include "ModelVariablesDataBase.h"
 
+#include "Consoles.h"
+
 #include "MessageBox.h"
 #include "Shutdown.h"
 #include "Tamsel.h"
@@ -195,9 +197,7 @@ void ModelVariablesDataBase::RefreshRange(int first, int last) {
 void ModelVariablesDataBase::RefreshSubsystem(int subsystem) {
     for (int line = 0; line < kModelRecords; ++line) {
         ModelVariableRecord& rec = records[lineTable[line]];
-        bool shows = subsystem == 4 ? (rec.altView == 4 || rec.subsystem == 9)
-                                    : (rec.subsystem == subsystem || rec.subsystem == 9);
-        if (!shows) continue;
+        if (!GathersOn(rec, subsystem)) continue;
         float now = ValueAsFloat(rec.index);
         if (RecordValue(rec.index) != now) StoreRecordValue(rec.index, now);
     }

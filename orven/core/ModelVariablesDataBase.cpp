@@ -1,6 +1,7 @@
 // Construction, clearing, the data base file reader and the name search.
 #include "ModelVariablesDataBase.h"
 
+#include "Consoles.h"
 #include "DataFields.h"
 #include "RegularFile.h"
 #include "Tamsel.h"
@@ -125,7 +126,7 @@ void ModelVariablesDataBase::StoreField(int field, int line, const char* text) {
         case 3: r.altView = fields::Int(text); break;
         case 4: {
             fields::Copy(r.name, sizeof r.name, text);
-            (std::strstr(r.name, "LCC") ? lccIndexes : otherIndexes).push_back(r.index);
+            (ShowsOn(r, kMasterLccConsole) ? lccIndexes : otherIndexes).push_back(r.index);
             if (nameDirectory && modelNameCount > 0) {
                 int pos = FindRealIndexByNameQuiet(r.name, nameDirectory, modelNameCount - 1);
                 if (pos >= 0 && pos < modelNameCount) {

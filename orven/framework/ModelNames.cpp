@@ -1,5 +1,6 @@
 #include "ModelNames.h"
 
+#include "Consoles.h"
 #include "DataFields.h"
 #include "ModelIndexes.h"
 
@@ -49,9 +50,7 @@ std::vector<NameEntry> GatherModelNames(const ModelVariablesDataBase& db, int su
     std::vector<NameEntry> names;
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db.records[db.lineTable[line]];
-        bool gathered = subsystem == 4 ? (r.altView == 4 || r.subsystem == 9)
-                                       : (r.subsystem == subsystem || r.subsystem == 9);
-        if (!gathered) continue;
+        if (!GathersOn(r, subsystem)) continue;
         NameEntry e{};
         fields::Copy(e.name, sizeof e.name, r.name);
         e.valueIndex = r.index;
@@ -111,10 +110,10 @@ std::vector<int> HitModelLines(const ModelVariablesDataBase& db, int subsystem, 
     std::vector<int> lines;
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db.records[db.lineTable[line]];
-        bool tank = subsystem == 4;
-        if (tank ? r.altView != 4 : r.subsystem != subsystem) continue;
-        int px = tank ? r.hitXAlt : r.hitX;
-        int py = tank ? r.hitYAlt : r.hitY;
+        if (!ShowsOn(r, subsystem)) continue;
+        const bool alternate = ShowsAlternateView(subsystem);
+        int px = alternate ? r.hitXAlt : r.hitX;
+        int py = alternate ? r.hitYAlt : r.hitY;
         if (HitsClickPoint(x, y, px, py, sx, sy, shift ? shift(line) : ShownShift{}))
             lines.push_back(line);
     }

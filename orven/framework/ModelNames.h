@@ -36,9 +36,8 @@ struct NameEntry {
     int valueIndex;
 };
 
-// The records a console of subsystem s gathers, in file order: those of s
-// and of every console (9); the External Tank (4) gathers those whose
-// alternate view is 4 instead of those of subsystem 4.
+// The records console s gathers (GathersOn), in file order: those it shows
+// by data/consoles.tsv and those of every console.
 std::vector<NameEntry> GatherModelNames(const ModelVariablesDataBase& db, int subsystem);
 // Sorts by name, byte order, with the console's exchange sort (entries of
 // equal names are not swapped).
@@ -67,9 +66,9 @@ using ShownShiftOf = std::function<ShownShift(int line)>;
 bool HitsClickPoint(int x, int y, int designX, int designY, float sx, float sy,
                     ShownShift shift = {});
 // The data lines, in file order, whose record's 2D click point a right
-// click at (x, y) on a console of subsystem s hits: on the External Tank
-// the records of its alternate view at their alternate point, elsewhere the
-// records of s (never those of every console) at their normal point; each
+// click at (x, y) on console s hits: the records it shows (ShowsOn, never
+// those of every console), at their alternate point on a console that
+// picks them by their alternate view, else at their normal point; each
 // point moved with its value as the pane shows it (none: as designed).
 std::vector<int> HitModelLines(const ModelVariablesDataBase& db, int subsystem, int x, int y,
                                float sx, float sy, const ShownShiftOf& shift = {});

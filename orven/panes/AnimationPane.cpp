@@ -1,6 +1,7 @@
 #include "AnimationPane.h"
 
 #include "AviReader.h"
+#include "ConsoleTable.h"
 #include "FrameDraw.h"
 #include "FrameRules.h"
 #include "ModelIndexes.h"
@@ -19,9 +20,6 @@
 namespace orven {
 
 namespace {
-
-constexpr int kTankType = 4;
-constexpr int kWeatherType = 5;
 
 std::atomic<bool> quadrantZoom{false};
 std::atomic<int> weatherThreshold{0};
@@ -80,12 +78,13 @@ void AnimationPane::SetViewMode(int mode) {
 bool AnimationPane::StepFrame() {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const int type = ModelType();
-    if (type != kTankType && type != kWeatherType) return false;
-    const double value = db->ReadValue(type == kTankType ? kTankMassIndex : kElapsedIndex);
+    if (type != kExternalTankConsole && type != kWeatherConsole) return false;
+    const double value =
+        db->ReadValue(type == kExternalTankConsole ? kTankMassIndex : kElapsedIndex);
     std::lock_guard<std::mutex> hold(frameLock_);
     int frame = current_.load();
     bool stepped = false;
-    if (type == kTankType) {
+    if (type == kExternalTankConsole) {
         stepped = frames::StepTankFrame(frame, frameCount_, value);
     } else {
         int threshold = weatherThreshold.load();
@@ -183,7 +182,7 @@ int AnimationPane::handle(int event) {
         const int button = Fl::event_button();
         if (button == FL_RIGHT_MOUSE) {
             CallRightClick(Fl::event_x(), Fl::event_y());
-        } else if (button == FL_LEFT_MOUSE && ModelType() == kWeatherType) {
+        } else if (button == FL_LEFT_MOUSE && ModelType() == kWeatherConsole) {
             WeatherClick(Fl::event_x(), Fl::event_y());
             redraw();
         }

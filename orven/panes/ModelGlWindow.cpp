@@ -1,5 +1,6 @@
 #include "ModelGlWindow.h"
 
+#include "Consoles.h"
 #include "GlText.h"
 #include "ModelVariablesDataBase.h"
 #include "Overlay.h"
@@ -21,8 +22,6 @@
 namespace orven {
 
 namespace {
-
-constexpr int kTankType = 4;
 
 // A pane's table of captions and values makes room for its texts on the
 // smaller screens only; a screen of no supported size (no layout factor)
@@ -90,9 +89,10 @@ namespace {
 // Where a record's measurement stands on a pane of the model type, in the
 // pane's coordinates; false when the pane does not show it.
 bool MeasurementPlace(const ModelVariableRecord& r, int type, float& x, float& y) {
-    if (type == kTankType ? r.altView != kTankType : r.subsystem != type) return false;
-    x = type == kTankType ? r.labelXAlt : r.labelX;
-    y = type == kTankType ? r.labelYAlt : r.labelY;
+    if (!ShowsOn(r, type)) return false;
+    const bool alternate = ShowsAlternateView(type);
+    x = alternate ? r.labelXAlt : r.labelX;
+    y = alternate ? r.labelYAlt : r.labelY;
     return true;
 }
 
@@ -313,7 +313,7 @@ void ModelGlWindow::draw_overlay() {
     for (int line = 0; line < kModelRecords; ++line) {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
         if (!LinePlace(line, labelX_, labelY_)) continue;
-        format_ = type == kTankType ? r.formatAlt : r.format;
+        format_ = ShowsAlternateView(type) ? r.formatAlt : r.format;
         DrawMeasurement(line);
     }
     if (db->alert.f4Request.load() || db->alert.f5Request.load()) db->alert.lastSpoken.store(-1);
@@ -512,7 +512,7 @@ TableInput ModelGlWindow::TableOnPane() const {
     in.labels = labelFile_->labels;
     in.outline = PaneOutline().LineVertices();
     in.givesWay = TableGivesWay(type, ScreenScale::Instance()->ScaleX());
-    in.tankPanel = type == kTankType;
+    in.tankPanel = type == kExternalTankConsole;
     in.unit = OverlayUnit();
     in.unitPixels = OverlayUnitPixels(h());
     const ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
@@ -522,7 +522,7 @@ TableInput ModelGlWindow::TableOnPane() const {
         const ModelVariableRecord& r = db->records[db->lineTable[line]];
         TableValue& v = in.values[line];
         v.shown = MeasurementPlace(r, type, v.x, v.y);
-        v.format = OverlayFormat(type == kTankType ? r.formatAlt : r.format);
+        v.format = OverlayFormat(ShowsAlternateView(type) ? r.formatAlt : r.format);
         v.discrete = r.discrete != 0;
     }
     return in;

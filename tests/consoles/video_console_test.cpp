@@ -8,6 +8,7 @@
 #include "AnimationPane.h"
 #include "ChildProcess.h"
 #include "ConsoleRecorder.h"
+#include "ConsoleTable.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ModelVariablesDataBase.h"
@@ -282,7 +283,7 @@ TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData)
 // built again shows the overview, and its first click zooms.
 TEST_F(VideoConsoleTest, AWeatherConsoleOpenedAgainStartsUnzoomed) {
     auto click = [](VideoConsole* c) {
-        c->Pane()->SetModelType(VideoConsole::kWeatherSubsystem);
+        c->Pane()->SetModelType(kWeatherConsole);
         Fl::e_x = 10;
         Fl::e_y = 10;
         Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;

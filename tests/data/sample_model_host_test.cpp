@@ -131,7 +131,8 @@ std::vector<std::string> CausesOf(const std::map<std::string, std::vector<std::s
 }
 
 // The consoles that colour measurements by their limits, and what each shows
-// (data/consoles.tsv: a column of the record is the value, or holds it).
+// (data/consoles.tsv: console, number, colours, then a column of the
+// record is the value, or holds it).
 struct Console {
     std::string name, column, test, value;
     bool shows(const DbRecord& r) const {
@@ -146,11 +147,11 @@ struct Console {
 std::vector<Console> Consoles() {
     std::vector<Console> out;
     for (const auto& row : ReadTable(DataDir() + "/consoles.tsv")) {
-        EXPECT_EQ(row.size(), 4u) << "consoles.tsv: console, column, test, value";
-        EXPECT_TRUE(row.size() == 4 &&
-                    (row[1] == "subsystem" || row[1] == "alt_view" || row[1] == "name"))
+        EXPECT_EQ(row.size(), 6u) << "consoles.tsv: console, number, colours, column, test, value";
+        EXPECT_TRUE(row.size() == 6 &&
+                    (row[3] == "subsystem" || row[3] == "alt_view" || row[3] == "name"))
             << "consoles.tsv names a column the test does not read";
-        if (row.size() == 4) out.push_back({row[0], row[1], row[2], row[3]});
+        if (row.size() == 6 && row[2] == "yes") out.push_back({row[0], row[3], row[4], row[5]});
     }
     return out;
 }

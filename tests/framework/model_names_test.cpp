@@ -2,12 +2,14 @@
 // Names list lines and the right-click hit test, on the generated sample
 // data base and on small fixtures.
 #include "ModelNames.h"
+#include "Consoles.h"
 #include "SampleDataBase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
+#include <string>
 
 namespace orven::testing {
 
@@ -35,8 +37,7 @@ TEST_F(SampleNames, GatheredPerSubsystem) {
         for (const NameEntry& e : names) {
             const ModelVariableRecord& r = db->records[e.valueIndex];
             EXPECT_STREQ(e.name, r.name);
-            bool mine = c.subsystem == 4 ? r.altView == 4 : r.subsystem == c.subsystem;
-            EXPECT_TRUE(mine || r.subsystem == 9) << e.name;
+            EXPECT_TRUE(ShowsOn(r, c.subsystem) || r.subsystem == 9) << e.name;
         }
     }
 }
@@ -174,6 +175,42 @@ TEST_F(SampleNames, HitLinesFollowTheirValuesAsShown) {
     const auto shift = [](int line) { return line == 0 ? ShownShift{0, 10} : ShownShift{}; };
     EXPECT_TRUE(HitModelLines(*db, 1, 384, 89, 1.0f, 1.0f, shift).empty());
     EXPECT_EQ(HitModelLines(*db, 1, 384, 99, 1.0f, 1.0f, shift), std::vector<int>{0});
+}
+
+TEST(ShowsOn, EachConsoleShowsItsOwnRecordsAndGathersEveryConsolesToo) {
+    struct Record {
+        int subsystem, altView;
+        const char* name;
+    };
+    const struct Case {
+        Record record;
+        int console;
+        bool shows, gathers;
+    } cases[] = {
+        {{1, 0, "T1_MCC_PC"}, 1, true, true},
+        {{1, 0, "T1_MCC_PC"}, 2, false, false},
+        {{3, 4, "T3_LOX_INP"}, 3, true, true},
+        {{3, 4, "T3_LOX_INP"}, 4, true, true},  // the tank by its alternate view
+        {{4, 0, "ET_LH2_MASS"}, 4, false, false},  // not by its subsystem
+        {{5, 0, "WX_TEMP"}, 5, true, true},
+        {{6, 0, "C1_PULSE"}, 6, true, true},
+        {{7, 0, "CAB_TEMP"}, 7, true, true},
+        {{7, 0, "CAB_TEMP"}, 6, false, false},
+        {{9, 0, "CNTDN_CLOCK"}, 7, false, true},  // every console's: gathered, never shown
+        {{9, 0, "CNTDN_CLOCK"}, 4, false, true},
+        {{0, 0, "LCC_T1_PC"}, 10, true, true},  // INTEGRATION by the name
+        {{1, 0, "T1_MCC_PC"}, 10, false, false},
+        {{8, 0, "T1_MCC_PC"}, 8, false, false},  // no console 8
+        {{9, 0, "CNTDN_CLOCK"}, 8, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.record.name) + " on " + std::to_string(c.console));
+        EXPECT_EQ(ShowsOn(c.record, c.console), c.shows);
+        EXPECT_EQ(GathersOn(c.record, c.console), c.gathers);
+    }
+    for (int console : {1, 2, 3, 5, 6, 7, 8, 10})
+        EXPECT_FALSE(ShowsAlternateView(console)) << console;
+    EXPECT_TRUE(ShowsAlternateView(4));
 }
 
 TEST(HitTest, OverlappingItemsAllHitInFileOrderAndSharedRecordsNever) {

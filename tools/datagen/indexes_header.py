@@ -7,12 +7,12 @@ The header holds one constant a row of the table, in namespace orven; the file i
 text changes, so a build does not recompile what includes it for nothing.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import headers  # noqa: E402
 import sampledata as sd  # noqa: E402
 
 
@@ -24,24 +24,8 @@ def header_text(indexes):
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description=__doc__.split('\n')[1])
-    ap.add_argument('--data', default=sd.DATA_DIR, help='folder of the tables')
-    ap.add_argument('--out', required=True, help='the header to write')
-    a = ap.parse_args(argv)
-    try:
-        text = header_text(sd.load_indexes(os.path.join(a.data, sd.INDEXES_TABLE)))
-    except (sd.TableError, OSError, UnicodeDecodeError) as e:
-        print('indexes_header.py: %s' % e, file=sys.stderr)
-        return 2
-    if os.path.isfile(a.out):
-        with open(a.out, encoding='ascii', errors='replace') as f:
-            if f.read() == text:
-                return 0
-    os.makedirs(os.path.dirname(os.path.abspath(a.out)), exist_ok=True)
-    with open(a.out + '.part', 'w', encoding='ascii') as f:
-        f.write(text)
-    os.replace(a.out + '.part', a.out)
-    return 0
+    return headers.run(__doc__, 'indexes_header.py',
+                       lambda data: header_text(sd.load_indexes(os.path.join(data, sd.INDEXES_TABLE))), argv)
 
 
 if __name__ == '__main__':

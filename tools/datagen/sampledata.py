@@ -137,15 +137,28 @@ def load_malfunctions(path):
     return out
 
 
+def load_console_rows(path):
+    """[(console, number, colours, column, test, value)] of the consoles' table, in table order."""
+    out, numbers = [], set()
+    for n, console, number, colours, column, test, value in _load(
+            path, 'console, number, colours, column, test and value', str, int, str, str, str, str, lines=True):
+        if colours not in ('yes', 'no') or column not in DB_COLUMNS or test not in ('is', 'holds'):
+            raise TableError('%s:%d: colours yes or no, a column of the data base, then is or holds' % (path, n))
+        if number in numbers:
+            raise TableError('%s:%d: console number %d is named a second time' % (path, n, number))
+        numbers.add(number)
+        out.append((console, number, colours == 'yes', column, test, value))
+    return out
+
+
 def load_consoles(path):
-    """{console: whether it shows a record (a dict of the data base's columns)} in table order."""
+    """{console: whether it shows a record (a dict of the data base's columns)} of the consoles that colour
+    measurements by their limits, in table order."""
     out = {}
-    for n, console, column, test, value in _load(path, 'console, column, test and value', str, str, str, str,
-                                              lines=True):
-        if column not in DB_COLUMNS or test not in ('is', 'holds'):
-            raise TableError('%s:%d: a column of the data base, then is or holds' % (path, n))
-        out[console] = (lambda r, c=column, v=value: r[c] == v) if test == 'is' else \
-            (lambda r, c=column, v=value: v in r[c])
+    for console, _, colours, column, test, value in load_console_rows(path):
+        if colours:
+            out[console] = (lambda r, c=column, v=value: r[c] == v) if test == 'is' else \
+                (lambda r, c=column, v=value: v in r[c])
     return out
 
 

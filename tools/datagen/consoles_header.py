@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Makes the consoles' header of which records each console shows from data/consoles.tsv.
+
+    consoles_header.py [--data DIR] --out FILE
+
+The header holds each console's number as a constant named after it (TORQ 1: kTorq1Console) and the table's
+rows, in namespace orven; the validator and the host-alone test read the same table.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import headers  # noqa: E402
+import sampledata as sd  # noqa: E402
+
+# the columns the consoles test, by the names the header gives them; a number column takes "is" only
+COLUMNS = {'subsystem': 'kSubsystem', 'alt_view': 'kAltView', 'name': 'kName'}
+NUMBER_COLUMNS = ('subsystem', 'alt_view')
+
+PREAMBLE = '''// Made from data/consoles.tsv by tools/datagen/consoles_header.py: edit that file.
+#pragma once
+
+namespace orven {
+
+// The column of a data base record a console's row tests.
+enum class ConsoleColumn { kSubsystem, kAltView, kName };
+
+// Which records a console shows: its column is `number` (subsystem,
+// alternate view), or the name is `text` or, with `holds`, holds it.
+struct ConsoleTableRow {
+    int console;   // its number in the trainer
+    bool colours;  // it colours measurements by their limits
+    ConsoleColumn column;
+    bool holds;
+    int number;
+    const char* text;
+};
+'''
+
+
+def constant_name(console):
+    """TORQ 1 gives kTorq1Console, External Tank kExternalTankConsole, BioSys kBioSysConsole."""
+    words = re.findall(r'[A-Za-z0-9]+', console)
+    return 'k' + ''.join(w[0].upper() + (w[1:].lower() if w.isupper() else w[1:]) for w in words) + 'Console'
+
+
+def header_text(rows):
+    lines = [PREAMBLE]
+    names = set()
+    for console, number, _, column, test, value in rows:
+        name = constant_name(console)
+        if name in names:
+            raise sd.TableError('consoles.tsv: "%s" gives %s a second time' % (console, name))
+        names.add(name)
+        lines.append('inline constexpr int %s = %d;' % (name, number))
+    lines += ['', 'inline constexpr ConsoleTableRow kConsoleRows[] = {']
+    for console, number, colours, column, test, value in rows:
+        if column not in COLUMNS:
+            raise sd.TableError('consoles.tsv: %s tests %s, which the consoles do not read' % (console, column))
+        if column in NUMBER_COLUMNS:
+            if test != 'is' or not re.fullmatch(r'-?[0-9]+', value):
+                raise sd.TableError('consoles.tsv: %s: %s "is" a number' % (console, column))
+            cells = '%s, %s, nullptr' % ('false', value)
+        else:
+            if not re.fullmatch(r'[A-Za-z0-9_:]+', value):
+                raise sd.TableError('consoles.tsv: %s: "%s" is no part of a name' % (console, value))
+            cells = '%s, 0, "%s"' % ('true' if test == 'holds' else 'false', value)
+        lines.append('    {%s, %s, ConsoleColumn::%s, %s},  // %s'
+                     % (constant_name(console), 'true' if colours else 'false', COLUMNS[column], cells, console))
+    lines.append('};')
+    return '\n'.join(lines + ['', '}  // namespace orven', ''])
+
+
+def main(argv=None):
+    return headers.run(__doc__, 'consoles_header.py',
+                       lambda data: header_text(sd.load_console_rows(os.path.join(data, sd.CONSOLES_TABLE))),
+                       argv)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
