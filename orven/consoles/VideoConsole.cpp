@@ -480,7 +480,7 @@ void VideoConsole::Show3D_cb(Fl_Widget*, void* console) {
 void VideoConsole::ToggleButton1() {
     const int s = subsystemNumber_.load();
     if (s == kWeatherSubsystem) {
-        SetSelection(kWeatherHoldCmd, "HOLDWEATHERCMD");
+        SetSelection(kWeatherHoldCmd, kWeatherHoldCmdName);
         if (!hold_) {
             if (SendSetOn() == 0) {
                 button1_->labelcolor(88);
@@ -491,7 +491,7 @@ void VideoConsole::ToggleButton1() {
             hold_ = false;
         }
     } else if (s == kTankSubsystem) {
-        SetSelection(kRetractCmd, "ETVENTCAPRETRACTCMD");
+        SetSelection(kRetractCmd, kRetractCmdName);
         if (!retract_) {
             if (SendSetOn() == 0) {
                 button1_->label("GOX RETR ON");
@@ -509,7 +509,7 @@ void VideoConsole::ToggleButton1() {
 
 void VideoConsole::ToggleGoxRelief() {
     if (subsystemNumber_.load() != kTankSubsystem || !button2_) return;
-    SetSelection(kReliefCmd, "GOXPRESSRELIEFCMD");
+    SetSelection(kReliefCmd, kReliefCmdName);
     if (!relief_) {
         if (SendSetOn() == 0) {
             button2_->label("GOX RELF ON");
