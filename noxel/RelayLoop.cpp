@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "FileFacts.h"
 #include "Noxel.h"
 #include "RegularFile.h"
 
@@ -24,13 +25,18 @@ using tamsel::SharedStore;
 namespace {
 
 constexpr int kChangeMax = 250;  // records the change buffer holds
-constexpr int kLineMax = 511;  // characters of a names file line
+constexpr int kLineMax = files::kNames.line;  // characters of a names file line
 constexpr int kNameMax = 64;  // characters of a variable name
 constexpr int kBlankName = 30;  // a line without a name registers this many blanks
 
 // The most the names file may hold: every name the model may announce, each
-// on a line of the longest length kept (64 MB).
-constexpr size_t kMaxNamesFileBytes = size_t(kMaxModelNames) * (kLineMax + 1);
+// on a line of the longest length kept, as the refusal line says.
+constexpr size_t kMaxNamesFileBytes = files::kNames.bytes;
+static_assert(
+    kMaxNamesFileBytes == size_t(kMaxModelNames) * (kLineMax + 1),
+    "data/files.tsv: the names file's bytes are kMaxModelNames lines of its line and a line end");
+static_assert(std::string_view(kNamesFile) == files::kNames.path,
+              "data/files.tsv: the names file's path is Noxel's kNamesFile");
 
 // Moves the next line of the names file's text `rest` into `line`: 1 for a
 // line, 0 at the end of the list (end of the file, or a last line without a
@@ -72,12 +78,31 @@ struct NameLine {
     char name[kLineMax + 1];
 };
 
+// The scan of a counted line's four fields, each as wide as the line:
+// "%511s %511s %511s %511s" for a line of 511 characters.
+struct ScanFormat {
+    char text[4 * 13] = {};
+    constexpr ScanFormat() {
+        char width[12] = {};
+        int digits = 0;
+        for (int w = kLineMax; w > 0; w /= 10) width[digits++] = char('0' + w % 10);
+        int at = 0;
+        for (int f = 0; f < 4; ++f) {
+            if (f > 0) text[at++] = ' ';
+            text[at++] = '%';
+            for (int i = digits; i-- > 0;) text[at++] = width[i];
+            text[at++] = 's';
+        }
+    }
+};
+constexpr ScanFormat kScanFormat;
+
 void SplitLine(const char* line, NameLine& out) {
     char pri[kLineMax + 1], sec[kLineMax + 1];
     out.fdidx[0] = '\0';
     std::memset(out.name, ' ', kBlankName);
     out.name[kBlankName] = '\0';
-    std::sscanf(line, "%511s %511s %511s %511s", out.fdidx, pri, sec, out.name);
+    std::sscanf(line, kScanFormat.text, out.fdidx, pri, sec, out.name);
 }
 
 // The value table and the name directory, only to name records in the

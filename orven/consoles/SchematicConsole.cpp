@@ -28,7 +28,6 @@ constexpr int kPassNs = 400000000;
 // A sample is due every 6.7 ms.
 constexpr uint64_t kTraceRetryMs = 6;
 constexpr uint64_t kHiddenTestMs = 30;
-constexpr const char* kHoldName = "HOLDCOUNTBIO";
 constexpr Fl_Color kHoldOnColour = 88;
 constexpr Fl_Color kHoldOffColour = 63;
 // Hand-off keys of the pane and the traces, past every value index.
@@ -144,7 +143,7 @@ void SchematicConsole::Show3D_cb(Fl_Widget*, void* console) {
 
 void SchematicConsole::ToggleBioHold() {
     if (subsystemNumber_ != kBioSysConsole || !holdButton_) return;
-    SetSelection(kBioHoldCmd, kHoldName);
+    SetSelection(kBioHoldCmd, kBioHoldCmdName);
     const bool on = !hold_;
     // A command that got no reply leaves the toggle as it was.
     if ((on ? SendSetOn() : SendSetOff()) != commands::kReplied) return;

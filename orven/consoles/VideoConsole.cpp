@@ -481,7 +481,7 @@ void VideoConsole::Show3D_cb(Fl_Widget*, void* console) {
 void VideoConsole::ToggleButton1() {
     const int s = subsystemNumber_.load();
     if (s == kWeatherConsole) {
-        SetSelection(kWeatherHoldCmd, "HOLDWEATHERCMD");
+        SetSelection(kWeatherHoldCmd, kWeatherHoldCmdName);
         if (!hold_) {
             if (SendSetOn() == 0) {
                 button1_->labelcolor(88);
@@ -492,7 +492,7 @@ void VideoConsole::ToggleButton1() {
             hold_ = false;
         }
     } else if (s == kExternalTankConsole) {
-        SetSelection(kRetractCmd, "ETVENTCAPRETRACTCMD");
+        SetSelection(kRetractCmd, kRetractCmdName);
         if (!retract_) {
             if (SendSetOn() == 0) {
                 button1_->label("GOX RETR ON");
@@ -510,7 +510,7 @@ void VideoConsole::ToggleButton1() {
 
 void VideoConsole::ToggleGoxRelief() {
     if (subsystemNumber_.load() != kExternalTankConsole || !button2_) return;
-    SetSelection(kReliefCmd, "GOXPRESSRELIEFCMD");
+    SetSelection(kReliefCmd, kReliefCmdName);
     if (!relief_) {
         if (SendSetOn() == 0) {
             button2_->label("GOX RELF ON");

@@ -3,6 +3,7 @@
 
 #include "CheckedConversion.h"
 #include "DataFields.h"
+#include "FileFacts.h"
 #include "HintLog.h"
 #include "ModelIndexes.h"
 #include "RegularFile.h"
@@ -16,12 +17,11 @@ namespace orven {
 
 namespace {
 
-constexpr const char* kHintTableFile = "Data/ModelVariablesAll/Hint_Table.dat";
-constexpr const char* kStatementsFile = "Data/ModelVariablesAll/HintStatements.dat";
-constexpr size_t kTableLineChars = 255;
-constexpr size_t kStatementChars = 274;
-// Far past any hint file; what lies beyond is not read.
-constexpr size_t kMaxHintFileBytes = size_t{1} << 20;
+constexpr const char* kHintTableFile = files::kHintTable.path;
+constexpr const char* kStatementsFile = files::kHintStatements.path;
+constexpr size_t kTableLineChars = files::kHintTable.line;
+constexpr size_t kTriggerChars = files::kHintTable.field;
+constexpr size_t kStatementChars = files::kHintStatements.line;
 
 // A value that no int holds is neither 0 nor 1 (NaN counts as 0: no
 // sequence runs on it).
@@ -46,7 +46,8 @@ constexpr Triggers kTriggers[] = {{1, kTorq1HintSwitch, kTorq1HintFirst, kTorq1H
 }  // namespace
 
 void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory, int count) {
-    const std::optional<std::string> text = ReadRegularFile(kHintTableFile, kMaxHintFileBytes);
+    const std::optional<std::string> text =
+        ReadRegularFile(kHintTableFile, static_cast<size_t>(files::kHintTable.bytes));
     if (!text) {
         Status("Can't open Hint_Table.dat file - No Hints will be played!");
         return;
@@ -59,7 +60,7 @@ void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory,
         std::istringstream fieldsIn(line);
         std::string name, token;
         if (!(fieldsIn >> name)) continue;
-        if (name.size() > 31) name.resize(31);
+        if (name.size() > kTriggerChars) name.resize(kTriggerChars);
         fieldsIn >> token;  // read and not used
         float delay[kHintSteps] = {};
         int start[kHintSteps] = {};
@@ -92,7 +93,8 @@ void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory,
 }
 
 void ModelVariablesDataBase::ReadHintStatements() {
-    const std::optional<std::string> text = ReadRegularFile(kStatementsFile, kMaxHintFileBytes);
+    const std::optional<std::string> text =
+        ReadRegularFile(kStatementsFile, static_cast<size_t>(files::kHintStatements.bytes));
     if (!text) {
         Status("Can't open HintStatements.dat file - No Hint statements will be shown!");
         return;

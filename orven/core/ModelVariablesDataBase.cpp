@@ -19,8 +19,8 @@ namespace orven {
 
 namespace {
 
-constexpr int kLineChars = 274;  // characters of a line that count
-constexpr int kFieldChars = 31;  // characters of a field that count
+constexpr int kLineChars = files::kDataBase.line;  // characters of a line that count
+constexpr int kFieldChars = files::kDataBase.field;  // characters of a field that count
 constexpr int kFields = 26;
 
 // A value index field: decimal digits only, naming a record.

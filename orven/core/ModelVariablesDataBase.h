@@ -5,6 +5,7 @@
 // shared segments that Noxel creates.
 #pragma once
 
+#include "FileFacts.h"
 #include "StatusSink.h"
 #include "TamselRecords.h"
 
@@ -16,8 +17,9 @@
 
 namespace orven {
 
-constexpr const char* kDataBaseFile = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
-constexpr long kMaxDataBaseFileBytes = 1024 * 1024;  // read up to this, with a line past it
+constexpr const char* kDataBaseFile = files::kDataBase.path;
+constexpr long kMaxDataBaseFileBytes =
+    files::kDataBase.bytes;  // read up to this, with a line past it
 constexpr int kModelRecords = 419;  // value indexes 0-418
 constexpr int kHintIndexes = 500;  // value indexes of the hint tables
 constexpr int kHintSteps = 11;

@@ -9,9 +9,18 @@ namespace orven {
 
 namespace {
 
-constexpr size_t kLineChars = 274;  // a 275-byte line buffer
+// One reader reads every labelling file, so they share its caps.
+constexpr bool SameReader(const files::Facts& a, const files::Facts& b) {
+    return a.bytes == b.bytes && a.line == b.line && a.field == b.field;
+}
+static_assert(
+    SameReader(files::kTorqLabels, files::kTankLabels) &&
+        SameReader(files::kTorqLabels, files::kEclssLabels),
+    "data/files.tsv: the labelling files are read by one reader: give them the same caps");
+
+constexpr size_t kLineChars = files::kTorqLabels.line;  // its line end counted
 constexpr size_t kKeywordChars = 4;
-constexpr size_t kTextChars = 49;
+constexpr size_t kTextChars = files::kTorqLabels.field;
 
 const LabelStyle kStyles[] = {
     {1, 11, 5.0f, 2.5f, 0.0f}, {0, 12, 5.0f, 5.0f, 5.0f}, {3, 11, 5.0f, 5.0f, 2.5f},
@@ -20,7 +29,7 @@ const LabelStyle kStyles[] = {
 const char* const kKeywords[] = {"U", "L", "T11", "T12", "T13", "T15"};
 
 // The file's lines as the line buffer reads them: each ends with its
-// newline (kept) or at the end of the text or after 274 characters.
+// newline (kept) or at the end of the text or after kLineChars characters.
 template <typename F>
 void ForEachLine(const std::string& file, F&& f) {
     size_t at = 0;
@@ -45,9 +54,9 @@ const char* LabelFileOf(int modelType) {
     switch (modelType) {
         case 1:
         case 2:
-        case 3: return "Data/TORQ/TorqModelLabelingData.dat";
-        case 4: return "Data/ExternalTank/ExternalTankModelLabelingData.dat";
-        case 7: return "Data/Eclss/EclssModelLabelingData.dat";
+        case 3: return files::kTorqLabels.path;
+        case 4: return files::kTankLabels.path;
+        case 7: return files::kEclssLabels.path;
         default: return nullptr;
     }
 }

@@ -6,9 +6,12 @@
 // it; a blank right after a stored token is skipped, so a run of blanks
 // counts once. The skip state (and, for labels, being inside quotes) carries
 // from one line to the next: labels start with skipping off, the outline
-// with skipping on. Lines are read as a 275-byte buffer reads them: a line
-// longer than 274 characters continues as the next line.
+// with skipping on. Lines are read as a line buffer reads them: a line
+// longer than the files' line (its line end counted) continues as the next
+// line.
 #pragma once
+
+#include "FileFacts.h"
 
 #include <string>
 #include <vector>
@@ -44,7 +47,7 @@ std::vector<LabelDraw> ParseLabels(const std::string& file, int* leftOut = nullp
 
 // At most this much of a labelling file is read: the files of the system
 // hold a few kilobytes.
-constexpr long kMaxLabelFileBytes = 256 * 1024;
+constexpr long kMaxLabelFileBytes = files::kTorqLabels.bytes;
 
 // What tells whether a file changed since it was read: the file the name
 // names (a file renamed over the name is another) with its size and times.

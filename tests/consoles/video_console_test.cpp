@@ -67,6 +67,11 @@ void RunFor(double seconds) {
     while (std::chrono::steady_clock::now() < end) Fl::wait(0.05);
 }
 
+// The command a toggle sends: its variable as data/commands.tsv names it.
+std::string Set(const char* name, bool on) {
+    return std::string("SET ") + name + (on ? " ON;" : " OFF;");
+}
+
 std::string Shot(const std::string& name) {
     std::string file = ProgramDisplay().dir().file(name + ".png");
     ScreenShot(ProgramDisplay().x().display(), file);
@@ -148,9 +153,9 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     recorder.sendResult = commands::kNoReply;
     c->ToggleGoxRelief();
     EXPECT_STREQ(c->SecondButton()->label(), "GOX RELF ON");
-    EXPECT_EQ(recorder.sent, (std::vector<std::string>{
-                                 "SET ETVENTCAPRETRACTCMD ON;", "SET ETVENTCAPRETRACTCMD OFF;",
-                                 "SET GOXPRESSRELIEFCMD ON;", "SET GOXPRESSRELIEFCMD OFF;"}));
+    EXPECT_EQ(recorder.sent,
+              (std::vector<std::string>{Set(kRetractCmdName, true), Set(kRetractCmdName, false),
+                                        Set(kReliefCmdName, true), Set(kReliefCmdName, false)}));
     delete c;
 
     recorder.sent.clear();
@@ -161,8 +166,8 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
     w->ToggleButton1();
     EXPECT_EQ(w->FirstButton()->labelcolor(), 63u);
     w->ToggleGoxRelief();  // no second button on the Weather console
-    EXPECT_EQ(recorder.sent,
-              (std::vector<std::string>{"SET HOLDWEATHERCMD ON;", "SET HOLDWEATHERCMD OFF;"}));
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{Set(kWeatherHoldCmdName, true),
+                                                       Set(kWeatherHoldCmdName, false)}));
     // Neither toggle acts for another subsystem number.
     recorder.sent.clear();
     w->SetSubsystem(3);
@@ -189,10 +194,10 @@ void Press(VideoConsole* c, int key, int state = 0) {
 // button's command. The console's own keys still act meanwhile.
 TEST_F(VideoConsoleTest, TabMovesAmongTheButtonsAndSpacePressesTheFocusedOne) {
     constexpr int kShift = FL_SHIFT;
-    const std::string retrOn = "SET ETVENTCAPRETRACTCMD ON;",
-                      retrOff = "SET ETVENTCAPRETRACTCMD OFF;",
-                      relfOn = "SET GOXPRESSRELIEFCMD ON;", relfOff = "SET GOXPRESSRELIEFCMD OFF;",
-                      holdOn = "SET HOLDWEATHERCMD ON;", holdOff = "SET HOLDWEATHERCMD OFF;";
+    const std::string retrOn = Set(kRetractCmdName, true), retrOff = Set(kRetractCmdName, false),
+                      relfOn = Set(kReliefCmdName, true), relfOff = Set(kReliefCmdName, false),
+                      holdOn = Set(kWeatherHoldCmdName, true),
+                      holdOff = Set(kWeatherHoldCmdName, false);
     struct Step {
         int state;  // of the Tab before the Space; -1: no Tab
         std::string sent;
@@ -263,8 +268,8 @@ TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData)
     recorder.sent.clear();
     c->ToggleButton1();
     c->ToggleGoxRelief();
-    EXPECT_EQ(recorder.sent, (std::vector<std::string>{"SET ETVENTCAPRETRACTCMD ON;",
-                                                       "SET GOXPRESSRELIEFCMD ON;"}));
+    EXPECT_EQ(recorder.sent,
+              (std::vector<std::string>{Set(kRetractCmdName, true), Set(kReliefCmdName, true)}));
     delete c;
 
     VideoConsole* w = Weather();
@@ -275,7 +280,7 @@ TEST_F(VideoConsoleTest, StartingAsNewTurnsTheTogglesOffAndTheWeathersBlinkData)
     EXPECT_EQ(db->settings.blinkData[4].load(), 1);
     recorder.sent.clear();
     w->ToggleButton1();
-    EXPECT_EQ(recorder.sent, (std::vector<std::string>{"SET HOLDWEATHERCMD ON;"}));
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{Set(kWeatherHoldCmdName, true)}));
     delete w;
 }
 

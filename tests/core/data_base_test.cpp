@@ -230,9 +230,11 @@ TEST(DataBaseFileOverlong, IsReadUpToTheCapAndNamed) {
     db->Clear();
     EXPECT_TRUE(db->ReadDataBaseFile());
     EXPECT_EQ(db->otherIndexes, std::vector<int>({118}));
-    EXPECT_EQ(sink.lines,
-              std::vector<std::string>({" Data base file " + std::string(kDataBaseFile) +
-                                        " is over 1024 KB: only its first 1024 KB are read"}));
+    // The cap in KB, as the line names it (1024 for the table's 1 MiB).
+    const std::string kb = std::to_string(kMaxDataBaseFileBytes / 1024);
+    EXPECT_EQ(sink.lines, std::vector<std::string>({" Data base file " +
+                                                    std::string(kDataBaseFile) + " is over " + kb +
+                                                    " KB: only its first " + kb + " KB are read"}));
 }
 
 // Text that is no data base file: bytes of every value, blanks and line

@@ -1,8 +1,9 @@
-// The consoles' headers made from the tables under data/: of fixed value
-// indexes from indexes.tsv, of which records each console shows from
-// consoles.tsv. A table a header cannot be made of is refused with the line
-// named and the header left as it was; a table whose header text is the one
-// already written leaves the file untouched, so nothing recompiles for it.
+// The headers made from the tables under data/: the consoles' fixed value
+// indexes and command names (indexes.tsv, commands.tsv), which records each
+// console shows (consoles.tsv) and the readers' file facts (files.tsv). A
+// table a header cannot be made of is refused with the line named and the
+// header left as it was; a table whose header text is the one already
+// written leaves the file untouched, so nothing recompiles for it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,19 +22,18 @@ const std::string kDatagen = ORVEN_DATAGEN_DIR;
 const std::string kPython = ORVEN_PYTHON;
 constexpr int kScriptMs = 20000;
 
-// A maker of a header, its table and a table it makes a header of.
+// A maker of a header, and a text of the header it makes of the tables
+// every test here starts from.
 struct Maker {
     const char* script;
-    const char* table;
     const char* header;
-    const char* good;  // a table it takes
-    const char* goodMark;  // a text of the header it makes of it
+    const char* goodMark;
 };
 
-const Maker kIndexes{"indexes_header.py", "indexes.tsv", "ModelIndexes.h", "kGate\t373\tgate\n",
-                     "kGate = 373;"};
-const Maker kConsoles{"consoles_header.py", "consoles.tsv", "ConsoleTable.h",
-                      "TORQ 1\t1\tyes\tsubsystem\tis\t1\n", "kTorq1Console = 1;"};
+const Maker kIndexes{"indexes_header.py", "ModelIndexes.h", "kGateName = \"GATE_CMD\";"};
+const Maker kConsoles{"consoles_header.py", "ConsoleTable.h", "kTorq1Console = 1;"};
+const Maker kFiles{"files_header.py", "FileFacts.h",
+                   "kHints{\"Data/Hints.dat\", 1048576, 255, 31};"};
 
 RunResult MakeHeader(const ScratchDir& dir, const Maker& m = kIndexes) {
     return RunToEnd(Launch({kPython, kDatagen + "/" + m.script, "--data", dir.path(), "--out",
@@ -41,32 +41,68 @@ RunResult MakeHeader(const ScratchDir& dir, const Maker& m = kIndexes) {
                     kScriptMs);
 }
 
+constexpr const char* kOneCommand = "kGate\tGATE_CMD\tthe gate toggle\n";
+constexpr const char* kOneFile = "kHints\tData/Hints.dat\t1048576\t255\t31\tthe console\thints\n";
+
+// The tables every test here starts from.
+bool WriteGoodTables(const ScratchDir& dir) {
+    return dir.write("indexes.tsv", "kGate\t373\tgate\n") &&
+           dir.write("commands.tsv", kOneCommand) && dir.write("files.tsv", kOneFile) &&
+           dir.write("consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\n");
+}
+
 struct Refused {
     const char* name;
     const Maker* maker;
+    const char* file;  // the table written
     const char* table;
     const char* line;  // the place the message must name
 };
 
 const Refused kRefused[] = {
-    {"RepeatedName", &kIndexes, "# name\tnumber\tnote\nkGate\t373\tgate\nkGate\t374\tagain\n",
-     "indexes.tsv:3"},
-    {"NotAWholeNumber", &kIndexes, "kGate\t373\tgate\nkFull\t2.5\tfull\n", "indexes.tsv:2"},
-    {"NoConstantName", &kIndexes, "kGate\t373\tgate\ngate\t374\tlower case\n", "indexes.tsv:2"},
-    {"NameWithABlank", &kIndexes, "kGate 1\t373\tgate\n", "indexes.tsv:1"},
-    {"NoNote", &kIndexes, "kGate\t373\n", "indexes.tsv:1"},
-    {"RepeatedConsoleNumber", &kConsoles,
+    {"RepeatedName", &kIndexes, "indexes.tsv",
+     "# name\tnumber\tnote\nkGate\t373\tgate\nkGate\t374\tagain\n", "indexes.tsv:3"},
+    {"NotAWholeNumber", &kIndexes, "indexes.tsv", "kGate\t373\tgate\nkFull\t2.5\tfull\n",
+     "indexes.tsv:2"},
+    {"NoConstantName", &kIndexes, "indexes.tsv", "kGate\t373\tgate\ngate\t374\tlower case\n",
+     "indexes.tsv:2"},
+    {"NameWithABlank", &kIndexes, "indexes.tsv", "kGate 1\t373\tgate\n", "indexes.tsv:1"},
+    {"NoNote", &kIndexes, "indexes.tsv", "kGate\t373\n", "indexes.tsv:1"},
+    // A command name belongs to a value index of the indexes table and is
+    // a model variable's name.
+    {"CommandOfNoIndex", &kIndexes, "commands.tsv",
+     "kGate\tGATE_CMD\tgate\nkDoor\tDOOR_CMD\tno index\n", "commands.tsv:2"},
+    {"LowerCaseCommand", &kIndexes, "commands.tsv", "kGate\tgate_cmd\tgate\n", "commands.tsv:1"},
+    {"CommandIndexAgain", &kIndexes, "commands.tsv", "kGate\tGATE_CMD\tgate\nkGate\tGATE2\tagain\n",
+     "commands.tsv:2"},
+    {"CommandWithoutNote", &kIndexes, "commands.tsv", "kGate\tGATE_CMD\n", "commands.tsv:1"},
+    // A file's row: a constant, a path inside the working directory, caps
+    // of at least 1 (the field's may be -), its reader and a note.
+    {"FileNameAgain", &kFiles, "files.tsv",
+     "# facts\nkHints\tA.dat\t1\t1\t1\tr\tn\nkHints\tB.dat\t1\t1\t1\tr\tn\n", "files.tsv:3"},
+    {"FilePathAgain", &kFiles, "files.tsv",
+     "kHints\tA.dat\t1\t1\t1\tr\tn\nkNames\tA.dat\t1\t1\t1\tr\tn\n", "files.tsv:2"},
+    {"FileOutside", &kFiles, "files.tsv", "kHints\t../A.dat\t1\t1\t1\tr\tn\n", "files.tsv:1"},
+    {"FileAbsolute", &kFiles, "files.tsv", "kHints\t/A.dat\t1\t1\t1\tr\tn\n", "files.tsv:1"},
+    {"FileOfNoBytes", &kFiles, "files.tsv", "kHints\tA.dat\t0\t1\t1\tr\tn\n", "files.tsv:1"},
+    {"FileOfNoLine", &kFiles, "files.tsv", "kHints\tA.dat\t1\t-\t1\tr\tn\n", "files.tsv:1"},
+    {"FileWithoutReader", &kFiles, "files.tsv", "kHints\tA.dat\t1\t1\t1\tn\n", "files.tsv:1"},
+    {"RepeatedConsoleNumber", &kConsoles, "consoles.tsv",
      "TORQ 1\t1\tyes\tsubsystem\tis\t1\nTORQ 2\t1\tyes\tsubsystem\tis\t2\n", "consoles.tsv:2"},
-    {"ColoursNeitherYesNorNo", &kConsoles, "# a comment\nTORQ 1\t1\tred\tsubsystem\tis\t1\n",
-     "consoles.tsv:2"},
-    {"NoColumnOfTheDataBase", &kConsoles, "TORQ 1\t1\tyes\tconsole\tis\t1\n", "consoles.tsv:1"},
-    {"NeitherIsNorHolds", &kConsoles, "TORQ 1\t1\tyes\tsubsystem\tlike\t1\n", "consoles.tsv:1"},
-    {"NoConsoleNumber", &kConsoles, "TORQ 1\tone\tyes\tsubsystem\tis\t1\n", "consoles.tsv:1"},
-    {"AColumnTheConsolesDoNotRead", &kConsoles, "TORQ 1\t1\tyes\tunit\tis\tPSI\n",
+    {"ColoursNeitherYesNorNo", &kConsoles, "consoles.tsv",
+     "# a comment\nTORQ 1\t1\tred\tsubsystem\tis\t1\n", "consoles.tsv:2"},
+    {"NoColumnOfTheDataBase", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tconsole\tis\t1\n",
+     "consoles.tsv:1"},
+    {"NeitherIsNorHolds", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tlike\t1\n",
+     "consoles.tsv:1"},
+    {"NoConsoleNumber", &kConsoles, "consoles.tsv", "TORQ 1\tone\tyes\tsubsystem\tis\t1\n",
+     "consoles.tsv:1"},
+    {"AColumnTheConsolesDoNotRead", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tunit\tis\tPSI\n",
      "TORQ 1 tests unit"},
-    {"ASubsystemThatHoldsAText", &kConsoles, "TORQ 1\t1\tyes\tsubsystem\tholds\t1\n", "TORQ 1"},
-    {"AnAlternateViewOfNoNumber", &kConsoles, "External Tank\t4\tyes\talt_view\tis\tET\n",
-     "External Tank"},
+    {"ASubsystemThatHoldsAText", &kConsoles, "consoles.tsv",
+     "TORQ 1\t1\tyes\tsubsystem\tholds\t1\n", "TORQ 1"},
+    {"AnAlternateViewOfNoNumber", &kConsoles, "consoles.tsv",
+     "External Tank\t4\tyes\talt_view\tis\tET\n", "External Tank"},
 };
 
 class RefusedTable : public ::testing::TestWithParam<Refused> {};
@@ -75,12 +111,12 @@ TEST_P(RefusedTable, IsNamedByItsLineAndLeavesTheHeaderAsItWas) {
     const Maker& m = *GetParam().maker;
     const ScratchDir dir("orven-tables");
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(dir.write(m.table, m.good));
+    ASSERT_TRUE(WriteGoodTables(dir));
     ASSERT_EQ(MakeHeader(dir, m).status, 0);
     const std::string before = ReadFile(dir.file(m.header));
     ASSERT_NE(before.find(m.goodMark), std::string::npos) << before;
 
-    ASSERT_TRUE(dir.write(m.table, GetParam().table));
+    ASSERT_TRUE(dir.write(GetParam().file, GetParam().table));
     RunResult r = MakeHeader(dir, m);
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(GetParam().line), std::string::npos) << r.output;
@@ -94,6 +130,7 @@ TEST(IndexesTable, TheSameTextLeavesTheHeaderUntouchedAndAChangeRewritesIt) {
     const ScratchDir dir("orven-indexes");
     ASSERT_TRUE(dir.ok());
     ASSERT_TRUE(dir.write("indexes.tsv", "kGate\t373\tgate\nkClock\t182\tclock\n"));
+    ASSERT_TRUE(dir.write("commands.tsv", kOneCommand));
     ASSERT_EQ(MakeHeader(dir).status, 0);
     const fs::path header = dir.file("ModelIndexes.h");
     const fs::file_time_type old = fs::last_write_time(header) - std::chrono::hours(1);
@@ -110,7 +147,31 @@ TEST(IndexesTable, TheSameTextLeavesTheHeaderUntouchedAndAChangeRewritesIt) {
     const std::string text = ReadFile(header);
     EXPECT_NE(text.find("inline constexpr int kGate = 372;"), std::string::npos) << text;
     EXPECT_NE(text.find("inline constexpr int kClock = 182;"), std::string::npos) << text;
+    EXPECT_NE(text.find("inline constexpr const char* kGateName = \"GATE_CMD\";"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("373"), std::string::npos) << text;
+}
+
+TEST(FilesTable, AFieldOfNoneIsZeroAndAChangedCapRewritesTheHeader) {
+    const ScratchDir dir("orven-files");
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(
+        dir.write("files.tsv", "kStatements\tData/S.dat\t4096\t274\t-\tthe console\tstatements\n"));
+    ASSERT_EQ(MakeHeader(dir, kFiles).status, 0);
+    const fs::path header = dir.file("FileFacts.h");
+    EXPECT_NE(ReadFile(header).find("kStatements{\"Data/S.dat\", 4096, 274, 0};"),
+              std::string::npos)
+        << ReadFile(header);
+    const fs::file_time_type old = fs::last_write_time(header) - std::chrono::hours(1);
+    fs::last_write_time(header, old);
+    ASSERT_TRUE(
+        dir.write("files.tsv", "kStatements\tData/S.dat\t4096\t273\t-\tthe console\tstatements\n"));
+    ASSERT_EQ(MakeHeader(dir, kFiles).status, 0);
+    EXPECT_NE(fs::last_write_time(header), old);
+    EXPECT_NE(ReadFile(header).find("kStatements{\"Data/S.dat\", 4096, 273, 0};"),
+              std::string::npos)
+        << ReadFile(header);
 }
 
 TEST(ConsolesTable, EachRowGivesItsConsolesNumberAndWhatItShows) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "LabelFile.h"
+#include "FileFacts.h"
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
 
@@ -75,13 +75,21 @@ bool EditLine(const fs::path& file, const std::string& prefix,
     return false;
 }
 
-const char* kDb = "Data/ModelVariablesAll/ModelVariablesDataBase.dat";
+// The files the programs read lie where their readers' table says, which
+// the validator must find them by too.
+const char* kDb = files::kDataBase.path;
 const char* kModel = "SkyraneModel.def";
-const char* kNames = "ModelVariablesDataBase.dat";
-const char* kTorqLabels = "Data/TORQ/TorqModelLabelingData.dat";
-const char* kHintTable = "Data/ModelVariablesAll/Hint_Table.dat";
+const char* kNames = files::kNames.path;
+const char* kTorqLabels = files::kTorqLabels.path;
+const char* kHintTable = files::kHintTable.path;
 const char* kWeather = "Data/Weather/MultiScreen560x400Cinepak.avi";
-const char* kTankLabels = "Data/ExternalTank/ExternalTankModelLabelingData.dat";
+const char* kTankLabels = files::kTankLabels.path;
+
+// The validator's line for a file over its reader's cap, one byte over.
+std::string OverItsCap(const files::Facts& f, const char* reader) {
+    return std::string(f.path) + ": larger than " + std::to_string(f.bytes) + " bytes, the most " +
+           reader + " reads\n";
+}
 
 std::string ReplaceWord(std::string line, const std::string& from, const std::string& to) {
     auto at = line.find(from);
@@ -106,16 +114,14 @@ const std::vector<Breakage>& Breakages() {
              return lines.size() + 1 == before;
          },
          "value index 57 missing"},
-        // a file is read only up to what its reader takes, and an open that
-        // fails says why
+        // a file is read only up to what its reader takes (the readers'
+        // own caps, one byte over), and an open that fails says why
         {"DataBaseOverTheConsolesCap",
          [](const fs::path& d) {
-             fs::resize_file(d / kDb, 1048577);
+             fs::resize_file(d / kDb, files::kDataBase.bytes + 1);
              return true;
          },
-         "Data/ModelVariablesAll/ModelVariablesDataBase.dat: larger than 1048576 bytes, the most "
-         "the "
-         "console reads\n"},
+         OverItsCap(files::kDataBase, "the console")},
         {"VideoOverTheValidatorsCap",
          [](const fs::path& d) {
              fs::resize_file(d / kWeather, 67108865);
@@ -123,30 +129,28 @@ const std::vector<Breakage>& Breakages() {
          },
          "Data/Weather/MultiScreen560x400Cinepak.avi: larger than 67108864 bytes, the most the "
          "validator reads\n"},
-        // Noxel's cap: 131072 names of 511 characters and a line end
         {"NamesFileOverNoxelsCap",
          [](const fs::path& d) {
-             fs::resize_file(d / kNames, 67108865);
+             fs::resize_file(d / kNames, files::kNames.bytes + 1);
              return true;
          },
-         "ModelVariablesDataBase.dat: larger than 67108864 bytes, the most Noxel reads\n"},
-        // the console's own cap on a labelling file, one byte over
+         OverItsCap(files::kNames, "Noxel")},
         {"LabelsOverTheConsolesCap",
          [](const fs::path& d) {
-             fs::resize_file(d / kTorqLabels, kMaxLabelFileBytes + 1);
+             fs::resize_file(d / kTorqLabels, files::kTorqLabels.bytes + 1);
              return true;
          },
-         std::string(kTorqLabels) + ": larger than " + std::to_string(kMaxLabelFileBytes) +
-             " bytes, the most the console reads\n"},
-        // Noxel reads 511 characters of a line and drops the rest
+         OverItsCap(files::kTorqLabels, "the console")},
+        // Noxel reads its line's characters and drops the rest
         {"NamesLineLongerThanNoxelReads",
          [](const fs::path& d) {
              return EditLine(d / kNames, "005 ", [](std::string l) {
-                 l.resize(512, ' ');
+                 l.resize(files::kNames.line + 1, ' ');
                  return l;
              });
          },
-         "ModelVariablesDataBase.dat:7: line longer than 511 characters"},
+         std::string(kNames) + ":7: line longer than " + std::to_string(files::kNames.line) +
+             " characters"},
         {"LabelsInALinkLoop",
          [](const fs::path& d) {
              fs::remove(d / kTorqLabels);
@@ -588,15 +592,15 @@ TEST(SampleDirectory, ValidatorAcceptsTheGeneratedDirectory) {
     ExpectAccepted(Validate(kSample, true));
 }
 
-// What Noxel reads whole, and what it skips, is no breach: a line of 511
-// characters and a longer comment line.
+// What Noxel reads whole, and what it skips, is no breach: a line of the
+// most characters it reads and a longer comment line.
 TEST(SampleDirectory, ValidatorAcceptsTheNamesFileNoxelReads) {
     const ScratchDir tmp("orven-sample");
     ASSERT_TRUE(tmp.ok());
     fs::copy(kSample, tmp.path(), fs::copy_options::recursive);
     ASSERT_TRUE(EditLine(fs::path(tmp.path()) / kNames, "005 ", [](std::string l) {
-        l.resize(511, ' ');
-        return "# " + std::string(600, 'x') + "\n" + l;
+        l.resize(files::kNames.line, ' ');
+        return "# " + std::string(files::kNames.line + 89, 'x') + "\n" + l;
     }));
     ExpectAccepted(Validate(tmp.path(), false));
 }
@@ -613,9 +617,7 @@ TEST(SampleDirectory, ValidatorReadsAFileOnlyToItsCap) {
                                          ModelHostProcess::binary(), "--no-decode"}),
                                  kScriptMs);
     EXPECT_EQ(r.status, 1) << r.output.substr(0, 2000);
-    EXPECT_NE(r.output.find("ModelVariablesDataBase.dat: larger than 67108864 bytes, the most "
-                            "Noxel reads\n"),
-              std::string::npos)
+    EXPECT_NE(r.output.find(OverItsCap(files::kNames, "Noxel")), std::string::npos)
         << r.output.substr(0, 2000);
 }
 

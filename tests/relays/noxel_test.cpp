@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "FileFacts.h"
 #include "RelayTestKit.h"
 
 namespace orven::testing {
@@ -240,8 +241,8 @@ TEST(Noxel, EndsWithoutAReadableNamesFile) {
 }
 
 // A names file larger than every name the model may announce can fill
-// (131072 names on lines of 512 characters) is refused with the reason,
-// read no further than that.
+// (131072 names on lines of the longest Noxel keeps, the byte cap of its
+// table) is refused with the reason, read no further than that.
 TEST(Noxel, EndsWithANamesFileLargerThanTheNamesCanFill) {
     HostAndDir hd("127.0.9.40");
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
@@ -251,8 +252,10 @@ TEST(Noxel, EndsWithANamesFileLargerThanTheNamesCanFill) {
     std::filesystem::resize_file(names, std::uintmax_t(4) << 30);
     RelayProcess noxel("Noxel", hd.dir.path());
     ExpectEnd(noxel, hd.dir,
-              "ModelVariablesDataBase.dat: fopen: larger than 67108864 bytes, the most 131072 "
-              "names of 512 characters can fill\nNoxel Terminating\n",
+              std::string(files::kNames.path) + ": fopen: larger than " +
+                  std::to_string(files::kNames.bytes) + " bytes, the most 131072 names of " +
+                  std::to_string(files::kNames.line + 1) +
+                  " characters can fill\nNoxel Terminating\n",
               1);
 }
 

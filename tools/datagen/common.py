@@ -7,9 +7,8 @@ import sampledata as sd
 
 # the consoles' fixed value indexes and numbers, by the consoles' own names (data/indexes.tsv)
 IDX = sd.load_indexes(os.path.join(sd.DATA_DIR, sd.INDEXES_TABLE))
-# the consoles' fixed variables: index -> name the console sends commands to
-FIXED = {IDX['kRetractCmd']: 'ETVENTCAPRETRACTCMD', IDX['kReliefCmd']: 'GOXPRESSRELIEFCMD',
-         IDX['kBioHoldCmd']: 'HOLDCOUNTBIO', IDX['kWeatherHoldCmd']: 'HOLDWEATHERCMD'}
+# the consoles' fixed variables: index -> name the console sends commands to (data/commands.tsv)
+FIXED = {IDX[k]: name for k, name in sd.load_commands(os.path.join(sd.DATA_DIR, sd.COMMANDS_TABLE), IDX).items()}
 # each console's pair of hint triggers
 HINT_TRIGGERS = ((IDX['kTorq1HintFirst'], IDX['kTorq1HintSecond']), (IDX['kTorq2HintFirst'], IDX['kTorq2HintSecond']),
                  (IDX['kWeatherHintFirst'], IDX['kWeatherHintSecond']))

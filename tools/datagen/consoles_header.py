@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import headers  # noqa: E402
+import header_file  # noqa: E402
 import sampledata as sd  # noqa: E402
 
 # the columns the consoles test, by the names the header gives them; a number column takes "is" only
@@ -74,11 +74,6 @@ def header_text(rows):
     return '\n'.join(lines + ['', '}  // namespace orven', ''])
 
 
-def main(argv=None):
-    return headers.run(__doc__, 'consoles_header.py',
-                       lambda data: header_text(sd.load_console_rows(os.path.join(data, sd.CONSOLES_TABLE))),
-                       argv)
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(header_file.run(__doc__,
+                             lambda data: header_text(sd.load_console_rows(os.path.join(data, sd.CONSOLES_TABLE)))))

@@ -36,10 +36,7 @@ def open_regular(root, rel, err):
 
 
 # the most of each file that is read; a larger file is refused unread
-READ_MAX = {sd.DB_FILE: (sd.DB_BYTES_MAX, 'the console'), sd.TORQ_LABELS: (sd.LABEL_BYTES_MAX, 'the console'),
-            sd.TANK_LABELS: (sd.LABEL_BYTES_MAX, 'the console'), sd.ECLSS_LABELS: (sd.LABEL_BYTES_MAX, 'the console'),
-            sd.HINT_TABLE: (sd.HINT_BYTES_MAX, 'the console'), sd.HINT_STATEMENTS: (sd.HINT_BYTES_MAX, 'the console'),
-            sd.NAMES_FILE: (sd.NAMES_BYTES_MAX, 'Noxel')}
+READ_MAX = {f.path: (f.bytes, f.reader) for f in sd.FILES.values()}
 
 
 def read_file(root, rel, err):
@@ -75,7 +72,7 @@ def read_text(root, rel, err):
 
 def check_database(root, err):
     """Records by value index, as {index: {column: text}}; reports every breach of the reader's rules."""
-    rel = sd.DB_FILE
+    rel, facts = sd.DB_FILE, sd.FILES['kDataBase']
     text = read_text(root, rel, err)
     if text is None:
         return {}
@@ -83,8 +80,8 @@ def check_database(root, err):
         err(rel, 'last line has no line end')
     for n, line in enumerate(text.split('\n')[:-1], 1):
         where = '%s:%d' % (rel, n)
-        if len(line) + 1 > sd.DB_LINE_MAX:
-            err(where, 'line of %d characters with its line end, more than %d' % (len(line) + 1, sd.DB_LINE_MAX))
+        if len(line) + 1 > facts.line:
+            err(where, 'line of %d characters with its line end, more than %d' % (len(line) + 1, facts.line))
         if '\t' in line:
             err(where, 'tab character (only blanks separate fields)')
         if not line.startswith('#') and (line == '' or line.endswith(' ') or line.startswith(' ')):
@@ -96,8 +93,8 @@ def check_database(root, err):
             err(where, '%d fields, expected %d' % (len(fields), sd.DB_FIELDS))
             continue
         for k, f in enumerate(fields, 1):
-            if len(f) > sd.DB_FIELD_MAX:
-                err(where, 'field %d is %d characters, more than %d' % (k, len(f), sd.DB_FIELD_MAX))
+            if len(f) > facts.field:
+                err(where, 'field %d is %d characters, more than %d' % (k, len(f), facts.field))
             if k in INT_FIELDS and not INT.match(f):
                 err(where, 'field %d (%s) is not an integer: \'%s\'' % (k, sd.DB_COLUMNS[k - 1], quote(f)))
             if k in FLOAT_FIELDS and not readers.NUMBER.match(f):
@@ -178,8 +175,9 @@ def check_names_file(root, records, err):
     got = readers.names_lines(text)
     lines = text.split('\n')
     for n, _ in got:
-        if len(lines[n - 1]) > sd.NAMES_LINE_MAX:
-            err('%s:%d' % (rel, n), 'line longer than %d characters, the most Noxel reads of a line' % sd.NAMES_LINE_MAX)
+        if len(lines[n - 1]) > sd.FILES['kNames'].line:
+            err('%s:%d' % (rel, n), 'line longer than %d characters, the most Noxel reads of a line'
+                % sd.FILES['kNames'].line)
     for n, f in got:
         if len(f) != 4 or len(f[1]) != 1 or len(f[2]) != 1 or len(f[3]) > 64:
             err('%s:%d' % (rel, n), 'expected index, one-character subsystem, one-character view and a name')
@@ -202,7 +200,7 @@ def check_server(root, err):
 # ---- hints ---------------------------------------------------------------------------------------
 
 def check_hints(root, records, hint_frames, err):
-    rel = sd.HINT_TABLE
+    rel, facts = sd.HINT_TABLE, sd.FILES['kHintTable']
     text = read_text(root, rel, err)
     byname = {r['name']: v for v, r in records.items()}
     if text is not None:
@@ -212,15 +210,15 @@ def check_hints(root, records, hint_frames, err):
         seen = set()
         for n, line in enumerate(lines, 1):
             where = '%s:%d' % (rel, n)
-            if len(line) + 1 > sd.HINT_LINE_MAX:
-                err(where, 'line longer than %d characters' % sd.HINT_LINE_MAX)
+            if len(line) + 1 > facts.line:
+                err(where, 'line longer than %d characters' % facts.line)
             if n == 1:
                 continue
             f = line.split()
             if len(f) != 2 + 3 * sd.HINT_STEPS:
                 err(where, '%d fields, expected a name, a number and %d triples' % (len(f), sd.HINT_STEPS))
                 continue
-            if len(f[0]) > sd.HINT_NAME_MAX or f[0] not in byname:
+            if len(f[0]) > facts.field or f[0] not in byname:
                 err(where, 'trigger %s is not a model variable name' % quote(f[0]))
                 continue
             v = byname[f[0]]
@@ -245,8 +243,9 @@ def check_hints(root, records, hint_frames, err):
         if len(lines) > sd.STATEMENTS:
             err(sd.HINT_STATEMENTS, '%d statements, at most %d are read' % (len(lines), sd.STATEMENTS))
         for n, line in enumerate(lines, 1):
-            if len(line) + 1 > sd.DB_LINE_MAX:
-                err('%s:%d' % (sd.HINT_STATEMENTS, n), 'statement longer than %d characters' % (sd.DB_LINE_MAX - 1))
+            if len(line) + 1 > sd.FILES['kHintStatements'].line:
+                err('%s:%d' % (sd.HINT_STATEMENTS, n),
+                    'statement longer than %d characters' % (sd.FILES['kHintStatements'].line - 1))
 
 
 # ---- labelling files -----------------------------------------------------------------------------
@@ -256,6 +255,7 @@ OUTLINE_LINE = re.compile(r'^[PVE] (\S+) (\S+) (\S+) #.*$')
 
 
 def check_labels(root, rel, outline_allowed, err):
+    facts = sd.FILE_AT[rel]
     text = read_text(root, rel, err)
     if text is None:
         return
@@ -264,8 +264,8 @@ def check_labels(root, rel, outline_allowed, err):
     intended, points = [], 0
     for n, line in enumerate(text.split('\n')[:-1], 1):
         where = '%s:%d' % (rel, n)
-        if len(line) + 1 > sd.LABEL_LINE_MAX:
-            err(where, 'line longer than %d characters' % sd.LABEL_LINE_MAX)
+        if len(line) + 1 > facts.line:
+            err(where, 'line longer than %d characters' % facts.line)
         if line == '' or line.startswith('#'):
             continue
         if line.startswith(' '):
@@ -287,8 +287,8 @@ def check_labels(root, rel, outline_allowed, err):
             err(where, 'label line must be a keyword, a text, x and y, each followed by a blank')
             continue
         txt = m.group(2).strip('"')
-        if len(txt) > sd.LABEL_TEXT_MAX:
-            err(where, 'label text longer than %d characters' % sd.LABEL_TEXT_MAX)
+        if len(txt) > facts.field:
+            err(where, 'label text longer than %d characters' % facts.field)
         if not readers.NUMBER.match(m.group(3)) or not readers.NUMBER.match(m.group(4)):
             err(where, 'label position is not two plain decimals')
             continue

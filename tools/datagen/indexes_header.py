@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Makes the consoles' header of fixed value indexes from data/indexes.tsv.
+"""Makes the consoles' header of fixed value indexes from data/indexes.tsv and data/commands.tsv.
 
     indexes_header.py [--data DIR] --out FILE
 
-The header holds one constant a row of the table, in namespace orven; the file is written only when its
-text changes, so a build does not recompile what includes it for nothing.
+The header holds one constant a row of the indexes table and, for each row of the commands table, the
+variable name the console sends (the index's constant with Name after it), in namespace orven.
 """
 
 import os
@@ -12,21 +12,20 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import headers  # noqa: E402
+import header_file  # noqa: E402
 import sampledata as sd  # noqa: E402
 
 
-def header_text(indexes):
-    lines = ['// Made from data/indexes.tsv by tools/datagen/indexes_header.py: edit that file.',
-             '#pragma once', '', 'namespace orven {', '']
+def header_text(data):
+    indexes = sd.load_indexes(os.path.join(data, sd.INDEXES_TABLE))
+    commands = sd.load_commands(os.path.join(data, sd.COMMANDS_TABLE), indexes)
+    lines = ['// Made from data/indexes.tsv and data/commands.tsv by tools/datagen/indexes_header.py: edit those',
+             '// files.', '#pragma once', '', 'namespace orven {', '']
     lines += ['inline constexpr int %s = %d;' % (name, value) for name, value in indexes.items()]
+    lines += ['']
+    lines += ['inline constexpr const char* %sName = "%s";' % (name, variable) for name, variable in commands.items()]
     return '\n'.join(lines + ['', '}  // namespace orven', ''])
 
 
-def main(argv=None):
-    return headers.run(__doc__, 'indexes_header.py',
-                       lambda data: header_text(sd.load_indexes(os.path.join(data, sd.INDEXES_TABLE))), argv)
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(header_file.run(__doc__, header_text))

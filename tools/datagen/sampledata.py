@@ -4,28 +4,22 @@ The generator writes these files and the validator reads them back with the trai
 rules, so both import this module for the table and for the fixed names and limits of the files.
 """
 
+import collections
 import os
 import re
 
 # the tables of the model and the rules it is held to, in the source tree
 DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data'))
 MALFUNCTIONS_TABLE, CONSOLES_TABLE, UNPOWERED_TABLE = 'malfunctions.tsv', 'consoles.tsv', 'unpowered.tsv'
-INDEXES_TABLE = 'indexes.tsv'
+INDEXES_TABLE, COMMANDS_TABLE, FILES_TABLE = 'indexes.tsv', 'commands.tsv', 'files.tsv'
 
 NUM_INDEXES = 419
 MODEL_NAME = 'SKYRANE'
 DB_FIELDS = 26
 
-# paths inside the working directory
-NAMES_FILE = 'ModelVariablesDataBase.dat'
+# paths inside the working directory of the files data/files.tsv does not hold
 SERVER_FILE = 'modelserveraddress'
 MODEL_DEF = 'SkyraneModel.def'
-DB_FILE = 'Data/ModelVariablesAll/ModelVariablesDataBase.dat'
-HINT_TABLE = 'Data/ModelVariablesAll/Hint_Table.dat'
-HINT_STATEMENTS = 'Data/ModelVariablesAll/HintStatements.dat'
-TORQ_LABELS = 'Data/TORQ/TorqModelLabelingData.dat'
-TANK_LABELS = 'Data/ExternalTank/ExternalTankModelLabelingData.dat'
-ECLSS_LABELS = 'Data/Eclss/EclssModelLabelingData.dat'
 HINT_VIDEO = 'Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi'
 WEATHER_VIDEO = 'Data/Weather/MultiScreen560x400Cinepak.avi'
 TANK_VIDEO = 'Data/ExternalTank/ET_DRAINING_1040x749_composite.avi'
@@ -35,28 +29,13 @@ COCKPIT = 'Data/Eclss/SKR-Cockpit_1024x1280.bmp'
 COMMAND_MAX = 31
 APPLY_VALUE_MAX = 8
 
-# the console reads at most this much of a line or a field
-DB_LINE_MAX = 274
-DB_FIELD_MAX = 31
+# the most characters of a data base's unit and name
 UNIT_MAX = 10
 NAME_MAX = 30
-HINT_LINE_MAX = 255
-HINT_NAME_MAX = 31
+# the steps of a hint table's row, and the statements the console reads
 HINT_STEPS = 11
 STATEMENTS = 25
-# the characters of a names file line Noxel reads, its line end not counted (noxel/RelayLoop.cpp's
-# kLineMax); a comment line is skipped whatever its length
-NAMES_LINE_MAX = 511
-# Noxel's cap on its names file: kMaxModelNames (Tamsel/include/SystemFacts.h) lines, each of
-# NAMES_LINE_MAX characters and its line end
-NAMES_BYTES_MAX = 131072 * (NAMES_LINE_MAX + 1)
-LABEL_LINE_MAX = 274
-LABEL_TEXT_MAX = 49
-# the most of a file the console reads (its data base, labelling and hint files), and for the files it
-# reads in pieces or through another program the most the validator reads
-DB_BYTES_MAX = 1 << 20
-LABEL_BYTES_MAX = 256 << 10
-HINT_BYTES_MAX = 1 << 20
+# for the files the validator reads in pieces or through another program, the most it reads
 OTHER_BYTES_MAX = 64 << 20
 OUTLINE_POINTS = 1000
 OUTLINE_SEGMENTS = 500
@@ -167,22 +146,71 @@ def load_unpowered(path):
     return tuple(suffix for suffix, _ in _load(path, 'name ending and where the reading comes from', str, str))
 
 
+def _constant(path, n, name, seen):
+    """Refuses a row whose name is no C++ constant name or one named before."""
+    if not re.fullmatch(r'k[A-Z][A-Za-z0-9]*', name):
+        raise TableError('%s:%d: "%s" is no constant name (k, a capital, letters and digits)' % (path, n, name))
+    if name in seen:
+        raise TableError('%s:%d: %s is named a second time' % (path, n, name))
+
+
 def load_indexes(path):
     """{C++ name: number} of the consoles' fixed value indexes and numbers, in table order."""
     out = {}
     for n, name, value, _ in _load(path, 'name, number and what the consoles do with it', str, int, str,
                                    lines=True):
-        if not re.fullmatch(r'k[A-Z][A-Za-z0-9]*', name):
-            raise TableError('%s:%d: "%s" is no constant name (k, a capital, letters and digits)' % (path, n, name))
-        if name in out:
-            raise TableError('%s:%d: %s is named a second time' % (path, n, name))
+        _constant(path, n, name, out)
         out[name] = value
+    return out
+
+
+FileFacts = collections.namedtuple('FileFacts', 'path bytes line field reader what')
+
+
+def load_files(path):
+    """{C++ name: FileFacts} of the files the programs read, in table order; field None where the table
+    says - (no field)."""
+    out, paths = {}, {}
+    for n, name, rel, size, line, field, reader, what in _load(
+            path, 'name, path, bytes, line, field (or -), reader and what it is', str, str, int, int,
+            lambda c: None if c == '-' else int(c), str, str, lines=True):
+        _constant(path, n, name, out)
+        if not re.fullmatch(r'[A-Za-z0-9_.-]+(/[A-Za-z0-9_.-]+)*', rel) or '..' in rel.split('/'):
+            raise TableError('%s:%d: "%s" is no path inside the working directory' % (path, n, rel))
+        if rel in paths:
+            raise TableError('%s:%d: %s is the path of %s too' % (path, n, rel, paths[rel]))
+        if size < 1 or line < 1 or (field is not None and field < 1):
+            raise TableError('%s:%d: bytes, line and field must be at least 1' % (path, n))
+        paths[rel] = name
+        out[name] = FileFacts(rel, size, line, field, reader, what)
+    return out
+
+
+def load_commands(path, indexes):
+    """{C++ name of a value index: variable name the console sends to it}, in table order."""
+    out = {}
+    for n, name, variable, _ in _load(path, 'value index, variable name and the console that sends it',
+                                      str, str, str, lines=True):
+        _constant(path, n, name, out)
+        if name not in indexes:
+            raise TableError('%s:%d: %s is no value index of %s' % (path, n, name, INDEXES_TABLE))
+        if not re.fullmatch(r'[A-Z][A-Z0-9_]*', variable):
+            raise TableError('%s:%d: "%s" is no variable name (capitals, digits and _)' % (path, n, variable))
+        out[name] = variable
     return out
 
 
 def load_statements(path):
     with open(path, encoding='ascii') as f:
         return [line.rstrip('\n') for line in f]
+
+
+# the files the console and Noxel read, and how much of each they take (data/files.tsv)
+FILES = load_files(os.path.join(DATA_DIR, FILES_TABLE))
+FILE_AT = {f.path: f for f in FILES.values()}
+NAMES_FILE, DB_FILE = FILES['kNames'].path, FILES['kDataBase'].path
+HINT_TABLE, HINT_STATEMENTS = FILES['kHintTable'].path, FILES['kHintStatements'].path
+TORQ_LABELS, TANK_LABELS, ECLSS_LABELS = (FILES[k].path for k in ('kTorqLabels', 'kTankLabels', 'kEclssLabels'))
 
 
 class Sources:

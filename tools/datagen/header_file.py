@@ -1,7 +1,6 @@
-"""What the makers of the consoles' headers share: the command line and the writing of the header.
-
-A header is written only when its text changes, so a build does not recompile what includes it for nothing.
-"""
+"""What the programs that make a header from the tables under data/ share: their command line, their
+refusal of a table they cannot read, and a header written only when its text changes, so a build does not
+recompile what includes it for nothing."""
 
 import argparse
 import os
@@ -10,7 +9,7 @@ import sys
 import sampledata as sd
 
 
-def write_header(out, text):
+def write_if_changed(out, text):
     if os.path.isfile(out):
         with open(out, encoding='ascii', errors='replace') as f:
             if f.read() == text:
@@ -21,17 +20,17 @@ def write_header(out, text):
     os.replace(out + '.part', out)
 
 
-def run(doc, program, text_of, argv=None):
-    """The maker's command line (`--data DIR --out FILE`): writes text_of(data folder); 2 when a table
-    cannot be read."""
-    ap = argparse.ArgumentParser(description=doc.split('\n')[1])
+def run(doc, header_text, argv=None):
+    """Writes the header that header_text(data folder) makes; 2, after a line, when a table is refused."""
+    prog = os.path.basename(sys.argv[0])
+    ap = argparse.ArgumentParser(prog=prog, description=doc.split('\n')[1])
     ap.add_argument('--data', default=sd.DATA_DIR, help='folder of the tables')
     ap.add_argument('--out', required=True, help='the header to write')
     a = ap.parse_args(argv)
     try:
-        text = text_of(a.data)
-        write_header(a.out, text)
+        text = header_text(a.data)
     except (sd.TableError, OSError, UnicodeDecodeError) as e:
-        print('%s: %s' % (program, e), file=sys.stderr)
+        print('%s: %s' % (prog, e), file=sys.stderr)
         return 2
+    write_if_changed(a.out, text)
     return 0
