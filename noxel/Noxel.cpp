@@ -9,23 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace orven::noxel {
 
 using tamsel::Message;
 using tamsel::masterdebugflag;
-
-int hbsd = -1;
-char hbserver[MODEL_HOST_TOKEN_MAX + 1];
-int hbport;
-char curhost[32];
-char curuser[32];
-ModelTableEntry curmodel;
-ShmTrackerEntry conmodel;
-int count;
-char namesfile[4096];
-char line[4096];
 
 namespace {
 
@@ -43,17 +33,17 @@ void CopyCut(char* to, size_t n, const char* from) {
 
 }  // namespace
 
-void StartMainBody() {
+void StartMainBody(RunState& s) {
     tamsel::DEBUG = 0;
     // The local host name serves until the address file names the model host.
-    if (gethostname(curhost, sizeof curhost) != 0) curhost[0] = '\0';
-    curhost[sizeof curhost - 1] = '\0';
+    if (gethostname(s.curhost, sizeof s.curhost) != 0) s.curhost[0] = '\0';
+    s.curhost[sizeof s.curhost - 1] = '\0';
     char user[USER_NAME_SIZE] = "";
-    CopyCut(curuser, sizeof curuser, GetEffectiveUserName(user));
-    CopyCut(hbserver, sizeof hbserver, curhost);
-    if (const char* sim_port = std::getenv("SIM_PORT")) hbport = std::atoi(sim_port);
-    curmodel.ShmID = -1;
-    CopyCut(namesfile, sizeof namesfile, kNamesFile);
+    CopyCut(s.curuser, sizeof s.curuser, GetEffectiveUserName(user));
+    CopyCut(s.hbserver, sizeof s.hbserver, s.curhost);
+    if (const char* sim_port = std::getenv("SIM_PORT")) s.hbport = std::atoi(sim_port);
+    s.curmodel.ShmID = -1;
+    CopyCut(s.namesfile, sizeof s.namesfile, kNamesFile);
 }
 
 void main_t3(int, char**) {
@@ -61,38 +51,43 @@ void main_t3(int, char**) {
     // session's model and remove its segment files.
     if (const std::string why = process::WhyNotARelayHere("Noxel", CONSOLE_MARK_FILE); !why.empty())
         EndAfter((why + "\n").c_str(), EXIT_FAILURE);
-    StartMainBody();
-    hbsd = ConnectToHubrin(hbserver, hbport, HUBRIN_CLIENT_TAMSEL);
-    choosehubrin();
-    choosemodel();
-    RemoveEarlierRunSegments();
-    const int status = waitforchanges();
+    // On the heap: the tracker copy is too large for the stack.
+    const auto state = std::make_unique<RunState>();
+    RunState& s = *state;
+    StartMainBody(s);
+    s.hbsd = ConnectToHubrin(s.hbserver, s.hbport, HUBRIN_CLIENT_TAMSEL);
+    choosehubrin(s);
+    choosemodel(s);
+    RemoveEarlierRunSegments(s);
+    const int status = waitforchanges(s);
     EndAfter("Noxel Terminating\n", status);
 }
 
-int choosehubrin() {
-    tamsel::socket_close(hbsd);
+int choosehubrin(RunState& s) {
+    tamsel::socket_close(s.hbsd);
     std::string why;
     const std::string failure = ModelHostTokenFailure(
-        ReadModelHostToken(hbserver, sizeof hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
+        ReadModelHostToken(s.hbserver, sizeof s.hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
     if (!failure.empty()) EndAfter(failure.c_str());
-    if (masterdebugflag) Message("Model Server address = %s\n", hbserver);
-    hbport = HUBRIN_PORT;
-    hbsd = ConnectToHubrin(hbserver, HUBRIN_PORT, HUBRIN_CLIENT_TAMSEL);
-    return hbsd;
+    if (masterdebugflag) Message("Model Server address = %s\n", s.hbserver);
+    s.hbport = HUBRIN_PORT;
+    s.hbsd = ConnectToHubrin(s.hbserver, HUBRIN_PORT, HUBRIN_CLIENT_TAMSEL);
+    return s.hbsd;
 }
 
-void choosemodel() {
-    tamsel::socket_close(hbsd);
-    hbsd = GetFirstRunningModel(hbserver, hbport, &curmodel, &count, masterdebugflag != 0);
-    if (hbsd != -1 && count == 0) Message("No models running on %s port %d\n", hbserver, hbport);
+void choosemodel(RunState& s) {
+    tamsel::socket_close(s.hbsd);
+    s.hbsd =
+        GetFirstRunningModel(s.hbserver, s.hbport, &s.curmodel, &s.count, masterdebugflag != 0);
+    if (s.hbsd != -1 && s.count == 0)
+        Message("No models running on %s port %d\n", s.hbserver, s.hbport);
 }
 
-void RemoveEarlierRunSegments() {
+void RemoveEarlierRunSegments(const RunState& s) {
     for (const char* suffix :
          {TRACKER_SEGMENT, VALUE_TABLE_SEGMENT, NAME_DIRECTORY_SEGMENT, PROCEDURE_TABLE_SEGMENT}) {
         char name[kShmNameMax];
-        if (ShmFileGen(name, sizeof name, hbserver, hbport, 0, suffix) != 0) continue;
+        if (ShmFileGen(name, sizeof name, s.hbserver, s.hbport, 0, suffix) != 0) continue;
         // The removal leaves a file that another process still maps in
         // place; only a file that existed and is now gone is reported.
         char file[kShmNameMax];

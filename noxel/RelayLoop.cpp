@@ -352,28 +352,28 @@ void RelayChanges(ShmTrackerEntry& t, const Session& s, timeval timeout) {
 
 }  // namespace
 
-int waitforchanges() {
-    if (curmodel.ShmID == -1) {
+int waitforchanges(RunState& run) {
+    if (run.curmodel.ShmID == -1) {
         Message("Choose a model first!\n");
         return 0;
     }
-    std::snprintf(namesfile, sizeof namesfile, "%s", kNamesFile);
+    std::snprintf(run.namesfile, sizeof run.namesfile, "%s", kNamesFile);
     // Read once: both passes take the same names.
     bool refused = false;
-    const std::optional<std::string> text = ReadNamesFile(namesfile, refused);
+    const std::optional<std::string> text = ReadNamesFile(run.namesfile, refused);
     if (!text) return refused ? EXIT_FAILURE : 0;
-    const int names = CountNames(namesfile, *text, line);
+    const int names = CountNames(run.namesfile, *text, run.line);
     if (names < 0) return EXIT_FAILURE;
     const timeval timeout = RelayTimeout();
 
     Session s;
-    if (OpenChannels(curmodel, hbserver, hbport, &conmodel, s) &&
-        AttachNaming(conmodel, s.naming)) {
+    if (OpenChannels(run.curmodel, run.hbserver, run.hbport, &run.conmodel, s) &&
+        AttachNaming(run.conmodel, s.naming)) {
         ResetTracker(*trk, Total_Model_Names);
         bool registered = AllocateBuffer(s);
         if (registered && names > 0) {
             if (masterdebugflag) Message("\nRegistering %d names:\n", names);
-            registered = RegisterNames(*text, line, *trk, &conmodel, s);
+            registered = RegisterNames(*text, run.line, *trk, &run.conmodel, s);
         }
         if (registered) {
             if (masterdebugflag)

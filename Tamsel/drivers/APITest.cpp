@@ -24,6 +24,8 @@ constexpr int kUserSize = 32;
 constexpr int kFieldSize = 128;
 constexpr int kPasswordSize = 32;
 
+// The main body's state, which every item shares with the next.
+RunState session;
 bool input_ended = false;
 int automode = 0;  // item 13; nothing reads it
 
@@ -70,7 +72,7 @@ bool LeadingInt(const char* text, int& value) {
 bool AskWord(const char* prompt, char* word, int size) {
     std::printf("%s", prompt);
     std::fflush(stdout);
-    return ReadLine(line, sizeof line) && FirstWord(line, word, size);
+    return ReadLine(session.line, sizeof session.line) && FirstWord(session.line, word, size);
 }
 
 // The master password: the environment's, else asked for with echo off when
@@ -104,26 +106,26 @@ void NotConnected() { std::printf("Hubrin socket has not been established!\n"); 
 }  // namespace
 
 int menu() {
-    if (curmodel.ShmID == -1) {
-        std::strcpy(curmodel.Model, "None");
-        std::strcpy(curmodel.User, "None");
-        std::strcpy(curmodel.Target, "None");
+    if (session.curmodel.ShmID == -1) {
+        std::strcpy(session.curmodel.Model, "None");
+        std::strcpy(session.curmodel.User, "None");
+        std::strcpy(session.curmodel.Target, "None");
     }
     // Clearing the screen means something only on a terminal.
     if (tamsel::DEBUG == 0 && isatty(STDOUT_FILENO)) std::printf("\033[H\033[2J");
     std::printf("\n\n     Tamsel Test Options\n\n");
     std::printf("%2d. Quit\n", 0);
     std::printf("%2d. Choose Hubrin (Currently%s: %s port %d)\n", 1,
-                hbsd == -1 ? " Not Connected" : "", hbserver, hbport);
-    std::printf("%2d. Choose Model (Currently: %d %s %s %s)\n", 2, curmodel.ShmID, curmodel.Model,
-                curmodel.User, curmodel.Target);
+                session.hbsd == -1 ? " Not Connected" : "", session.hbserver, session.hbport);
+    std::printf("%2d. Choose Model (Currently: %d %s %s %s)\n", 2, session.curmodel.ShmID,
+                session.curmodel.Model, session.curmodel.User, session.curmodel.Target);
     std::printf("%2d. Show Available Targets\n", 3);
-    std::printf("%2d. Choose User (Currently: %s@%s)\n", 4, curuser, curhost);
+    std::printf("%2d. Choose User (Currently: %s@%s)\n", 4, session.curuser, session.curhost);
     std::printf("%2d. LoadModel\n", 5);
     std::printf("%2d. KillModel\n", 6);
-    std::printf("%2d. WaitForChanges (Names file: %s)\n", 7, namesfile);
+    std::printf("%2d. WaitForChanges (Names file: %s)\n", 7, session.namesfile);
     std::printf("%2d. Show structure sizes\n", 8);
-    std::printf("%2d. Show model names for %s\n", 9, curmodel.Model);
+    std::printf("%2d. Show model names for %s\n", 9, session.curmodel.Model);
     std::printf("%2d. Send Command\n", 10);
     std::printf("%2d. DeleteAll SHM\n", 11);
     std::printf("%2d. Set DEBUG(now %d) level(0-6)\n", 12, tamsel::DEBUG.load());
@@ -137,11 +139,11 @@ int menu() {
 }
 
 void showtargets() {
-    if (hbsd == -1) return NotConnected();
+    if (session.hbsd == -1) return NotConnected();
     TargetTableEntry* list = nullptr;
     int count = 0;
-    hbsd = GetAvailableTargets(hbsd, &list, &count);
-    if (hbsd == -1) return;
+    session.hbsd = GetAvailableTargets(session.hbsd, &list, &count);
+    if (session.hbsd == -1) return;
     if (count == 0) {
         std::printf("There are no targets reporting to this Hubrin.\n");
     } else if (masterdebugflag) {
@@ -153,30 +155,31 @@ void showtargets() {
 }
 
 void chooseuser() {
-    if (hbsd == -1) return NotConnected();
+    if (session.hbsd == -1) return NotConnected();
     char user[kUserSize];
     if (!AskWord("User: ", user, sizeof user)) return;
-    int result = AuthenticateUser(hbsd, user, nullptr);
+    int result = AuthenticateUser(session.hbsd, user, nullptr);
     if (result == 0) {
         char password[kPasswordSize];
         if (!MasterPassword(password, sizeof password)) {
             std::printf("getpass: Error\n");
             return;
         }
-        result = AuthenticateUser(hbsd, user, password);
+        result = AuthenticateUser(session.hbsd, user, password);
         Forget(password, sizeof password);
         if (result != 1) {
-            if (result == -1) hbsd = -1;
+            if (result == -1) session.hbsd = -1;
             return;
         }
     }
     if (result == -1) {
-        hbsd = -1;
+        session.hbsd = -1;
         return;
     }
     // Shown only: cut to its field like the login name.
-    std::snprintf(curhost, sizeof curhost, "%.*s", static_cast<int>(sizeof curhost) - 1, hbserver);
-    std::snprintf(curuser, sizeof curuser, "%s", user);
+    std::snprintf(session.curhost, sizeof session.curhost, "%.*s",
+                  static_cast<int>(sizeof session.curhost) - 1, session.hbserver);
+    std::snprintf(session.curuser, sizeof session.curuser, "%s", user);
 }
 
 void loadmodel() {
@@ -187,27 +190,27 @@ void loadmodel() {
     std::fflush(stdout);
     ReadLine(params, sizeof params);
     ModelTableEntry entry{};
-    const int result = LoadModel(hbsd, directory, model, params, stdout, &entry);
+    const int result = LoadModel(session.hbsd, directory, model, params, stdout, &entry);
     std::printf("\nLoadModel returned: %d\n\n", result);
     if (result == 1) {
         std::printf("%10s %10s %10s %10s\n", "ShmID", "Model", "User", "Target");
         std::printf("%10d %10s %10s %10s\n", entry.ShmID, entry.Model, entry.User, entry.Target);
-        curmodel = entry;
+        session.curmodel = entry;
     } else if (result == -1) {
-        hbsd = -1;
+        session.hbsd = -1;
     }
 }
 
 void killmodel() {
-    int id = curmodel.ShmID;
+    int id = session.curmodel.ShmID;
     std::printf("Enter ShmID to kill [%d]: ", id);
     std::fflush(stdout);
-    if (ReadLine(line, sizeof line)) LeadingInt(line, id);
+    if (ReadLine(session.line, sizeof session.line)) LeadingInt(session.line, id);
     std::printf("%d\n", id);
-    const int result = KillModel(hbsd, id, stdout);
+    const int result = KillModel(session.hbsd, id, stdout);
     std::printf("\nKillModel returned: %d\n", result);
-    if (result == 1 && id == curmodel.ShmID) curmodel.ShmID = -1;
-    if (result == -1) hbsd = -1;
+    if (result == 1 && id == session.curmodel.ShmID) session.curmodel.ShmID = -1;
+    if (result == -1) session.hbsd = -1;
 }
 
 void structsizes() {
@@ -223,8 +226,11 @@ namespace {
 // A channel of the chosen model; once more when the library has just removed
 // a tracker left by a server that is gone.
 int Connect() {
-    const int sd = ConnectToModel(curmodel.ShmID, hbserver, hbport, &conmodel);
-    return sd == -2 ? ConnectToModel(curmodel.ShmID, hbserver, hbport, &conmodel) : sd;
+    const int sd =
+        ConnectToModel(session.curmodel.ShmID, session.hbserver, session.hbport, &session.conmodel);
+    return sd == -2 ? ConnectToModel(session.curmodel.ShmID, session.hbserver, session.hbport,
+                                     &session.conmodel)
+                    : sd;
 }
 
 // The data and command channels of items 9 and 10; false (after the line
@@ -255,7 +261,7 @@ bool OpenChannels(int& dsd, int& csd, const char* gap, bool trace) {
 }
 
 bool ModelChosen() {
-    if (curmodel.ShmID != -1) return true;
+    if (session.curmodel.ShmID != -1) return true;
     std::printf("Choose a model first!\n");
     return false;
 }
@@ -266,18 +272,18 @@ void listnames() {
     if (!ModelChosen()) return;
     int dsd, csd;
     if (!OpenChannels(dsd, csd, "   ", false)) return;
-    char name[sizeof conmodel.RealIndexTable];
-    std::memcpy(name, conmodel.RealIndexTable, sizeof name);
+    char name[sizeof session.conmodel.RealIndexTable];
+    std::memcpy(name, session.conmodel.RealIndexTable, sizeof name);
     name[sizeof name - 1] = '\0';
     auto* table = static_cast<const RealIndexTableEntry*>(ShmAttachP(name, 0, 0));
     if (table == nullptr) {
-        std::printf("Cannot attach the name table %s\n", conmodel.RealIndexTable);
+        std::printf("Cannot attach the name table %s\n", session.conmodel.RealIndexTable);
     } else {
         // The segment's file bounds the records that can be read.
         struct stat st {};
         const long in_file = stat(name, &st) == 0 ? st.st_size / sizeof(RealIndexTableEntry) : 0;
-        const int count =
-            conmodel.RITCount < in_file ? conmodel.RITCount : static_cast<int>(in_file);
+        const int count = session.conmodel.RITCount < in_file ? session.conmodel.RITCount
+                                                              : static_cast<int>(in_file);
         for (int i = 0; masterdebugflag && i < count; ++i)
             std::printf("%30s %s %d\n", table[i].ModelName, table[i].Continuous ? "C" : "D",
                         table[i].IO);
@@ -361,7 +367,7 @@ Parsed Parse(char* const w[5], const char* rest_after_cmd) {
 }  // namespace
 
 void sendcommand(int csd, const char* param) {
-    static char copy[sizeof line];
+    static char copy[sizeof session.line];
     std::snprintf(copy, sizeof copy, "%s", param);
     char* w[5] = {};
     char* save = nullptr;
@@ -386,7 +392,7 @@ void sendcommand(int csd, const char* param) {
             "Calling SendCommand from sendcommand. CmdNum = %d, ApiName= %s,  ApiValue = "
             "%f,  Cmdport = %d\n",
             p.code, p.name ? p.name : "", p.value, csd);
-    const int result = SendCommand(p.code, p.name, p.value, &conmodel, csd);
+    const int result = SendCommand(p.code, p.name, p.value, &session.conmodel, csd);
     if (masterdebugflag) std::printf("Back in sendcommand.  SendCommand returned %d\n", result);
 }
 
@@ -398,7 +404,8 @@ void SetDebug() {
     std::printf("DEBUG level (0-6): ");
     std::fflush(stdout);
     int level = -1;
-    if (ReadLine(line, sizeof line) && LeadingInt(line, level) && level >= 0 && level <= 6)
+    if (ReadLine(session.line, sizeof session.line) && LeadingInt(session.line, level) &&
+        level >= 0 && level <= 6)
         tamsel::DEBUG = level;
     else
         std::printf("Invalid DEBUG level\n");
@@ -407,24 +414,24 @@ void SetDebug() {
 void SendCommandItem() {
     std::printf("Command: ");
     std::fflush(stdout);
-    char command[sizeof line];
+    char command[sizeof session.line];
     if (ReadLine(command, sizeof command)) scommand(command);
 }
 
 // Runs one chosen item.
 void Run(int choice) {
     switch (choice) {
-        case 1: choosehubrin(); break;
-        case 2: choosemodel(); break;
+        case 1: choosehubrin(session); break;
+        case 2: choosemodel(session); break;
         case 3: showtargets(); break;
         case 4: chooseuser(); break;
         case 5: loadmodel(); break;
         case 6: killmodel(); break;
-        case 7: waitforchanges(); break;
+        case 7: waitforchanges(session); break;
         case 8: structsizes(); break;
         case 9: listnames(); break;
         case 10: SendCommandItem(); break;
-        case 11: RemoveEarlierRunSegments(); break;
+        case 11: RemoveEarlierRunSegments(session); break;
         case 12: SetDebug(); break;
         case 13: automode = 1; break;
         default: break;
@@ -437,7 +444,7 @@ int main(int argc, char** argv) {
     (void)argv;
     masterdebugflag = argc > 1 ? 1 : 0;
     tamsel::SocketsInit();
-    StartMainBody();
+    StartMainBody(session);
     for (int choice; (choice = menu()) != 0 && !input_ended;) Run(choice);
     return 0;
 }

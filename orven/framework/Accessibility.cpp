@@ -1,6 +1,5 @@
 #include "Accessibility.h"
 
-#include "ConsoleWindow.h"
 #include "ModelVariablesDataBase.h"
 #include "ProgramWindows.h"
 #include "ScreenScale.h"
@@ -107,13 +106,7 @@ void Redraw2DWindow_cb(Fl_Widget*, void* data) {
     d->console->RedrawPane();
 }
 
-void AddTraceMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console) {
-    rows.push_back({0, "&CTrace"});
-    rows.push_back({1, "On", 0, ToggleTrace_cb, console});
-    rows.push_back({1, "Off", 0, ToggleTrace_cb, console});
-}
-
-void AddSpeechMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console, int depth) {
+void AddSpeechMenuRows(std::vector<MenuRow>& rows, AccessibleConsole* console, int depth) {
     auto data = [console](int code) { return static_cast<void*>(console->MenuData(code)); };
     rows.push_back({depth, "Speech"});
     rows.push_back({depth + 1, "On", FL_MENU_TOGGLE, AccessibilityMenu_cb, data(kSpeechCode)});
@@ -128,7 +121,7 @@ void AddSpeechMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console, int d
         {depth + 2, "5 Minutes", FL_MENU_RADIO, AccessibilityMenu_cb, data(kAlert300Code)});
 }
 
-void RegisterAlertFrequencyItem(Fl_Menu_* bar, ConsoleWindow* console) {
+void RegisterAlertFrequencyItem(Fl_Menu_* bar, AccessibleConsole* console) {
     Fl_Menu_Item* item = FindMenuItem(bar, "&Accessibility/Speech/Alert Frequency");
     if (!item) return;
     item->deactivate();

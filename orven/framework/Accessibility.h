@@ -13,19 +13,40 @@
 #include <vector>
 
 class Fl_Menu_;
+class Fl_Menu_Item;
 class Fl_Window;
 
 namespace orven {
 
-class ConsoleWindow;
-
 enum ConsoleKind { kSchematicConsoleKind = 0, kVideoConsoleKind = 1, kMasterConsoleKind = 2 };
+
+// Where a console's notes (Model Name Info, its description) open, in
+// design pixels: clear of the main window's hint pane.
+inline constexpr int kNoteX = 600, kNoteY = 150;
+
+struct ConsoleMenuData;
+
+// What the accessibility items act on: the console whose menu holds them.
+// The console implements it, so that this menu needs nothing else of it.
+class AccessibleConsole {
+  public:
+    virtual ~AccessibleConsole() = default;
+    virtual int GetSubsystem() const = 0;
+    // Refills the Model Names list with the settings as they are.
+    virtual void FillModelNames() = 0;
+    virtual void RedrawPane() = 0;
+    // The record of an accessibility code at the console's slot; null for
+    // another code.
+    virtual ConsoleMenuData* MenuData(int code) = 0;
+    virtual Fl_Menu_Item* AlertFrequencyItem() const = 0;
+    virtual void SetAlertFrequencyItem(Fl_Menu_Item* item) = 0;
+};
 
 // The user data of an accessibility item and of "Redraw 2D System Display".
 struct ConsoleMenuData {
     ConsoleKind kind;
     int code;
-    ConsoleWindow* console;
+    AccessibleConsole* console;
 };
 
 // Item codes of AccessibilityMenu_cb.
@@ -67,15 +88,12 @@ bool DescriptionOf(int slot, Description& d);
 // the slot has none.
 Fl_Window* OpenDescriptionWindow(int slot);
 
-// Rows shared by the consoles' menus (MenuBuilder depth as given).
-// "&CTrace" with "On" and "Off", both flipping the trace.
-void AddTraceMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console);
 // "Speech" with "On" and the greyed "Alert Frequency" radio items, at
 // `depth` (1 under "&Accessibility").
-void AddSpeechMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console, int depth);
+void AddSpeechMenuRows(std::vector<MenuRow>& rows, AccessibleConsole* console, int depth);
 // After the rows are copied into the console's menu bar: the copied
 // "Alert Frequency" item becomes the console's and is greyed until Speech
 // is switched on.
-void RegisterAlertFrequencyItem(Fl_Menu_* bar, ConsoleWindow* console);
+void RegisterAlertFrequencyItem(Fl_Menu_* bar, AccessibleConsole* console);
 
 }  // namespace orven

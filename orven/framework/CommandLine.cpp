@@ -14,7 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <initializer_list>
-#include <string_view>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,14 +24,14 @@ namespace {
 
 using Decision = CommandDecision;
 
-bool AnyOf(int s, std::initializer_list<int> allowed) {
-    for (int a : allowed)
-        if (s == a) return true;
-    return false;
+// A set of subsystems, one bit each.
+constexpr unsigned Subsystems(std::initializer_list<int> list) {
+    unsigned set = 0;
+    for (int s : list) set |= 1u << s;
+    return set;
 }
 
-// Subsystems of the A, M, T and R commands.
-bool IndexCommandAllowed(int s) { return AnyOf(s, {1, 2, 3, 4, 7, 10}); }
+bool Allowed(unsigned set, int s) { return s >= 0 && s < 32 && ((set >> s) & 1u) != 0; }
 
 Decision Act(Decision::Action action) {
     Decision d;
@@ -45,34 +45,110 @@ Decision Box(Decision::Action action, std::string text) {
     return d;
 }
 
-// The rule message of a command not allowed on the subsystem.
-const char* RuleMessage(std::string_view command) {
-    struct Rule {
-        const char* command;
-        const char* message;
-    };
-    static constexpr Rule kRules[] = {
-        {"H", "The Hold command is only valid for the BioSys and Weather subsystems."},
-        {"RL", "The ReLief toggle command is only valid for the Tank subsystem."},
-        {"RT", "The ReTract toggle command is only valid for the Tank subsystem."},
-        {"A",
-         "The Apply command is only valid for the Main Engine, Tank, ECLSS and Master "
-         "subsystems."},
-        {"M",
-         "The Information command is only valid for the Main Engine, Tank, ECLSS and Master "
-         "subsystems."},
-        {"T",
-         "The Trace On command is only valid for the Main Engine, Tank, ECLSS and Master "
-         "subsystems."},
-        {"R",
-         "The Trace Off/Reset command is only valid for the Main Engine, Tank, ECLSS and "
-         "Master subsystems."},
-        {"S", "The Set command is only valid for the Tank and Master subsystems."},
-    };
-    for (const Rule& r : kRules)
-        if (command == r.command) return r.message;
-    return "";
+const char* SkipBlanks(const char* p) {
+    while (*p == ' ') ++p;
+    return p;
 }
+
+// The commands that are a whole word: the subsystems they act on, what they
+// do, and the rule message elsewhere.
+struct WordCommand {
+    const char* word;
+    unsigned subsystems;
+    Decision::Action action;
+    const char* rule;
+};
+constexpr WordCommand kWordCommands[] = {
+    {"H", Subsystems({5, 6}), Decision::kHold,
+     "The Hold command is only valid for the BioSys and Weather subsystems."},
+    {"RL", Subsystems({4}), Decision::kRelief,
+     "The ReLief toggle command is only valid for the Tank subsystem."},
+    {"RT", Subsystems({4}), Decision::kRetract,
+     "The ReTract toggle command is only valid for the Tank subsystem."},
+};
+
+// A typed index command as its handler reads it: the text after its letter,
+// the block's row of its index (null when there is none) and the index.
+struct IndexCommand {
+    const char* rest;
+    const CommandNameRow* entry;
+    int valueIndex;
+    const std::string& typed;
+};
+
+Decision IndexBox(const IndexCommand& c) { return Box(Decision::kIndexBox, c.typed); }
+Decision CommandBox(const IndexCommand& c) { return Box(Decision::kCommandBox, c.typed); }
+
+// The action on the variable of the index, or the index box when the block
+// has no row for it.
+Decision Found(const IndexCommand& c, Decision::Action action) {
+    if (!c.entry) return IndexBox(c);
+    Decision d = Act(action);
+    d.valueIndex = c.valueIndex;
+    d.name = c.entry->text + 4;
+    return d;
+}
+
+// A: one complete finite number, so that nothing can ride along with the
+// command, and not below the smallest step.
+Decision ApplyValue(const IndexCommand& c) {
+    const char* value = SkipBlanks(c.rest);
+    if (!c.entry) return IndexBox(c);
+    if (!commands::IsOneFiniteNumber(value)) return CommandBox(c);
+    if (value[0] != '0' && !(std::strtod(value, nullptr) >= 0.000001)) return CommandBox(c);
+    Decision d = Found(c, Decision::kApply);
+    d.text = commands::Apply(value, d.name);
+    return d;
+}
+
+// S ON | S OFF.
+Decision SetDiscrete(const IndexCommand& c) {
+    const char* p = SkipBlanks(c.rest);
+    bool on;
+    if (std::strncmp(p, "ON", 2) == 0) {
+        on = true;
+        p += 2;
+    } else if (std::strncmp(p, "OFF", 3) == 0) {
+        on = false;
+        p += 3;
+    } else {
+        return IndexBox(c);
+    }
+    if (*p != '\0') return CommandBox(c);
+    return Found(c, on ? Decision::kSetOn : Decision::kSetOff);
+}
+
+Decision ShowInfo(const IndexCommand& c) { return Found(c, Decision::kInfo); }
+Decision TraceOn(const IndexCommand& c) { return Found(c, Decision::kTraceOn); }
+Decision TraceOff(const IndexCommand& c) { return Found(c, Decision::kTraceOff); }
+
+// The commands on a variable's index, by their letter: the subsystems they
+// act on, whether they take nothing after the letter, their handler and the
+// rule message elsewhere.
+struct LetterCommand {
+    char letter;
+    unsigned subsystems;
+    bool bare;
+    Decision (*handle)(const IndexCommand&);
+    const char* rule;
+};
+constexpr unsigned kIndexSubsystems = Subsystems({1, 2, 3, 4, 7, 10});
+constexpr LetterCommand kLetterCommands[] = {
+    {'A', kIndexSubsystems, false, ApplyValue,
+     "The Apply command is only valid for the Main Engine, Tank, ECLSS and Master "
+     "subsystems."},
+    {'M', kIndexSubsystems, true, ShowInfo,
+     "The Information command is only valid for the Main Engine, Tank, ECLSS and Master "
+     "subsystems."},
+    {'T', kIndexSubsystems, true, TraceOn,
+     "The Trace On command is only valid for the Main Engine, Tank, ECLSS and Master "
+     "subsystems."},
+    {'R', kIndexSubsystems, true, TraceOff,
+     "The Trace Off/Reset command is only valid for the Main Engine, Tank, ECLSS and "
+     "Master subsystems."},
+    {'S', Subsystems({4, 10}), false, SetDiscrete,
+     "The Set command is only valid for the Tank and Master subsystems."},
+};
 
 // The first entry of the block whose three digits are nnn; null at the end
 // row or the end of the block.
@@ -84,9 +160,37 @@ const CommandNameRow* Lookup(const char* nnn, const CommandNameRow* rows, int co
     return nullptr;
 }
 
-const char* SkipBlanks(const char* p) {
-    while (*p == ' ') ++p;
-    return p;
+// The decision on a whole-word command; none for a text that begins as
+// none of them does. Any other text after a word's first letter is as
+// invalid as any other unknown command.
+std::optional<Decision> WordCommandOf(const char* work, int s, const std::string& typed) {
+    bool begunAsWord = false;
+    for (const WordCommand& c : kWordCommands) {
+        if (work[0] != c.word[0]) continue;
+        begunAsWord = true;
+        if (std::strcmp(work, c.word) != 0) continue;
+        return Allowed(c.subsystems, s) ? Act(c.action) : Box(Decision::kRuleBox, c.rule);
+    }
+    if (begunAsWord) return Box(Decision::kCommandBox, typed);
+    return std::nullopt;
+}
+
+// NNN, blanks, a letter of kLetterCommands and what that letter takes.
+Decision IndexCommandOf(const char* work, int s, const CommandNameRow* rows, int count,
+                        const std::string& typed) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(work[i])))
+            return Box(Decision::kIndexBox, typed);
+    const char nnn[4] = {work[0], work[1], work[2], '\0'};
+    const char* letterAt = SkipBlanks(work + 3);
+    for (const LetterCommand& c : kLetterCommands) {
+        if (*letterAt != c.letter) continue;
+        const IndexCommand command{letterAt + 1, Lookup(nnn, rows, count), std::atoi(nnn), typed};
+        if (c.bare && *command.rest != '\0') return CommandBox(command);
+        if (!Allowed(c.subsystems, s)) return Box(Decision::kRuleBox, c.rule);
+        return c.handle(command);
+    }
+    return Box(Decision::kCommandBox, typed);
 }
 
 }  // namespace
@@ -110,81 +214,8 @@ CommandDecision ParseCommandLine(const char* typed, int s, const CommandNameRow*
     for (char* p = work; *p; ++p)
         *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
 
-    const Decision indexBox = Box(Decision::kIndexBox, asTyped);
-    const Decision commandBox = Box(Decision::kCommandBox, asTyped);
-
-    if (work[0] == 'H') {
-        if (work[1] != '\0') return commandBox;
-        if (!AnyOf(s, {5, 6})) return Box(Decision::kRuleBox, RuleMessage("H"));
-        return Act(Decision::kHold);
-    }
-    if (work[0] == 'R') {
-        char second = work[1];
-        // Any other text after R is as invalid as any other unknown command.
-        if (second != 'L' && second != 'T') return commandBox;
-        if (work[2] != '\0') return commandBox;
-        if (s != 4) return Box(Decision::kRuleBox, RuleMessage(second == 'L' ? "RL" : "RT"));
-        return Act(second == 'L' ? Decision::kRelief : Decision::kRetract);
-    }
-
-    for (int i = 0; i < 3; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(work[i]))) return indexBox;
-    const char nnn[4] = {work[0], work[1], work[2], '\0'};
-    const char* letterAt = SkipBlanks(work + 3);
-    const char letter = *letterAt;
-    const char* rest = letterAt + (letter ? 1 : 0);
-    const CommandNameRow* entry = Lookup(nnn, rows, count);
-    auto found = [&](Decision::Action action) {
-        Decision d = Act(action);
-        d.valueIndex = std::atoi(nnn);
-        d.name = entry->text + 4;
-        return d;
-    };
-
-    switch (letter) {
-        case 'A': {
-            if (!IndexCommandAllowed(s)) return Box(Decision::kRuleBox, RuleMessage("A"));
-            const char* value = SkipBlanks(rest);
-            if (!entry) return indexBox;
-            // One complete finite number, so that nothing can ride along
-            // with the command, and not below the smallest step.
-            if (!commands::IsOneFiniteNumber(value)) return commandBox;
-            if (value[0] != '0' && !(std::strtod(value, nullptr) >= 0.000001)) return commandBox;
-            Decision d = found(Decision::kApply);
-            d.text = commands::Apply(value, d.name);
-            return d;
-        }
-        case 'S': {
-            if (!AnyOf(s, {4, 10})) return Box(Decision::kRuleBox, RuleMessage("S"));
-            const char* p = SkipBlanks(rest);
-            if (*p != 'O') return indexBox;
-            ++p;
-            bool on;
-            if (*p == 'N') {
-                if (p[1] != '\0') return commandBox;
-                on = true;
-            } else if (p[0] == 'F' && p[1] == 'F') {
-                if (p[2] != '\0') return commandBox;
-                on = false;
-            } else {
-                return indexBox;
-            }
-            if (!entry) return indexBox;
-            return found(on ? Decision::kSetOn : Decision::kSetOff);
-        }
-        case 'T':
-        case 'R':
-        case 'M': {
-            if (*rest != '\0') return commandBox;
-            if (!IndexCommandAllowed(s))
-                return Box(Decision::kRuleBox, RuleMessage(std::string_view(&letter, 1)));
-            if (!entry) return indexBox;
-            return found(letter == 'T'   ? Decision::kTraceOn
-                         : letter == 'R' ? Decision::kTraceOff
-                                         : Decision::kInfo);
-        }
-        default: return commandBox;
-    }
+    if (const std::optional<Decision> d = WordCommandOf(work, s, asTyped)) return *d;
+    return IndexCommandOf(work, s, rows, count, asTyped);
 }
 
 namespace {

@@ -24,6 +24,8 @@ class Fl_Window;
 
 namespace orven {
 
+class ConsoleWindow;
+
 // The input field's user data: which dialog, console and block.
 struct CommandDialogData {
     Fl_Window* dialog;

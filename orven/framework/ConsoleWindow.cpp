@@ -417,4 +417,10 @@ void OpenValueForm_cb(Fl_Widget*, void* c) { Console(c)->OpenValueForm(); }
 void ToggleTrace_cb(Fl_Widget*, void* c) { Console(c)->ToggleTrace(); }
 void RestoreGeometry_cb(Fl_Widget*, void* c) { Console(c)->RestoreGeometry(); }
 
+void AddTraceMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console) {
+    rows.push_back({0, "&CTrace"});
+    rows.push_back({1, "On", 0, ToggleTrace_cb, console});
+    rows.push_back({1, "Off", 0, ToggleTrace_cb, console});
+}
+
 }  // namespace orven

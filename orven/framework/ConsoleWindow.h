@@ -44,11 +44,7 @@ class ModelVariablesDataBase;
 
 enum ConsoleLayout { kBioSysLayout = 0, kWeatherLayout = 1, kEngineLayout = 2, kMasterLayout = 3 };
 
-// Where a console's notes (Model Name Info, its description) open, in
-// design pixels: clear of the main window's hint pane.
-inline constexpr int kNoteX = 600, kNoteY = 150;
-
-class ConsoleWindow : public Fl_Double_Window {
+class ConsoleWindow : public Fl_Double_Window, public AccessibleConsole {
   public:
     // The rectangle is in screen pixels, already scaled by the caller.
     ConsoleWindow(int x, int y, int w, int h, int layoutMode, const char* traceLabel,
@@ -56,7 +52,7 @@ class ConsoleWindow : public Fl_Double_Window {
     ~ConsoleWindow() override;
 
     void SetSubsystem(int subsystem) { subsystem_ = subsystem; }
-    int GetSubsystem() const { return subsystem_; }
+    int GetSubsystem() const override { return subsystem_; }
     int LayoutMode() const { return layoutMode_; }
 
     int handle(int event) override;
@@ -68,7 +64,7 @@ class ConsoleWindow : public Fl_Double_Window {
     // The accessibility slot of this console (the Master's is 10).
     virtual int SettingsSlot() const { return subsystem_; }
     // Redraws the console's pane with the current settings.
-    virtual void RedrawPane() {}
+    void RedrawPane() override {}
     // The command line's hold ("H"), retract ("RT") and relief ("RL").
     virtual void ToggleHold() {}
     virtual void ToggleRetract() {}
@@ -84,7 +80,7 @@ class ConsoleWindow : public Fl_Double_Window {
     void SetSelection(int valueIndex, const char* name);
     int SelectionIndex() const { return selectionIndex_; }
     const char* SelectionName() const { return selectionName_; }
-    void FillModelNames();
+    void FillModelNames() override;
     // This console's command name block (empty until filled): the rows the
     // command line looks its indexes up in, whatever other console opened
     // later.
@@ -164,11 +160,11 @@ class ConsoleWindow : public Fl_Double_Window {
 
     // The record of an accessibility code at this console's slot, filled
     // with its kind, the code and the console; null for another code.
-    ConsoleMenuData* MenuData(int code);
+    ConsoleMenuData* MenuData(int code) override;
     // The command line's dialog records (F1 fills its slot's).
     CommandDialogSlots& CommandDialogs() { return commandDialogs_; }
-    Fl_Menu_Item* AlertFrequencyItem() const { return alertFrequencyItem_; }
-    void SetAlertFrequencyItem(Fl_Menu_Item* item) { alertFrequencyItem_ = item; }
+    Fl_Menu_Item* AlertFrequencyItem() const override { return alertFrequencyItem_; }
+    void SetAlertFrequencyItem(Fl_Menu_Item* item) override { alertFrequencyItem_ = item; }
     // The console's menu bar, null until its constructor keeps it.
     Fl_Menu_Bar* MenuBar() const { return menuBar_; }
 
@@ -254,5 +250,9 @@ void ShowModelNameInfo_cb(Fl_Widget* w, void* console);
 void OpenValueForm_cb(Fl_Widget* w, void* console);
 void ToggleTrace_cb(Fl_Widget* w, void* console);
 void RestoreGeometry_cb(Fl_Widget* w, void* console);
+
+// Rows shared by the consoles' menus (MenuBuilder depth as given):
+// "&CTrace" with "On" and "Off", both flipping the trace.
+void AddTraceMenuRows(std::vector<MenuRow>& rows, ConsoleWindow* console);
 
 }  // namespace orven

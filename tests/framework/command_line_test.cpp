@@ -130,6 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"191S X", 4, D::kIndexBox, "191S X"}, Case{"999S ON", 4, D::kIndexBox, "999S ON"},
         Case{"191S ON", 1, D::kRuleBox,
              "The Set command is only valid for the Tank and Master subsystems."},
+        // Text after a letter that takes none is refused before the rule of
+        // the subsystem; the rule comes before the index and the argument.
+        Case{"007T X", 5, D::kCommandBox, "007T X"}, Case{"999M X", 6, D::kCommandBox, "999M X"},
+        Case{"999A5", 5, D::kRuleBox, kApplyRule},
+        Case{"999S X", 1, D::kRuleBox,
+             "The Set command is only valid for the Tank and Master subsystems."},
+        Case{"HX", 1, D::kCommandBox, "HX"},
         // Unknown letters, or none.
         Case{"007X", 1, D::kCommandBox, "007X"}, Case{"007", 1, D::kCommandBox, "007"}));
 
