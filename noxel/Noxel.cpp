@@ -72,7 +72,7 @@ void main_t3(int, char**) {
 
 int choosehubrin() {
     tamsel::socket_close(hbsd);
-    std::string why;
+    std::optional<orven::Failure> why;
     const std::string failure = ModelHostTokenFailure(
         ReadModelHostToken(hbserver, sizeof hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
     if (!failure.empty()) EndAfter(failure.c_str());

@@ -46,7 +46,7 @@ constexpr Triggers kTriggers[] = {{1, kTorq1HintSwitch, kTorq1HintFirst, kTorq1H
 }  // namespace
 
 void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory, int count) {
-    const std::optional<std::string> text = ReadRegularFile(kHintTableFile, kMaxHintFileBytes);
+    const Result<std::string> text = ReadRegularFile(kHintTableFile, kMaxHintFileBytes);
     if (!text) {
         Status("Can't open Hint_Table.dat file - No Hints will be played!");
         return;
@@ -92,7 +92,7 @@ void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory,
 }
 
 void ModelVariablesDataBase::ReadHintStatements() {
-    const std::optional<std::string> text = ReadRegularFile(kStatementsFile, kMaxHintFileBytes);
+    const Result<std::string> text = ReadRegularFile(kStatementsFile, kMaxHintFileBytes);
     if (!text) {
         Status("Can't open HintStatements.dat file - No Hint statements will be shown!");
         return;
