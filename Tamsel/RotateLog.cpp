@@ -52,15 +52,12 @@ FILE* RotateLog(const char* filename, int max_ext) {
         if (!Move(Numbered(filename, k - 1), Numbered(filename, k))) return nullptr;
     if (n >= 1 && !Move(filename, Numbered(filename, 1))) return nullptr;
 
-    std::string why;
-    const int fd = orven::CreateReplacing(filename, &why);
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
+    const orven::Result<int> fd = orven::CreateReplacing(filename);
+    FILE* f = fd ? fdopen(*fd, "w") : nullptr;
     if (f == nullptr) {
-        if (fd >= 0) {
-            why = std::strerror(errno);
-            close(fd);
-        }
-        tamsel::Message("RotateLog: ERROR: %s: %s\n", filename, why.c_str());
+        const orven::Failure why = fd ? orven::Failure::System(errno) : fd.failure();
+        if (fd) close(*fd);
+        tamsel::Message("RotateLog: ERROR: %s: %s\n", filename, why.Words().c_str());
     }
     return f;
 }

@@ -144,26 +144,24 @@ bool Space(int c) {
 }  // namespace
 
 void WriteRelayState(const char* file, const char* token) {
-    std::string why;
-    if (!orven::ReplaceFile(file, token, &why)) {
+    if (const orven::Result<void> written = orven::ReplaceFile(file, token); !written) {
         tamsel::Message("Error opening %s OUTPUT file!\n", file);
-        tamsel::Message("%s: %s\n", file, why.c_str());
+        tamsel::Message("%s: %s\n", file, written.failure().Words().c_str());
         tamsel::Message("Press ENTER to continue...\n");
         (void)std::getchar();
         std::exit(EXIT_FAILURE);
     }
 }
 
-int ReadModelHostToken(char* host, size_t hostsize, const char* path, std::string* why) {
+int ReadModelHostToken(char* host, size_t hostsize, const char* path,
+                       std::optional<orven::Failure>* why) {
     if (host && hostsize > 0) host[0] = '\0';
     if (!path) return -1;
-    const int fd = orven::OpenRegularFile(path, why);
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
+    const orven::Result<int> fd = orven::OpenRegularFile(path);
+    FILE* f = fd ? fdopen(*fd, "r") : nullptr;
     if (!f) {
-        if (fd >= 0) {
-            if (why) *why = std::strerror(errno);
-            close(fd);
-        }
+        if (why) *why = fd ? orven::Failure::System(errno) : fd.failure();
+        if (fd) close(*fd);
         return -1;
     }
     if (!host || hostsize == 0) {
@@ -189,10 +187,10 @@ int ReadModelHostToken(char* host, size_t hostsize, const char* path, std::strin
     return valid ? 1 : 0;
 }
 
-std::string ModelHostTokenFailure(int result, const std::string& why) {
+std::string ModelHostTokenFailure(int result, const std::optional<orven::Failure>& why) {
     if (result < 0)
         return std::string("Error opening modelserveraddress File\n") + MODEL_SERVER_ADDRESS_FILE +
-               ": " + why + "\n";
+               ": " + (why ? why->Words() : std::string()) + "\n";
     if (result == 0)
         return "Cannot read the modelserveraddress file to retrieve IP address of host\n";
     return {};

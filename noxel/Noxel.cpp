@@ -65,7 +65,7 @@ void main_t3(int, char**) {
 
 int choosehubrin(RunState& s) {
     tamsel::socket_close(s.hbsd);
-    std::string why;
+    std::optional<orven::Failure> why;
     const std::string failure = ModelHostTokenFailure(
         ReadModelHostToken(s.hbserver, sizeof s.hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
     if (!failure.empty()) EndAfter(failure.c_str());

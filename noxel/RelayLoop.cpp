@@ -186,23 +186,20 @@ int Drain(ShmTrackerEntry& t, const Session& s) {
 // returns none, with `refused` set for a file over its byte cap.
 std::optional<std::string> ReadNamesFile(const char* file, bool& refused) {
     if (masterdebugflag) Message("File of names to register [%s]: ", file);
-    std::string why;
     bool over = false;
-    std::optional<std::string> text = ReadRegularFile(file, kMaxNamesFileBytes, &over, &why);
+    Result<std::string> text = ReadRegularFile(file, kMaxNamesFileBytes, &over);
     refused = text && over;
-    if (refused) {
-        why = "larger than " + std::to_string(kMaxNamesFileBytes) + " bytes, the most " +
-              std::to_string(kMaxModelNames) + " names of " + std::to_string(kLineMax + 1) +
-              " characters can fill";
-        text.reset();
-    }
-    if (!text) {
-        // The same lines a failed fopen writes, with the reason.
-        Message("%s: ", file);
-        std::fflush(stdout);
-        std::fprintf(stderr, "fopen: %s\n", why.c_str());
-    }
-    return text;
+    if (text && !refused) return std::move(*text);
+    const std::string why = refused ? "larger than " + std::to_string(kMaxNamesFileBytes) +
+                                          " bytes, the most " + std::to_string(kMaxModelNames) +
+                                          " names of " + std::to_string(kLineMax + 1) +
+                                          " characters can fill"
+                                    : text.failure().Words();
+    // The same lines a failed fopen writes, with the reason.
+    Message("%s: ", file);
+    std::fflush(stdout);
+    std::fprintf(stderr, "fopen: %s\n", why.c_str());
+    return std::nullopt;
 }
 
 // First pass: counts the names in the file's text, no further than one

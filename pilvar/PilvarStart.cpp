@@ -55,7 +55,7 @@ int main_t3(int, char**) {
 
 int choosehubrin() {
     tamsel::socket_close(hbsd);
-    std::string why;
+    std::optional<orven::Failure> why;
     if (const std::string failure = ModelHostTokenFailure(
             ReadModelHostToken(hbserver, sizeof hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
         !failure.empty()) {

@@ -19,14 +19,15 @@ constexpr size_t kFileHeader = 14;
 constexpr uint64_t kMaxFileBytes = uint64_t{kMaxDibSide} * kMaxDibSide * 4 + 4096;
 
 bool ReadWhole(const char* path, std::vector<uint8_t>& data, std::string* error) {
-    std::string why;
     size_t size = 0;
-    const int fd = OpenRegularFile(path, &why, &size);
-    if (fd < 0) {
-        *error = why == kNotRegularFile ? "the file cannot be opened (not a regular file)"
-                                        : "the file cannot be opened";
+    const Result<int> opened = OpenRegularFile(path, &size);
+    if (!opened) {
+        *error = opened.failure().NotRegularFile()
+                     ? "the file cannot be opened (not a regular file)"
+                     : "the file cannot be opened";
         return false;
     }
+    const int fd = *opened;
     if (static_cast<uint64_t>(size) > kMaxFileBytes) {
         close(fd);
         *error = "the file is too large for a bitmap";

@@ -9,10 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <random>
-
-#include "RegularFile.h"
 
 namespace orven {
 
@@ -54,9 +52,8 @@ bool LockNew(int fd) {
 }
 
 // A new file beside `path`, locked, `temp` its name (O_EXCL never follows
-// or opens what is at a name); -1 when none can be made, `why` then saying
-// why.
-int CreateBeside(const std::string& path, std::string& temp, std::string& why) {
+// or opens what is at a name); the failure when none can be made.
+Result<int> CreateBeside(const std::string& path, std::string& temp) {
     int error = EEXIST;
     for (int tries = 0; tries < 16; ++tries) {
         temp = NewName(path);
@@ -73,8 +70,7 @@ int CreateBeside(const std::string& path, std::string& temp, std::string& why) {
         if (LockNew(fd) && Names(fd, temp)) return fd;
         close(fd);
     }
-    why = std::string("cannot create a file beside it: ") + std::strerror(error);
-    return -1;
+    return Failure::System(error, Failure::Step::kCreateBeside);
 }
 
 // Removes what killed writers of `path` left: new files of this user that
@@ -104,152 +100,133 @@ void RemoveLeftOvers(const std::string& path) {
     closedir(dir);
 }
 
-// What stands at `path`, to be replaced: false for another user's file,
-// `why` then saying so (in a folder that every user may write and that is
-// not sticky, a rename would replace it); else `mode` the permission bits
-// of a regular file there, -1 for none kept.
-bool LookBeforeReplacing(const char* path, int& mode, std::string& why) {
+// What stands at `path`, to be replaced: the failure for another user's
+// file (in a folder that every user may write and that is not sticky, a
+// rename would replace it); else `mode` the permission bits of a regular
+// file there, -1 for none kept.
+Result<void> LookBeforeReplacing(const char* path, int& mode) {
     mode = -1;
     struct stat st {};
-    if (lstat(path, &st) != 0) return true;  // nothing there, or the rename says why
-    if (st.st_uid != geteuid()) {
-        why = AnotherUsersFile(st.st_uid);
-        return false;
-    }
+    if (lstat(path, &st) != 0) return {};  // nothing there, or the rename says why
+    if (st.st_uid != geteuid()) return Failure::AnotherUsersFile(st.st_uid);
     if (S_ISREG(st.st_mode)) mode = static_cast<int>(st.st_mode & 0777);
-    return true;
+    return {};
 }
 
-// The new file at `fd` made ready to replace `path`: false
-// when the name may not be replaced or the file cannot take the mode kept.
-bool ReadyToReplace(int fd, const char* path, std::string& why) {
+// The new file at `fd` made ready to replace `path`: the failure when the
+// name may not be replaced or the file cannot take the mode kept.
+Result<void> ReadyToReplace(int fd, const char* path) {
     int mode = -1;
-    if (!LookBeforeReplacing(path, mode, why)) return false;
-    if (mode >= 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-        why = std::string("cannot keep its mode: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (Result<void> looked = LookBeforeReplacing(path, mode); !looked) return looked;
+    if (mode >= 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0)
+        return Failure::System(errno, Failure::Step::kKeepMode);
+    return {};
 }
 
-// Renames `temp` over `path`; the reason when it cannot. In a sticky folder
-// only the owner of a file may replace it.
-bool RenameOver(const std::string& temp, const char* path, std::string& why) {
-    if (std::rename(temp.c_str(), path) == 0) return true;
+// Renames `temp` over `path`; the failure when it cannot. In a sticky
+// folder only the owner of a file may replace it.
+Result<void> RenameOver(const std::string& temp, const char* path) {
+    if (std::rename(temp.c_str(), path) == 0) return {};
     const int error = errno;
     struct stat st {};
     if ((error == EPERM || error == EACCES) && lstat(path, &st) == 0 && st.st_uid != geteuid())
-        why = AnotherUsersFile(st.st_uid);
-    else if (error == EISDIR)
-        why = kFolder;
-    else
-        why = std::string("cannot rename a new file over it: ") + std::strerror(error);
-    return false;
+        return Failure::AnotherUsersFile(st.st_uid);
+    if (error == EISDIR) return Failure::Of(Failure::Kind::kFolder);
+    return Failure::System(error, Failure::Step::kRename);
 }
 
-bool WriteAll(int fd, std::string_view text, std::string& why) {
+Result<void> WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::string("cannot write: ") + std::strerror(errno);
-            return false;
-        }
+        if (n < 0) return Failure::System(errno, Failure::Step::kWrite);
         text.remove_prefix(static_cast<size_t>(n));
     }
-    return true;
+    return {};
 }
 
 // Whether what was written at `fd` reached the file: a close reports what
 // NFS could not write back. A copy is closed, so that `fd` and its lock
 // stay until the rename.
-bool Flushed(int fd, std::string& why) {
+Result<void> Flushed(int fd) {
     const int copy = dup(fd);
-    if (copy >= 0 && close(copy) == 0) return true;
-    why = std::string("cannot write: ") + std::strerror(errno);
-    return false;
+    if (copy >= 0 && close(copy) == 0) return {};
+    return Failure::System(errno, Failure::Step::kWrite);
 }
 
-// Why the file at `st` is not appended to; "" when it is.
-std::string WhyNotAppended(const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) return kSymbolicLink;
-    if (!S_ISREG(st.st_mode)) return kNotRegularFile;
-    if (st.st_uid != geteuid()) return AnotherUsersFile(st.st_uid);
-    if (st.st_nlink > 1) return kHardLink;
-    return "";
+// Why the file at `st` is not appended to; none when it is.
+std::optional<Failure> WhyNotAppended(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return Failure::Of(Failure::Kind::kSymbolicLink);
+    if (!S_ISREG(st.st_mode)) return Failure::Of(Failure::Kind::kNotRegularFile);
+    if (st.st_uid != geteuid()) return Failure::AnotherUsersFile(st.st_uid);
+    if (st.st_nlink > 1) return Failure::Of(Failure::Kind::kHardLink);
+    return std::nullopt;
 }
 
-// Why what is at `path` is not appended to; "" when it is, or nothing is
+// Why what is at `path` is not appended to; none when it is, or nothing is
 // there.
-std::string WhyNotAppendedAt(const char* path) {
+std::optional<Failure> WhyNotAppendedAt(const char* path) {
     struct stat st {};
-    return lstat(path, &st) == 0 ? WhyNotAppended(st) : "";
+    return lstat(path, &st) == 0 ? WhyNotAppended(st) : std::nullopt;
 }
 
 }  // namespace
-
-std::string AnotherUsersFile(unsigned uid) {
-    return "another user's file (uid " + std::to_string(uid) + ") is at the name";
-}
 
 NewNameSource SetNewNameSource(NewNameSource source) {
     return g_newNames.exchange(source ? source : RandomBits);
 }
 
-bool ReplaceFile(const char* path, std::string_view text, std::string* why) {
-    std::string temp, failed;
-    const int fd = CreateBeside(path, temp, failed);
-    const bool done = fd >= 0 && ReadyToReplace(fd, path, failed) && WriteAll(fd, text, failed) &&
-                      Flushed(fd, failed) && RenameOver(temp, path, failed);
-    if (fd >= 0 && !done) unlink(temp.c_str());
-    if (fd >= 0) close(fd);
+Result<void> ReplaceFile(const char* path, std::string_view text) {
+    std::string temp;
+    const Result<int> fd = CreateBeside(path, temp);
+    if (!fd) return fd.failure();
+    Result<void> done = ReadyToReplace(*fd, path);
+    if (done) done = WriteAll(*fd, text);
+    if (done) done = Flushed(*fd);
+    if (done) done = RenameOver(temp, path);
+    if (!done) unlink(temp.c_str());
+    close(*fd);
     if (done) RemoveLeftOvers(path);
-    if (!done && why) *why = failed;
     return done;
 }
 
-int CreateReplacing(const char* path, std::string* why) {
-    std::string temp, failed;
-    int fd = CreateBeside(path, temp, failed);
-    const bool done = fd >= 0 && ReadyToReplace(fd, path, failed) && RenameOver(temp, path, failed);
-    if (fd >= 0 && !done) {
+Result<int> CreateReplacing(const char* path) {
+    std::string temp;
+    const Result<int> fd = CreateBeside(path, temp);
+    if (!fd) return fd;
+    Result<void> done = ReadyToReplace(*fd, path);
+    if (done) done = RenameOver(temp, path);
+    if (!done) {
         unlink(temp.c_str());
-        close(fd);
-        fd = -1;
+        close(*fd);
+        return done.failure();
     }
-    if (done) {
-        flock(fd, LOCK_UN);
-        RemoveLeftOvers(path);
-    }
-    if (!done && why) *why = failed;
+    flock(*fd, LOCK_UN);
+    RemoveLeftOvers(path);
     return fd;
 }
 
-int OpenForAppend(const char* path, std::string* why) {
+Result<int> OpenForAppend(const char* path) {
     // Looked at first, so that nothing but a regular file of ours is opened;
     // looked at again once open, for what may have been put at the name
     // meanwhile. Without waiting: a FIFO or device put there is not waited
     // on.
-    std::string failed = WhyNotAppendedAt(path);
-    int fd = -1;
-    if (failed.empty()) {
-        fd = open(path,
-                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  kCreateMode);
-        struct stat st {};
-        if (fd >= 0) {
-            failed = fstat(fd, &st) == 0 ? WhyNotAppended(st) : std::strerror(errno);
-        } else {
-            const int error = errno;
-            failed = WhyNotAppendedAt(path);
-            if (failed.empty()) failed = std::strerror(error);
-        }
+    if (std::optional<Failure> failed = WhyNotAppendedAt(path)) return *failed;
+    const int fd =
+        open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+             kCreateMode);
+    if (fd < 0) {
+        const int error = errno;
+        const std::optional<Failure> failed = WhyNotAppendedAt(path);
+        return failed ? *failed : Failure::System(error);
     }
-    if (fd >= 0 && !failed.empty()) {
+    struct stat st {};
+    const std::optional<Failure> failed =
+        fstat(fd, &st) == 0 ? WhyNotAppended(st) : Failure::System(errno);
+    if (failed) {
         close(fd);
-        fd = -1;
+        return *failed;
     }
-    if (fd < 0 && why) *why = failed;
     return fd;
 }
 

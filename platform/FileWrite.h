@@ -7,44 +7,36 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-namespace orven {
+#include "Failure.h"
 
-// The reason given for another user's file at a name that is written.
-std::string AnotherUsersFile(unsigned uid);
-// The reason given for a log file that has other names too.
-inline constexpr const char* kHardLink = "a file with other names too (a hard link)";
-// The reason given for a folder at a name that is written.
-inline constexpr const char* kFolder = "a folder is at the name";
+namespace orven {
 
 // Writes `text` as the file at `path`: a new file in the same folder, named
 // NAME.new and 16 hex digits while it is written, renamed over the name, so
 // a reader finds the earlier file or the whole new one. The new file has
 // the replaced regular file's permission bits, else the mode a created file
 // has (0666 less the umask). Not synced to disk: a crash of the system may
-// lose the write, a crash of the program never leaves part of it. False
-// when it cannot, or when a folder or another user's file is at the name;
-// `why` (when given) then saying why; nothing is left behind. Once it has
-// written the name it removes the new files of earlier writes of this name
-// by this user that no live writer holds (a writer killed before its
-// rename leaves one).
-bool ReplaceFile(const char* path, std::string_view text, std::string* why = nullptr);
+// lose the write, a crash of the program never leaves part of it. The
+// failure when it cannot, or when a folder or another user's file is at the
+// name; nothing is left behind then. Once it has written the name it
+// removes the new files of earlier writes of this name by this user that no
+// live writer holds (a writer killed before its rename leaves one).
+Result<void> ReplaceFile(const char* path, std::string_view text);
 
 // A new empty file at `path`, made and renamed over the name as above, open
-// for writing; -1 when it cannot be made, `why` (when given) then saying why.
-// Unlike ReplaceFile's, the file is at the name from the start: a reader
-// finds it empty and then holding what has been written so far, as a log
-// is read. The caller closes it.
-int CreateReplacing(const char* path, std::string* why = nullptr);
+// for writing; the failure when it cannot be made. Unlike ReplaceFile's,
+// the file is at the name from the start: a reader finds it empty and then
+// holding what has been written so far, as a log is read. The caller
+// closes it.
+Result<int> CreateReplacing(const char* path);
 
 // A descriptor open for appending to the regular file at `path`, created
-// (0666 less the umask) when nothing is there; -1 for a symbolic link,
-// anything other than a regular file, another user's file or a file with
-// other names at the name, or an open that fails, `why` (when given) then
-// saying why. The caller closes it.
-int OpenForAppend(const char* path, std::string* why = nullptr);
+// (0666 less the umask) when nothing is there; the failure for a symbolic
+// link, anything other than a regular file, another user's file or a file
+// with other names at the name, or an open that fails. The caller closes it.
+Result<int> OpenForAppend(const char* path);
 
 // The source of the 16 hex digits of the new files' names; tests set one
 // that repeats to make names collide. Gives the one it replaces.

@@ -9,7 +9,7 @@
 namespace orven {
 
 Fl_JPEG_Image* LoadJpegPicture(const char* path) {
-    const int fd = path ? OpenRegularFile(path) : -1;
+    const int fd = path ? OpenRegularFile(path).value_or(-1) : -1;
     // The toolkit reads by name: it is given the name of the file already
     // checked, so whatever stands at `path` meanwhile is never opened. No
     // name at all gives the empty picture.

@@ -6,41 +6,37 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <optional>
 
 namespace orven {
 
-int OpenRegularFile(const char* path, std::string* why, size_t* size) {
+Result<int> OpenRegularFile(const char* path, size_t* size) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (why) *why = std::strerror(errno);
-        return -1;
-    }
+    if (fd < 0) return Failure::System(errno);
     struct stat st {};
-    const char* failed = nullptr;
+    std::optional<Failure> failed;
     if (fstat(fd, &st) != 0)
-        failed = std::strerror(errno);
+        failed = Failure::System(errno);
     else if (!S_ISREG(st.st_mode))
-        failed = kNotRegularFile;
+        failed = Failure::Of(Failure::Kind::kNotRegularFile);
     else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        failed = std::strerror(errno);
+        failed = Failure::System(errno);
     if (failed) {
         close(fd);
-        if (why) *why = failed;
-        return -1;
+        return *failed;
     }
     if (size) *size = static_cast<size_t>(st.st_size);
     return fd;
 }
 
-std::optional<std::string> ReadRegularFile(const char* path, size_t cap, bool* over,
-                                           std::string* why) {
+Result<std::string> ReadRegularFile(const char* path, size_t cap, bool* over) {
     if (over) *over = false;
     size_t size = 0;
-    const int fd = OpenRegularFile(path, why, &size);
-    if (fd < 0) return std::nullopt;
+    const Result<int> opened = OpenRegularFile(path, &size);
+    if (!opened) return opened.failure();
+    const int fd = *opened;
     std::string text;
-    const char* failed = nullptr;
+    int failed = 0;
     // One byte past the cap tells a longer file; the buffer starts at the
     // file's size and grows only for a file that grows meanwhile.
     text.resize(std::min(size, cap) + 1);
@@ -52,16 +48,13 @@ std::optional<std::string> ReadRegularFile(const char* path, size_t cap, bool* o
         }
         const ssize_t n = read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = std::strerror(errno);
+        if (n < 0) failed = errno;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     text.resize(got);
     close(fd);
-    if (failed) {
-        if (why) *why = failed;
-        return std::nullopt;
-    }
+    if (failed) return Failure::System(failed);
     if (text.size() > cap) {
         text.resize(cap);
         if (over) *over = true;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace orven::speech {
@@ -46,14 +47,17 @@ void Speak(int mode, const char* text) {
     if (!g_logPath.empty()) {
         // One write of the whole line, so lines of several programs
         // appending to one log never mix.
-        std::string why;
-        const int fd = OpenForAppend(g_logPath.c_str(), &why);
+        const Result<int> fd = OpenForAppend(g_logPath.c_str());
         const std::string line = std::to_string(mode) + "\t" + text + "\n";
-        if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            if (fd >= 0) why = std::strerror(errno);
-            std::fprintf(stderr, "ORVEN_SPEECH_LOG %s: %s\n", g_logPath.c_str(), why.c_str());
-        }
-        if (fd >= 0) close(fd);
+        std::optional<Failure> failed;
+        if (!fd)
+            failed = fd.failure();
+        else if (write(*fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            failed = Failure::System(errno);
+        if (failed)
+            std::fprintf(stderr, "ORVEN_SPEECH_LOG %s: %s\n", g_logPath.c_str(),
+                         failed->Words().c_str());
+        if (fd) close(*fd);
     }
     if (!g_voice) return;
     // The library copies the text into its queue, so the caller's buffer

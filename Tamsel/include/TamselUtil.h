@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "Failure.h"
 #include "SystemFacts.h"
 
 // Upper-cases a text in place (C locale); null is ignored.
@@ -58,10 +60,10 @@ FILE* RotateLog(const char* filename, int max_ext);
 // given, then saying why).
 constexpr int MODEL_HOST_TOKEN_MAX = 63;
 int ReadModelHostToken(char* host, size_t hostsize, const char* path = MODEL_SERVER_ADDRESS_FILE,
-                       std::string* why = nullptr);
+                       std::optional<orven::Failure>* why = nullptr);
 // The relays' lines for a result of ReadModelHostToken that gives no host,
 // with the reason `why` it gave, or empty for a token.
-std::string ModelHostTokenFailure(int result, const std::string& why);
+std::string ModelHostTokenFailure(int result, const std::optional<orven::Failure>& why);
 
 // A relay's readiness: token (no line end) written as its state file in the
 // working directory, a new file renamed over the name. When that cannot be

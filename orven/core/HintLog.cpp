@@ -37,18 +37,19 @@ void Line(const char* format, ...) {
     const size_t len = std::min(static_cast<size_t>(n), sizeof text - 2);
     text[len] = '\n';
     std::lock_guard<std::mutex> lock(g_mutex);
-    std::string why;
-    const int fd = OpenForAppend(path.c_str(), &why);
-    if (fd < 0) {
+    const Result<int> fd = OpenForAppend(path.c_str());
+    if (!fd) {
         // Once: a log refused at one event is refused at each of them.
         static bool said = false;
-        if (!said) std::fprintf(stderr, "%s %s: %s\n", kLogVariable, path.c_str(), why.c_str());
+        if (!said)
+            std::fprintf(stderr, "%s %s: %s\n", kLogVariable, path.c_str(),
+                         fd.failure().Words().c_str());
         said = true;
         return;
     }
-    const ssize_t written = write(fd, text, len + 1);
+    const ssize_t written = write(*fd, text, len + 1);
     (void)written;
-    close(fd);
+    close(*fd);
 }
 
 }  // namespace orven::hintlog

@@ -46,7 +46,7 @@ constexpr Triggers kTriggers[] = {{1, kTorq1HintSwitch, kTorq1HintFirst, kTorq1H
 }  // namespace
 
 void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory, int count) {
-    const std::optional<std::string> text =
+    const Result<std::string> text =
         ReadRegularFile(kHintTableFile, static_cast<size_t>(files::kHintTable.bytes));
     if (!text) {
         Status("Can't open Hint_Table.dat file - No Hints will be played!");
@@ -93,7 +93,7 @@ void ModelVariablesDataBase::ReadHintTable(const RealIndexTableEntry* directory,
 }
 
 void ModelVariablesDataBase::ReadHintStatements() {
-    const std::optional<std::string> text =
+    const Result<std::string> text =
         ReadRegularFile(kStatementsFile, static_cast<size_t>(files::kHintStatements.bytes));
     if (!text) {
         Status("Can't open HintStatements.dat file - No Hint statements will be shown!");

@@ -198,9 +198,8 @@ void MainInterface::ModelConnect(Fl_Button* button) {
         return;
     }
     db->Clear();
-    std::string why;
-    if (!db->ReadDataBaseFile(&why)) {
-        EndSessionForFile(kDataBaseFile, why);
+    if (const Result<void> read = db->ReadDataBaseFile(); !read) {
+        EndSessionForFile(kDataBaseFile, read.failure());
         toIdle();
         return;
     }

@@ -167,10 +167,10 @@ void ModelVariablesDataBase::StoreField(int field, int line, const char* text) {
     }
 }
 
-bool ModelVariablesDataBase::ReadDataBaseFile(std::string* why) {
+Result<void> ModelVariablesDataBase::ReadDataBaseFile() {
     bool over = false;
-    const std::optional<std::string> text =
-        ReadRegularFile(kDataBaseFile, static_cast<size_t>(kMaxDataBaseFileBytes), &over, why);
+    const Result<std::string> text =
+        ReadRegularFile(kDataBaseFile, static_cast<size_t>(kMaxDataBaseFileBytes), &over);
     if (text) ReadDataBaseText(*text);
     if (over)
         Status(std::string(" Data base file ") + kDataBaseFile + " is over " +
@@ -178,7 +178,8 @@ bool ModelVariablesDataBase::ReadDataBaseFile(std::string* why) {
                std::to_string(kMaxDataBaseFileBytes / 1024) + " KB are read");
     if (nameDirectory) ShmDetachP(const_cast<RealIndexTableEntry*>(nameDirectory));
     nameDirectory = nullptr;
-    return text.has_value();
+    if (!text) return text.failure();
+    return {};
 }
 
 void ModelVariablesDataBase::ReadDataBaseText(const std::string& text) {

@@ -5,6 +5,7 @@
 // shared segments that Noxel creates.
 #pragma once
 
+#include "Failure.h"
 #include "FileFacts.h"
 #include "StatusSink.h"
 #include "TamselRecords.h"
@@ -82,10 +83,10 @@ class ModelVariablesDataBase {
 
     // --- data base file
     void Clear();
-    // Fills the records from the data base file; false when it cannot be
-    // read (missing, no regular file), `why` (when given) then saying so.
-    // The name directory is let go either way.
-    bool ReadDataBaseFile(std::string* why = nullptr);
+    // Fills the records from the data base file; the failure when it cannot
+    // be read (missing, no regular file). The name directory is let go
+    // either way.
+    Result<void> ReadDataBaseFile();
     static int FindDVSIndex(const char* name, const RealIndexTableEntry* directory, int highest);
 
     // Slots 0-10 of the six settings arrays back to their defaults, as

@@ -61,8 +61,8 @@ void EndSessionFor(const std::string& reason) {
     Fl::add_timeout(0.0, End_cb);
 }
 
-void EndSessionForFile(const char* path, const std::string& why) {
-    EndSessionFor(std::string(" CANNOT OPEN ") + path + " (" + why + ")... ABORTING ORVEN");
+void EndSessionForFile(const char* path, const Failure& why) {
+    EndSessionFor(std::string(" CANNOT OPEN ") + path + " (" + why.Words() + ")... ABORTING ORVEN");
 }
 
 bool SessionEnding() { return g_ending; }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Failure.h"
+
 namespace orven {
 
 // Shows the status console's last `reasonLines` lines from its top row and
@@ -26,7 +28,7 @@ void EndSessionFor(const std::string& reason);
 
 // Ends the session for the file at `path`, which cannot be read for `why`,
 // with the line that names them.
-void EndSessionForFile(const char* path, const std::string& why);
+void EndSessionForFile(const char* path, const Failure& why);
 
 // Whether the session is ending: nothing new is started meanwhile.
 bool SessionEnding();

@@ -147,7 +147,7 @@ bool StartupSequence::Tick() {
 
 bool ReadStateFileHead(const char* path, std::string& text) {
     constexpr size_t kHeadChars = 9;
-    const std::optional<std::string> file = ReadRegularFile(path, kHeadChars);
+    const Result<std::string> file = ReadRegularFile(path, kHeadChars);
     if (!file) return false;
     // As a line read into a C string: up to its line end, kept, or a NUL.
     const size_t end = file->find('\n');

@@ -111,14 +111,15 @@ bool AviReader::ChunkInFile(uint32_t offset, uint32_t size) const {
 int AviReader::Open(const char* path) {
     Close();
     path_ = path ? path : "";
-    std::string why;
     size_t size = 0;
-    fd_ = path ? OpenRegularFile(path, &why, &size) : -1;
-    if (fd_ < 0) {
+    const Result<int> opened = path ? OpenRegularFile(path, &size) : Failure::System(ENOENT);
+    if (!opened) {
         Close();
-        return Refuse(0, why == kNotRegularFile ? "the file cannot be opened (not a regular file)"
-                                                : "the file cannot be opened");
+        return Refuse(0, opened.failure().NotRegularFile()
+                             ? "the file cannot be opened (not a regular file)"
+                             : "the file cannot be opened");
     }
+    fd_ = *opened;
     fileSize_ = size;
     if (fileSize_ > UINT32_MAX) return Refuse(0, "files of 4 GB or more are not read");
 

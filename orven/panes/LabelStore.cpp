@@ -7,9 +7,7 @@
 
 #include <FL/Fl.H>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <map>
 
 namespace orven {
@@ -56,10 +54,10 @@ void LookAgain_cb(void* path) { HeldLabelsOf(static_cast<const char*>(path)); }
 
 }  // namespace
 
-std::optional<std::string> ReadLabellingFile(const char* path, std::string* why) {
+Result<std::string> ReadLabellingFile(const char* path) {
     bool over = false;
-    std::optional<std::string> text =
-        ReadRegularFile(path, static_cast<size_t>(kMaxLabelFileBytes), &over, why);
+    Result<std::string> text =
+        ReadRegularFile(path, static_cast<size_t>(kMaxLabelFileBytes), &over);
     if (over)
         Status(std::string(" Labelling file ") + path + " is over " +
                std::to_string(kMaxLabelFileBytes / 1024) + " KB: only its first " +
@@ -72,18 +70,15 @@ std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path) {
     Entry& e = at->second;
     const FileStamp before = StampOf(path);
     if (!e.rule.Look(before, NowMs())) return e.held;
-    std::string why;
-    const std::optional<std::string> read = ReadLabellingFile(path, &why);
+    const Result<std::string> read = ReadLabellingFile(path);
     const FileStamp after = StampOf(path);
     using Got = LabelReadRule::Got;
-    const Got got = read                           ? Got::Text
-                    : why == std::strerror(ENOENT) ? Got::Missing
-                                                   : Got::Unreadable;
+    const Got got = read ? Got::Text : read.failure().Missing() ? Got::Missing : Got::Unreadable;
     const uint64_t ms = NowMs();
     switch (e.rule.Read(before, after, got, ms)) {
         case LabelReadRule::Outcome::Take: e.held = Parsed(path, *read); break;
         case LabelReadRule::Outcome::Keep:
-            if (got == Got::Unreadable && why == kNotRegularFile)
+            if (got == Got::Unreadable && read.failure().NotRegularFile())
                 Status(std::string(" Labelling file ") + path +
                        " is not a regular file: its labels stay as they were");
             break;
@@ -99,7 +94,7 @@ std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path) {
         case LabelReadRule::Outcome::End:
             // With the working directory removed its files went with it: the
             // status console has named that, and the panes go without labels.
-            if (!relaywatch::WorkingDirectoryGone()) EndSessionForFile(path, why);
+            if (!relaywatch::WorkingDirectoryGone()) EndSessionForFile(path, read.failure());
             break;
     }
     return e.held;

@@ -8,11 +8,11 @@
 // model type takes what the program holds.
 #pragma once
 
+#include "Failure.h"
 #include "LabelFile.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +33,10 @@ struct HeldLabels {
 std::shared_ptr<const HeldLabels> HeldLabelsOf(const char* path);
 
 // The text of a labelling file up to kMaxLabelFileBytes, with a status line
-// when the file is longer; none when it cannot be opened or is no regular
-// file, `why` (when given) then saying so. It is opened without waiting,
-// so a FIFO at its name is refused, not waited on.
-std::optional<std::string> ReadLabellingFile(const char* path, std::string* why = nullptr);
+// when the file is longer; the failure when it cannot be opened or is no
+// regular file. It is opened without waiting, so a FIFO at its name is
+// refused, not waited on.
+Result<std::string> ReadLabellingFile(const char* path);
 
 // When the store reads one path and what it does with a read, apart from
 // the file system and the clock: the caller gives each look at the file

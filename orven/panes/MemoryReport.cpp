@@ -39,15 +39,12 @@ void Report_cb(int signals, void*) {
     char buf[16];
     int asked = 0;
     for (ssize_t n; (n = read(signals, buf, sizeof buf)) > 0;) asked += static_cast<int>(n);
-    std::string why;
-    const int log = OpenForAppend(g_path.c_str(), &why);
-    FILE* f = log < 0 ? nullptr : fdopen(log, "a");
+    const Result<int> log = OpenForAppend(g_path.c_str());
+    FILE* f = log ? fdopen(*log, "a") : nullptr;
     if (!f) {
-        if (log >= 0) {
-            why = std::strerror(errno);
-            close(log);
-        }
-        std::fprintf(stderr, "%s %s: %s\n", kLogVariable, g_path.c_str(), why.c_str());
+        const Failure why = log ? Failure::System(errno) : log.failure();
+        if (log) close(*log);
+        std::fprintf(stderr, "%s %s: %s\n", kLogVariable, g_path.c_str(), why.Words().c_str());
         return;
     }
     for (int i = 0; i < asked; ++i)

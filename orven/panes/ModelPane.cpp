@@ -22,9 +22,9 @@ std::atomic<int> g_cockpitTextures{0};
 
 DibImageRec* LoadBitmapFile(const char* path) {
     if (!path) return nullptr;
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) return nullptr;
-    close(fd);
+    const Result<int> fd = OpenRegularFile(path);
+    if (!fd) return nullptr;
+    close(*fd);
     // Called from a draw: a failure's box waits for the event loop.
     return DIBImageLoad(path);
 }

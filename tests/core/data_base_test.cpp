@@ -205,11 +205,12 @@ TEST(DataBaseFileUnreadable, IsRefusedWithTheReason) {
         db->SetStatusSink(&sink);
         db->UseNameDirectory(directory, 1);
         db->Clear();
-        std::string why;
         TestLimit bound("the data base file reads", 10000);
         Doing step(std::string("reading a data base file that is ") + c.what);
-        EXPECT_FALSE(db->ReadDataBaseFile(&why));
-        EXPECT_EQ(why, c.regular ? "No such file or directory" : "not a regular file");
+        const Result<void> read = db->ReadDataBaseFile();
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.failure().Words(),
+                  c.regular ? "No such file or directory" : "not a regular file");
         EXPECT_TRUE(sink.lines.empty()) << sink.lines.front();
         EXPECT_TRUE(db->lccIndexes.empty() && db->otherIndexes.empty());
         EXPECT_EQ(db->nameDirectory, nullptr);

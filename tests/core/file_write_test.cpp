@@ -84,16 +84,21 @@ std::string AsUser(int user, const std::function<std::string()>& body) {
     return status == 0 ? report : "child ended with " + std::to_string(status) + ": " + report;
 }
 
+// "done", or the words of what kept it from being done.
+template <typename T>
+std::string Said(const Result<T>& result) {
+    return result ? "done" : result.failure().Words();
+}
+
 // What each writer says of the name `path`, a line each: a whole file,
 // a file made to be written, an append; "done" for each that could.
 std::string WhatEachWriterSays(const std::string& path) {
-    std::string whole = "done", created = "done", appended = "done";
-    ReplaceFile(path.c_str(), "NoxelUp", &whole);
-    const int fd = CreateReplacing(path.c_str(), &created);
-    if (fd >= 0) close(fd);
-    const int log = OpenForAppend(path.c_str(), &appended);
-    if (log >= 0) close(log);
-    return whole + "\n" + created + "\n" + appended;
+    const Result<void> whole = ReplaceFile(path.c_str(), "NoxelUp");
+    const Result<int> created = CreateReplacing(path.c_str());
+    if (created) close(*created);
+    const Result<int> appended = OpenForAppend(path.c_str());
+    if (appended) close(*appended);
+    return Said(whole) + "\n" + Said(created) + "\n" + Said(appended);
 }
 
 // A whole file replaces what was planted at its name; an append refuses it.
@@ -108,13 +113,13 @@ TEST(FileWrite, WhatWasPlantedAtTheNameIsNeverWrittenThroughOrWaitedOn) {
         const bool target = Exists(elsewhere);
         TestLimit bound("the writes", 10000);
         Doing step(std::string("writing to a ") + p.what);
-        std::string why = "untouched";
-        ASSERT_TRUE(ReplaceFile(whole.c_str(), "NoxelUp", &why)) << why;
-        EXPECT_EQ(why, "untouched");
+        const Result<void> written = ReplaceFile(whole.c_str(), "NoxelUp");
+        ASSERT_TRUE(written) << Said(written);
         EXPECT_TRUE(IsRegularFile(whole));
         EXPECT_EQ(ReadFile(whole), "NoxelUp");
-        EXPECT_EQ(OpenForAppend(log.c_str(), &why), -1);
-        EXPECT_EQ(why, AppendWhy(p));
+        const Result<int> appended = OpenForAppend(log.c_str());
+        if (appended) close(*appended);
+        EXPECT_EQ(Said(appended), AppendWhy(p));
         EXPECT_TRUE(LeftAsPlanted(elsewhere, target));
         EXPECT_EQ(Others(dir, {"state.dat", "speech.log"}), std::vector<std::string>{});
     }
@@ -129,12 +134,10 @@ TEST(FileWrite, AnAppendRefusesAFifoThatHasAReader) {
     const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     TestLimit bound("the append", 10000);
-    std::string why;
-    const int fd = OpenForAppend(log.c_str(), &why);
-    if (fd >= 0) close(fd);
+    const Result<int> fd = OpenForAppend(log.c_str());
+    if (fd) close(*fd);
     close(reader);
-    EXPECT_EQ(fd, -1);
-    EXPECT_EQ(why, "not a regular file");
+    EXPECT_EQ(Said(fd), "not a regular file");
 }
 
 // A log at a name that is also a file elsewhere, or that another user
@@ -165,11 +168,9 @@ TEST(FileWrite, AnAppendRefusesAHardLinkAndAnotherUsersFile) {
         const ScratchDir away("file_write_away");
         const std::string log = dir.file("speech.log"), elsewhere = away.file("target");
         ASSERT_TRUE(c.plant(log, elsewhere));
-        std::string why;
-        const int fd = OpenForAppend(log.c_str(), &why);
-        if (fd >= 0) close(fd);
-        EXPECT_EQ(fd, -1);
-        EXPECT_EQ(why, c.why);
+        const Result<int> fd = OpenForAppend(log.c_str());
+        if (fd) close(*fd);
+        EXPECT_EQ(Said(fd), c.why);
         EXPECT_EQ(ReadFile(log), "kept");
     }
 }
@@ -202,18 +203,18 @@ TEST(FileWrite, ANewFileHasTheModeACreatedFileHas) {
     const mode_t old = umask(027);
     const std::string whole = dir.file("whole"), log = dir.file("log");
     EXPECT_TRUE(ReplaceFile(whole.c_str(), "x"));
-    const int fd = OpenForAppend(log.c_str());
+    const Result<int> fd = OpenForAppend(log.c_str());
     umask(old);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    ASSERT_TRUE(fd) << Said(fd);
+    close(*fd);
     EXPECT_EQ(Lstat(whole).st_mode & 07777, 0640u);
     EXPECT_EQ(Lstat(log).st_mode & 07777, 0640u);
     // An append adds to what the file holds.
     WriteFile(log, "one\n");
-    const int again = OpenForAppend(log.c_str());
-    ASSERT_GE(again, 0);
-    EXPECT_EQ(write(again, "two\n", 4), 4);
-    close(again);
+    const Result<int> again = OpenForAppend(log.c_str());
+    ASSERT_TRUE(again) << Said(again);
+    EXPECT_EQ(write(*again, "two\n", 4), 4);
+    close(*again);
     EXPECT_EQ(ReadFile(log), "one\ntwo\n");
 }
 
@@ -227,11 +228,11 @@ TEST(FileWrite, AReplacedFileKeepsItsMode) {
         const std::string whole = dir.file("state.dat"), log = dir.file("tamsel.log");
         ASSERT_TRUE(WriteFile(whole, "old") && WriteFile(log, "old"));
         ASSERT_EQ(chmod(whole.c_str(), mode) | chmod(log.c_str(), mode), 0);
-        std::string why;
-        EXPECT_TRUE(ReplaceFile(whole.c_str(), "NoxelUp", &why)) << why;
-        const int fd = CreateReplacing(log.c_str(), &why);
-        EXPECT_GE(fd, 0) << why;
-        if (fd >= 0) close(fd);
+        const Result<void> written = ReplaceFile(whole.c_str(), "NoxelUp");
+        EXPECT_TRUE(written) << Said(written);
+        const Result<int> fd = CreateReplacing(log.c_str());
+        EXPECT_TRUE(fd) << Said(fd);
+        if (fd) close(*fd);
         EXPECT_EQ(ReadFile(whole), "NoxelUp");
         EXPECT_EQ(ReadFile(log), "");
         EXPECT_EQ(Lstat(whole).st_mode & 07777, mode);
@@ -319,8 +320,8 @@ TEST(FileWrite, ATakenNameForTheNewFileIsPassedOver) {
         const mode_t plantedType = Lstat(taken).st_mode & S_IFMT;
         TestLimit bound("the writes", 10000);
         g_names = 0;
-        std::string why;
-        EXPECT_TRUE(ReplaceFile(whole.c_str(), "NoxelUp", &why)) << why;
+        const Result<void> written = ReplaceFile(whole.c_str(), "NoxelUp");
+        EXPECT_TRUE(written) << Said(written);
         EXPECT_EQ(g_names, 2);  // the taken name was tried, then another
         EXPECT_EQ(ReadFile(whole), "NoxelUp");
         EXPECT_TRUE(LeftAsPlanted(elsewhere, target));
@@ -356,9 +357,8 @@ TEST(FileWrite, AFullFileSystemLeavesTheEarlierFile) {
         while (fd >= 0 && write(fd, page.data(), page.size()) > 0) {}
         if (fd < 0 || errno != ENOSPC) return "cannot fill it";
         close(fd);
-        std::string why;
-        const bool wrote = ReplaceFile(whole.c_str(), "NoxelUp", &why);
-        std::string report = (wrote ? "written" : why) + "|" + ReadFile(whole) + "|";
+        const Result<void> written = ReplaceFile(whole.c_str(), "NoxelUp");
+        std::string report = (written ? "written" : Said(written)) + "|" + ReadFile(whole) + "|";
         for (const std::string& other : Others(dir.path(), {"NoxelState.dat", "fill"}))
             report += other + " ";
         return report;
@@ -374,11 +374,11 @@ TEST(FileWrite, AWriteRemovesWhatKilledWritersOfTheNameLeft) {
     using Writer = bool (*)(const std::string&);
     const std::pair<const char*, Writer> writers[] = {
         {"whole file",
-         [](const std::string& path) { return ReplaceFile(path.c_str(), "NoxelUp"); }},
+         [](const std::string& path) { return bool(ReplaceFile(path.c_str(), "NoxelUp")); }},
         {"file made to be written",
          [](const std::string& path) {
-             const int fd = CreateReplacing(path.c_str());
-             return fd >= 0 && close(fd) == 0;
+             const Result<int> fd = CreateReplacing(path.c_str());
+             return fd && close(*fd) == 0;
          }},
     };
     for (const auto& [what, writeName] : writers) {
@@ -438,8 +438,8 @@ TEST(FileWrite, WritersOfOneNameAtOnceEachSucceed) {
     std::string why;
     auto writes = [&](const char* text) {
         for (int i = 0; i < 500; ++i) {
-            std::string failed;
-            if (!ReplaceFile(whole.c_str(), text, &failed) && failures++ == 0) why = failed;
+            const Result<void> written = ReplaceFile(whole.c_str(), text);
+            if (!written && failures++ == 0) why = Said(written);
         }
     };
     std::thread one(writes, "NoxelUp"), two(writes, "NoxelDown");

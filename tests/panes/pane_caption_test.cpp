@@ -98,7 +98,7 @@ class TextContrast : public PaneWindow, public ::testing::WithParamInterface<Con
             shown.all.push_back(
                 {text, kW / 2 + x * unit, kH / 2 - (y - drop) * unit, font, size, colour});
         };
-        const std::optional<std::string> labels = ReadLabellingFile(LabelFileOf(c.modelType));
+        const Result<std::string> labels = ReadLabellingFile(LabelFileOf(c.modelType));
         ASSERT_TRUE(labels) << LabelFileOf(c.modelType);
         auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255); };
         for (const LabelDraw& l : ParseLabels(*labels))

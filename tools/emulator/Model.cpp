@@ -547,12 +547,15 @@ class FdBuf : public std::streambuf {
 bool ParseModelFile(const std::string& path, ModelDef& def, std::string& error) {
     // Through the programs' one opener: a FIFO or device is refused, never
     // waited on.
-    const int fd = OpenRegularFile(path.c_str(), &error);
-    if (fd < 0) return false;
-    FdBuf buf(fd);
+    const Result<int> fd = OpenRegularFile(path.c_str());
+    if (!fd) {
+        error = fd.failure().Words();
+        return false;
+    }
+    FdBuf buf(*fd);
     std::istream in(&buf);
     const bool ok = ParseModel(in, def, error);
-    ::close(fd);
+    ::close(*fd);
     return ok;
 }
 
