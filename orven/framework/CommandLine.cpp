@@ -1,6 +1,5 @@
 #include "CommandLine.h"
 
-#include "ConsoleWindow.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ScreenScale.h"
@@ -227,7 +226,7 @@ void CloseDialog(CommandDialogData* d) {
     d->dialog = nullptr;
 }
 
-void Carry(const CommandDecision& d, ConsoleWindow* c) {
+void Carry(const CommandDecision& d, CommandTarget* c) {
     switch (d.action) {
         case CommandDecision::kHold: c->ToggleHold(); break;
         case CommandDecision::kRelief: c->ToggleRelief(); break;
@@ -289,7 +288,7 @@ void CmdDlgCancel_cb(Fl_Widget*, void* data) {
     CmdDlg_cb(b->input, b->data);
 }
 
-Fl_Window* OpenCommandDialog(ConsoleWindow* console) {
+Fl_Window* OpenCommandDialog(CommandTarget* console) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const int s = console ? console->SettingsSlot() : -1;
     if (!db || s < 0 || s >= kSettingSlots || !db->settings.commandLine[s].load()) return nullptr;

@@ -24,14 +24,14 @@ class Fl_Window;
 
 namespace orven {
 
-class ConsoleWindow;
+class CommandTarget;
 
 // The input field's user data: which dialog, console and block.
 struct CommandDialogData {
     Fl_Window* dialog;
     ConsoleKind kind;
     int subsystem;
-    ConsoleWindow* console;
+    CommandTarget* console;
 };
 
 // The Submit and Cancel buttons' user data.
@@ -44,6 +44,25 @@ struct CommandDialogButtonData {
 struct CommandDialogSlots {
     CommandDialogData data[kSettingSlots] = {};
     CommandDialogButtonData buttons[kSettingSlots] = {};
+};
+
+// The console a command line acts on, through the calls its dialog makes,
+// so that the command line does not depend on the console window.
+class CommandTarget {
+  public:
+    virtual ~CommandTarget() = default;
+    virtual ConsoleKind Kind() const = 0;
+    virtual int SettingsSlot() const = 0;
+    virtual CommandBlock CommandNames() = 0;
+    virtual CommandDialogSlots& CommandDialogs() = 0;
+    virtual void ToggleHold() = 0;
+    virtual void ToggleRetract() = 0;
+    virtual void ToggleRelief() = 0;
+    virtual void SetSelection(int valueIndex, const char* name) = 0;
+    virtual void ShowModelNameInfo() = 0;
+    virtual void TraceAddRemove(int valueIndex, bool add) = 0;
+    virtual int SendSetOn() = 0;
+    virtual int SendSetOff() = 0;
 };
 
 inline constexpr const char* kInvalidCommandCaption = "Invalid Command - Please Try Again";
@@ -84,7 +103,7 @@ char* TrimTrailBlanks(char* text);
 
 // Opens the console's dialog for its slot, or raises the one already open;
 // nothing when Command Line is off for the slot. Returns the dialog, or null.
-Fl_Window* OpenCommandDialog(ConsoleWindow* console);
+Fl_Window* OpenCommandDialog(CommandTarget* console);
 
 void CmdDlg_cb(Fl_Widget* w, void* data);
 void CmdDlgSubmit_cb(Fl_Widget* w, void* data);

@@ -44,7 +44,7 @@ class ModelVariablesDataBase;
 
 enum ConsoleLayout { kBioSysLayout = 0, kWeatherLayout = 1, kEngineLayout = 2, kMasterLayout = 3 };
 
-class ConsoleWindow : public Fl_Double_Window, public AccessibleConsole {
+class ConsoleWindow : public Fl_Double_Window, public AccessibleConsole, public CommandTarget {
   public:
     // The rectangle is in screen pixels, already scaled by the caller.
     ConsoleWindow(int x, int y, int w, int h, int layoutMode, const char* traceLabel,
@@ -60,15 +60,15 @@ class ConsoleWindow : public Fl_Double_Window, public AccessibleConsole {
     void hide() override;
 
     // --- hooks of the subclasses
-    virtual ConsoleKind Kind() const { return kSchematicConsoleKind; }
+    ConsoleKind Kind() const override { return kSchematicConsoleKind; }
     // The accessibility slot of this console (the Master's is 10).
-    virtual int SettingsSlot() const { return subsystem_; }
+    int SettingsSlot() const override { return subsystem_; }
     // Redraws the console's pane with the current settings.
     void RedrawPane() override {}
     // The command line's hold ("H"), retract ("RT") and relief ("RL").
-    virtual void ToggleHold() {}
-    virtual void ToggleRetract() {}
-    virtual void ToggleRelief() {}
+    void ToggleHold() override {}
+    void ToggleRetract() override {}
+    void ToggleRelief() override {}
     // What F6 speaks after the two clocks: the console's read-outs as
     // shown, one utterance each (GUI thread).
     virtual std::vector<std::string> SpokenReadouts() const { return {}; }
@@ -77,14 +77,14 @@ class ConsoleWindow : public Fl_Double_Window, public AccessibleConsole {
     virtual ShownShift ValueShift(int /*line*/) const { return {}; }
 
     // --- names, hit test, pop-up menu
-    void SetSelection(int valueIndex, const char* name);
+    void SetSelection(int valueIndex, const char* name) override;
     int SelectionIndex() const { return selectionIndex_; }
     const char* SelectionName() const { return selectionName_; }
     void FillModelNames() override;
     // This console's command name block (empty until filled): the rows the
     // command line looks its indexes up in, whatever other console opened
     // later.
-    CommandBlock CommandNames() { return {commandRows_.data(), commandRowCount_}; }
+    CommandBlock CommandNames() override { return {commandRows_.data(), commandRowCount_}; }
     // Empties the block and sizes it for that subsystem family, ready to be
     // written. Its rows stay where they are, so a selection naming a row
     // outlives a refill.
@@ -94,15 +94,15 @@ class ConsoleWindow : public Fl_Double_Window, public AccessibleConsole {
     // kind 1: n is a data line; kind 0: n is a value index.
     void PopupModelMenu(int kind, int n, int x, int y);
     // Results as commands::Send gives them.
-    int SendSetOn();
-    int SendSetOff();
-    void ShowModelNameInfo();
+    int SendSetOn() override;
+    int SendSetOff() override;
+    void ShowModelNameInfo() override;
     // The callback a pane calls with a right click at (x, y) of the pane's
     // position in the console; data is the console.
     static void PaneRightClick(void* console, int x, int y);
 
     // --- trace, clocks, threads
-    void TraceAddRemove(int valueIndex, bool add);
+    void TraceAddRemove(int valueIndex, bool add) override;
     void TraceSelection();
     void ResetTraceSelection();
     // One trace step with this clock text (GUI thread).
@@ -162,7 +162,7 @@ class ConsoleWindow : public Fl_Double_Window, public AccessibleConsole {
     // with its kind, the code and the console; null for another code.
     ConsoleMenuData* MenuData(int code) override;
     // The command line's dialog records (F1 fills its slot's).
-    CommandDialogSlots& CommandDialogs() { return commandDialogs_; }
+    CommandDialogSlots& CommandDialogs() override { return commandDialogs_; }
     Fl_Menu_Item* AlertFrequencyItem() const override { return alertFrequencyItem_; }
     void SetAlertFrequencyItem(Fl_Menu_Item* item) override { alertFrequencyItem_ = item; }
     // The console's menu bar, null until its constructor keeps it.
