@@ -9,7 +9,7 @@
 
 #include "QRXIF.h"
 #include "SockTools.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace {
 

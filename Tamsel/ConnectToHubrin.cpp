@@ -10,7 +10,7 @@
 #include "Hubrin.h"
 #include "SockTools.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 using tamsel::Message;
 using tamsel::masterdebugflag;

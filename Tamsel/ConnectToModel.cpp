@@ -19,7 +19,7 @@
 #include "TamselRings.h"
 #include "TamselTables.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 using tamsel::Message;
 

@@ -20,7 +20,7 @@
 #include "SockTools.h"
 #include "TamselRings.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 using tamsel::Message;
 using tamsel::SharedLoad;

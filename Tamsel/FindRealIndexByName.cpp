@@ -1,7 +1,7 @@
 // Name lookups: an ordered search of the name directory in place.
 #include "TamselTables.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "Hubrin.h"
 #include "HubrinWire.h"
 #include "ShmToolsPOSIX.h"
-#include "ByteSwap.h"
+#include "bswap.h"
 
 using tamsel::Message;
 

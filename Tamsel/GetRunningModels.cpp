@@ -7,7 +7,7 @@
 
 #include "Hubrin.h"
 #include "HubrinWire.h"
-#include "ByteSwap.h"
+#include "bswap.h"
 
 using tamsel::Message;
 

@@ -7,7 +7,7 @@
 #include "Hubrin.h"
 #include "SockTools.h"
 #include "TamselRecords.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace tamsel::hubrin {
 

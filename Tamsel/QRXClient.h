@@ -8,7 +8,7 @@
 
 #include "QRXIF.h"
 #include "TamselRecords.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace tamsel::qrxif {
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "QRXIFRules.h"
-#include "ByteSwap.h"
+#include "bswap.h"
 
 #define QRXIF_MSG_TYPE_NAME(name) #name,
 #define QRXIF_MSG_TYPE_NAME_PRINTED_AS(name, printed) printed,

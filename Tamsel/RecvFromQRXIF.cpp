@@ -6,7 +6,7 @@
 
 #include "QRXIFRules.h"
 #include "SockTools.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "SystemFacts.h"
 #include "TamselTables.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 using tamsel::Message;
 

@@ -9,7 +9,7 @@
 
 #include "FileWrite.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "SockTools.h"
 #include "TamselTables.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 using tamsel::Message;
 

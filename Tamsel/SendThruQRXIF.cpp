@@ -4,7 +4,7 @@
 
 #include "QRXIFRules.h"
 #include "SockTools.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 std::atomic<uint32_t> Cmd_Num{0};
 std::atomic<uint32_t> Wrap_Cmd_Num{0};

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace tamsel {
 

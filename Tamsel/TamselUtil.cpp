@@ -24,7 +24,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "PosixLayer.h"
+#include "win.h"
 
 void SToU(char* s) {
     if (!s) return;

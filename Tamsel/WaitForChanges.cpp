@@ -5,7 +5,7 @@
 #include "DataServer.h"
 #include "SockTools.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 using tamsel::Message;
 

@@ -15,9 +15,9 @@
 #include <cstdio>
 
 #include "RecordLayout.h"
-#include "HIMCommand.h"
-#include "LDBCommands.h"
-#include "LDBResponses.h"
+#include "him_cmd.h"
+#include "ldb_cmd_header.h"
+#include "ldb_rsp_header.h"
 
 // ---------------------------------------------------------------------------
 // Message types, in value order: each value is its position in this list. A

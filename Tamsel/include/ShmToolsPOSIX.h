@@ -3,7 +3,7 @@
 // that attaches it.
 #pragma once
 
-#include "PosixLayer.h"
+#include "win.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@ constexpr int kShmNameMax = 128;
 namespace tamsel {
 
 // The file-and-mapping layer, with the library's flag values (LIB_O_*,
-// LIB_PROT_*, LIB_MAP_SHARED of PosixLayer.h); shm_open2 looks only at LIB_O_CREAT.
+// LIB_PROT_*, LIB_MAP_SHARED of win.h); shm_open2 looks only at LIB_O_CREAT.
 // Record ids and view addresses are looked up in registries, so a closed id or
 // an unmapped view gives -1 and nothing else.
 int shm_open2(char* name, int oflag, int mode, int size);

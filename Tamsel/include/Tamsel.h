@@ -2,8 +2,8 @@
 // Each family of calls keeps its declarations in its own header.
 #pragma once
 
-#include "PosixLayer.h"  // POSIX-style layer: threads, semaphores, time, getopt
-#include "ByteSwap.h"  // byte-order hooks
+#include "win.h"  // POSIX-style layer: threads, semaphores, time, getopt
+#include "bswap.h"  // byte-order hooks
 #include "SockTools.h"  // socket table, socket calls and framing
 #include "TamselUtil.h"  // small utilities
 #include "TamselRecords.h"  // records shared between processes and on sockets

@@ -15,7 +15,7 @@
 #include "SockTools.h"
 #include "TamselRecords.h"
 #include "TestSocket.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace orven::testing::hubrinpeer {
 

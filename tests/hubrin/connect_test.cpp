@@ -9,7 +9,7 @@
 #include "Hubrin.h"
 #include "HubrinTestUtil.h"
 #include "TamselUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace orven::testing::hubrinpeer {
 

@@ -13,7 +13,7 @@
 #include "HubrinTestUtil.h"
 #include "ShmToolsPOSIX.h"
 #include "TamselTables.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace orven::testing::hubrinpeer {
 

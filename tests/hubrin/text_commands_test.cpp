@@ -4,7 +4,7 @@
 
 #include "Hubrin.h"
 #include "HubrinTestUtil.h"
-#include "PosixLayer.h"
+#include "win.h"
 
 namespace orven::testing::hubrinpeer {
 

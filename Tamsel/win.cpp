@@ -1,5 +1,5 @@
-// POSIX-style layer of the library on Linux (see PosixLayer.h).
-#include "PosixLayer.h"
+// POSIX-style layer of the library on Linux (see win.h).
+#include "win.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

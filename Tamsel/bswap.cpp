@@ -1,5 +1,5 @@
-// Byte-order helpers (see ByteSwap.h).
-#include "ByteSwap.h"
+// Byte-order helpers (see bswap.h).
+#include "bswap.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // member of LDB_RSP_TYPE_U and travels at that record's own size; several
 // types share one record, and only the header's type tells them apart.
 //
-// The wire rules of LDBCommands.h hold here too: host byte order, natural
+// The wire rules of ldb_cmd_header.h hold here too: host byte order, natural
 // alignment, offsets pinned below, the peer's own field names, and count
 // fields that nothing on the wire keeps within their arrays.
 #pragma once
@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "RecordLayout.h"
-#include "LDBData.h"
+#include "ldb_data_t.h"
 
 // ---------------------------------------------------------------------------
 // Error reports.

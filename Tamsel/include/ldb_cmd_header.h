@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "RecordLayout.h"
-#include "LDBData.h"
+#include "ldb_data_t.h"
 
 // ---------------------------------------------------------------------------
 // Data acquisition, bus and mode control.
