@@ -2,7 +2,7 @@
 
 #include "LockFile.h"
 #include "Process.h"
-#include "RelayChildren.h"
+#include "RelayNames.h"
 #include "StatusSink.h"
 #include "SystemFacts.h"
 
@@ -65,7 +65,7 @@ std::string WhyNotJudged(const process::OtherProcess& found, const std::string& 
 // relay that has ended by the time it is examined is skipped. Returns why
 // start-up cannot go on, after the lines so far; empty when it can.
 std::string StopLeftOverRelays(StatusSink& status) {
-    for (const char* relay : {"Noxel", "Pilvar"}) {
+    for (const char* relay : kRelayPrograms) {
         for (pid_t pid : process::FindInDirectory(relay, ".")) {
             const std::string name = UpperCase(relay) + " (PID " + std::to_string(pid) + ")";
             // Examined by pid only once the pidfd is open, so the pid still

@@ -5,6 +5,7 @@
 #include "CloseBox.h"
 #include "HintLog.h"
 #include "InfoWindow.h"
+#include "MainWindow.h"
 #include "ModelIndexes.h"
 #include "RelayWatch.h"
 #include "ScreenScale.h"
@@ -52,7 +53,6 @@ constexpr const char* kHintVideo = "Data/Weather/weather-dialog-2_CINEPAK44-30fp
 
 ConsoleFactory* g_factory = nullptr;
 HintPlayerMaker g_playerMaker = nullptr;
-MainInterface* g_main = nullptr;
 
 struct HintRequest {
     MainInterface* window;
@@ -79,7 +79,7 @@ void IdleOffHints_cb(void* db) {
 
 void MainInterface::SetConsoleFactory(ConsoleFactory* factory) { g_factory = factory; }
 void MainInterface::SetHintPlayerMaker(HintPlayerMaker maker) { g_playerMaker = maker; }
-MainInterface* MainInterface::Current() { return g_main; }
+MainInterface* MainInterface::Current() { return static_cast<MainInterface*>(MainWindow()); }
 
 MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, label) {
     CloseOnCloseBoxOnly(*this);
@@ -147,7 +147,7 @@ MainInterface::MainInterface(int w, int h, const char* label) : Fl_Window(w, h, 
     videoFrame_->end();
 
     SystemStatusConsole::Instance();
-    g_main = this;
+    SetMainWindow(this);
 }
 
 int MainInterface::handle(int event) {
@@ -367,6 +367,9 @@ void Display_cb(Fl_Widget* w, void* mainWindow) {
     static_cast<MainInterface*>(mainWindow)->Display(static_cast<Fl_Button*>(w));
 }
 
-int CheckConsoleWindows() { return g_main ? g_main->CheckConsoles() : 0; }
+int CheckConsoleWindows() {
+    MainInterface* main = MainInterface::Current();
+    return main ? main->CheckConsoles() : 0;
+}
 
 }  // namespace orven

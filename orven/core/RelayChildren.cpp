@@ -2,8 +2,8 @@
 
 #include "DirectoryClaim.h"
 #include "Process.h"
+#include "RelayNames.h"
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -18,12 +18,6 @@
 #include <unistd.h>
 
 namespace orven {
-
-std::string UpperCase(const char* text) {
-    std::string s = text;
-    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
 
 namespace {
 

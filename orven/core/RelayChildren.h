@@ -29,7 +29,4 @@ bool CollectEndedChild(int slot, std::vector<std::string>& how);
 // session.
 void StopChildPrograms();
 
-// A relay's name as the status lines write it: upper case.
-std::string UpperCase(const char* text);
-
 }  // namespace orven

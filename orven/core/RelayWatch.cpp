@@ -1,9 +1,10 @@
 #include "RelayWatch.h"
 
 #include "InfoWindow.h"
-#include "MainInterface.h"
+#include "MainWindow.h"
 #include "ModelVariablesDataBase.h"
 #include "RelayChildren.h"
+#include "RelayNames.h"
 #include "StatusSink.h"
 #include "Tamsel.h"
 
@@ -30,10 +31,11 @@ struct Watched {
     bool gone = false;
 };
 
-Watched g_noxel{"NOXEL HAS ENDED", kNothingLive, 0};
+Watched g_noxel{"NOXEL HAS ENDED", kNothingLive, kNoxelSlot};
 // Values still come through Noxel, but commands are refused: the trainer
 // has to be restarted.
-Watched g_pilvar{"PILVAR HAS ENDED", "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN", 1};
+Watched g_pilvar{"PILVAR HAS ENDED", "... COMMANDS CAN NO LONGER BE SENT: RESTART ORVEN",
+                 kPilvarSlot};
 Watched g_server{"THE MODEL SERVER HAS STOPPED (LINK TO THE MODEL HOST LOST)", kNothingLive, -1};
 // The ready flag counts only once it has been seen raised: Model Connect
 // maps the tracker before the server has finished registering.
@@ -114,8 +116,8 @@ const char* Check() {
         if (ready) g_serverWasReady = true;
         Note(g_server, g_serverWasReady && !ready);
     }
-    Note(g_noxel, ChildEnded(0));
-    Note(g_pilvar, ChildEnded(1));
+    Note(g_noxel, ChildEnded(kNoxelSlot));
+    Note(g_pilvar, ChildEnded(kPilvarSlot));
     NoteDirectory();
     return g_first ? g_first->what : nullptr;
 }
@@ -126,7 +128,7 @@ void SetStatusSink(StatusSink* sink) { g_sink = sink; }
 void ToTheFront() {
     if (InfoWindow* status = SystemStatusConsole::Instance()->Window(); status->shown())
         status->show();
-    if (MainInterface* main = MainInterface::Current(); main && main->shown()) main->show();
+    if (Fl_Window* main = MainWindow(); main && main->shown()) main->show();
     // A box waiting for the operator stays over them: under them it would
     // hold the program unseen.
     if (Fl_Window* box = Fl::modal(); box && box->shown()) box->show();

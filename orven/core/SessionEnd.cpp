@@ -2,7 +2,7 @@
 
 #include "CloseBox.h"
 #include "InfoWindow.h"
-#include "MainInterface.h"
+#include "MainWindow.h"
 #include "RelayChildren.h"
 #include "RelayWatch.h"
 #include "Shutdown.h"
@@ -11,6 +11,7 @@
 #include "ShmToolsPOSIX.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 namespace orven {
 
@@ -43,7 +44,7 @@ void PauseForReading(size_t reasonLines, void (*close)()) {
     SystemStatusConsole* status = SystemStatusConsole::Instance();
     status->ShowFrom(status->Lines().size() - reasonLines);
     CloseOnCloseBoxOnly(*status->Window(), close);
-    MainInterface* main = MainInterface::Current();
+    Fl_Window* main = MainWindow();
     const bool mainUp = main && main->shown();
     PauseHandlingEvents(kAbortPauseSeconds * 1000, [&] { return mainUp && !main->shown(); });
 }

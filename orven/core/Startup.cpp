@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "RegularFile.h"
+#include "RelayNames.h"
 #include "SystemFacts.h"
 
 #include <algorithm>
@@ -98,8 +99,8 @@ bool StartupSequence::Tick() {
         case kNoxelStart:
             if (!StartRelay({{" STARTING NOXEL... PLEASE WAIT", " "},
                              NOXEL_STATE_FILE,
-                             "Noxel",
-                             0,
+                             kRelayPrograms[kNoxelSlot],
+                             kNoxelSlot,
                              {" UNABLE TO START NOXEL... ABORTING ORVEN STARTUP!"},
                              AbortWay::Pause}))
                 return false;
@@ -115,8 +116,8 @@ bool StartupSequence::Tick() {
         case kPilvarStart:
             if (!StartRelay({{" STARTING MODELCOMMANDING SUPPORT... PLEASE WAIT", " "},
                              PILVAR_STATE_FILE,
-                             "Pilvar",
-                             1,
+                             kRelayPrograms[kPilvarSlot],
+                             kPilvarSlot,
                              {" UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!", " "},
                              AbortWay::ReadChar}))
                 return false;
