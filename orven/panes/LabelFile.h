@@ -72,7 +72,8 @@ struct Outline {
     // The points that GL_LINES receives, in order.
     std::vector<OutlinePoint> LineVertices() const;
 };
-// Lines beyond 1000 points or 500 segments are left out.
+// Lines beyond kOutlinePoints points or kOutlineSegments segments are left
+// out.
 Outline ParseOutline(const std::string& file);
 
 }  // namespace orven
