@@ -7,16 +7,15 @@
 
 namespace {
 
-constexpr int kKeyMax = 64;  // longest model name
 constexpr int kNameField = int(sizeof(RealIndexTableEntry::ModelName));
 
 unsigned char ReadColon(unsigned char c) { return c == ':' ? '_' : c; }
 
 // The search key: upper case, ':' as '_'. False for a name longer than any
 // directory name can be.
-bool MakeKey(const char* name, char (&key)[kKeyMax + 1]) {
-    size_t n = strnlen(name, kKeyMax + 1);
-    if (n > size_t(kKeyMax)) return false;
+bool MakeKey(const char* name, char (&key)[kModelNameMax + 1]) {
+    size_t n = strnlen(name, kModelNameMax + 1);
+    if (n > size_t(kModelNameMax)) return false;
     memcpy(key, name, n);
     key[n] = '\0';
     SToU(key);
@@ -33,13 +32,13 @@ int Compare(const char* key, const char* name) {
         if (a != b) return a < b ? -1 : 1;
         if (a == '\0') return 0;
     }
-    // The key never has more than 64 characters, so it ended above.
+    // The key never has more than kModelNameMax characters, so it ended above.
     return -1;
 }
 
 int Search(const char* ModelName, const RealIndexTableEntry* rite, int ritsize) {
     if (ModelName == nullptr || rite == nullptr || ritsize < 0) return -1;
-    char key[kKeyMax + 1];
+    char key[kModelNameMax + 1];
     if (!MakeKey(ModelName, key)) return -1;
     int lo = 0, hi = ritsize;
     for (;;) {

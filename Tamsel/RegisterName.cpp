@@ -17,12 +17,6 @@
 
 using tamsel::Message;
 
-namespace {
-
-constexpr int kNameMax = 64;
-
-}  // namespace
-
 // Each view of a segment holds a mapping and a descriptor for the life of
 // the process, so every directory is attached once and kept.
 const RealIndexTableEntry* NameDirectory(const ShmTrackerEntry* ModelInfo) {
@@ -62,7 +56,7 @@ int FindNameInDirectory(const char* Name, const RealIndexTableEntry* dir,
 
 int RegisterName(const char* Name, int Flags, const ShmTrackerEntry* ModelInfo, int sd) {
     if (!Name || !ModelInfo) return -1;
-    if (strlen(Name) > static_cast<size_t>(kNameMax)) {
+    if (strlen(Name) > static_cast<size_t>(kModelNameMax)) {
         Message("RegisterName: Name too long: \"%s\"\n", Name);
         return -1;
     }

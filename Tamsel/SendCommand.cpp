@@ -12,7 +12,6 @@ using tamsel::Message;
 
 namespace {
 
-constexpr int kNameMax = 64;
 constexpr double kResumeMaxSeconds = 86400.0;
 
 struct Variable {
@@ -111,7 +110,7 @@ int SendCommand(int Cmd, const char* Name, double Value, const ShmTrackerEntry* 
     if (NeedsName(Cmd) && !Name) return -1;
     Variable v{false, false};
     if (Cmd == kCmdSet || Cmd == kCmdFail || Cmd == kCmdResetFail) {
-        if (strlen(Name) > static_cast<size_t>(kNameMax)) {
+        if (strlen(Name) > static_cast<size_t>(kModelNameMax)) {
             Message("SendCommand: Name too long: \"%s\"\n", Name);
             return -1;
         }

@@ -2,6 +2,7 @@
 // running model and the removal of segment files left by an earlier run.
 #include "Noxel.h"
 
+#include "FileFacts.h"
 #include "SessionMark.h"
 
 #include <unistd.h>
@@ -43,7 +44,7 @@ void StartMainBody(RunState& s) {
     CopyCut(s.hbserver, sizeof s.hbserver, s.curhost);
     if (const char* sim_port = std::getenv("SIM_PORT")) s.hbport = std::atoi(sim_port);
     s.curmodel.ShmID = -1;
-    CopyCut(s.namesfile, sizeof s.namesfile, kNamesFile);
+    CopyCut(s.namesfile, sizeof s.namesfile, files::kNames.path);
 }
 
 void main_t3(int, char**) {

@@ -24,8 +24,6 @@ struct RunState {
     char line[4096] = "";  // input line buffer
 };
 
-constexpr const char* kNamesFile = "ModelVariablesDataBase.dat";
-
 // Sets the state as the main body starts: DEBUG 0, the local host and login
 // names, SIM_PORT's port, no model chosen, the names file. Noxel and the
 // library's test menu both begin with it.

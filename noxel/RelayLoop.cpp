@@ -26,17 +26,14 @@ namespace {
 
 constexpr int kChangeMax = 250;  // records the change buffer holds
 constexpr int kLineMax = files::kNames.line;  // characters of a names file line
-constexpr int kNameMax = 64;  // characters of a variable name
 constexpr int kBlankName = 30;  // a line without a name registers this many blanks
 
 // The most the names file may hold: every name the model may announce, each
 // on a line of the longest length kept, as the refusal line says.
 constexpr size_t kMaxNamesFileBytes = files::kNames.bytes;
-static_assert(
-    kMaxNamesFileBytes == size_t(kMaxModelNames) * (kLineMax + 1),
-    "data/files.tsv: the names file's bytes are kMaxModelNames lines of its line and a line end");
-static_assert(std::string_view(kNamesFile) == files::kNames.path,
-              "data/files.tsv: the names file's path is Noxel's kNamesFile");
+static_assert(kMaxNamesFileBytes == size_t(kMaxModelNames) * (kLineMax + 1),
+              "data/readers.tsv: the names reader's bytes are kMaxModelNames lines of its line and "
+              "a line end");
 
 // Moves the next line of the names file's text `rest` into `line`: 1 for a
 // line, 0 at the end of the list (end of the file, or a last line without a
@@ -159,7 +156,7 @@ void StoreBlock(ShmTrackerEntry& t, const ShortChangedData* buffer, int n, const
         const ShortChangedData& c = buffer[i];
         tamsel::RingAppendChange(t, c.index, c.value);
         if (!masterdebugflag) continue;
-        char nb[kNameMax + 1];
+        char nb[kModelNameMax + 1];
         const char* name = naming.Name(c.index, nb, sizeof nb);
         if (listing == Listing::Drain)
             Message("%-40s %12ld %20.6g\n", name, long(c.index), c.value);
@@ -354,7 +351,7 @@ int waitforchanges(RunState& run) {
         Message("Choose a model first!\n");
         return 0;
     }
-    std::snprintf(run.namesfile, sizeof run.namesfile, "%s", kNamesFile);
+    std::snprintf(run.namesfile, sizeof run.namesfile, "%s", files::kNames.path);
     // Read once: both passes take the same names.
     bool refused = false;
     const std::optional<std::string> text = ReadNamesFile(run.namesfile, refused);

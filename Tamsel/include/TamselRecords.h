@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Counts.h"
 #include "RecordLayout.h"
 
 // ---------------------------------------------------------------------------
@@ -33,7 +34,7 @@ struct ModelTableEntry {
 // One model variable name; the name directory segment is an array of them,
 // sorted by name with ':' read as '_'.
 struct RealIndexTableEntry {
-    char ModelName[65];
+    char ModelName[kModelNameMax + 1];
     char pad_[3];
     int32_t Offset;  // value index in the value table
     int32_t Continuous;  // its two low bits go into the value table entry
@@ -65,7 +66,7 @@ constexpr uint32_t kToModelCapacity = 160;
 constexpr uint32_t kResponseSlots = 8;
 constexpr uint32_t kResponseCapacity = 10;
 constexpr int kTrackerThreads = 5;
-constexpr int kCommandTextSize = 32;  // 31 characters and the zero byte
+constexpr int kCommandTextSize = kCommandTextMax + 1;  // and the zero byte
 constexpr int kResponseTextSize = 128;
 constexpr int kSegmentNameSize = 128;  // including the zero byte
 // The reply the command relay stores for a command the model terminal left

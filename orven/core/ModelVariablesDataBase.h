@@ -5,6 +5,7 @@
 // shared segments that Noxel creates.
 #pragma once
 
+#include "Counts.h"
 #include "Failure.h"
 #include "FileFacts.h"
 #include "StatusSink.h"
@@ -23,8 +24,6 @@ constexpr long kMaxDataBaseFileBytes =
     files::kDataBase.bytes;  // read up to this, with a line past it
 constexpr int kModelRecords = 419;  // value indexes 0-418
 constexpr int kHintIndexes = 500;  // value indexes of the hint tables
-constexpr int kHintSteps = 11;
-constexpr int kHintStatements = 25;
 constexpr int kSettingSlots = 11;  // subsystems 0-10, 10 = Master
 
 struct ModelVariableRecord {

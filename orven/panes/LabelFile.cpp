@@ -9,18 +9,9 @@ namespace orven {
 
 namespace {
 
-// One reader reads every labelling file, so they share its caps.
-constexpr bool SameReader(const files::Facts& a, const files::Facts& b) {
-    return a.bytes == b.bytes && a.line == b.line && a.field == b.field;
-}
-static_assert(
-    SameReader(files::kTorqLabels, files::kTankLabels) &&
-        SameReader(files::kTorqLabels, files::kEclssLabels),
-    "data/files.tsv: the labelling files are read by one reader: give them the same caps");
-
-constexpr size_t kLineChars = files::kTorqLabels.line;  // its line end counted
+constexpr size_t kLineChars = files::kLabelsReader.line;  // its line end counted
 constexpr size_t kKeywordChars = 4;
-constexpr size_t kTextChars = files::kTorqLabels.field;
+constexpr size_t kTextChars = files::kLabelsReader.field;
 
 const LabelStyle kStyles[] = {
     {1, 11, 5.0f, 2.5f, 0.0f}, {0, 12, 5.0f, 5.0f, 5.0f}, {3, 11, 5.0f, 5.0f, 2.5f},

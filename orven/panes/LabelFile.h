@@ -11,6 +11,7 @@
 // line.
 #pragma once
 
+#include "Counts.h"
 #include "FileFacts.h"
 
 #include <string>
@@ -47,7 +48,7 @@ std::vector<LabelDraw> ParseLabels(const std::string& file, int* leftOut = nullp
 
 // At most this much of a labelling file is read: the files of the system
 // hold a few kilobytes.
-constexpr long kMaxLabelFileBytes = files::kTorqLabels.bytes;
+constexpr long kMaxLabelFileBytes = files::kLabelsReader.bytes;
 
 // What tells whether a file changed since it was read: the file the name
 // names (a file renamed over the name is another) with its size and times.
@@ -62,9 +63,6 @@ struct FileStamp {
 };
 FileStamp StampOf(const char* path);
 
-constexpr int kOutlinePoints = 1000;
-constexpr int kOutlineSegments = 500;
-
 struct OutlinePoint {
     float x = 0, y = 0, z = 0;
 };
@@ -74,7 +72,8 @@ struct Outline {
     // The points that GL_LINES receives, in order.
     std::vector<OutlinePoint> LineVertices() const;
 };
-// Lines beyond 1000 points or 500 segments are left out.
+// Lines beyond kOutlinePoints points or kOutlineSegments segments are left
+// out.
 Outline ParseOutline(const std::string& file);
 
 }  // namespace orven

@@ -1,8 +1,9 @@
 // The Weather Statements list past the last statement, in this process
 // against the real relays and the emulated model host: hints played after
-// the 25th statement add no rows, and the 25th stays the list's last line,
-// in view.
+// the last statement read (the sample holds kHintStatements) add no rows,
+// and the last stays the list's last line, in view.
 #include "ConsoleFactory.h"
+#include "Counts.h"
 #include "MainInterface.h"
 #include "RelayTestKit.h"
 
@@ -71,24 +72,25 @@ TEST(HintStatements, HintsPastTheLastStatementKeepItInView) {
     Fl_Browser* list = factory.HintStatementList(weather);
     ASSERT_NE(list, nullptr);
 
-    // Statement 0 first (a start frame of 0), then 24 more, then three past
+    // Statement 0 first (a start frame of 0), then the rest, then three past
     // the last, from a thread as a console's hint thread plays them.
     std::atomic<bool> done{false};
     std::atomic<int> played{0};
     std::thread hints([&] {
-        for (int i = 0; i < 28; ++i) played += main->PlayHint(i == 0 ? 0 : 100 + i, 110 + i);
+        for (int i = 0; i < kHintStatements + 3; ++i)
+            played += main->PlayHint(i == 0 ? 0 : 100 + i, 110 + i);
         done = true;
     });
     while (!done) Fl::wait(0.05);
     hints.join();
     Fl::wait(0.1);
-    EXPECT_EQ(played.load(), 28);
-    EXPECT_EQ(list->size(), 25);
+    EXPECT_EQ(played.load(), kHintStatements + 3);
+    EXPECT_EQ(list->size(), kHintStatements);
     ASSERT_GE(list->size(), 1);
     const std::string last = list->text(list->size()) ? list->text(list->size()) : "";
     EXPECT_EQ(last.rfind("All hints of this sequence have been shown.", 0), 0u) << last;
     EXPECT_TRUE(list->displayed(list->size()));
-    EXPECT_EQ(main->HintIndex(), 25);
+    EXPECT_EQ(main->HintIndex(), kHintStatements);
 
     weather->hide();
     main->hide();

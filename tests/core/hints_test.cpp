@@ -3,6 +3,7 @@
 // table keeps, steps in order, passages not played, two hint threads of one
 // console stepping at once, and another console's hint stepping while a
 // passage plays.
+#include "Counts.h"
 #include "ModelVariablesDataBase.h"
 #include "StatusLines.h"
 #include "Tamsel.h"
@@ -429,7 +430,7 @@ TEST_F(Hints, StatementsKeepTheirLineEnds) {
     EXPECT_EQ(db->HintStatement(1), "second statement\n");
     EXPECT_EQ(db->HintStatement(2), "last");
     EXPECT_EQ(db->HintStatement(3), "");
-    EXPECT_EQ(db->HintStatement(25), "");
+    EXPECT_EQ(db->HintStatement(kHintStatements), "");
     EXPECT_EQ(db->HintStatement(-1), "");
 }
 

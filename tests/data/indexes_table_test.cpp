@@ -1,12 +1,14 @@
 // The headers made from the tables under data/: the consoles' fixed value
 // indexes and command names (indexes.tsv, commands.tsv), which records each
-// console shows (consoles.tsv) and the readers' file facts (files.tsv). A
+// console shows (consoles.tsv), the readers' file facts (readers.tsv,
+// files.tsv) and the readers' counts (counts.tsv). A
 // table a header cannot be made of is refused with the line named and the
 // header left as it was; a table whose header text is the one already
 // written leaves the file untouched, so nothing recompiles for it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "ChildProcess.h"
@@ -34,6 +36,7 @@ const Maker kIndexes{"indexes_header.py", "ModelIndexes.h", "kGateName = \"GATE_
 const Maker kConsoles{"consoles_header.py", "ConsoleTable.h", "kTorq1Console = 1;"};
 const Maker kFiles{"files_header.py", "FileFacts.h",
                    "kHints{\"Data/Hints.dat\", 1048576, 255, 31};"};
+const Maker kCounts{"counts_header.py", "Counts.h", "kHintSteps = 11;"};
 
 RunResult MakeHeader(const ScratchDir& dir, const Maker& m = kIndexes) {
     return RunToEnd(Launch({kPython, kDatagen + "/" + m.script, "--data", dir.path(), "--out",
@@ -41,13 +44,21 @@ RunResult MakeHeader(const ScratchDir& dir, const Maker& m = kIndexes) {
                     kScriptMs);
 }
 
+// Expects each line in the header's text.
+void ExpectLines(const std::string& text, std::initializer_list<const char*> lines) {
+    for (const char* line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 constexpr const char* kOneCommand = "kGate\tGATE_CMD\tthe gate toggle\n";
-constexpr const char* kOneFile = "kHints\tData/Hints.dat\t1048576\t255\t31\tthe console\thints\n";
+constexpr const char* kOneReader = "kHintsReader\t1048576\t255\t31\tthe console\ta line\n";
+constexpr const char* kOneFile = "kHints\tData/Hints.dat\tkHintsReader\thints\n";
 
 // The tables every test here starts from.
 bool WriteGoodTables(const ScratchDir& dir) {
     return dir.write("indexes.tsv", "kGate\t373\tgate\n") &&
-           dir.write("commands.tsv", kOneCommand) && dir.write("files.tsv", kOneFile) &&
+           dir.write("commands.tsv", kOneCommand) && dir.write("readers.tsv", kOneReader) &&
+           dir.write("files.tsv", kOneFile) && dir.write("counts.tsv", "kHintSteps\t11\tsteps\n") &&
            dir.write("consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\n");
 }
 
@@ -76,17 +87,31 @@ const Refused kRefused[] = {
     {"CommandIndexAgain", &kIndexes, "commands.tsv", "kGate\tGATE_CMD\tgate\nkGate\tGATE2\tagain\n",
      "commands.tsv:2"},
     {"CommandWithoutNote", &kIndexes, "commands.tsv", "kGate\tGATE_CMD\n", "commands.tsv:1"},
-    // A file's row: a constant, a path inside the working directory, caps
-    // of at least 1 (the field's may be -), its reader and a note.
+    // A reader's row: a constant, caps of at least 1 (the field's may be
+    // -), its program and a note.
+    {"ReaderNameAgain", &kFiles, "readers.tsv",
+     "kHintsReader\t1\t1\t1\tr\tn\nkHintsReader\t2\t1\t1\tr\tn\n", "readers.tsv:2"},
+    {"ReaderOfNoBytes", &kFiles, "readers.tsv", "kHintsReader\t0\t1\t1\tr\tn\n", "readers.tsv:1"},
+    {"ReaderOfNoLine", &kFiles, "readers.tsv", "kHintsReader\t1\t-\t1\tr\tn\n", "readers.tsv:1"},
+    {"ReaderWithoutProgram", &kFiles, "readers.tsv", "kHintsReader\t1\t1\t1\tn\n", "readers.tsv:1"},
+    // A file's row: a constant, a path inside the working directory, a
+    // reader of readers.tsv and a note.
     {"FileNameAgain", &kFiles, "files.tsv",
-     "# facts\nkHints\tA.dat\t1\t1\t1\tr\tn\nkHints\tB.dat\t1\t1\t1\tr\tn\n", "files.tsv:3"},
+     "# facts\nkHints\tA.dat\tkHintsReader\tn\nkHints\tB.dat\tkHintsReader\tn\n", "files.tsv:3"},
     {"FilePathAgain", &kFiles, "files.tsv",
-     "kHints\tA.dat\t1\t1\t1\tr\tn\nkNames\tA.dat\t1\t1\t1\tr\tn\n", "files.tsv:2"},
-    {"FileOutside", &kFiles, "files.tsv", "kHints\t../A.dat\t1\t1\t1\tr\tn\n", "files.tsv:1"},
-    {"FileAbsolute", &kFiles, "files.tsv", "kHints\t/A.dat\t1\t1\t1\tr\tn\n", "files.tsv:1"},
-    {"FileOfNoBytes", &kFiles, "files.tsv", "kHints\tA.dat\t0\t1\t1\tr\tn\n", "files.tsv:1"},
-    {"FileOfNoLine", &kFiles, "files.tsv", "kHints\tA.dat\t1\t-\t1\tr\tn\n", "files.tsv:1"},
-    {"FileWithoutReader", &kFiles, "files.tsv", "kHints\tA.dat\t1\t1\t1\tn\n", "files.tsv:1"},
+     "kHints\tA.dat\tkHintsReader\tn\nkNames\tA.dat\tkHintsReader\tn\n", "files.tsv:2"},
+    {"FileOutside", &kFiles, "files.tsv", "kHints\t../A.dat\tkHintsReader\tn\n", "files.tsv:1"},
+    {"FileAbsolute", &kFiles, "files.tsv", "kHints\t/A.dat\tkHintsReader\tn\n", "files.tsv:1"},
+    {"FileWithoutReader", &kFiles, "files.tsv", "kHints\tA.dat\tn\n", "files.tsv:1"},
+    {"FileOfNoReader", &kFiles, "files.tsv", "kHints\tA.dat\tkNamesReader\tn\n", "files.tsv:1"},
+    {"FileNamedAsItsReader", &kFiles, "files.tsv", "kHintsReader\tA.dat\tkHintsReader\tn\n",
+     "files.tsv:1"},
+    // A count's row: a constant, a whole number of at least 1 and a note.
+    {"CountNameAgain", &kCounts, "counts.tsv", "kHintSteps\t11\tn\nkHintSteps\t12\tn\n",
+     "counts.tsv:2"},
+    {"CountOfNoNumber", &kCounts, "counts.tsv", "kHintSteps\televen\tn\n", "counts.tsv:1"},
+    {"CountOfNone", &kCounts, "counts.tsv", "kHintSteps\t0\tn\n", "counts.tsv:1"},
+    {"CountWithoutNote", &kCounts, "counts.tsv", "kHintSteps\t11\n", "counts.tsv:1"},
     {"RepeatedConsoleNumber", &kConsoles, "consoles.tsv",
      "TORQ 1\t1\tyes\tsubsystem\tis\t1\nTORQ 2\t1\tyes\tsubsystem\tis\t2\n", "consoles.tsv:2"},
     {"ColoursNeitherYesNorNo", &kConsoles, "consoles.tsv",
@@ -153,25 +178,50 @@ TEST(IndexesTable, TheSameTextLeavesTheHeaderUntouchedAndAChangeRewritesIt) {
     EXPECT_EQ(text.find("373"), std::string::npos) << text;
 }
 
-TEST(FilesTable, AFieldOfNoneIsZeroAndAChangedCapRewritesTheHeader) {
+// Two files of one reader take its caps, so a change of its row changes
+// both.
+TEST(FilesTable, EachFileTakesItsReadersCapsAndAChangedCapRewritesTheHeader) {
     const ScratchDir dir("orven-files");
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(
-        dir.write("files.tsv", "kStatements\tData/S.dat\t4096\t274\t-\tthe console\tstatements\n"));
+    ASSERT_TRUE(dir.write("readers.tsv",
+                          "kLinesReader\t4096\t274\t-\tthe console\tstatements\n"
+                          "kOtherReader\t8192\t80\t12\tNoxel\tnames\n"));
+    const char* files =
+        "kStatements\tData/S.dat\tkLinesReader\tstatements\n"
+        "kMore\tData/M.dat\tkLinesReader\tmore\n"
+        "kNames\tN.dat\tkOtherReader\tnames\n";
+    ASSERT_TRUE(dir.write("files.tsv", files));
     ASSERT_EQ(MakeHeader(dir, kFiles).status, 0);
     const fs::path header = dir.file("FileFacts.h");
-    EXPECT_NE(ReadFile(header).find("kStatements{\"Data/S.dat\", 4096, 274, 0};"),
-              std::string::npos)
-        << ReadFile(header);
+    std::string text = ReadFile(header);
+    ExpectLines(text, {"kLinesReader{4096, 274, 0};", "kOtherReader{8192, 80, 12};",
+                       "kStatements{\"Data/S.dat\", 4096, 274, 0};",
+                       "kMore{\"Data/M.dat\", 4096, 274, 0};", "kNames{\"N.dat\", 8192, 80, 12};"});
     const fs::file_time_type old = fs::last_write_time(header) - std::chrono::hours(1);
     fs::last_write_time(header, old);
-    ASSERT_TRUE(
-        dir.write("files.tsv", "kStatements\tData/S.dat\t4096\t273\t-\tthe console\tstatements\n"));
+    ASSERT_TRUE(dir.write("readers.tsv",
+                          "kLinesReader\t4096\t273\t-\tthe console\tstatements\n"
+                          "kOtherReader\t8192\t80\t12\tNoxel\tnames\n"));
     ASSERT_EQ(MakeHeader(dir, kFiles).status, 0);
     EXPECT_NE(fs::last_write_time(header), old);
-    EXPECT_NE(ReadFile(header).find("kStatements{\"Data/S.dat\", 4096, 273, 0};"),
-              std::string::npos)
-        << ReadFile(header);
+    text = ReadFile(header);
+    ExpectLines(text, {"kLinesReader{4096, 273, 0};", "kStatements{\"Data/S.dat\", 4096, 273, 0};",
+                       "kMore{\"Data/M.dat\", 4096, 273, 0};", "kNames{\"N.dat\", 8192, 80, 12};"});
+    EXPECT_EQ(text.find("274"), std::string::npos) << text;
+}
+
+// The library takes the counts too, so they stand outside any namespace.
+TEST(CountsTable, EachRowIsAConstantOutsideAnyNamespace) {
+    const ScratchDir dir("orven-counts");
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("counts.tsv",
+                          "# name\tnumber\tnote\nkHintSteps\t11\tsteps\n"
+                          "kModelNameMax\t64\tname\n"));
+    ASSERT_EQ(MakeHeader(dir, kCounts).status, 0);
+    const std::string text = ReadFile(dir.file(kCounts.header));
+    ExpectLines(text, {"inline constexpr int kHintSteps = 11;",
+                       "inline constexpr int kModelNameMax = 64;"});
+    EXPECT_EQ(text.find("namespace"), std::string::npos) << text;
 }
 
 TEST(ConsolesTable, EachRowGivesItsConsolesNumberAndWhatItShows) {
@@ -185,17 +235,17 @@ TEST(ConsolesTable, EachRowGivesItsConsolesNumberAndWhatItShows) {
                           "Master LCC\t10\tyes\tname\tholds\tLCC\n"));
     ASSERT_EQ(MakeHeader(dir, kConsoles).status, 0);
     const std::string text = ReadFile(dir.file(kConsoles.header));
-    for (const char* line : {
-             "inline constexpr int kExternalTankConsole = 4;",
-             "inline constexpr int kBioSysConsole = 6;",
-             "inline constexpr int kEclssConsole = 7;",
-             "inline constexpr int kMasterLccConsole = 10;",
-             "{kExternalTankConsole, true, ConsoleColumn::kAltView, false, 4, nullptr},",
-             "{kBioSysConsole, false, ConsoleColumn::kSubsystem, false, 6, nullptr},",
-             "{kEclssConsole, true, ConsoleColumn::kSubsystem, false, 8, nullptr},",
-             "{kMasterLccConsole, true, ConsoleColumn::kName, true, 0, \"LCC\"},",
-         })
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    ExpectLines(text,
+                {
+                    "inline constexpr int kExternalTankConsole = 4;",
+                    "inline constexpr int kBioSysConsole = 6;",
+                    "inline constexpr int kEclssConsole = 7;",
+                    "inline constexpr int kMasterLccConsole = 10;",
+                    "{kExternalTankConsole, true, ConsoleColumn::kAltView, false, 4, nullptr},",
+                    "{kBioSysConsole, false, ConsoleColumn::kSubsystem, false, 6, nullptr},",
+                    "{kEclssConsole, true, ConsoleColumn::kSubsystem, false, 8, nullptr},",
+                    "{kMasterLccConsole, true, ConsoleColumn::kName, true, 0, \"LCC\"},",
+                });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Counts.h"
 #include "FileFacts.h"
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
@@ -151,6 +152,16 @@ const std::vector<Breakage>& Breakages() {
          },
          std::string(kNames) + ":7: line longer than " + std::to_string(files::kNames.line) +
              " characters"},
+        // the library refuses to register a name longer than the name
+        // directory holds
+        {"NamesFileNameLongerThanTheLibraryTakes",
+         [](const fs::path& d) {
+             return EditLine(d / kNames, "005 ", [](std::string l) {
+                 return l.substr(0, l.rfind(' ') + 1) + std::string(kModelNameMax + 1, 'N');
+             });
+         },
+         std::string(kNames) +
+             ":7: expected index, one-character subsystem, one-character view and a name"},
         {"LabelsInALinkLoop",
          [](const fs::path& d) {
              fs::remove(d / kTorqLabels);

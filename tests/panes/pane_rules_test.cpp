@@ -1,6 +1,7 @@
 // The panes' plain rules: the overlay's look of a measurement and its
 // alert and report steps, the labelling-file readers, and the frames the
 // tank and weather videos show.
+#include "Counts.h"
 #include "FrameRules.h"
 #include "FsRules.h"
 #include "GlText.h"
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -321,13 +323,18 @@ TEST(ParseOutline, FieldWithoutATrailingBlankIsNotStored) {
     EXPECT_EQ(o.points[0].z, 0.0f);
 }
 
-TEST(ParseOutline, AtMostAThousandPoints) {
+// Pairs of a point and a vertex, each pair a segment of two, past both caps
+// of counts.tsv.
+TEST(ParseOutline, AtMostItsCountsOfPointsAndSegments) {
     std::string file;
-    for (int i = 0; i < 1200; ++i) file += (i % 2 ? "V 1 1 0 \n" : "P 0 0 0 \n");
+    for (int i = 0; i < 2 * (kOutlinePoints + 2 * kOutlineSegments); ++i)
+        file += (i % 2 ? "V 1 1 0 \n" : "P 0 0 0 \n");
     Outline o = ParseOutline(file);
-    EXPECT_EQ(o.points.size(), 1000u);
-    EXPECT_EQ(o.segmentLengths.size(), 500u);
-    EXPECT_EQ(o.LineVertices().size(), 1000u);
+    const size_t points = kOutlinePoints;
+    const size_t segments = std::min<size_t>(kOutlineSegments, (points + 1) / 2);
+    EXPECT_EQ(o.points.size(), points);
+    EXPECT_EQ(o.segmentLengths.size(), segments);
+    EXPECT_EQ(o.LineVertices().size(), std::min(points, 2 * segments));
 }
 
 TEST(ParseLabels, AtMostAThousandLabelsTheRestCounted) {

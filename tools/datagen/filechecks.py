@@ -179,7 +179,7 @@ def check_names_file(root, records, err):
             err('%s:%d' % (rel, n), 'line longer than %d characters, the most Noxel reads of a line'
                 % sd.FILES['kNames'].line)
     for n, f in got:
-        if len(f) != 4 or len(f[1]) != 1 or len(f[2]) != 1 or len(f[3]) > 64:
+        if len(f) != 4 or len(f[1]) != 1 or len(f[2]) != 1 or len(f[3]) > sd.MODEL_NAME_MAX:
             err('%s:%d' % (rel, n), 'expected index, one-character subsystem, one-character view and a name')
     names = [f[3] for _, f in got if len(f) == 4]
     want = [records[v]['name'] for v in sorted(records)]

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Makes the readers' header of file facts from data/files.tsv.
+"""Makes the readers' header of file facts from data/readers.tsv and data/files.tsv.
 
     files_header.py [--data DIR] --out FILE
 
-The header holds one constant a row of the table, in namespace orven::files: the file's path in the
-working directory, the most of it read, and the characters of a line and of a field kept (0: no field).
+The header holds, in namespace orven::files, one constant a reader (the most of a file it reads, and the
+characters of a line and of a field it keeps, 0: no field) and one a file (its path in the working
+directory with its reader's caps).
 """
 
 import os
@@ -17,15 +18,22 @@ import sampledata as sd  # noqa: E402
 
 
 def header_text(data):
-    facts = sd.load_files(os.path.join(data, sd.FILES_TABLE))
-    lines = ['// Made from data/files.tsv by tools/datagen/files_header.py: edit that file.', '#pragma once', '',
+    readers, files = sd.load_files(data)
+    lines = ['// Made from data/readers.tsv and data/files.tsv by tools/datagen/files_header.py: edit those',
+             '// files.', '#pragma once', '',
              'namespace orven::files {', '',
-             '// A file a program reads: its path in the working directory, the most of it',
-             '// read, and the characters of a line and of a field kept (0: no field).',
+             '// A reader of files: the most of a file it reads, and the characters of a',
+             '// line and of a field it keeps (0: no field).',
+             'struct Caps {', '    long bytes;', '    int line;', '    int field;', '};', '',
+             '// A file a program reads: its path in the working directory and its',
+             "// reader's caps.",
              'struct Facts {', '    const char* path;', '    long bytes;', '    int line;', '    int field;', '};',
              '']
-    for name, f in facts.items():
-        lines += ['// %s (read by %s)' % (f.what, f.reader),
+    for name, r in readers.items():
+        lines += ['// Read by %s: %s' % (r.reader, r.what), 'inline constexpr Caps %s{%d, %d, %d};' % (name, r.bytes, r.line, r.field or 0)]
+    lines += ['']
+    for name, f in files.items():
+        lines += ['// %s, read as %s' % (f.what, f.caps),
                   'inline constexpr Facts %s{"%s", %d, %d, %d};' % (name, f.path, f.bytes, f.line, f.field or 0)]
     return '\n'.join(lines + ['', '}  // namespace orven::files', ''])
 

@@ -11,7 +11,8 @@ import re
 # the tables of the model and the rules it is held to, in the source tree
 DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data'))
 MALFUNCTIONS_TABLE, CONSOLES_TABLE, UNPOWERED_TABLE = 'malfunctions.tsv', 'consoles.tsv', 'unpowered.tsv'
-INDEXES_TABLE, COMMANDS_TABLE, FILES_TABLE = 'indexes.tsv', 'commands.tsv', 'files.tsv'
+INDEXES_TABLE, COMMANDS_TABLE = 'indexes.tsv', 'commands.tsv'
+READERS_TABLE, FILES_TABLE, COUNTS_TABLE = 'readers.tsv', 'files.tsv', 'counts.tsv'
 
 NUM_INDEXES = 419
 MODEL_NAME = 'SKYRANE'
@@ -25,20 +26,14 @@ WEATHER_VIDEO = 'Data/Weather/MultiScreen560x400Cinepak.avi'
 TANK_VIDEO = 'Data/ExternalTank/ET_DRAINING_1040x749_composite.avi'
 COCKPIT = 'Data/Eclss/SKR-Cockpit_1024x1280.bmp'
 
-# command texts travel in a 31-character ring slot
-COMMAND_MAX = 31
-APPLY_VALUE_MAX = 8
-
-# the most characters of a data base's unit and name
+# the validator's own rules for good data, which no program holds: the console keeps more of a unit and a
+# name (its record's unit and name, cut at the data base reader's field of readers.tsv)
 UNIT_MAX = 10
 NAME_MAX = 30
-# the steps of a hint table's row, and the statements the console reads
-HINT_STEPS = 11
-STATEMENTS = 25
+# the longest number an APPLY command of the sample is checked to fit with (the console sends any number)
+APPLY_VALUE_MAX = 8
 # for the files the validator reads in pieces or through another program, the most it reads
 OTHER_BYTES_MAX = 64 << 20
-OUTLINE_POINTS = 1000
-OUTLINE_SEGMENTS = 500
 LABEL_KEYWORDS = ('U', 'L', 'T11', 'T12', 'T13', 'T15')
 
 # caption offsets: a caption stands left of its value on the pane
@@ -164,25 +159,55 @@ def load_indexes(path):
     return out
 
 
-FileFacts = collections.namedtuple('FileFacts', 'path bytes line field reader what')
+ReaderCaps = collections.namedtuple('ReaderCaps', 'bytes line field reader what')
+FileFacts = collections.namedtuple('FileFacts', 'path bytes line field reader what caps')
 
 
-def load_files(path):
-    """{C++ name: FileFacts} of the files the programs read, in table order; field None where the table
-    says - (no field)."""
-    out, paths = {}, {}
-    for n, name, rel, size, line, field, reader, what in _load(
-            path, 'name, path, bytes, line, field (or -), reader and what it is', str, str, int, int,
+def load_readers(path):
+    """{C++ name: ReaderCaps} of the readers of the files, in table order; field None where the table says -
+    (no field)."""
+    out = {}
+    for n, name, size, line, field, reader, what in _load(
+            path, 'name, bytes, line, field (or -), reader and what its caps count', str, int, int,
             lambda c: None if c == '-' else int(c), str, str, lines=True):
         _constant(path, n, name, out)
+        if size < 1 or line < 1 or (field is not None and field < 1):
+            raise TableError('%s:%d: bytes, line and field must be at least 1' % (path, n))
+        out[name] = ReaderCaps(size, line, field, reader, what)
+    return out
+
+
+def load_files(data_dir):
+    """({C++ name: ReaderCaps}, {C++ name: FileFacts}) of the readers and of the files the programs read, in
+    table order; a file's facts hold its reader's caps and name (caps)."""
+    readers = load_readers(os.path.join(data_dir, READERS_TABLE))
+    path = os.path.join(data_dir, FILES_TABLE)
+    out, paths = {}, {}
+    for n, name, rel, reader, what in _load(path, 'name, path, reader and what it is', str, str, str, str,
+                                            lines=True):
+        _constant(path, n, name, out)
+        if name in readers:
+            raise TableError('%s:%d: %s is the name of a reader of %s' % (path, n, name, READERS_TABLE))
         if not re.fullmatch(r'[A-Za-z0-9_.-]+(/[A-Za-z0-9_.-]+)*', rel) or '..' in rel.split('/'):
             raise TableError('%s:%d: "%s" is no path inside the working directory' % (path, n, rel))
         if rel in paths:
             raise TableError('%s:%d: %s is the path of %s too' % (path, n, rel, paths[rel]))
-        if size < 1 or line < 1 or (field is not None and field < 1):
-            raise TableError('%s:%d: bytes, line and field must be at least 1' % (path, n))
+        if reader not in readers:
+            raise TableError('%s:%d: %s is no reader of %s' % (path, n, reader, READERS_TABLE))
         paths[rel] = name
-        out[name] = FileFacts(rel, size, line, field, reader, what)
+        caps = readers[reader]
+        out[name] = FileFacts(rel, caps.bytes, caps.line, caps.field, caps.reader, what, reader)
+    return readers, out
+
+
+def load_counts(path):
+    """{C++ name: number} of the counts the programs' readers and the validator share, in table order."""
+    out = {}
+    for n, name, value, _ in _load(path, 'name, number and what it counts', str, int, str, lines=True):
+        _constant(path, n, name, out)
+        if value < 1:
+            raise TableError('%s:%d: a count is at least 1' % (path, n))
+        out[name] = value
     return out
 
 
@@ -205,12 +230,19 @@ def load_statements(path):
         return [line.rstrip('\n') for line in f]
 
 
-# the files the console and Noxel read, and how much of each they take (data/files.tsv)
-FILES = load_files(os.path.join(DATA_DIR, FILES_TABLE))
+# the files the console and Noxel read, and how much of each their readers take (data/readers.tsv and
+# data/files.tsv)
+FILES = load_files(DATA_DIR)[1]
 FILE_AT = {f.path: f for f in FILES.values()}
 NAMES_FILE, DB_FILE = FILES['kNames'].path, FILES['kDataBase'].path
 HINT_TABLE, HINT_STATEMENTS = FILES['kHintTable'].path, FILES['kHintStatements'].path
 TORQ_LABELS, TANK_LABELS, ECLSS_LABELS = (FILES[k].path for k in ('kTorqLabels', 'kTankLabels', 'kEclssLabels'))
+
+# the counts the readers hold (data/counts.tsv)
+COUNTS = load_counts(os.path.join(DATA_DIR, COUNTS_TABLE))
+HINT_STEPS, STATEMENTS = COUNTS['kHintSteps'], COUNTS['kHintStatements']
+OUTLINE_POINTS, OUTLINE_SEGMENTS = COUNTS['kOutlinePoints'], COUNTS['kOutlineSegments']
+MODEL_NAME_MAX, COMMAND_MAX = COUNTS['kModelNameMax'], COUNTS['kCommandTextMax']
 
 
 class Sources:
