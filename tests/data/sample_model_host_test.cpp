@@ -147,11 +147,12 @@ struct Console {
 std::vector<Console> Consoles() {
     std::vector<Console> out;
     for (const auto& row : ReadTable(DataDir() + "/consoles.tsv")) {
-        EXPECT_EQ(row.size(), 6u) << "consoles.tsv: console, number, colours, column, test, value";
-        EXPECT_TRUE(row.size() == 6 &&
+        EXPECT_EQ(row.size(), 7u)
+            << "consoles.tsv: console, number, colours, column, test, value, pane";
+        EXPECT_TRUE(row.size() == 7 &&
                     (row[3] == "subsystem" || row[3] == "alt_view" || row[3] == "name"))
             << "consoles.tsv names a column the test does not read";
-        if (row.size() == 6 && row[2] == "yes") out.push_back({row[0], row[3], row[4], row[5]});
+        if (row.size() == 7 && row[2] == "yes") out.push_back({row[0], row[3], row[4], row[5]});
     }
     return out;
 }
