@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Consoles.h"
 #include "FileFacts.h"
 #include "ModelHostProcess.h"
 #include "ScratchDir.h"
@@ -647,20 +648,34 @@ TEST(SampleDirectory, ValidatorHoldsAnUnpoweredReadingToItsTable) {
 }
 
 // Which records a console shows is its row of data/consoles.tsv: with
-// ECLSS's records and its row moved to subsystem 8, the generator captions
-// the ECLSS pane as before and the validator accepts what it makes.
+// ECLSS's records and its row moved to a subsystem no console has, the
+// generator captions the ECLSS pane as before and the validator accepts
+// what it makes.
 TEST(SampleDirectory, GeneratorAndValidatorFollowAConsolesSubsystemInItsTable) {
     const ScratchDir tmp("orven-consoles");
     ASSERT_TRUE(tmp.ok());
     const fs::path data = CopyOfTheTables(tmp), out = fs::path(tmp.path()) / "sample";
-    ASSERT_TRUE(EditLine(data / "consoles.tsv", "ECLSS\t",
-                         [](std::string l) { return ReplaceWord(l, "\tis\t7\t", "\tis\t8\t"); }));
+    const auto taken = [](int n) {
+        return n == kEverySubsystem ||
+               std::any_of(std::begin(kConsoleRows), std::end(kConsoleRows),
+                           [n](const ConsoleTableRow& row) {
+                               return row.column != ConsoleColumn::kName && row.number == n;
+                           });
+    };
+    int unused = 1;
+    while (taken(unused)) ++unused;
+    const std::string from = "\t" + std::to_string(ConsoleRowOf(kEclssConsole)->number) + "\t",
+                      to = "\t" + std::to_string(unused) + "\t";
+    ASSERT_TRUE(EditLine(data / "consoles.tsv", "ECLSS\t", [&](std::string l) {
+        return ReplaceWord(l, "\tis" + from, "\tis" + to);
+    }));
     auto rows = Lines(ReadFile(data / "variables.tsv"));
     int moved = 0;
     for (auto& row : rows) {
         const size_t at = row.find('\t', row.find('\t') + 1);  // before the subsystem
-        if (row.rfind("#", 0) != 0 && at != std::string::npos && row.compare(at, 3, "\t7\t") == 0) {
-            row.replace(at, 3, "\t8\t");
+        if (row.rfind("#", 0) != 0 && at != std::string::npos &&
+            row.compare(at, from.size(), from) == 0) {
+            row.replace(at, from.size(), to);
             ++moved;
         }
     }

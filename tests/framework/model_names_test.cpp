@@ -235,15 +235,20 @@ TEST(HitTest, OverlappingItemsAllHitInFileOrderAndSharedRecordsNever) {
         r.hitXAlt = ax;
         r.hitYAlt = ay;
     };
+    // The subsystems and the view of the consoles' rows of the table.
+    const int torq1 = ConsoleRowOf(kTorq1Console)->number,
+              eclss = ConsoleRowOf(kEclssConsole)->number,
+              view = ConsoleRowOf(kExternalTankConsole)->number;
     // Lines beyond these hold value index 0 with its click point (0, 0).
-    add(0, 12, 1, 0, 100, 100, 0, 0);
-    add(1, 5, 1, 0, 120, 102, 0, 0);  // 20 right, 2 down: both hit
-    add(2, 30, 9, 0, 100, 100, 0, 0);  // every console's: never hit
-    add(3, 31, 7, 4, 100, 100, 100, 100);  // tank view by its alternate point
-    add(4, 32, 4, 0, 100, 100, 100, 100);  // tank record without the view: no
-    EXPECT_EQ(HitModelLines(*db, 1, 110, 101, 1.0f, 1.0f), (std::vector<int>{0, 1}));
-    EXPECT_EQ(HitModelLines(*db, 4, 100, 100, 1.0f, 1.0f), (std::vector<int>{3}));
-    EXPECT_EQ(HitModelLines(*db, 7, 100, 100, 1.0f, 1.0f), (std::vector<int>{3}));
+    add(0, 12, torq1, 0, 100, 100, 0, 0);
+    add(1, 5, torq1, 0, 120, 102, 0, 0);  // 20 right, 2 down: both hit
+    add(2, 30, kEverySubsystem, 0, 100, 100, 0, 0);  // every console's: never hit
+    add(3, 31, eclss, view, 100, 100, 100, 100);  // tank view by its alternate point
+    add(4, 32, kExternalTankConsole, 0, 100, 100, 100, 100);  // tank record without the view: no
+    EXPECT_EQ(HitModelLines(*db, kTorq1Console, 110, 101, 1.0f, 1.0f), (std::vector<int>{0, 1}));
+    EXPECT_EQ(HitModelLines(*db, kExternalTankConsole, 100, 100, 1.0f, 1.0f),
+              (std::vector<int>{3}));
+    EXPECT_EQ(HitModelLines(*db, kEclssConsole, 100, 100, 1.0f, 1.0f), (std::vector<int>{3}));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
     consoles_header.py [--data DIR] --out FILE
 
 The header holds each console's number as a constant named after it (TORQ 1: kTorq1Console) and the table's
-rows, in namespace orven; the validator and the host-alone test read the same table.
+rows, in namespace orven; the validator and the generator read the same table (sampledata.shows_on), the
+pane column only they.
 """
 
 import os
