@@ -61,19 +61,20 @@ void SetUpTorq(ConsoleWindow* c) {
 }
 
 ConsoleWindow* BuildBioSys(int x, int y, int w, int h) {
-    return new SchematicConsole(x, y, w, h, kBioSysLayout, 3, "Model Output", "LAUNCH HOLD", 6,
-                                "OP BIOINSTRUMENTATION SYSTEM");
+    return new SchematicConsole(x, y, w, h, kBioSysLayout, 3, "Model Output", "LAUNCH HOLD",
+                                kBioSysConsole, "OP BIOINSTRUMENTATION SYSTEM");
 }
 
 void SetUpBioSys(ConsoleWindow* c) {
-    ShowSchematic(Schematic(c), 6, "OP BIOINSTRUMENTATION SYSTEM");
+    ShowSchematic(Schematic(c), kBioSysConsole, "OP BIOINSTRUMENTATION SYSTEM");
 }
 
 ConsoleWindow* BuildEclss(int x, int y, int w, int h) {
-    return new SchematicConsole(x, y, w, h, kEngineLayout, 0, "Model Output", nullptr, 7, "ECLSS");
+    return new SchematicConsole(x, y, w, h, kEngineLayout, 0, "Model Output", nullptr,
+                                kEclssConsole, "ECLSS");
 }
 
-void SetUpEclss(ConsoleWindow* c) { ShowSchematic(Schematic(c), 7, "ECLSS SYSTEM"); }
+void SetUpEclss(ConsoleWindow* c) { ShowSchematic(Schematic(c), kEclssConsole, "ECLSS SYSTEM"); }
 
 constexpr ConsoleRow kEngineRow(ConsoleWindow* (*build)(int, int, int, int),
                                 void (*setUp)(ConsoleWindow*)) {
@@ -118,9 +119,9 @@ void SetUpWeather(ConsoleWindow* c) {
 
 // In the main window's row order (MainWindowRow).
 const ConsoleRow kConsoles[kSubsystems] = {
-    kEngineRow(BuildTorq<1>, SetUpTorq<1>),
-    kEngineRow(BuildTorq<2>, SetUpTorq<2>),
-    kEngineRow(BuildTorq<3>, SetUpTorq<3>),
+    kEngineRow(BuildTorq<kTorq1Console>, SetUpTorq<kTorq1Console>),
+    kEngineRow(BuildTorq<kTorq2Console>, SetUpTorq<kTorq2Console>),
+    kEngineRow(BuildTorq<kTorq3Console>, SetUpTorq<kTorq3Console>),
     {BuildExternalTank,
      SetUpExternalTank,
      {VideoConsole::TankThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},

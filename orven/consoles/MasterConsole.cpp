@@ -1,6 +1,7 @@
 #include "MasterConsole.h"
 
 #include "ConsoleKeys.h"
+#include "Consoles.h"
 #include "EngineFit.h"
 #include "ModelNames.h"
 #include "Speech.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int kPassNs = 400000000;
 constexpr const char* kEngineLabels[3] = {"TORQ 1", "TORQ 2", "TORQ 3"};
+// The consoles whose records the engine tabs 1 to 3 show.
+constexpr int kEngineConsoles[3] = {kTorq1Console, kTorq2Console, kTorq3Console};
 
 struct SummaryBox {
     const char* label;
@@ -64,6 +67,18 @@ std::string EngineText(float value) {
     char text[64];
     std::snprintf(text, sizeof text, "%13.2f", value);
     return text;
+}
+
+// Whether the record shows on engine tab `tab` (1-3; no other tab shows it).
+bool OnEngineTab(const ModelVariableRecord& r, int tab) {
+    return tab >= 1 && tab <= 3 && ShowsOn(r, kEngineConsoles[tab - 1]);
+}
+
+// The engine tab (1-3) that shows the record, 0 for none.
+int EngineTabOf(const ModelVariableRecord& r) {
+    for (int tab = 1; tab <= 3; ++tab)
+        if (OnEngineTab(r, tab)) return tab;
+    return 0;
 }
 
 void Apply(Fl_Output* o, const Look& look, const std::string& text) {
@@ -193,7 +208,7 @@ void MasterConsole::BuildEngineTab(int engine) {
     for (int v : db_->otherIndexes) {
         if (v < 0 || v >= kModelRecords) continue;
         const ModelVariableRecord& r = db_->records[v];
-        if (r.subsystem != engine) continue;
+        if (!OnEngineTab(r, engine)) continue;
         int rx = ScaledX(r.masterX), ry = ScaledY(r.masterY), rw = ScaledX(r.masterW),
             rh = ScaledY(r.masterH);
         auto* unit = new Fl_Box(rx, ry, rw, rh);
@@ -240,13 +255,14 @@ void MasterConsole::FitEngineTexts() {
     for (int v : db_->otherIndexes) {
         if (v < 0 || v >= kModelRecords || !outputs_[v] || !units_[v]) continue;
         const ModelVariableRecord& r = db_->records[v];
-        if (r.subsystem < 1 || r.subsystem > 3) continue;
+        const int tab = EngineTabOf(r);
+        if (!tab) continue;
         Engine e{outputs_[v], units_[v], -1, EngineText(kFailingShownFactor * r.failLow),
                  EngineText(kFailingShownFactor * r.failHigh)};
         FitText(*e.value, {e.low.c_str(), e.high.c_str()});
         size = std::min<int>(size, e.value->textsize());
         for (int k = 0; k < 3; ++k) {
-            const Fl_Box* b = engineBackground_[3 * (r.subsystem - 1) + k];
+            const Fl_Box* b = engineBackground_[3 * (tab - 1) + k];
             if (e.value->x() >= b->x() && e.value->x() < b->x() + b->w()) e.column = k;
         }
         if (e.column >= 0) engines.push_back(e);
@@ -337,7 +353,7 @@ void MasterConsole::HitTest(int x, int y, int tab) {
     for (int v : list) {
         if (v < 0 || v >= kModelRecords) continue;
         const ModelVariableRecord& r = db_->records[v];
-        if (tab != kLccTab && r.subsystem != tab) continue;
+        if (tab != kLccTab && !OnEngineTab(r, tab)) continue;
         if (HitsClickPoint(x, y, r.masterHitX, r.masterHitY, ScaleX(), ScaleY())) hits.push_back(v);
     }
     for (int v : hits) PopupModelMenu(0, v, x, y);
@@ -349,7 +365,7 @@ void MasterConsole::EngineTabPass() {
     int tab = engineTab_.load();
     if (tab < 1 || tab > 3) return;
     for (int v : db_->otherIndexes) {
-        if (v < 0 || v >= kModelRecords || db_->records[v].subsystem != tab) continue;
+        if (v < 0 || v >= kModelRecords || !OnEngineTab(db_->records[v], tab)) continue;
         const ModelVariableRecord& r = db_->records[v];
         float value = 0.0f;
         db_->GetValue(v, value);

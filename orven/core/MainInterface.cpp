@@ -3,6 +3,7 @@
 #include "JpegPicture.h"
 #include "ButtonLabel.h"
 #include "CloseBox.h"
+#include "ConsoleTable.h"
 #include "HintLog.h"
 #include "InfoWindow.h"
 #include "MainWindow.h"
@@ -38,11 +39,13 @@ struct SubsystemRow {
 };
 
 constexpr SubsystemRow kRows[kSubsystems] = {
-    {"TORQ 1", 525, 1},  {"TORQ 2", 555, 2}, {"TORQ 3", 585, 3}, {"EXT TANK", 616, 4},
-    {"WEATHER", 646, 5}, {"BIOSYS", 677, 6}, {"ECLSS", 707, 7},  {"MASTER", 738, 99},
+    {"TORQ 1", 525, kTorq1Console},    {"TORQ 2", 555, kTorq2Console},
+    {"TORQ 3", 585, kTorq3Console},    {"EXT TANK", 616, kExternalTankConsole},
+    {"WEATHER", 646, kWeatherConsole}, {"BIOSYS", 677, kBioSysConsole},
+    {"ECLSS", 707, kEclssConsole},     {"MASTER", 738, 99},
 };
-static_assert(kRows[kExternalTankRow].consoleId == 4 && kRows[kWeatherRow].consoleId == 5 &&
-              kRows[kMasterRow].consoleId == 99);
+static_assert(kRows[kExternalTankRow].consoleId == kExternalTankConsole &&
+              kRows[kWeatherRow].consoleId == kWeatherConsole && kRows[kMasterRow].consoleId == 99);
 
 constexpr const char* kLauncherPictures[3] = {
     "Data/OrvenMain/SKR_112_Launcher1280x1024.jpg",

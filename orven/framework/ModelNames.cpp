@@ -14,34 +14,38 @@ namespace orven {
 
 namespace {
 
-// The value indexes each subsystem's Model Names list shows (1-7).
+// The value indexes each console's Model Names list shows.
 const std::vector<int>& ShownTable(int subsystem) {
     static const std::vector<int> kNone;
-    static const std::vector<int> kTables[8] = {
-        {},
-        {0, 1, 9, 10, 11, 12, 20, 21, 22, 23, 24, 25, 26, 27, 89, 90, 388, 389},
-        {28, 29, 37, 38, 39, 47, 48, 49, 50, 51, 52, 53, 54, 55, 94, 95, 393, 394},
-        {56, 57, 65, 66, 67, 68, 76, 77, 78, 79, 80, 81, 82, 83, 99, 100, 398, 399},
-        {25,  26,  27,  53,  54,  55,  81,  82,  83,  104, 105, 106,
-         107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117},
-        {},
-        {},
-        {129, 130, 134, 135, 137, 143, 146, 149, 151, 152, 155, 412, 413, 414, 415},
+    static const struct {
+        int console;
+        std::vector<int> indexes;
+    } kTables[] = {
+        {kTorq1Console, {0, 1, 9, 10, 11, 12, 20, 21, 22, 23, 24, 25, 26, 27, 89, 90, 388, 389}},
+        {kTorq2Console, {28, 29, 37, 38, 39, 47, 48, 49, 50, 51, 52, 53, 54, 55, 94, 95, 393, 394}},
+        {kTorq3Console,
+         {56, 57, 65, 66, 67, 68, 76, 77, 78, 79, 80, 81, 82, 83, 99, 100, 398, 399}},
+        {kExternalTankConsole, {25,  26,  27,  53,  54,  55,  81,  82,  83,  104, 105, 106,
+                                107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117}},
+        {kEclssConsole,
+         {129, 130, 134, 135, 137, 143, 146, 149, 151, 152, 155, 412, 413, 414, 415}},
     };
-    return subsystem >= 1 && subsystem <= 7 ? kTables[subsystem] : kNone;
+    for (const auto& t : kTables)
+        if (t.console == subsystem) return t.indexes;
+    return kNone;
 }
 
 }  // namespace
 
 int CommandBlockRows(int subsystem) {
     switch (subsystem) {
-        case 1:
-        case 2:
-        case 3: return kTorqCommandRows;
-        case 4: return kTankCommandRows;
-        case 6: return kBioSysCommandRows;
-        case 7: return kEclssCommandRows;
-        case 10: return kMasterCommandRows;
+        case kTorq1Console:
+        case kTorq2Console:
+        case kTorq3Console: return kTorqCommandRows;
+        case kExternalTankConsole: return kTankCommandRows;
+        case kBioSysConsole: return kBioSysCommandRows;
+        case kEclssConsole: return kEclssCommandRows;
+        case kMasterLccConsole: return kMasterCommandRows;
         default: return 0;
     }
 }

@@ -1,5 +1,7 @@
 #include "LabelFile.h"
 
+#include "ConsoleTable.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -43,17 +45,17 @@ float Number(const std::string& token) { return std::strtof(token.c_str(), nullp
 
 const char* LabelFileOf(int modelType) {
     switch (modelType) {
-        case 1:
-        case 2:
-        case 3: return files::kTorqLabels.path;
-        case 4: return files::kTankLabels.path;
-        case 7: return files::kEclssLabels.path;
+        case kTorq1Console:
+        case kTorq2Console:
+        case kTorq3Console: return files::kTorqLabels.path;
+        case kExternalTankConsole: return files::kTankLabels.path;
+        case kEclssConsole: return files::kEclssLabels.path;
         default: return nullptr;
     }
 }
 
 const char* OutlineFileOf(int modelType) {
-    return modelType == 7 ? nullptr : LabelFileOf(modelType);
+    return modelType == kEclssConsole ? nullptr : LabelFileOf(modelType);
 }
 
 const LabelStyle* LabelStyleOf(const std::string& keyword) {

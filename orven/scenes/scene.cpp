@@ -1,5 +1,7 @@
 #include "scene.h"
 
+#include "ConsoleTable.h"
+
 #include "gl_api.h"
 #include "mesh.h"
 #include "scene_assets.h"
@@ -48,11 +50,11 @@ void DrawAsset(const SceneModelAsset& asset) {
 
 void ModelScene::Draw(int model_type) {
     switch (model_type) {
-        case 1:
-        case 2:
-        case 3: DrawTorq(); break;
-        case 4: DrawExternalTank(); break;
-        case 7: DrawEclss(); break;
+        case kTorq1Console:
+        case kTorq2Console:
+        case kTorq3Console: DrawTorq(); break;
+        case kExternalTankConsole: DrawExternalTank(); break;
+        case kEclssConsole: DrawEclss(); break;
         default: break;
     }
 }

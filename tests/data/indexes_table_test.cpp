@@ -59,7 +59,7 @@ bool WriteGoodTables(const ScratchDir& dir) {
     return dir.write("indexes.tsv", "kGate\t373\tgate\n") &&
            dir.write("commands.tsv", kOneCommand) && dir.write("readers.tsv", kOneReader) &&
            dir.write("files.tsv", kOneFile) && dir.write("counts.tsv", "kHintSteps\t11\tsteps\n") &&
-           dir.write("consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\n");
+           dir.write("consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\n");
 }
 
 struct Refused {
@@ -113,21 +113,23 @@ const Refused kRefused[] = {
     {"CountOfNone", &kCounts, "counts.tsv", "kHintSteps\t0\tn\n", "counts.tsv:1"},
     {"CountWithoutNote", &kCounts, "counts.tsv", "kHintSteps\t11\n", "counts.tsv:1"},
     {"RepeatedConsoleNumber", &kConsoles, "consoles.tsv",
-     "TORQ 1\t1\tyes\tsubsystem\tis\t1\nTORQ 2\t1\tyes\tsubsystem\tis\t2\n", "consoles.tsv:2"},
+     "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\nTORQ 2\t1\tyes\tsubsystem\tis\t2\t-\n",
+     "consoles.tsv:2"},
     {"ColoursNeitherYesNorNo", &kConsoles, "consoles.tsv",
-     "# a comment\nTORQ 1\t1\tred\tsubsystem\tis\t1\n", "consoles.tsv:2"},
-    {"NoColumnOfTheDataBase", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tconsole\tis\t1\n",
+     "# a comment\nTORQ 1\t1\tred\tsubsystem\tis\t1\t-\n", "consoles.tsv:2"},
+    {"NoColumnOfTheDataBase", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tconsole\tis\t1\t-\n",
      "consoles.tsv:1"},
-    {"NeitherIsNorHolds", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tlike\t1\n",
+    {"NeitherIsNorHolds", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tlike\t1\t-\n",
      "consoles.tsv:1"},
-    {"NoConsoleNumber", &kConsoles, "consoles.tsv", "TORQ 1\tone\tyes\tsubsystem\tis\t1\n",
+    {"NoConsoleNumber", &kConsoles, "consoles.tsv", "TORQ 1\tone\tyes\tsubsystem\tis\t1\t-\n",
      "consoles.tsv:1"},
-    {"AColumnTheConsolesDoNotRead", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tunit\tis\tPSI\n",
-     "TORQ 1 tests unit"},
+    {"AColumnTheConsolesDoNotRead", &kConsoles, "consoles.tsv",
+     "TORQ 1\t1\tyes\tunit\tis\tPSI\t-\n", "TORQ 1 tests unit"},
     {"ASubsystemThatHoldsAText", &kConsoles, "consoles.tsv",
-     "TORQ 1\t1\tyes\tsubsystem\tholds\t1\n", "TORQ 1"},
+     "TORQ 1\t1\tyes\tsubsystem\tholds\t1\t-\n", "TORQ 1"},
+    {"NoPane", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\n", "consoles.tsv:1"},
     {"AnAlternateViewOfNoNumber", &kConsoles, "consoles.tsv",
-     "External Tank\t4\tyes\talt_view\tis\tET\n", "External Tank"},
+     "External Tank\t4\tyes\talt_view\tis\tET\t-\n", "External Tank"},
 };
 
 class RefusedTable : public ::testing::TestWithParam<Refused> {};
@@ -228,11 +230,11 @@ TEST(ConsolesTable, EachRowGivesItsConsolesNumberAndWhatItShows) {
     const ScratchDir dir("orven-consoles");
     ASSERT_TRUE(dir.ok());
     ASSERT_TRUE(dir.write("consoles.tsv",
-                          "# console\tnumber\tcolours\tcolumn\ttest\tvalue\n"
-                          "External Tank\t4\tyes\talt_view\tis\t4\n"
-                          "BioSys\t6\tno\tsubsystem\tis\t6\n"
-                          "ECLSS\t7\tyes\tsubsystem\tis\t8\n"
-                          "Master LCC\t10\tyes\tname\tholds\tLCC\n"));
+                          "# console\tnumber\tcolours\tcolumn\ttest\tvalue\tpane\n"
+                          "External Tank\t4\tyes\talt_view\tis\t4\t-\n"
+                          "BioSys\t6\tno\tsubsystem\tis\t6\t-\n"
+                          "ECLSS\t7\tyes\tsubsystem\tis\t8\t-\n"
+                          "Master LCC\t10\tyes\tname\tholds\tLCC\t-\n"));
     ASSERT_EQ(MakeHeader(dir, kConsoles).status, 0);
     const std::string text = ReadFile(dir.file(kConsoles.header));
     ExpectLines(text,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Consoles.h"
 #include "Counts.h"
 #include "FileFacts.h"
 #include "ModelHostProcess.h"
@@ -632,13 +633,19 @@ TEST(SampleDirectory, ValidatorReadsAFileOnlyToItsCap) {
         << r.output.substr(0, 2000);
 }
 
+// A scratch copy of the project's tables, at `tmp`/data.
+fs::path CopyOfTheTables(const ScratchDir& tmp) {
+    const fs::path data = fs::path(tmp.path()) / "data";
+    fs::copy(std::string(ORVEN_SOURCE_DIR) + "/data", data, fs::copy_options::recursive);
+    return data;
+}
+
 // A reading data/unpowered.tsv leaves out of the shutdown check must stay at
 // a shutdown: listed by mistake, the chamber pressure is named.
 TEST(SampleDirectory, ValidatorHoldsAnUnpoweredReadingToItsTable) {
     const ScratchDir tmp("orven-data");
     ASSERT_TRUE(tmp.ok());
-    const fs::path data = fs::path(tmp.path()) / "data";
-    fs::copy(std::string(ORVEN_SOURCE_DIR) + "/data", data, fs::copy_options::recursive);
+    const fs::path data = CopyOfTheTables(tmp);
     WriteFile(data / "unpowered.tsv", ReadFile(data / "unpowered.tsv") + "_MCC_PC\tthe chamber\n");
     RunResult r = Validate(kSample, false, {"--data", data.string()});
     EXPECT_EQ(r.status, 1) << r.output;
@@ -649,6 +656,64 @@ TEST(SampleDirectory, ValidatorHoldsAnUnpoweredReadingToItsTable) {
     EXPECT_NE(r.output.find("though data/unpowered.tsv says it stays at a shutdown"),
               std::string::npos)
         << r.output;
+}
+
+// Which records a console shows is its row of data/consoles.tsv: with
+// ECLSS's records and its row moved to a subsystem no console has, the
+// generator captions the ECLSS pane as before and the validator accepts
+// what it makes.
+TEST(SampleDirectory, GeneratorAndValidatorFollowAConsolesSubsystemInItsTable) {
+    const ScratchDir tmp("orven-consoles");
+    ASSERT_TRUE(tmp.ok());
+    const fs::path data = CopyOfTheTables(tmp), out = fs::path(tmp.path()) / "sample";
+    const auto taken = [](int n) {
+        return n == kEverySubsystem ||
+               std::any_of(std::begin(kConsoleRows), std::end(kConsoleRows),
+                           [n](const ConsoleTableRow& row) {
+                               return row.column != ConsoleColumn::kName && row.number == n;
+                           });
+    };
+    int unused = 1;
+    while (taken(unused)) ++unused;
+    const std::string from = "\t" + std::to_string(ConsoleRowOf(kEclssConsole)->number) + "\t",
+                      to = "\t" + std::to_string(unused) + "\t";
+    ASSERT_TRUE(EditLine(data / "consoles.tsv", "ECLSS\t", [&](std::string l) {
+        return ReplaceWord(l, "\tis" + from, "\tis" + to);
+    }));
+    auto rows = Lines(ReadFile(data / "variables.tsv"));
+    int moved = 0;
+    for (auto& row : rows) {
+        const size_t at = row.find('\t', row.find('\t') + 1);  // before the subsystem
+        if (row.rfind("#", 0) != 0 && at != std::string::npos &&
+            row.compare(at, from.size(), from) == 0) {
+            row.replace(at, from.size(), to);
+            ++moved;
+        }
+    }
+    ASSERT_GT(moved, 0);
+    WriteFile(data / "variables.tsv", Join(rows));
+    RunResult g = RunToEnd(Launch({kPython, kDatagen + "/generate.py", "--out", out.string(),
+                                   "--cache", ORVEN_DATACACHE, "--data", data.string()}),
+                           kScriptMs);
+    ASSERT_EQ(g.status, 0) << g.output;
+    const char* eclss = files::kEclssLabels.path;
+    EXPECT_TRUE(ReadFile(out / eclss) == ReadFile(fs::path(kSample) / eclss))
+        << ReadFile(out / eclss);
+    ExpectAccepted(Validate(out.string(), false, {"--data", data.string()}));
+}
+
+// The pane a console places its labels on is its row's: ECLSS's labels,
+// said to lie on the TORQ pane, are named where they pass that pane's top.
+TEST(SampleDirectory, ValidatorHoldsLabelsToThePaneOfTheirConsolesRow) {
+    const ScratchDir tmp("orven-consoles");
+    ASSERT_TRUE(tmp.ok());
+    const fs::path data = CopyOfTheTables(tmp);
+    ASSERT_TRUE(EditLine(data / "consoles.tsv", "ECLSS\t",
+                         [](std::string l) { return ReplaceWord(l, "\tECLSS", "\tTORQ"); }));
+    RunResult r = Validate(kSample, false, {"--data", data.string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(", 13.3) lies outside the TORQ pane"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("outside the ECLSS pane"), std::string::npos) << r.output;
 }
 
 TEST(SampleDirectory, GeneratorIsRepeatable) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "Consoles.h"
 #include "DataTables.h"
 #include "Limits.h"
 #include "Model.h"
@@ -130,30 +131,22 @@ std::vector<std::string> CausesOf(const std::map<std::string, std::vector<std::s
     return causes;
 }
 
-// The consoles that colour measurements by their limits, and what each shows
-// (data/consoles.tsv: console, number, colours, then a column of the
-// record is the value, or holds it).
-struct Console {
-    std::string name, column, test, value;
-    bool shows(const DbRecord& r) const {
-        const std::string cell = column == "subsystem"  ? std::string(1, r.subsystem)
-                                 : column == "alt_view" ? std::string(1, r.alt_view)
-                                 : column == "name"     ? r.name
-                                                        : "";
-        return test == "is" ? cell == value : cell.find(value) != std::string::npos;
-    }
-};
-
-std::vector<Console> Consoles() {
-    std::vector<Console> out;
-    for (const auto& row : ReadTable(DataDir() + "/consoles.tsv")) {
-        EXPECT_EQ(row.size(), 6u) << "consoles.tsv: console, number, colours, column, test, value";
-        EXPECT_TRUE(row.size() == 6 &&
-                    (row[3] == "subsystem" || row[3] == "alt_view" || row[3] == "name"))
-            << "consoles.tsv names a column the test does not read";
-        if (row.size() == 6 && row[2] == "yes") out.push_back({row[0], row[3], row[4], row[5]});
-    }
+// The consoles that colour measurements by their limits, by their numbers
+// (data/consoles.tsv, made into ConsoleTable.h).
+std::vector<int> ColouringConsoles() {
+    std::vector<int> out;
+    for (const ConsoleTableRow& row : kConsoleRows)
+        if (row.colours) out.push_back(row.console);
     return out;
+}
+
+// Whether the console shows the record, by the consoles' own rule.
+bool Shows(const DbRecord& r, int console) {
+    const struct {
+        int subsystem, altView;
+        const char* name;
+    } shown{r.subsystem - '0', r.alt_view - '0', r.name.c_str()};
+    return ShowsOn(shown, console);
 }
 
 // What each malfunction moves (data/malfunctions.tsv): the variable, 1 up
@@ -591,14 +584,15 @@ TEST_F(FastSampleModelHost, TheLightningMalfunctionTurnsTheLightningAlertOn) {
 // the tanks stand with their valves closed, and the weather panel never shows
 // a clear sky beside stormy weather, while the lightning brings thunderstorms.
 TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement) {
-    const std::vector<Console> consoles = Consoles();
+    const std::vector<int> consoles = ColouringConsoles();
     std::vector<std::string> names;
     for (const auto& [index, r] : db_) names.push_back(r.name);
     LinkValues v;
     int fd = Watch(names, v);
     ASSERT_GE(fd, 0);
     const double start = v.clock;
-    std::set<std::string> reported, drifted;
+    std::set<std::string> reported;
+    std::set<int> drifted;
     const int sky = rec("WX_SKY_COND").index, wx = rec("WX_WEATHER").index;
     std::string sky_word, wx_word;
     bool storm = false;
@@ -633,8 +627,8 @@ TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement
                                   << " s, "
                                   << (causes.empty() ? "moved by nothing" : causes[0] + " off");
                 if (got == Reading::Warning && !caused)
-                    for (const Console& c : consoles)
-                        if (c.shows(r)) drifted.insert(c.name);
+                    for (int c : consoles)
+                        if (Shows(r, c)) drifted.insert(c);
             }
             for (const auto& n : tanks) {
                 const double y = x.value.at(rec(n).index);
@@ -655,9 +649,9 @@ TEST_F(FastSampleModelHost, InNineHundredModelSecondsOnlyACauseFailsAMeasurement
         Bound(900));
     EXPECT_TRUE(ran) << "the model clock did not run 900 s: it ran " << v.clock - start << " s";
     ASSERT_FALSE(consoles.empty());
-    for (const Console& c : consoles)
-        EXPECT_TRUE(drifted.count(c.name))
-            << "no measurement of the " << c.name << " console drifted into a warning";
+    for (int c : consoles)
+        EXPECT_TRUE(drifted.count(c))
+            << "no measurement of console " << c << " drifted into a warning";
     // Levels in percent: less than 1 in all; masses: less than a hundredth of full.
     for (const auto& n : tanks) {
         const auto [lo, hi] = spread[n];

@@ -37,7 +37,7 @@ TEST_F(SampleNames, GatheredPerSubsystem) {
         for (const NameEntry& e : names) {
             const ModelVariableRecord& r = db->records[e.valueIndex];
             EXPECT_STREQ(e.name, r.name);
-            EXPECT_TRUE(ShowsOn(r, c.subsystem) || r.subsystem == 9) << e.name;
+            EXPECT_TRUE(ShowsOn(r, c.subsystem) || r.subsystem == kEverySubsystem) << e.name;
         }
     }
 }
@@ -69,8 +69,7 @@ TEST_F(SampleNames, TheBlockEndsAfterItsLastEntrySoTorqThreeDoesNotInheritTorqOn
         int v = std::atoi(row);
         EXPECT_EQ(IndexDigits(v), std::string(row, 3));
         EXPECT_STREQ(row + 4, db->records[v].name);
-        int s = db->records[v].subsystem;
-        EXPECT_TRUE(s == 3 || s == 9) << row + 4;
+        EXPECT_TRUE(GathersOn(db->records[v], kTorq3Console)) << row + 4;
         names.insert(row + 4);
     }
     EXPECT_EQ(rows, 60);
@@ -182,35 +181,43 @@ TEST(ShowsOn, EachConsoleShowsItsOwnRecordsAndGathersEveryConsolesToo) {
         int subsystem, altView;
         const char* name;
     };
+    // The subsystem or view each console's row of the table names.
+    const auto of = [](int console) { return ConsoleRowOf(console)->number; };
+    const int t1 = of(kTorq1Console), t3 = of(kTorq3Console), view = of(kExternalTankConsole);
+    constexpr int kNoConsole = 8;
+    static_assert(!ConsoleRowOf(kNoConsole));
     const struct Case {
         Record record;
         int console;
         bool shows, gathers;
     } cases[] = {
-        {{1, 0, "T1_MCC_PC"}, 1, true, true},
-        {{1, 0, "T1_MCC_PC"}, 2, false, false},
-        {{3, 4, "T3_LOX_INP"}, 3, true, true},
-        {{3, 4, "T3_LOX_INP"}, 4, true, true},  // the tank by its alternate view
-        {{4, 0, "ET_LH2_MASS"}, 4, false, false},  // not by its subsystem
-        {{5, 0, "WX_TEMP"}, 5, true, true},
-        {{6, 0, "C1_PULSE"}, 6, true, true},
-        {{7, 0, "CAB_TEMP"}, 7, true, true},
-        {{7, 0, "CAB_TEMP"}, 6, false, false},
-        {{9, 0, "CNTDN_CLOCK"}, 7, false, true},  // every console's: gathered, never shown
-        {{9, 0, "CNTDN_CLOCK"}, 4, false, true},
-        {{0, 0, "LCC_T1_PC"}, 10, true, true},  // INTEGRATION by the name
-        {{1, 0, "T1_MCC_PC"}, 10, false, false},
-        {{8, 0, "T1_MCC_PC"}, 8, false, false},  // no console 8
-        {{9, 0, "CNTDN_CLOCK"}, 8, false, true},
+        {{t1, 0, "T1_MCC_PC"}, kTorq1Console, true, true},
+        {{t1, 0, "T1_MCC_PC"}, kTorq2Console, false, false},
+        {{t3, view, "T3_LOX_INP"}, kTorq3Console, true, true},
+        {{t3, view, "T3_LOX_INP"}, kExternalTankConsole, true, true},  // the tank by its view
+        // not by its subsystem
+        {{kExternalTankConsole, 0, "ET_LH2_MASS"}, kExternalTankConsole, false, false},
+        {{of(kWeatherConsole), 0, "WX_TEMP"}, kWeatherConsole, true, true},
+        {{of(kBioSysConsole), 0, "C1_PULSE"}, kBioSysConsole, true, true},
+        {{of(kEclssConsole), 0, "CAB_TEMP"}, kEclssConsole, true, true},
+        {{of(kEclssConsole), 0, "CAB_TEMP"}, kBioSysConsole, false, false},
+        // every console's: gathered, never shown
+        {{kEverySubsystem, 0, "CNTDN_CLOCK"}, kEclssConsole, false, true},
+        {{kEverySubsystem, 0, "CNTDN_CLOCK"}, kExternalTankConsole, false, true},
+        {{0, 0, "LCC_T1_PC"}, kMasterLccConsole, true, true},  // INTEGRATION by the name
+        {{t1, 0, "T1_MCC_PC"}, kMasterLccConsole, false, false},
+        {{kNoConsole, 0, "T1_MCC_PC"}, kNoConsole, false, false},
+        {{kEverySubsystem, 0, "CNTDN_CLOCK"}, kNoConsole, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.record.name) + " on " + std::to_string(c.console));
         EXPECT_EQ(ShowsOn(c.record, c.console), c.shows);
         EXPECT_EQ(GathersOn(c.record, c.console), c.gathers);
     }
-    for (int console : {1, 2, 3, 5, 6, 7, 8, 10})
-        EXPECT_FALSE(ShowsAlternateView(console)) << console;
-    EXPECT_TRUE(ShowsAlternateView(4));
+    for (const ConsoleTableRow& row : kConsoleRows)
+        EXPECT_EQ(ShowsAlternateView(row.console), row.console == kExternalTankConsole)
+            << row.console;
+    EXPECT_FALSE(ShowsAlternateView(kNoConsole));
 }
 
 TEST(HitTest, OverlappingItemsAllHitInFileOrderAndSharedRecordsNever) {
@@ -228,15 +235,20 @@ TEST(HitTest, OverlappingItemsAllHitInFileOrderAndSharedRecordsNever) {
         r.hitXAlt = ax;
         r.hitYAlt = ay;
     };
+    // The subsystems and the view of the consoles' rows of the table.
+    const int torq1 = ConsoleRowOf(kTorq1Console)->number,
+              eclss = ConsoleRowOf(kEclssConsole)->number,
+              view = ConsoleRowOf(kExternalTankConsole)->number;
     // Lines beyond these hold value index 0 with its click point (0, 0).
-    add(0, 12, 1, 0, 100, 100, 0, 0);
-    add(1, 5, 1, 0, 120, 102, 0, 0);  // 20 right, 2 down: both hit
-    add(2, 30, 9, 0, 100, 100, 0, 0);  // every console's: never hit
-    add(3, 31, 7, 4, 100, 100, 100, 100);  // tank view by its alternate point
-    add(4, 32, 4, 0, 100, 100, 100, 100);  // tank record without the view: no
-    EXPECT_EQ(HitModelLines(*db, 1, 110, 101, 1.0f, 1.0f), (std::vector<int>{0, 1}));
-    EXPECT_EQ(HitModelLines(*db, 4, 100, 100, 1.0f, 1.0f), (std::vector<int>{3}));
-    EXPECT_EQ(HitModelLines(*db, 7, 100, 100, 1.0f, 1.0f), (std::vector<int>{3}));
+    add(0, 12, torq1, 0, 100, 100, 0, 0);
+    add(1, 5, torq1, 0, 120, 102, 0, 0);  // 20 right, 2 down: both hit
+    add(2, 30, kEverySubsystem, 0, 100, 100, 0, 0);  // every console's: never hit
+    add(3, 31, eclss, view, 100, 100, 100, 100);  // tank view by its alternate point
+    add(4, 32, kExternalTankConsole, 0, 100, 100, 100, 100);  // tank record without the view: no
+    EXPECT_EQ(HitModelLines(*db, kTorq1Console, 110, 101, 1.0f, 1.0f), (std::vector<int>{0, 1}));
+    EXPECT_EQ(HitModelLines(*db, kExternalTankConsole, 100, 100, 1.0f, 1.0f),
+              (std::vector<int>{3}));
+    EXPECT_EQ(HitModelLines(*db, kEclssConsole, 100, 100, 1.0f, 1.0f), (std::vector<int>{3}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "AnimationPane.h"
 #include "ChildProcess.h"
+#include "Consoles.h"
 #include "ModelPane.h"
 #include "ModelVariablesDataBase.h"
 #include "SampleDisplay.h"
@@ -73,7 +74,7 @@ class PanePicture : public PaneWindow, public ::testing::WithParamInterface<Pict
         for (int line = 0; line < kModelRecords; ++line) {
             const int v = db->lineTable[line];
             const ModelVariableRecord& r = db->records[v];
-            if (type == 4 ? r.altView != 4 : r.subsystem != type) continue;
+            if (!ShowsOn(r, type)) continue;
             const float band[4] = {r.low, (r.low + r.high) / 2, (r.failLow + r.low) / 2,
                                    r.failLow - 1};
             db->StoreRecordValue(v, failing ? band[3] : band[n++ % 4]);

@@ -9,7 +9,7 @@ import os
 import re
 
 import sampledata as sd
-from common import FIXED, HINT_SWITCHES, HINT_TRIGGERS, IDX, TANKS, number, quote
+from common import FIXED, HINT_SWITCHES, HINT_TRIGGERS, IDX, PANES, TANKS, number, quote
 from hostclient import HostFault, ModelHost, host_vars, name_key
 
 # read-outs that show a command: index -> (command's index, scale, offset)
@@ -194,17 +194,22 @@ def limits_of(r):
 
 
 class Tables:
-    """The rules' tables under data/: what each malfunction moves (data/malfunctions.tsv), the consoles
-    that colour measurements by their limits (data/consoles.tsv) and an engine's readings that do not
-    follow its power level (data/unpowered.tsv). TableError when one cannot be read."""
+    """The rules' tables under data/: what each malfunction moves (data/malfunctions.tsv), the consoles,
+    the records each shows and the pane it places them on (data/consoles.tsv) and an engine's readings
+    that do not follow its power level (data/unpowered.tsv). TableError when one cannot be read."""
 
     def __init__(self, data_dir=sd.DATA_DIR):
         try:
             self.effects = sd.load_malfunctions(os.path.join(data_dir, sd.MALFUNCTIONS_TABLE))
-            self.consoles = sd.load_consoles(os.path.join(data_dir, sd.CONSOLES_TABLE))
+            self.consoles = sd.load_console_rows(os.path.join(data_dir, sd.CONSOLES_TABLE))
             self.unpowered = sd.load_unpowered(os.path.join(data_dir, sd.UNPOWERED_TABLE))
         except (OSError, UnicodeDecodeError) as e:
             raise sd.TableError('%s: %s' % (data_dir, e))
+        for c in self.consoles:
+            if c.pane != '-' and c.pane not in PANES:
+                raise sd.TableError('%s: %s places its labels on %s, which is no pane (%s)'
+                                    % (sd.CONSOLES_TABLE, c.console, c.pane, ', '.join(PANES)))
+        sd.consoles_named(self.consoles, sd.ENGINE_CONSOLES + (sd.MASTER_LCC,))
 
 
 def check_values(records, kinds, off, on, tables, err):
@@ -212,8 +217,9 @@ def check_values(records, kinds, off, on, tables, err):
     measurement out of its band while it is on and while it comes back); each console shows its three
     limit colours: normal and a warning by drift with nothing on, a failure through a malfunction or a
     command (`on`)."""
-    drift = {c: False for c in tables.consoles}
-    fails = {c: False for c in tables.consoles}
+    coloured = [c for c in tables.consoles if c.colours]
+    drift = {c.console: False for c in coloured}
+    fails = {c.console: False for c in coloured}
     for v, r in sorted(records.items()):
         if v not in off:
             continue
@@ -225,11 +231,11 @@ def check_values(records, kinds, off, on, tables, err):
             err(where, '%s is normal only %d%% of the time' % (r['name'], 100 * normal))
         calm = set(colours(off, v))
         failed = 'fail' in colours(on, v)
-        for c, pick in tables.consoles.items():
-            if pick(r):
-                drift[c] = drift[c] or {'normal', 'warning'} <= calm
-                fails[c] = fails[c] or failed
-    for c in tables.consoles:
+        for c in coloured:
+            if sd.shows_on(r, c):
+                drift[c.console] = drift[c.console] or {'normal', 'warning'} <= calm
+                fails[c.console] = fails[c.console] or failed
+    for c in drift:
         if not drift[c]:
             err(sd.DB_FILE, 'no measurement of the %s console drifts into a warning with no malfunction on' % c)
         if not fails[c]:
@@ -327,16 +333,25 @@ def check_weather(kinds, scenarios, err):
                 break
 
 
-def check_malfunctions_shown(records, kinds, err):
-    """Each malfunction a hint announces moves something a console shows, itself or through what follows it."""
-    def at(r, k):
-        x = number(r[k])
-        return -99 if x is None else x
+def _at(r, k):
+    """The record's number in column k; -99, no point, when it is none."""
+    x = number(r[k])
+    return -99 if x is None else x
 
+
+def _drawn(r, consoles):
+    """Whether a console draws the record's value: at its label point on the pane of a console that shows
+    it, or in its box on the INTEGRATION console's LCC tab or an engine's tab."""
+    return (any(c.pane != '-' and sd.shows_on(r, c) and _at(r, sd.label_point(c)[0]) > -99 for c in consoles) or
+            sd.shows_on(r, *sd.consoles_named(consoles, (sd.MASTER_LCC,))) or
+            sd.engine_console(r, consoles) is not None and _at(r, 'master_w') > 0)
+
+
+def check_malfunctions_shown(records, kinds, tables, err):
+    """Each malfunction a hint announces moves something a console shows, itself or through what follows it."""
     def shown(v):
         r = records.get(v)
-        return bool(r) and (at(r, 'label_x') > -99 or r['alt_view'] == '4' and at(r, 'alt_label_x') > -99 or
-                            'LCC' in r['name'] or r['subsystem'] in ('1', '2', '3') and at(r, 'master_w') > 0 or
+        return bool(r) and (_at(r, 'label_x') > -99 or _drawn(r, tables.consoles) or
                             v in WEATHER_PANEL or v in TANK_READOUTS or v in CREW_PANELS)
     motion = {v: w.motion for v, w in kinds.items()}
     followers = {}
@@ -429,16 +444,11 @@ def _wrong_step(model, quiet, m, v, side, lim, first):
     return None
 
 
-def _shown_failing(records, v):
+def _shown_failing(records, v, consoles):
     """Whether a console colours v by its limits: on a pane, the tank's view, the Master's engine tabs or
     its LCC tab."""
     r = records.get(v)
-    if not r or None in limits_of(r) or not any(limits_of(r)):
-        return False
-    at = {k: number(r[k]) if number(r[k]) is not None else -99 for k in ('label_x', 'alt_label_x', 'master_w')}
-    return (r['subsystem'] in ('1', '2', '3', '7') and at['label_x'] > -99 or
-            r['alt_view'] == '4' and at['alt_label_x'] > -99 or 'LCC' in r['name'] or
-            r['subsystem'] in ('1', '2', '3') and at['master_w'] > 0)
+    return bool(r) and None not in limits_of(r) and any(limits_of(r)) and _drawn(r, consoles)
 
 
 def _effect_seen(records, x, v, side, seen, on_at):
@@ -512,13 +522,13 @@ def check_malfunctions(records, kinds, model, quiet, tables, err):
                 if why:
                     err(sd.MODEL_DEF, 'malfunction %s %s' % (name, why))
                 else:
-                    shown = shown or seen == 'fail' and _shown_failing(records, v)
+                    shown = shown or seen == 'fail' and _shown_failing(records, v, tables.consoles)
             elif not _effect_seen(records, x, v, side, seen, on_at):
                 err(sd.MODEL_DEF, 'malfunction %s does not take %s %s to a %s within %d model seconds'
                     % (name, var, 'up' if side > 0 else 'down', 'stormy weather word' if seen == 'storm' else
                        seen, MALFUNCTION_REACH))
             else:
-                shown = shown or seen == 'storm' or seen == 'fail' and _shown_failing(records, v)
+                shown = shown or seen == 'storm' or seen == 'fail' and _shown_failing(records, v, tables.consoles)
         if m not in commanded:
             continue
         if effects and not shown:
@@ -630,7 +640,7 @@ def check_model_behaviour(records, kinds, model, tables, err):
     check_countdown(kinds, model, err)
     check_tanks(kinds, model, off, err)
     check_weather(kinds, [('', series), (' with nothing on', off), (' with every malfunction on', on)], err)
-    check_malfunctions_shown(records, kinds, err)
+    check_malfunctions_shown(records, kinds, tables, err)
     check_discretes(records, kinds, err)
     check_calm(records, kinds, calm, err)
     check_malfunctions(records, kinds, model, quiet, tables, err)

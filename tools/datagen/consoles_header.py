@@ -4,7 +4,8 @@
     consoles_header.py [--data DIR] --out FILE
 
 The header holds each console's number as a constant named after it (TORQ 1: kTorq1Console) and the table's
-rows, in namespace orven; the validator and the host-alone test read the same table.
+rows, in namespace orven; the validator and the generator read the same table (sampledata.shows_on), the
+pane column only they.
 """
 
 import os
@@ -50,14 +51,14 @@ def constant_name(console):
 def header_text(rows):
     lines = [PREAMBLE]
     names = set()
-    for console, number, _, column, test, value in rows:
-        name = constant_name(console)
+    for row in rows:
+        console, name = row.console, constant_name(row.console)
         if name in names:
             raise sd.TableError('consoles.tsv: "%s" gives %s a second time' % (console, name))
         names.add(name)
-        lines.append('inline constexpr int %s = %d;' % (name, number))
+        lines.append('inline constexpr int %s = %d;' % (name, row.number))
     lines += ['', 'inline constexpr ConsoleTableRow kConsoleRows[] = {']
-    for console, number, colours, column, test, value in rows:
+    for console, _, colours, column, test, value, _ in rows:
         if column not in COLUMNS:
             raise sd.TableError('consoles.tsv: %s tests %s, which the consoles do not read' % (console, column))
         if column in NUMBER_COLUMNS:

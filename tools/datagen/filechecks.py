@@ -9,7 +9,7 @@ import stat
 
 import readers
 import sampledata as sd
-from common import BLOCK_ROWS, FIXED, HINT_TRIGGERS, MASTER_H, MASTER_W, PANES, number, quote
+from common import BLOCK_ROWS, FIXED, HINT_TRIGGERS, IDX, MASTER_H, MASTER_W, PANES, number, quote
 
 NAME = re.compile(r'^[A-Z][A-Z0-9_]*$')
 HOST = re.compile(r'^[A-Za-z0-9._-]{1,63}$')
@@ -70,8 +70,9 @@ def read_text(root, rel, err):
 
 # ---- data base file ------------------------------------------------------------------------------
 
-def check_database(root, err):
-    """Records by value index, as {index: {column: text}}; reports every breach of the reader's rules."""
+def check_database(root, consoles, err):
+    """Records by value index, as {index: {column: text}}; reports every breach of the reader's rules and
+    of the consoles' table (`consoles`, sampledata.ConsoleRow)."""
     rel, facts = sd.DB_FILE, sd.FILES['kDataBase']
     text = read_text(root, rel, err)
     if text is None:
@@ -111,7 +112,7 @@ def check_database(root, err):
             err(where, 'value index %d again (first on line %d)' % (v, records[v]['line']))
             continue
         records[v] = rec
-        check_record(where, rec, err)
+        check_record(where, rec, consoles, err)
     for v in range(sd.NUM_INDEXES):
         if v not in records:
             err(rel, 'value index %d missing' % v)
@@ -126,16 +127,32 @@ def check_database(root, err):
     return records
 
 
-def check_record(where, r, err):
+def _numbers(values):
+    """Whole numbers as text for a message, runs as spans: 1-7 or 9."""
+    spans = []
+    for x in sorted(set(values)):
+        if spans and spans[-1][1] == x - 1:
+            spans[-1][1] = x
+        else:
+            spans.append([x, x])
+    words = ['%d' % a if a == b else '%d-%d' % (a, b) for a, b in spans]
+    return ' or '.join(filter(None, (', '.join(words[:-1]), words[-1])))
+
+
+def check_record(where, r, consoles, err):
     name = r['name']
     if not NAME.match(name) or len(name) > sd.NAME_MAX:
         err(where, 'name \'%s\' is not upper-case letters, digits and _ of at most %d characters' % (quote(name), sd.NAME_MAX))
     if len('SET %s OFF;' % name) > sd.COMMAND_MAX:
         err(where, 'command "SET %s OFF;" is longer than %d characters' % (quote(name), sd.COMMAND_MAX))
-    if r['subsystem'] not in ('1', '2', '3', '4', '5', '6', '7', '9'):
-        err(where, 'subsystem %s is not 1-7 or 9' % r['subsystem'])
-    if r['alt_view'] not in ('0', '4'):
-        err(where, 'alternate view %s is not 0 or 4' % r['alt_view'])
+    # a record's subsystem is one a console shows, or the tank's (its view's number), or every console's
+    subsystems = [int(c.value) for c in consoles if c.column in ('subsystem', 'alt_view')]
+    subsystems.append(IDX['kEverySubsystem'])
+    views = [0] + [int(c.value) for c in consoles if c.column == 'alt_view']     # 0: no alternate view
+    if r['subsystem'] not in [str(x) for x in subsystems]:
+        err(where, 'subsystem %s is not %s' % (r['subsystem'], _numbers(subsystems)))
+    if r['alt_view'] not in [str(x) for x in views]:
+        err(where, 'alternate view %s is not %s' % (r['alt_view'], _numbers(views)))
     if len(r['unit']) > sd.UNIT_MAX:
         err(where, 'unit \'%s\' longer than %d characters' % (quote(r['unit']), sd.UNIT_MAX))
     for k in ('format', 'alt_format'):
@@ -150,19 +167,19 @@ def check_record(where, r, err):
 
 # ---- names, commands, blocks, model ---------------------------------------------------------------
 
-def check_blocks(records, err):
-    subs = {v: r['subsystem'] for v, r in records.items()}
-    alts = {v: r['alt_view'] for v, r in records.items()}
-    blocks = [('TORQ %d' % s, 'TORQ', lambda v, s=s: subs[v] in (str(s), '9')) for s in (1, 2, 3)]
-    blocks += [('External Tank', 'External Tank', lambda v: alts[v] == '4' or subs[v] == '9'),
-               ('BioSys', 'BioSys', lambda v: subs[v] in ('6', '9')),
-               ('ECLSS', 'ECLSS', lambda v: subs[v] in ('7', '9')),
-               ('Master LCC', 'LCC', lambda v: 'LCC' in records[v]['name'])]
-    for label, block, pick in blocks:
-        n = sum(1 for v in records if pick(v))
-        room = BLOCK_ROWS[block] - 1
+def check_blocks(records, consoles, err):
+    """Each console's block of command names holds what it gathers (the Master's, its LCCs) and its end mark."""
+    for c in consoles:
+        if c.console not in BLOCK_ROWS:
+            continue
+        if c.console == sd.MASTER_LCC:
+            n = sum(1 for r in records.values() if sd.shows_on(r, c))
+        else:
+            n = sum(1 for r in records.values() if sd.gathers_on(r, c, IDX['kEverySubsystem']))
+        room = BLOCK_ROWS[c.console] - 1
         if n > room:
-            err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark' % (label, n, room))
+            err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark'
+                % (c.console, n, room))
 
 
 def check_names_file(root, records, err):
@@ -313,24 +330,22 @@ def check_labels(root, rel, outline_allowed, err):
 
 # ---- placements on the consoles -------------------------------------------------------------------
 
-def check_placement(records, err):
+def check_placement(records, consoles, err):
+    """Each record's label lies on the pane of each console that shows it, and its box and click point on the
+    INTEGRATION console where that gives it one."""
     for v, r in sorted(records.items()):
         where = '%s:%d' % (sd.DB_FILE, r['line'])
         f = {k: number(r[k]) for k in ('label_x', 'label_y', 'alt_label_x', 'alt_label_y', 'master_x', 'master_y',
                                      'master_w', 'master_h', 'master_click_x', 'master_click_y')}
         if None in f.values():
             continue
-        pane = {'1': 'TORQ', '2': 'TORQ', '3': 'TORQ', '7': 'ECLSS'}.get(r['subsystem'])
-        if pane and f['label_x'] > -99:
-            (x0, x1), (y0, y1) = PANES[pane]
-            if not (x0 <= f['label_x'] <= x1 and y0 <= f['label_y'] <= y1):
-                err(where, '%s label at (%g, %g) lies outside the %s pane' % (r['name'], f['label_x'], f['label_y'], pane))
-        if r['alt_view'] == '4' and f['alt_label_x'] > -99:
-            (x0, x1), (y0, y1) = PANES['External Tank']
-            if not (x0 <= f['alt_label_x'] <= x1 and y0 <= f['alt_label_y'] <= y1):
-                err(where, '%s label lies outside the External Tank pane' % r['name'])
-        on_master = 'LCC' in r['name'] or r['subsystem'] in ('1', '2', '3')
-        if on_master:
+        for pane, (kx, ky) in dict.fromkeys((c.pane, sd.label_point(c)) for c in consoles
+                                            if c.pane != '-' and sd.shows_on(r, c)):
+            (x0, x1), (y0, y1), x, y = *PANES[pane], f[kx], f[ky]
+            if x > -99 and not (x0 <= x <= x1 and y0 <= y <= y1):
+                err(where, '%s label lies outside the %s pane' % (r['name'], pane) if kx == 'alt_label_x' else
+                    '%s label at (%g, %g) lies outside the %s pane' % (r['name'], x, y, pane))
+        if sd.on_master(r, consoles):
             x, y, w, h = f['master_x'], f['master_y'], f['master_w'], f['master_h']
             if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > MASTER_W or y + h > MASTER_H:
                 err(where, '%s has no place on the Master console' % r['name'])

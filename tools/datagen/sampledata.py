@@ -111,29 +111,78 @@ def load_malfunctions(path):
     return out
 
 
+# a console of data/consoles.tsv: its name, its number in the trainer, whether it colours measurements by
+# their limits, the record's column it tests, "is" or "holds", the value, and the pane its labels lie on
+# (common.PANES; - for none)
+ConsoleRow = collections.namedtuple('ConsoleRow', 'console number colours column test value pane')
+# the engine consoles, by their names in the table: each has its tab on the INTEGRATION console, which
+# shows their records that have a box there, and the tank's view names their engine in its captions
+ENGINE_CONSOLES = ('TORQ 1', 'TORQ 2', 'TORQ 3')
+# the console whose records the INTEGRATION console's LCC tab shows
+MASTER_LCC = 'Master LCC'
+
+
 def load_console_rows(path):
-    """[(console, number, colours, column, test, value)] of the consoles' table, in table order."""
+    """[ConsoleRow] of the consoles' table, in table order."""
     out, numbers = [], set()
-    for n, console, number, colours, column, test, value in _load(
-            path, 'console, number, colours, column, test and value', str, int, str, str, str, str, lines=True):
+    for n, console, number, colours, column, test, value, pane in _load(
+            path, 'console, number, colours, column, test, value and pane', str, int, str, str, str, str, str,
+            lines=True):
         if colours not in ('yes', 'no') or column not in DB_COLUMNS or test not in ('is', 'holds'):
             raise TableError('%s:%d: colours yes or no, a column of the data base, then is or holds' % (path, n))
         if number in numbers:
             raise TableError('%s:%d: console number %d is named a second time' % (path, n, number))
         numbers.add(number)
-        out.append((console, number, colours == 'yes', column, test, value))
+        out.append(ConsoleRow(console, number, colours == 'yes', column, test, value, pane))
     return out
+
+
+def shows_on(record, console):
+    """Whether the record (a dict of the data base's columns, as text) shows on the console (a ConsoleRow):
+    the rule of orven/rules/Consoles.h."""
+    cell = record[console.column]
+    return cell == console.value if console.test == 'is' else console.value in cell
+
+
+def shows_alternate_view(console):
+    """Whether the console places its records at their alternate view's points."""
+    return console.column == 'alt_view'
+
+
+def gathers_on(record, console, every_subsystem):
+    """Whether the console gathers the record: what it shows and the records of every console."""
+    return shows_on(record, console) or record['subsystem'] == str(every_subsystem)
+
+
+def consoles_named(consoles, names):
+    """The rows of `consoles` named in `names`, in the order of `names`."""
+    by_name = {c.console: c for c in consoles}
+    missing = [n for n in names if n not in by_name]
+    if missing:
+        raise TableError('%s names no console %s' % (CONSOLES_TABLE, ', '.join(missing)))
+    return [by_name[n] for n in names]
+
+
+def label_point(console):
+    """The record's columns of the label point where the console places it."""
+    return ('alt_label_x', 'alt_label_y') if shows_alternate_view(console) else ('label_x', 'label_y')
+
+
+def engine_console(record, consoles):
+    """The engine console of `consoles` that shows the record, or None."""
+    return next((c for c in consoles_named(consoles, ENGINE_CONSOLES) if shows_on(record, c)), None)
+
+
+def on_master(record, consoles):
+    """Whether the INTEGRATION console gives the record a box: on its LCC tab or an engine's tab."""
+    lcc, = consoles_named(consoles, (MASTER_LCC,))
+    return shows_on(record, lcc) or engine_console(record, consoles) is not None
 
 
 def load_consoles(path):
     """{console: whether it shows a record (a dict of the data base's columns)} of the consoles that colour
     measurements by their limits, in table order."""
-    out = {}
-    for console, _, colours, column, test, value in load_console_rows(path):
-        if colours:
-            out[console] = (lambda r, c=column, v=value: r[c] == v) if test == 'is' else \
-                (lambda r, c=column, v=value: v in r[c])
-    return out
+    return {c.console: (lambda r, c=c: shows_on(r, c)) for c in load_console_rows(path) if c.colours}
 
 
 def load_unpowered(path):
@@ -254,6 +303,7 @@ class Sources:
         self.hint_steps = load_hint_steps(os.path.join(data_dir, 'hint_table.tsv'))
         self.passages = load_passages(os.path.join(data_dir, 'hint_passages.tsv'))
         self.statements = load_statements(os.path.join(data_dir, 'hint_statements.txt'))
+        self.consoles = load_console_rows(os.path.join(data_dir, CONSOLES_TABLE))
 
 
 # ---- the text files ------------------------------------------------------------------------------
@@ -313,23 +363,24 @@ def _frame(x0, y0, x1, y1, note):
             _segment(x1, y0, x0, y0, note) + _segment(x0, y0, x0, y1, note))
 
 
-def _captions(variables, subsystems, alt):
-    """Caption labels of the values shown on a pane, deduplicated by position."""
+def _captions(variables, consoles, pane):
+    """Caption labels of the values the consoles place on a pane, deduplicated by position; on a pane of the
+    alternate view a caption names the engine of an engine console's value (T1)."""
     seen, out = set(), []
+    on_pane = [c for c in consoles if c.pane == pane]
     for v in variables:
-        if v['caption'] == '-':
+        console = next((c for c in on_pane if shows_on(v, c)), None)
+        if v['caption'] == '-' or console is None:
             continue
         text = v['caption']
-        if alt:
-            if v['alt_view'] != '4':
-                continue
-            x, y, dx = float(v['alt_label_x']), float(v['alt_label_y']), TANK_CAPTION_DX
-            if v['subsystem'] in ('1', '2', '3'):
-                text = 'T%s %s' % (v['subsystem'], v['caption'])
+        kx, ky = label_point(console)
+        x, y = float(v[kx]), float(v[ky])
+        if shows_alternate_view(console):
+            dx, engine = TANK_CAPTION_DX, engine_console(v, consoles)
+            if engine:
+                text = 'T%d %s' % (engine.number, v['caption'])
         else:
-            if int(v['subsystem']) not in subsystems:
-                continue
-            x, y, dx = float(v['label_x']), float(v['label_y']), SCENE_CAPTION_DX
+            dx = SCENE_CAPTION_DX
         if x <= -99 or (x, y) in seen:
             continue
         seen.add((x, y))
@@ -337,7 +388,7 @@ def _captions(variables, subsystems, alt):
     return out
 
 
-def torq_labels_text(variables):
+def torq_labels_text(variables, consoles):
     head = ['# Engine consoles: captions and outline over the engine view (scene units of the pane).\n',
             '# Label: keyword, text, x, y; outline: P opens and V closes a line at x, y, z.\n',
             '# Every field ends with a blank; outline lines end in a comment.\n']
@@ -348,10 +399,10 @@ def torq_labels_text(variables):
         x0 = -11.05 + 7.45 * c
         outline.append(_frame(x0, -8.6, x0 + 7.35, 8.6, 'column %d' % (c + 1)))
         outline.append(_segment(x0, 7.65, x0 + 7.35, 7.65, 'title rule'))
-    return ''.join(head + titles + _captions(variables, (1, 2, 3), False) + outline)
+    return ''.join(head + titles + _captions(variables, consoles, 'TORQ') + outline)
 
 
-def tank_labels_text(variables):
+def tank_labels_text(variables, consoles):
     head = ['# External Tank console: captions and outline over the tank video (pixels of the pane, y up).\n',
             '# Label: keyword, text, x, y; outline: P opens and V closes a line at x, y, z.\n',
             '# Every field ends with a blank; outline lines end in a comment.\n']
@@ -359,15 +410,15 @@ def tank_labels_text(variables):
               _label('U', 'LO2 TANK', 80, 300), _label('U', 'INTERTANK', 80, 222), _label('U', 'LH2 TANK', 80, 130)]
     outline = [_frame(245, 52, 557, 398, 'value panel'), _segment(402, 52, 402, 383, 'column rule'),
                _segment(245, 383, 557, 383, 'title rule')]
-    return ''.join(head + titles + _captions(variables, (), True) + outline)
+    return ''.join(head + titles + _captions(variables, consoles, 'External Tank') + outline)
 
 
-def eclss_labels_text(variables):
+def eclss_labels_text(variables, consoles):
     head = ['# ECLSS console: captions over the life-support view (scene units of the pane, before its shift).\n',
             '# Label: keyword, text, x, y; every field ends with a blank.\n']
     titles = [_label('T13', t, -10.9 + 7.45 * c, 14.2) for c, t in
               enumerate(('CABIN AND AVIONICS', 'COOLANT LOOPS', 'SUPPLIES AND FANS'))]
-    return ''.join(head + titles + _captions(variables, (7,), False))
+    return ''.join(head + titles + _captions(variables, consoles, 'ECLSS'))
 
 
 def text_files(src, host):
@@ -380,7 +431,7 @@ def text_files(src, host):
         DB_FILE: database_text(v),
         HINT_TABLE: hint_table_text(src.hint_steps),
         HINT_STATEMENTS: statements_text(src.statements),
-        TORQ_LABELS: torq_labels_text(v),
-        TANK_LABELS: tank_labels_text(v),
-        ECLSS_LABELS: eclss_labels_text(v),
+        TORQ_LABELS: torq_labels_text(v, src.consoles),
+        TANK_LABELS: tank_labels_text(v, src.consoles),
+        ECLSS_LABELS: eclss_labels_text(v, src.consoles),
     }

@@ -41,8 +41,8 @@ def validate(root, host, decode=True, host_seconds=HOST_SECONDS, tables=None):
 
 
 def _validate(root, host, host_seconds, hint_frames, decodes, tables, err):
-    records = check_database(root, err)
-    check_blocks(records, err)
+    records = check_database(root, tables.consoles, err)
+    check_blocks(records, tables.consoles, err)
     model = check_model(root, records, host, host_seconds, err)
     check_names_file(root, records, err)
     check_server(root, err)
@@ -50,7 +50,7 @@ def _validate(root, host, host_seconds, hint_frames, decodes, tables, err):
     check_labels(root, sd.TORQ_LABELS, True, err)
     check_labels(root, sd.TANK_LABELS, True, err)
     check_labels(root, sd.ECLSS_LABELS, False, err)
-    check_placement(records, err)
+    check_placement(records, tables.consoles, err)
     if model is not None:
         kinds, engine = model
         try:

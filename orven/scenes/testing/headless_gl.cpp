@@ -1,5 +1,7 @@
 #include "headless_gl.h"
 
+#include "ConsoleTable.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
@@ -99,7 +101,7 @@ void DrawSceneOnce(int model_type, float dy, float rotx, float roty, float zoom)
 void DrawModelPaneView(int width, int height, int model_type, float rotx, float roty, float zoom) {
     SetUpLitScene(width, height);
     gluPerspective(2.0, double(width) / height, 10, 1000);
-    DrawSceneOnce(model_type, model_type == 7 ? -6.0f : 0.0f, rotx, roty, zoom);
+    DrawSceneOnce(model_type, model_type == kEclssConsole ? -6.0f : 0.0f, rotx, roty, zoom);
 }
 
 void DrawAnimationPaneView(int width, int height, int model_type, float rotx, float roty,
@@ -111,7 +113,7 @@ void DrawAnimationPaneView(int width, int height, int model_type, float rotx, fl
 }
 
 void DrawPaneView(int width, int height, int model_type, float rotx, float roty, float zoom) {
-    if (model_type == 4 || model_type == 5) {
+    if (model_type == kExternalTankConsole || model_type == kWeatherConsole) {
         DrawAnimationPaneView(width, height, model_type, rotx, roty, zoom);
     } else {
         DrawModelPaneView(width, height, model_type, rotx, roty, zoom);
