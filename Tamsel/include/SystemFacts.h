@@ -5,6 +5,8 @@
 // these facts are checked against.
 #pragma once
 
+#include "FileFacts.h"
+
 // Port of the simulation master on the model host.
 constexpr int HUBRIN_PORT = 2525;
 
@@ -26,7 +28,7 @@ constexpr int kMaxModelProcedures = 65536;
 constexpr int kMaxHostListEntries = 4096;
 
 // The model host's address, read by all three programs.
-constexpr const char* MODEL_SERVER_ADDRESS_FILE = "modelserveraddress";
+constexpr const char* MODEL_SERVER_ADDRESS_FILE = orven::files::kServerAddress.path;
 
 // The console holds the lock of this file of its working directory for its
 // whole life, so one console at a time runs there, whoever runs it.

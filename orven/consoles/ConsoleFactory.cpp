@@ -2,6 +2,7 @@
 
 #include "ConsoleTable.h"
 #include "ConsoleWindow.h"
+#include "FileFacts.h"
 #include "MasterConsole.h"
 #include "SchematicConsole.h"
 #include "VideoConsole.h"
@@ -90,8 +91,7 @@ ConsoleWindow* BuildMaster(int x, int y, int w, int h) {
 void SetUpMaster(ConsoleWindow* c) { c->show(); }
 
 ConsoleWindow* BuildExternalTank(int x, int y, int w, int h) {
-    return new VideoConsole(x, y, w, h, kEngineLayout, 5, 1,
-                            "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi", "Model Output",
+    return new VideoConsole(x, y, w, h, kEngineLayout, 5, 1, files::kTankVideo.path, "Model Output",
                             "GOX RETR OFF", "GOX RELF OFF", kExternalTankConsole,
                             "EXTERNAL TANK Subsystem");
 }
@@ -104,9 +104,9 @@ void SetUpExternalTank(ConsoleWindow* c) {
 }
 
 ConsoleWindow* BuildWeather(int x, int y, int w, int h) {
-    return new VideoConsole(x, y, w, h, kWeatherLayout, 2, 0,
-                            "Data/Weather/MultiScreen560x400Cinepak.avi", "Weather Statements",
-                            "LAUNCH HOLD", nullptr, kWeatherConsole, "WEATHER");
+    return new VideoConsole(x, y, w, h, kWeatherLayout, 2, 0, files::kWeatherVideo.path,
+                            "Weather Statements", "LAUNCH HOLD", nullptr, kWeatherConsole,
+                            "WEATHER");
 }
 
 // The Weather console shows itself when built.

@@ -3,6 +3,7 @@
 #include "JpegPicture.h"
 #include "ButtonLabel.h"
 #include "CloseBox.h"
+#include "FileFacts.h"
 #include "ConsoleTable.h"
 #include "HintLog.h"
 #include "InfoWindow.h"
@@ -52,7 +53,7 @@ constexpr const char* kLauncherPictures[3] = {
     "Data/OrvenMain/SKR_112_Launcher1024x768.jpg",
     "Data/OrvenMain/SKR_112_Launcher800x600.jpg",
 };
-constexpr const char* kHintVideo = "Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi";
+constexpr const char* kHintVideo = files::kHintVideo.path;
 
 ConsoleFactory* g_factory = nullptr;
 HintPlayerMaker g_playerMaker = nullptr;

@@ -11,6 +11,7 @@
 // redraw_overlay() to the GUI thread after each refresh.
 #pragma once
 
+#include "FileFacts.h"
 #include "ModelGlWindow.h"
 
 #include <FL/gl.h>
@@ -27,7 +28,7 @@ class ModelScene;
 
 class ModelPane : public ModelGlWindow {
   public:
-    static constexpr const char* kCockpitBitmap = "Data/Eclss/SKR-Cockpit_1024x1280.bmp";
+    static constexpr const char* kCockpitBitmap = files::kCockpitBitmap.path;
 
     ModelPane(int x, int y, int w, int h, const char* label = nullptr);
     ~ModelPane() override;

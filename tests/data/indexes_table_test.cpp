@@ -191,14 +191,16 @@ TEST(FilesTable, EachFileTakesItsReadersCapsAndAChangedCapRewritesTheHeader) {
     const char* files =
         "kStatements\tData/S.dat\tkLinesReader\tstatements\n"
         "kMore\tData/M.dat\tkLinesReader\tmore\n"
-        "kNames\tN.dat\tkOtherReader\tnames\n";
+        "kNames\tN.dat\tkOtherReader\tnames\n"
+        "kVideo\tData/V.avi\t-\ta video its format's reader takes whole\n";
     ASSERT_TRUE(dir.write("files.tsv", files));
     ASSERT_EQ(MakeHeader(dir, kFiles).status, 0);
     const fs::path header = dir.file("FileFacts.h");
     std::string text = ReadFile(header);
     ExpectLines(text, {"kLinesReader{4096, 274, 0};", "kOtherReader{8192, 80, 12};",
                        "kStatements{\"Data/S.dat\", 4096, 274, 0};",
-                       "kMore{\"Data/M.dat\", 4096, 274, 0};", "kNames{\"N.dat\", 8192, 80, 12};"});
+                       "kMore{\"Data/M.dat\", 4096, 274, 0};", "kNames{\"N.dat\", 8192, 80, 12};",
+                       "inline constexpr Path kVideo{\"Data/V.avi\"};"});
     const fs::file_time_type old = fs::last_write_time(header) - std::chrono::hours(1);
     fs::last_write_time(header, old);
     ASSERT_TRUE(dir.write("readers.tsv",

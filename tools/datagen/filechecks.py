@@ -36,7 +36,7 @@ def open_regular(root, rel, err):
 
 
 # the most of each file that is read; a larger file is refused unread
-READ_MAX = {f.path: (f.bytes, f.reader) for f in sd.FILES.values()}
+READ_MAX = {f.path: (f.bytes, f.reader) for f in sd.FILES.values() if f.bytes}
 
 
 def read_file(root, rel, err):

@@ -18,13 +18,8 @@ NUM_INDEXES = 419
 MODEL_NAME = 'SKYRANE'
 DB_FIELDS = 26
 
-# paths inside the working directory of the files data/files.tsv does not hold
-SERVER_FILE = 'modelserveraddress'
+# the emulated model host's model, in the working directory
 MODEL_DEF = 'SkyraneModel.def'
-HINT_VIDEO = 'Data/Weather/weather-dialog-2_CINEPAK44-30fps.avi'
-WEATHER_VIDEO = 'Data/Weather/MultiScreen560x400Cinepak.avi'
-TANK_VIDEO = 'Data/ExternalTank/ET_DRAINING_1040x749_composite.avi'
-COCKPIT = 'Data/Eclss/SKR-Cockpit_1024x1280.bmp'
 
 # the validator's own rules for good data, which no program holds: the console keeps more of a unit and a
 # name (its record's unit and name, cut at the data base reader's field of readers.tsv)
@@ -241,9 +236,12 @@ def load_files(data_dir):
             raise TableError('%s:%d: "%s" is no path inside the working directory' % (path, n, rel))
         if rel in paths:
             raise TableError('%s:%d: %s is the path of %s too' % (path, n, rel, paths[rel]))
+        paths[rel] = name
+        if reader == '-':
+            out[name] = FileFacts(rel, None, None, None, None, what, None)
+            continue
         if reader not in readers:
             raise TableError('%s:%d: %s is no reader of %s' % (path, n, reader, READERS_TABLE))
-        paths[rel] = name
         caps = readers[reader]
         out[name] = FileFacts(rel, caps.bytes, caps.line, caps.field, caps.reader, what, reader)
     return readers, out
@@ -286,6 +284,8 @@ FILE_AT = {f.path: f for f in FILES.values()}
 NAMES_FILE, DB_FILE = FILES['kNames'].path, FILES['kDataBase'].path
 HINT_TABLE, HINT_STATEMENTS = FILES['kHintTable'].path, FILES['kHintStatements'].path
 TORQ_LABELS, TANK_LABELS, ECLSS_LABELS = (FILES[k].path for k in ('kTorqLabels', 'kTankLabels', 'kEclssLabels'))
+SERVER_FILE, HINT_VIDEO, WEATHER_VIDEO, TANK_VIDEO, COCKPIT = (
+    FILES[k].path for k in ('kServerAddress', 'kHintVideo', 'kWeatherVideo', 'kTankVideo', 'kCockpitBitmap'))
 
 # the counts the readers hold (data/counts.tsv)
 COUNTS = load_counts(os.path.join(DATA_DIR, COUNTS_TABLE))
