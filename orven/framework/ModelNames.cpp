@@ -38,16 +38,8 @@ const std::vector<int>& ShownTable(int subsystem) {
 }  // namespace
 
 int CommandBlockRows(int subsystem) {
-    switch (subsystem) {
-        case kTorq1Console:
-        case kTorq2Console:
-        case kTorq3Console: return kTorqCommandRows;
-        case kExternalTankConsole: return kTankCommandRows;
-        case kBioSysConsole: return kBioSysCommandRows;
-        case kEclssConsole: return kEclssCommandRows;
-        case kMasterLccConsole: return kMasterCommandRows;
-        default: return 0;
-    }
+    const ConsoleTableRow* row = ConsoleRowOf(subsystem);
+    return row ? row->commandRows : 0;
 }
 
 std::vector<NameEntry> GatherModelNames(const ModelVariablesDataBase& db, int subsystem) {

@@ -27,8 +27,8 @@ struct CommandBlock {
     int count = 0;  // 0: the subsystem has none
 };
 
-// The rows of the block of a subsystem's console (TORQ 1-3, External Tank,
-// BioSys, ECLSS, Master (10)); 0 for the others.
+// The rows of the block of command names of the console of that number,
+// as its row of the consoles table says; 0 for a console without one.
 int CommandBlockRows(int subsystem);
 
 struct NameEntry {

@@ -59,7 +59,7 @@ bool WriteGoodTables(const ScratchDir& dir) {
     return dir.write("indexes.tsv", "kGate\t373\tgate\n") &&
            dir.write("commands.tsv", kOneCommand) && dir.write("readers.tsv", kOneReader) &&
            dir.write("files.tsv", kOneFile) && dir.write("counts.tsv", "kHintSteps\t11\tsteps\n") &&
-           dir.write("consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\n");
+           dir.write("consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\t-\n");
 }
 
 struct Refused {
@@ -113,23 +113,27 @@ const Refused kRefused[] = {
     {"CountOfNone", &kCounts, "counts.tsv", "kHintSteps\t0\tn\n", "counts.tsv:1"},
     {"CountWithoutNote", &kCounts, "counts.tsv", "kHintSteps\t11\n", "counts.tsv:1"},
     {"RepeatedConsoleNumber", &kConsoles, "consoles.tsv",
-     "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\nTORQ 2\t1\tyes\tsubsystem\tis\t2\t-\n",
+     "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\t-\nTORQ 2\t1\tyes\tsubsystem\tis\t2\t-\t-\n",
      "consoles.tsv:2"},
     {"ColoursNeitherYesNorNo", &kConsoles, "consoles.tsv",
-     "# a comment\nTORQ 1\t1\tred\tsubsystem\tis\t1\t-\n", "consoles.tsv:2"},
-    {"NoColumnOfTheDataBase", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tconsole\tis\t1\t-\n",
+     "# a comment\nTORQ 1\t1\tred\tsubsystem\tis\t1\t-\t-\n", "consoles.tsv:2"},
+    {"NoColumnOfTheDataBase", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tconsole\tis\t1\t-\t-\n",
      "consoles.tsv:1"},
-    {"NeitherIsNorHolds", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tlike\t1\t-\n",
+    {"NeitherIsNorHolds", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tlike\t1\t-\t-\n",
      "consoles.tsv:1"},
-    {"NoConsoleNumber", &kConsoles, "consoles.tsv", "TORQ 1\tone\tyes\tsubsystem\tis\t1\t-\n",
+    {"NoConsoleNumber", &kConsoles, "consoles.tsv", "TORQ 1\tone\tyes\tsubsystem\tis\t1\t-\t-\n",
      "consoles.tsv:1"},
     {"AColumnTheConsolesDoNotRead", &kConsoles, "consoles.tsv",
-     "TORQ 1\t1\tyes\tunit\tis\tPSI\t-\n", "TORQ 1 tests unit"},
+     "TORQ 1\t1\tyes\tunit\tis\tPSI\t-\t-\n", "TORQ 1 tests unit"},
     {"ASubsystemThatHoldsAText", &kConsoles, "consoles.tsv",
-     "TORQ 1\t1\tyes\tsubsystem\tholds\t1\t-\n", "TORQ 1"},
+     "TORQ 1\t1\tyes\tsubsystem\tholds\t1\t-\t-\n", "TORQ 1"},
     {"NoPane", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\n", "consoles.tsv:1"},
+    {"NoBlockRows", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\n",
+     "consoles.tsv:1"},
+    {"BlockRowsOfNoIndex", &kConsoles, "consoles.tsv",
+     "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\tkNoRows\n", "TORQ 1: block rows kNoRows"},
     {"AnAlternateViewOfNoNumber", &kConsoles, "consoles.tsv",
-     "External Tank\t4\tyes\talt_view\tis\tET\t-\n", "External Tank"},
+     "External Tank\t4\tyes\talt_view\tis\tET\t-\t-\n", "External Tank"},
 };
 
 class RefusedTable : public ::testing::TestWithParam<Refused> {};
@@ -231,25 +235,28 @@ TEST(CountsTable, EachRowIsAConstantOutsideAnyNamespace) {
 TEST(ConsolesTable, EachRowGivesItsConsolesNumberAndWhatItShows) {
     const ScratchDir dir("orven-consoles");
     ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("indexes.tsv", "kTankRows\t76\trows of the tank's block\n"));
     ASSERT_TRUE(dir.write("consoles.tsv",
-                          "# console\tnumber\tcolours\tcolumn\ttest\tvalue\tpane\n"
-                          "External Tank\t4\tyes\talt_view\tis\t4\t-\n"
-                          "BioSys\t6\tno\tsubsystem\tis\t6\t-\n"
-                          "ECLSS\t7\tyes\tsubsystem\tis\t8\t-\n"
-                          "Master LCC\t10\tyes\tname\tholds\tLCC\t-\n"));
+                          "# console\tnumber\tcolours\tcolumn\ttest\tvalue\tpane\tblock rows\n"
+                          "External Tank\t4\tyes\talt_view\tis\t4\t-\tkTankRows\n"
+                          "BioSys\t6\tno\tsubsystem\tis\t6\t-\t-\n"
+                          "ECLSS\t7\tyes\tsubsystem\tis\t8\t-\t-\n"
+                          "Master LCC\t10\tyes\tname\tholds\tLCC\t-\t-\n"));
     ASSERT_EQ(MakeHeader(dir, kConsoles).status, 0);
     const std::string text = ReadFile(dir.file(kConsoles.header));
-    ExpectLines(text,
-                {
-                    "inline constexpr int kExternalTankConsole = 4;",
-                    "inline constexpr int kBioSysConsole = 6;",
-                    "inline constexpr int kEclssConsole = 7;",
-                    "inline constexpr int kMasterLccConsole = 10;",
-                    "{kExternalTankConsole, true, ConsoleColumn::kAltView, false, 4, nullptr},",
-                    "{kBioSysConsole, false, ConsoleColumn::kSubsystem, false, 6, nullptr},",
-                    "{kEclssConsole, true, ConsoleColumn::kSubsystem, false, 8, nullptr},",
-                    "{kMasterLccConsole, true, ConsoleColumn::kName, true, 0, \"LCC\"},",
-                });
+    ExpectLines(
+        text,
+        {
+            "inline constexpr int kExternalTankConsole = 4;",
+            "inline constexpr int kBioSysConsole = 6;",
+            "inline constexpr int kEclssConsole = 7;",
+            "inline constexpr int kMasterLccConsole = 10;",
+            "#include \"ModelIndexes.h\"",
+            "{kExternalTankConsole, true, ConsoleColumn::kAltView, false, 4, nullptr, kTankRows},",
+            "{kBioSysConsole, false, ConsoleColumn::kSubsystem, false, 6, nullptr, 0},",
+            "{kEclssConsole, true, ConsoleColumn::kSubsystem, false, 8, nullptr, 0},",
+            "{kMasterLccConsole, true, ConsoleColumn::kName, true, 0, \"LCC\", 0},",
+        });
 }
 
 }  // namespace

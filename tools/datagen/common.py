@@ -21,11 +21,6 @@ TANKS = {IDX['kLh2Level']: (IDX['kTankMassIndex'], IDX['kLh2FillDrain'], IDX['kL
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
          'External Tank': ((0, 560), (0, 400))}
 MASTER_W, MASTER_H = IDX['kConsoleWidth'], IDX['kConsoleHeight']
-# the rows of each console's block of 35-byte command names, by its name in data/consoles.tsv (the
-# program's CommandBlockRows); each keeps one row for its end mark
-BLOCK_ROWS = {'TORQ 1': IDX['kTorqCommandRows'], 'TORQ 2': IDX['kTorqCommandRows'],
-              'TORQ 3': IDX['kTorqCommandRows'], 'External Tank': IDX['kTankCommandRows'], 'BioSys': IDX['kBioSysCommandRows'],
-              'ECLSS': IDX['kEclssCommandRows'], 'Master LCC': IDX['kMasterCommandRows']}
 
 
 class Report:

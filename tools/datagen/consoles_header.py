@@ -4,8 +4,8 @@
     consoles_header.py [--data DIR] --out FILE
 
 The header holds each console's number as a constant named after it (TORQ 1: kTorq1Console) and the table's
-rows, in namespace orven; the validator and the generator read the same table (sampledata.shows_on), the
-pane column only they.
+rows, in namespace orven, each with its block rows as the constant of ModelIndexes.h that data/indexes.tsv
+names; the validator and the generator read the same table (sampledata.shows_on), the pane column only they.
 """
 
 import os
@@ -24,6 +24,8 @@ NUMBER_COLUMNS = ('subsystem', 'alt_view')
 PREAMBLE = '''// Made from data/consoles.tsv by tools/datagen/consoles_header.py: edit that file.
 #pragma once
 
+#include "ModelIndexes.h"
+
 namespace orven {
 
 // The column of a data base record a console's row tests.
@@ -38,6 +40,7 @@ struct ConsoleTableRow {
     bool holds;
     int number;
     const char* text;
+    int commandRows;  // rows of its block of command names, 0: no block
 };
 '''
 
@@ -48,7 +51,7 @@ def constant_name(console):
     return 'k' + ''.join(w[0].upper() + (w[1:].lower() if w.isupper() else w[1:]) for w in words) + 'Console'
 
 
-def header_text(rows):
+def header_text(rows, indexes):
     lines = [PREAMBLE]
     names = set()
     for row in rows:
@@ -58,7 +61,9 @@ def header_text(rows):
         names.add(name)
         lines.append('inline constexpr int %s = %d;' % (name, row.number))
     lines += ['', 'inline constexpr ConsoleTableRow kConsoleRows[] = {']
-    for console, _, colours, column, test, value, _ in rows:
+    for console, _, colours, column, test, value, _, block in rows:
+        if block != '-' and block not in indexes:
+            raise sd.TableError('consoles.tsv: %s: block rows %s is no value of %s' % (console, block, sd.INDEXES_TABLE))
         if column not in COLUMNS:
             raise sd.TableError('consoles.tsv: %s tests %s, which the consoles do not read' % (console, column))
         if column in NUMBER_COLUMNS:
@@ -69,12 +74,14 @@ def header_text(rows):
             if not re.fullmatch(r'[A-Za-z0-9_:]+', value):
                 raise sd.TableError('consoles.tsv: %s: "%s" is no part of a name' % (console, value))
             cells = '%s, 0, "%s"' % ('true' if test == 'holds' else 'false', value)
-        lines.append('    {%s, %s, ConsoleColumn::%s, %s},  // %s'
-                     % (constant_name(console), 'true' if colours else 'false', COLUMNS[column], cells, console))
+        lines.append('    {%s, %s, ConsoleColumn::%s, %s, %s},  // %s'
+                     % (constant_name(console), 'true' if colours else 'false', COLUMNS[column], cells,
+                        '0' if block == '-' else block, console))
     lines.append('};')
     return '\n'.join(lines + ['', '}  // namespace orven', ''])
 
 
 if __name__ == '__main__':
     sys.exit(header_file.run(__doc__,
-                             lambda data: header_text(sd.load_console_rows(os.path.join(data, sd.CONSOLES_TABLE)))))
+                             lambda data: header_text(sd.load_console_rows(os.path.join(data, sd.CONSOLES_TABLE)),
+                                                      sd.load_indexes(os.path.join(data, sd.INDEXES_TABLE)))))

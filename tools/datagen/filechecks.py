@@ -9,7 +9,7 @@ import stat
 
 import readers
 import sampledata as sd
-from common import BLOCK_ROWS, FIXED, HINT_TRIGGERS, IDX, MASTER_H, MASTER_W, PANES, number, quote
+from common import FIXED, HINT_TRIGGERS, IDX, MASTER_H, MASTER_W, PANES, number, quote
 
 NAME = re.compile(r'^[A-Z][A-Z0-9_]*$')
 HOST = re.compile(r'^[A-Za-z0-9._-]{1,63}$')
@@ -170,13 +170,17 @@ def check_record(where, r, consoles, err):
 def check_blocks(records, consoles, err):
     """Each console's block of command names holds what it gathers (the Master's, its LCCs) and its end mark."""
     for c in consoles:
-        if c.console not in BLOCK_ROWS:
+        if c.block == '-':
             continue
         if c.console == sd.MASTER_LCC:
             n = sum(1 for r in records.values() if sd.shows_on(r, c))
         else:
             n = sum(1 for r in records.values() if sd.gathers_on(r, c, IDX['kEverySubsystem']))
-        room = BLOCK_ROWS[c.console] - 1
+        if c.block not in IDX:
+            err(sd.CONSOLES_TABLE, '%s console\'s block rows %s is no value of %s'
+                % (c.console, c.block, sd.INDEXES_TABLE))
+            continue
+        room = IDX[c.block] - 1  # a row of the block holds its end mark
         if n > room:
             err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark'
                 % (c.console, n, room))

@@ -107,9 +107,9 @@ def load_malfunctions(path):
 
 
 # a console of data/consoles.tsv: its name, its number in the trainer, whether it colours measurements by
-# their limits, the record's column it tests, "is" or "holds", the value, and the pane its labels lie on
-# (common.PANES; - for none)
-ConsoleRow = collections.namedtuple('ConsoleRow', 'console number colours column test value pane')
+# their limits, the record's column it tests, "is" or "holds", the value, the pane its labels lie on
+# (common.PANES; - for none) and the value of indexes.tsv that gives its command names' block rows (- none)
+ConsoleRow = collections.namedtuple('ConsoleRow', 'console number colours column test value pane block')
 # the engine consoles, by their names in the table: each has its tab on the INTEGRATION console, which
 # shows their records that have a box there, and the tank's view names their engine in its captions
 ENGINE_CONSOLES = ('TORQ 1', 'TORQ 2', 'TORQ 3')
@@ -120,15 +120,17 @@ MASTER_LCC = 'Master LCC'
 def load_console_rows(path):
     """[ConsoleRow] of the consoles' table, in table order."""
     out, numbers = [], set()
-    for n, console, number, colours, column, test, value, pane in _load(
-            path, 'console, number, colours, column, test, value and pane', str, int, str, str, str, str, str,
-            lines=True):
+    for n, console, number, colours, column, test, value, pane, block in _load(
+            path, 'console, number, colours, column, test, value, pane and block rows', str, int, str, str, str,
+            str, str, str, lines=True):
         if colours not in ('yes', 'no') or column not in DB_COLUMNS or test not in ('is', 'holds'):
             raise TableError('%s:%d: colours yes or no, a column of the data base, then is or holds' % (path, n))
         if number in numbers:
             raise TableError('%s:%d: console number %d is named a second time' % (path, n, number))
+        if block != '-' and not re.fullmatch(r'k[A-Za-z0-9]+', block):
+            raise TableError('%s:%d: block rows "%s" is no constant of %s, nor -' % (path, n, block, INDEXES_TABLE))
         numbers.add(number)
-        out.append(ConsoleRow(console, number, colours == 'yes', column, test, value, pane))
+        out.append(ConsoleRow(console, number, colours == 'yes', column, test, value, pane, block))
     return out
 
 
