@@ -14,7 +14,7 @@ import sys
 sys.path.insert(0, sys.argv[1])
 
 import sampledata as sd  # noqa: E402
-from behaviour import check_vars  # noqa: E402
+from behaviour import Tables, check_vars  # noqa: E402
 from common import Report  # noqa: E402
 from filechecks import check_database  # noqa: E402
 from hostclient import HostFault, ModelHost  # noqa: E402
@@ -22,7 +22,7 @@ from hostclient import HostFault, ModelHost  # noqa: E402
 
 def main(root, host):
     err = Report()
-    records = check_database(root, err)
+    records = check_database(root, Tables().consoles, err)
     engine = ModelHost(host, os.path.join(root, sd.MODEL_DEF))
     try:
         verdict = engine.verdict()
