@@ -10,6 +10,7 @@
 // and turn in 3D; F6 on the Weather and External Tank consoles speaks their
 // read-outs.
 #include "ConsoleRunKit.h"
+#include "ModelIndexes.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,8 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
     r.Focus(b);
     // LAUNCH HOLD: ON, then OFF.
     r.Click(b, 275 + 45, 55 + 10);
-    EXPECT_TRUE(r.host.waitForLog("SET HOLDCOUNTBIO ON;", 15000)) << r.host.log();
+    EXPECT_TRUE(r.host.waitForLog(std::string("SET ") + kBioHoldCmdName + " ON;", 15000))
+        << r.host.log();
     EXPECT_TRUE(WaitForS(
         [&] {
             return RegionHas(r.Shot("biosys_hold_on"), b.x + r.X(275), b.y + r.Y(55), r.X(90),
@@ -235,7 +237,8 @@ TEST(SchematicConsoles, BioSysHoldReadoutsSpeechAndHeartTraces) {
         15s))
         << "LAUNCH HOLD red";
     r.Click(b, 275 + 45, 55 + 10);
-    EXPECT_TRUE(r.host.waitForLog("SET HOLDCOUNTBIO OFF;", 15000)) << r.host.log();
+    EXPECT_TRUE(r.host.waitForLog(std::string("SET ") + kBioHoldCmdName + " OFF;", 15000))
+        << r.host.log();
 
     // A sweep of trace 1 takes between 2 and 4 s, and it restarts. The
     // trace is read from the X server every few ms, so the moment a draw

@@ -6,6 +6,8 @@
 // overlay item opens its menu, whose Set ON reaches the model; Tab,
 // Shift+Tab and Space press the toggles from the keyboard.
 #include "ConsoleRunKit.h"
+#include "FileFacts.h"
+#include "ModelIndexes.h"
 #include "StartupLines.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,12 @@ using namespace std::chrono_literals;
 using namespace consoles;
 
 constexpr double kFull = 226236.0;
-const std::string kTankVideo = "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi";
+const std::string kTankVideo = files::kTankVideo.path;
+// What the toggles send, to the variables the commands table names.
+const std::string kRetractOn = std::string("SET ") + kRetractCmdName + " ON;";
+const std::string kRetractOff = std::string("SET ") + kRetractCmdName + " OFF;";
+const std::string kReliefOn = std::string("SET ") + kReliefCmdName + " ON;";
+const std::string kReliefOff = std::string("SET ") + kReliefCmdName + " OFF;";
 
 // The pane's rectangle in the console design: (255, 75, 560, 400).
 struct PaneBox {
@@ -96,11 +103,11 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     auto label = [&] { return screen.Region(c.ConsoleX(263), c.ConsoleY(55), c.X(80), c.Y(19)); };
     const std::vector<unsigned char> off = label();
     c.ClickConsole(263 + 40, 55 + 9);
-    EXPECT_TRUE(c.WaitLog("SET ETVENTCAPRETRACTCMD ON;", 15s)) << c.host.log();
+    EXPECT_TRUE(c.WaitLog(kRetractOn, 15s)) << c.host.log();
     EXPECT_TRUE(WaitForS([&] { return label() != off; }, 15s)) << "GOX RETR ON";
     c.Shot("tank_retract_on");
     c.ClickConsole(263 + 40, 55 + 9);
-    EXPECT_TRUE(c.WaitLog("SET ETVENTCAPRETRACTCMD OFF;", 15s)) << c.host.log();
+    EXPECT_TRUE(c.WaitLog(kRetractOff, 15s)) << c.host.log();
 
     // The video follows the hydrogen mass: half the tank shows frame 50.
     // The console's next pass and draw come when the loaded machine lets
@@ -161,8 +168,7 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     // command.
     ASSERT_EQ(c.Control("replies none"), "OK");
     c.ClickConsole(263 + 40, 55 + 9);
-    EXPECT_TRUE(
-        c.run.WaitForOutput("NO REPLY FROM THE MODEL TO \"SET ETVENTCAPRETRACTCMD ON;\"", 30))
+    EXPECT_TRUE(c.run.WaitForOutput("NO REPLY FROM THE MODEL TO \"" + kRetractOn + "\"", 30))
         << c.run.Output();
     c.Shot("tank_no_reply");
     ASSERT_EQ(c.Control("replies default"), "OK");
@@ -170,12 +176,10 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
     EXPECT_TRUE(WaitForS(
         [&] {
             std::string log = c.host.log();
-            size_t first = log.find("SET ETVENTCAPRETRACTCMD ON;");
+            size_t first = log.find(kRetractOn);
             return first != std::string::npos &&
-                   log.find("SET ETVENTCAPRETRACTCMD ON;", first + 1) != std::string::npos &&
-                   log.find("SET ETVENTCAPRETRACTCMD ON;",
-                            log.find("SET ETVENTCAPRETRACTCMD ON;", first + 1) + 1) !=
-                       std::string::npos;
+                   log.find(kRetractOn, first + 1) != std::string::npos &&
+                   log.find(kRetractOn, log.find(kRetractOn, first + 1) + 1) != std::string::npos;
         },
         20s))
         << c.host.log();
@@ -193,9 +197,8 @@ TEST(TankConsoleProgram, WarnsOpensTogglesFollowsTheTankAndColoursTheOverlay) {
         const char* tab;
         std::string sent;
         int times;  // its count in the log once sent
-    } steps[] = {{"Tab", "SET GOXPRESSRELIEFCMD ON;", 1},
-                 {"shift+Tab", "SET ETVENTCAPRETRACTCMD OFF;", 2},
-                 {"shift+Tab", "SET GOXPRESSRELIEFCMD OFF;", 1}};
+    } steps[] = {
+        {"Tab", kReliefOn, 1}, {"shift+Tab", kRetractOff, 2}, {"shift+Tab", kReliefOff, 1}};
     for (const auto& step : steps) {
         c.Keys({step.tab, "space"});
         EXPECT_TRUE(WaitForS([&] { return times(step.sent) == step.times; }, 15s))

@@ -6,6 +6,7 @@
 // and at 800x600) and the next click returns; a lightning value plays its
 // hint passage in the main window's hint pane.
 #include "ConsoleRunKit.h"
+#include "ModelIndexes.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST(WeatherConsoleProgram, OpensShowsTheWindHoldsAndZoomsTheRadar) {
 
     // LAUNCH HOLD: ON, red label.
     w.ClickConsole(263 + 40, 55 + 9);
-    EXPECT_TRUE(w.WaitLog("SET HOLDWEATHERCMD ON;", 15s)) << w.host.log();
+    EXPECT_TRUE(w.WaitLog(std::string("SET ") + kWeatherHoldCmdName + " ON;", 15s)) << w.host.log();
     EXPECT_TRUE(WaitForS(
         [&] {
             return RegionHas(w.Shot("weather_hold"), w.ConsoleX(263), w.ConsoleY(55), 80, 19,
