@@ -186,13 +186,20 @@ TEST_P(OrvenStartedWithSignals, KeepsIgnoredOnesUnblocksAndStartsTheRelaysWithSi
 
     const ProcSignals ignored(orven, "SigIgn");
     ASSERT_TRUE(ignored.read);
-    // Starting a relay blocks every signal in the program for a moment, up
-    // to its return from fork(), which can come after the relay is up.
+    // Starting a relay, or any thread, blocks every signal in the program
+    // for a moment (up to its return from fork() or clone()), which can
+    // come after the relay is up: the mask asserted is the first one seen
+    // without a stop signal blocked, within 10 s.
     auto stopSignalBlocked = [](const ProcSignals& b) {
         return !b.read || b.has(SIGHUP) || b.has(SIGINT) || b.has(SIGTERM);
     };
-    WaitFor([&] { return !stopSignalBlocked(ProcSignals(orven, "SigBlk")); }, 10000, 20);
-    const ProcSignals blocked(orven, "SigBlk");
+    ProcSignals blocked(orven, "SigBlk");
+    WaitFor(
+        [&] {
+            blocked = ProcSignals(orven, "SigBlk");
+            return !stopSignalBlocked(blocked);
+        },
+        10000, 20);
     ASSERT_TRUE(blocked.read);
     for (int s : {SIGHUP, SIGINT, SIGTERM}) {
         EXPECT_EQ(ignored.has(s), Holds(c.ignored, s)) << "ORVEN, signal " << s;
