@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ConsoleTable.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ScreenScale.h"
@@ -58,11 +59,11 @@ struct WordCommand {
     const char* rule;
 };
 constexpr WordCommand kWordCommands[] = {
-    {"H", Subsystems({5, 6}), Decision::kHold,
+    {"H", Subsystems({kWeatherConsole, kBioSysConsole}), Decision::kHold,
      "The Hold command is only valid for the BioSys and Weather subsystems."},
-    {"RL", Subsystems({4}), Decision::kRelief,
+    {"RL", Subsystems({kExternalTankConsole}), Decision::kRelief,
      "The ReLief toggle command is only valid for the Tank subsystem."},
-    {"RT", Subsystems({4}), Decision::kRetract,
+    {"RT", Subsystems({kExternalTankConsole}), Decision::kRetract,
      "The ReTract toggle command is only valid for the Tank subsystem."},
 };
 
@@ -131,7 +132,9 @@ struct LetterCommand {
     Decision (*handle)(const IndexCommand&);
     const char* rule;
 };
-constexpr unsigned kIndexSubsystems = Subsystems({1, 2, 3, 4, 7, 10});
+constexpr unsigned kIndexSubsystems =
+    Subsystems({kTorq1Console, kTorq2Console, kTorq3Console, kExternalTankConsole, kEclssConsole,
+                kMasterLccConsole});
 constexpr LetterCommand kLetterCommands[] = {
     {'A', kIndexSubsystems, false, ApplyValue,
      "The Apply command is only valid for the Main Engine, Tank, ECLSS and Master "
@@ -145,7 +148,7 @@ constexpr LetterCommand kLetterCommands[] = {
     {'R', kIndexSubsystems, true, TraceOff,
      "The Trace Off/Reset command is only valid for the Main Engine, Tank, ECLSS and "
      "Master subsystems."},
-    {'S', Subsystems({4, 10}), false, SetDiscrete,
+    {'S', Subsystems({kExternalTankConsole, kMasterLccConsole}), false, SetDiscrete,
      "The Set command is only valid for the Tank and Master subsystems."},
 };
 
