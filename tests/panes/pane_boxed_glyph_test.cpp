@@ -13,9 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orven::testing {
@@ -43,16 +44,16 @@ const Look kLooks[] = {
 constexpr int kLookCount = sizeof kLooks / sizeof kLooks[0];
 
 // The overlay's sizes on each screen: its design size there down to the
-// share it is lowered to at most to fit its box.
+// share it is lowered to at most to fit its box; each with the screens
+// (their widths) that draw it.
 std::vector<std::pair<int, std::string>> OverlaySizes() {
-    std::set<int> seen;
-    std::vector<std::pair<int, std::string>> sizes;
+    std::map<int, std::string> screens;
     for (int width : {1280, 1024, 800}) {
         const int design = static_cast<int>(13 * ScreenScale::FactorX(width));
         for (int s = design; s >= std::lround(design * kReadableShare); --s)
-            if (seen.insert(s).second) sizes.push_back({s, std::to_string(width)});
+            screens[s] += (screens[s].empty() ? "" : " and ") + std::to_string(width);
     }
-    return sizes;
+    return {screens.begin(), screens.end()};
 }
 
 // Each glyph alone in a cell, a row of cells for each look at each size.
@@ -194,8 +195,8 @@ TEST_F(PaneWindow, BoxedGlyphsKeepTheirShapeOnEveryBox) {
                     if (n > 0) differ << " " << n << " pixels at level " << level << ";";
                 }
                 EXPECT_TRUE(differ.str().empty())
-                    << "'" << kGlyphs[i] << "' at size " << sizes[row].first << " (the "
-                    << sizes[row].second << " screen's overlay) " << kLooks[look].name
+                    << "'" << kGlyphs[i] << "' at size " << sizes[row].first
+                    << " (an overlay size at " << sizes[row].second << ") " << kLooks[look].name
                     << " differs from it off a box:" << differ.str() << "\n  off a box:\n"
                     << Picture(plain) << "  " << kLooks[look].name << ":\n"
                     << Picture(boxed);
