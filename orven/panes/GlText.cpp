@@ -29,15 +29,7 @@ struct Glyph {
     // any picture, and the columns and rows it reaches (none: a blank).
     std::vector<GLubyte> rim;
     int rimLeft = 0, rimRight = -1, rimBottom = 0, rimTop = -1;
-    // The coverage drawn on a box, which gives the text no rim: every
-    // pixel a stroke crosses well lit whole, the faint fringe left out, so
-    // a small size's one-pixel strokes keep their own colour against the
-    // box's instead of blending into it.
-    std::vector<GLubyte> solid;
 };
-
-// The coverage from which a pixel belongs to a stroke on a box.
-constexpr GLubyte kSolidFrom = 80;
 
 constexpr int kPad = 2;
 static_assert(kPad >= kOutlinePixels, "a glyph's picture holds its outline");
@@ -63,9 +55,6 @@ Glyph MakeGlyph(unsigned char c) {
         std::copy_n(&lit[static_cast<size_t>(y) * g.w], g.w,
                     &g.alpha[static_cast<size_t>(g.h - 1 - y) * g.w]);
     g.rim = OutlineCoverage(g.alpha, g.w, g.h);
-    g.solid.resize(g.alpha.size());
-    std::transform(g.alpha.begin(), g.alpha.end(), g.solid.begin(),
-                   [](GLubyte a) { return a >= kSolidFrom ? GLubyte{255} : GLubyte{0}; });
     g.rimLeft = g.w;
     g.rimBottom = g.h;
     for (int y = 0; y < g.h; ++y)
@@ -266,7 +255,10 @@ void DrawGlText(std::string_view text, float x, float y, OnBox onBox) {
         DrawPass(face, text, dark, &Glyph::rim);
         glRasterPos2f(x, y);
     }
-    DrawPass(face, text, c, onBox == OnBox::No ? &Glyph::alpha : &Glyph::solid);
+    // On a box too each pixel takes the share of it the strokes cover: a
+    // threshold of it fills a small size's counters and gaps or drops its
+    // faint strokes, and a glyph reads as another.
+    DrawPass(face, text, c, &Glyph::alpha);
     glPopClientAttrib();
     glPopAttrib();
 }

@@ -32,8 +32,8 @@ std::vector<unsigned char> OutlineCoverage(const std::vector<unsigned char>& cov
 
 // Draws text at (x, y) of the current matrices in the current font (as
 // gl_font or fl_font set it), in the current colour; on its plate and
-// outlined, unless it stands on a box of its own, where its strokes are
-// drawn whole.
+// outlined, unless it stands on a box of its own. Its strokes are the same
+// on a box as off one, so each glyph keeps its shape in every colour.
 enum class OnBox { No, Yes };
 void DrawGlText(std::string_view text, float x, float y, OnBox onBox = OnBox::No);
 

@@ -1,8 +1,8 @@
 // A failing value of six characters on TORQ 1, in the real program against
 // the emulated model host, at each screen size: the red box of a blink-on
 // frame spans the text that the blink-off frame shows in red, its last
-// digit too, the text stands at a size a trainee reads, and its digits are
-// not red on the red box.
+// digit too, the text stands at a size a trainee reads, and its digits have
+// one shape in both phases.
 #include "ConsoleRunKit.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,20 +142,27 @@ TEST_P(ViolationBox, SpansTheWholeSixCharacterTextOfAFailingValueReadInBothPhase
     const int readable = static_cast<int>(0.75 * 0.73 * 13 * c.w / 1280.0);
     EXPECT_GE(text.bottom - text.top + 1, readable)
         << "the digits stand " << text.bottom - text.top + 1 << " pixels";
-    // The digits' strokes, red on black in one phase, are dark in the red
-    // box of the other: they read there by their own colour, not by the
-    // edges of a blended stroke.
-    int strokes = 0, dark = 0;
-    for (int row = text.top; row <= text.bottom; ++row)
-        for (int col = text.first; col <= text.last; ++col) {
-            const size_t at = (size_t(row) * w + col) * 3;
-            if (!Red(&phases.textFrame[at]) || Red(&before[at])) continue;
-            ++strokes;
-            if (phases.boxFrame[at] < 64) ++dark;
-        }
-    EXPECT_GT(strokes, 0);
-    EXPECT_GE(dark * 10, strokes * 9) << "only " << dark << " of the digits' " << strokes
-                                      << " stroke pixels are dark in the red box";
+    // The digits keep one shape in both phases: each pixel stands as far
+    // from the red box towards black in one as from the black box towards
+    // red in the other, at the levels the panes' glyph test holds (a pixel
+    // within two steps of 255 of a level counts as either side of it).
+    int pixels = 0;
+    std::ostringstream differ;
+    for (const double level : {0.25, 0.5, 0.75}) {
+        int n = 0;
+        for (int row = text.top; row <= text.bottom; ++row)
+            for (int col = text.first; col <= text.last; ++col) {
+                const size_t at = (size_t(row) * w + col) * 3;
+                const double on = 1 - phases.boxFrame[at] / 255.0;
+                const double off = phases.textFrame[at] / 255.0;
+                const double lo = std::min(on, off), hi = std::max(on, off);
+                n += lo < level - 2 / 255.0 && hi >= level + 2 / 255.0;
+                pixels += level == 0.5 && off >= 0.5;
+            }
+        if (n > 0) differ << " " << n << " pixels at level " << level << ";";
+    }
+    EXPECT_GT(pixels, 0);
+    EXPECT_TRUE(differ.str().empty()) << "the digits differ between the phases:" << differ.str();
     EXPECT_EQ(r.Quit(), 0) << r.run.Output();
 }
 
