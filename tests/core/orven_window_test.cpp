@@ -792,7 +792,8 @@ TEST(OrvenAfterAnotherUsersRun, StartsThroughTheLockFileLeftInASharedDirectory) 
 }
 
 // A console refused by the lock of one that has only just taken it (its
-// mark comes a moment later) waits for that mark, and names its holder.
+// mark comes a moment later) tries again meanwhile, and names the holder
+// once its mark comes.
 TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
     ScratchDir bin;
     const ScratchDir outputs;
@@ -803,8 +804,9 @@ TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
     ASSERT_TRUE(run.Start());
-    // The mark is taken once the console has opened the lock file.
-    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 0; }, 20000, 2))
+    // The mark is taken once the console, refused by the lock, has opened
+    // the lock file again.
+    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 1; }, 20000, 2))
         << run.Output();
     process::HeldMark mark;
     ASSERT_EQ(process::TakeSessionMark(run.work.file(CONSOLE_MARK_FILE).c_str(), mark).result,
@@ -813,6 +815,35 @@ TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
                                                " (PID " + std::to_string(getpid()) +
                                                ") IS RUNNING IN THIS DIRECTORY... ABORTING "
                                                "ORVEN STARTUP!");
+    close(lock);
+}
+
+// A console refused by the lock after its first look found no mark looks
+// at the mark on that refusal: the holder, marked meanwhile, is named with
+// no second try (one open of the lock file).
+TEST(OrvenRefusedByTheLock, NamesTheHolderMarkedSinceItsFirstLook) {
+    ScratchDir bin;
+    const ScratchDir outputs;
+    const std::string opens = outputs.file("opens.log");
+    OrvenRun run(1280, 1024, StandInBin(bin),
+                 FsRulesEnv(std::string("gated:") + CONSOLE_LOCK_FILE, opens));
+    const std::string lockFile = run.work.file(CONSOLE_LOCK_FILE);
+    const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(run.Start());
+    // Its first look is made: it waits to open the lock file.
+    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 0; }, 20000, 2))
+        << run.Output();
+    process::HeldMark mark;
+    ASSERT_EQ(process::TakeSessionMark(run.work.file(CONSOLE_MARK_FILE).c_str(), mark).result,
+              process::MarkLook::kFree);
+    ASSERT_TRUE(WriteFile(lockFile + ".go", ""));
+    ExpectRefusalEndedByAStop(run.program, " A SESSION OF USER " + std::to_string(geteuid()) +
+                                               " (PID " + std::to_string(getpid()) +
+                                               ") IS RUNNING IN THIS DIRECTORY... ABORTING "
+                                               "ORVEN STARTUP!");
+    EXPECT_EQ(OpensOf(opens, CONSOLE_LOCK_FILE), 1);
     close(lock);
 }
 
@@ -1094,6 +1125,42 @@ TEST(OrvenWhoseNamesWereRemoved, KeepsTheNextConsoleOutAndTakesThemBack) {
         EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
         EXPECT_FALSE(Exists(mark));
     }
+}
+
+// A console that found no console here before it took its hold looks
+// again once it holds: a first that took the directory meanwhile, whose
+// lock file and mark were removed since, keeps it out.
+TEST(OrvenWhoseNamesWereRemoved, KeepsOutAConsoleThatLookedBeforeItsHold) {
+    ScratchDir bin;
+    const ScratchDir outputs;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    run.outputFile = outputs.file("first.out");
+    const std::string opens = outputs.file("opens.log");
+    // The second waits before it opens the lock file, its first looks made.
+    run.env = FsRulesEnv(std::string("gated:") + CONSOLE_LOCK_FILE, opens);
+    ChildProcess second = run.StartAnother(outputs.file("second.out"));
+    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 0; }, 20000, 2))
+        << second.output();
+    run.env = {"STAND_IN_MODE=gated"};
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput(" STARTING NOXEL... PLEASE WAIT", 60)) << run.Output();
+    ASSERT_TRUE(WaitFor([&] { return run.Relay("Noxel").running(); }, 20000, 20));
+    ASSERT_TRUE(run.program.Signal(SIGSTOP));
+    const std::string lockFile = run.work.file(CONSOLE_LOCK_FILE);
+    ASSERT_EQ(unlink(lockFile.c_str()), 0);
+    ASSERT_EQ(unlink(run.work.file(CONSOLE_MARK_FILE).c_str()), 0);
+
+    ASSERT_TRUE(WriteFile(lockFile + ".go", ""));
+    ExpectRefusalEndedByAStop(second, " ANOTHER ORVEN (PID " + std::to_string(run.program.pid()) +
+                                          ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN "
+                                          "STARTUP!");
+    EXPECT_EQ(second.output().find("STARTING NOXEL"), std::string::npos) << second.output();
+    ASSERT_TRUE(run.program.Signal(SIGCONT));
+    ASSERT_TRUE(run.work.write("Noxel.go", ""));
+    ASSERT_TRUE(run.work.write("Pilvar.go", ""));
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    ASSERT_TRUE(run.program.Signal(SIGTERM));
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
 }
 
 // A session's state files go with it, on every way it ends, so that no
