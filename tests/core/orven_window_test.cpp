@@ -1273,6 +1273,25 @@ TEST(OrvenOfAnotherUsersSession, IsNamedAsFarAsItCanBeSeen) {
     }
 }
 
+// A console in a pid namespace of its own that still sees the system's
+// processes (its /proc is the system's, where its pid is another than it
+// knows) does not take itself for another console once it holds the
+// directory: alone, it starts.
+TEST(OrvenInAPidNamespace, StartsAloneWhereItSeesTheSystemsProcesses) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a pid namespace here";
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    run.wrapper = {"unshare", "-p", "-f", "--kill-child"};
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    const std::vector<pid_t> under = run.program.children();
+    ASSERT_EQ(under.size(), 1u);
+    const HeldProcess console(under[0], "ORVEN");
+    ASSERT_TRUE(console.held()) << console.why();
+    EXPECT_TRUE(console.stop());
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+}
+
 }  // namespace
 
 }  // namespace orven::testing
