@@ -818,9 +818,11 @@ TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
     close(lock);
 }
 
-// A console refused by the lock after its first look found no mark looks
-// at the mark on that refusal: the holder, marked meanwhile, is named with
-// no second try (one open of the lock file).
+// A holder that marks itself between a console's first look and its try
+// of the lock is named at once, with no second try of the lock (one open
+// of the lock file). Whether the look made on the lock's refusal or the
+// next try's first look names it, a test of the real program cannot tell
+// apart: nothing but a pause of the retry comes between the two.
 TEST(OrvenRefusedByTheLock, NamesTheHolderMarkedSinceItsFirstLook) {
     ScratchDir bin;
     const ScratchDir outputs;
