@@ -44,7 +44,11 @@ class ProgramHost : public StartupHost {
     }
     void RemoveFile(const char* path) override { unlink(path); }
     bool ReadStateFile(const char* path, std::string& text) override {
-        return ReadStateFileHead(path, text);
+        struct stat file {};
+        if (!ReadStateFileHead(path, text, &file)) return false;
+        // What its relay made: the session's end removes it.
+        KeepForTheSessionsEnd(path, file);
+        return true;
     }
     void BuildMainWindow() override {
         ScreenScale* scale = ScreenScale::Instance();

@@ -247,7 +247,8 @@ std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& d
     if (want.empty()) return found;
     DIR* proc = opendir("/proc");
     if (!proc) return found;
-    const pid_t self = getpid();
+    const std::string selfLink = Link("/proc/self");
+    const long self = selfLink.empty() ? getpid() : std::strtol(selfLink.c_str(), nullptr, 10);
     while (dirent* e = readdir(proc)) {
         char* end = nullptr;
         const long id = std::strtol(e->d_name, &end, 10);
@@ -258,6 +259,26 @@ std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& d
     }
     closedir(proc);
     return found;
+}
+
+bool HoldsFlockOn(pid_t pid, const std::string& dir, const std::string& name) {
+    const std::string folder = Canonical(dir);
+    if (pid <= 0 || folder.empty()) return false;
+    const std::string want = folder + "/" + name;
+    const std::string base = ProcBase(pid);
+    DIR* fds = opendir((base + "/fd").c_str());
+    if (!fds) return false;
+    bool holds = false;
+    while (dirent* e = readdir(fds)) {
+        if (e->d_name[0] == '.' || LinkKept(base + "/fd/" + e->d_name) != want) continue;
+        // The locks taken through this open file, a line each.
+        std::ifstream info(base + "/fdinfo/" + e->d_name);
+        for (std::string line; !holds && std::getline(info, line);)
+            holds = line.starts_with("lock:") && line.find(" FLOCK ") != std::string::npos;
+        if (holds) break;
+    }
+    closedir(fds);
+    return holds;
 }
 
 namespace {

@@ -35,7 +35,9 @@ bool Ended(pid_t pid);
 int EndSignal(pid_t pid);
 
 // Processes other than this one whose program name is `name` and whose
-// working directory is `dir`, in no particular order.
+// working directory is `dir`, in no particular order. This one is known by
+// the number the system's process files give it, which differs from
+// getpid() where they are another pid namespace's.
 std::vector<pid_t> FindInDirectory(const std::string& name, const std::string& dir);
 
 // The file name of pid's executable, without the " (deleted)" the kernel
@@ -44,6 +46,12 @@ std::string ProgramOf(pid_t pid);
 
 // True when pid's working directory is `dir`.
 bool WorksIn(pid_t pid, const std::string& dir);
+
+// True when pid holds a lock of flock(2) on the file `name` of the folder
+// `dir`, or on a file of that name that was removed or replaced since it
+// was opened; false when pid's descriptors cannot be read (another user's
+// process, unless this one may read them).
+bool HoldsFlockOn(pid_t pid, const std::string& dir, const std::string& name);
 
 // pid's current parent; 0 when pid is gone or /proc cannot be read. A
 // process whose parent has ended is reparented to init (pid 1) or to the

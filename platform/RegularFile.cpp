@@ -10,7 +10,7 @@
 
 namespace orven {
 
-Result<int> OpenRegularFile(const char* path, size_t* size) {
+Result<int> OpenRegularFile(const char* path, size_t* size, struct stat* file) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Failure::System(errno);
     struct stat st {};
@@ -26,13 +26,14 @@ Result<int> OpenRegularFile(const char* path, size_t* size) {
         return *failed;
     }
     if (size) *size = static_cast<size_t>(st.st_size);
+    if (file) *file = st;
     return fd;
 }
 
-Result<std::string> ReadRegularFile(const char* path, size_t cap, bool* over) {
+Result<std::string> ReadRegularFile(const char* path, size_t cap, bool* over, struct stat* file) {
     if (over) *over = false;
     size_t size = 0;
-    const Result<int> opened = OpenRegularFile(path, &size);
+    const Result<int> opened = OpenRegularFile(path, &size, file);
     if (!opened) return opened.failure();
     const int fd = *opened;
     std::string text;

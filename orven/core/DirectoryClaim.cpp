@@ -11,11 +11,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace orven {
 
@@ -86,7 +91,57 @@ std::string StopLeftOverRelays(StatusSink& status) {
     return {};
 }
 
-std::string UserWord(uid_t user) { return "USER " + std::to_string(user); }
+// A uid this process's user namespace does not map is shown as the
+// overflow uid: whose it is cannot be known here.
+bool UnknownUser(uid_t user) {
+    uid_t overflow = 65534;
+    std::ifstream("/proc/sys/kernel/overflowuid") >> overflow;
+    if (user != overflow) return false;
+    std::ifstream map("/proc/self/uid_map");
+    for (unsigned long inside = 0, outside = 0, count = 0; map >> inside >> outside >> count;)
+        if (user >= inside && user - inside < count) return false;
+    return true;
+}
+
+std::string UserWord(uid_t user) {
+    return UnknownUser(user) ? "ANOTHER USER" : "USER " + std::to_string(user);
+}
+
+std::string OfUser(uid_t user) { return user == geteuid() ? "" : " OF " + UserWord(user); }
+
+// A live console of any user that holds this directory.
+std::string AnotherConsole(pid_t pid, uid_t user) {
+    return "ANOTHER ORVEN (PID " + std::to_string(pid) + ")" + OfUser(user) +
+           " IS RUNNING IN THIS DIRECTORY";
+}
+
+// A console that holds this directory's lock file, or held it before the
+// file was removed or replaced: a user who may write a folder that is not
+// sticky may remove the lock file and the mark of a live console, which
+// then no longer tell of it. Found among the processes this one may see.
+std::string WhyAConsoleRunsHere() {
+    for (pid_t pid : process::FindInDirectory("ORVEN", ".")) {
+        if (!process::HoldsFlockOn(pid, ".", CONSOLE_LOCK_FILE)) continue;
+        struct stat proc {};
+        if (stat(("/proc/" + std::to_string(pid)).c_str(), &proc) != 0) continue;
+        return AnotherConsole(pid, proc.st_uid);
+    }
+    return {};
+}
+
+// Whether a process listens at the mark: one that answers with no pid
+// runs in a pid namespace this console cannot see into.
+bool MarkAnswers() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, CONSOLE_MARK_FILE, sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const bool answers =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
 
 // Why this console cannot work here, whoever else does: the relays could
 // not make their files, nor this console its mark.
@@ -98,17 +153,33 @@ std::string WhyNotWritable() {
 
 // Who holds the directory, as far as this console can see.
 std::string WhoHolds(const process::DirectoryHold& hold) {
-    const std::string other = hold.user == geteuid() ? "" : " OF " + UserWord(hold.user);
     if (!hold.marked) return std::string(CONSOLE_LOCK_FILE) + " IS LOCKED BY ANOTHER PROCESS";
-    if (hold.holder <= 0)
-        return std::string("THE SESSION MARK ") + CONSOLE_MARK_FILE + other +
+    if (hold.holder <= 0) {
+        if (MarkAnswers())
+            return "A SESSION OF " + UserWord(hold.user) +
+                   " (IN A PROCESS THIS CONSOLE CANNOT SEE) IS RUNNING IN THIS DIRECTORY";
+        return std::string("THE SESSION MARK ") + CONSOLE_MARK_FILE + OfUser(hold.user) +
                " IN THIS DIRECTORY DOES NOT ANSWER";
-    const std::string pid = "(PID " + std::to_string(hold.holder) + ")";
+    }
     // Whatever listens at the mark holds the directory; only a process
     // seen to be a console (another user's may not be seen) is named as one.
-    if (process::ProgramOf(hold.holder) == "ORVEN")
-        return "ANOTHER ORVEN " + pid + other + " IS RUNNING IN THIS DIRECTORY";
-    return "A SESSION OF " + UserWord(hold.user) + " " + pid + " IS RUNNING IN THIS DIRECTORY";
+    if (process::ProgramOf(hold.holder) == "ORVEN") return AnotherConsole(hold.holder, hold.user);
+    return "A SESSION OF " + UserWord(hold.user) + " (PID " + std::to_string(hold.holder) +
+           ") IS RUNNING IN THIS DIRECTORY";
+}
+
+// Another user's state file is that user's live session's while its mark
+// answers or a console or relay is seen working here; else it is left
+// over, and keeps every other user out until it is removed.
+std::string WhoseStateFile(const process::DirectoryHold& hold) {
+    const std::string file = hold.why + " IS " + UserWord(hold.user) + "'S";
+    bool live = process::LookAtSessionMark(CONSOLE_MARK_FILE).result == process::MarkLook::kHeld;
+    for (const char* program : {"ORVEN", kRelayPrograms[0], kRelayPrograms[1]})
+        live = live || !process::FindInDirectory(program, ".").empty();
+    if (live) return file + ": ANOTHER USER'S SESSION USES THIS DIRECTORY";
+    return file +
+           ", LEFT OVER BY A SESSION THAT HAS ENDED: ORVEN CAN START HERE ONCE IT IS "
+           "REMOVED";
 }
 
 // Why the directory cannot be taken, by what stopped the hold.
@@ -120,9 +191,7 @@ std::string WhyNotHeld(const process::DirectoryHold& hold) {
         case DirectoryHold::kCannotLock:
             return std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
                    hold.why + ")";
-        case DirectoryHold::kAnotherUsersFile:
-            return hold.why + " IS " + UserWord(hold.user) +
-                   "'S: ANOTHER USER'S SESSION USES THIS DIRECTORY";
+        case DirectoryHold::kAnotherUsersFile: return WhoseStateFile(hold);
         case DirectoryHold::kCannotMark: break;
     }
     return std::string("WHETHER ANOTHER ORVEN RUNS IN THIS DIRECTORY CANNOT BE TOLD (") +
@@ -149,10 +218,68 @@ process::DirectoryHold HoldTheDirectory() {
 }
 
 // What holds the working directory for this console, from its claim until
-// its relays are stopped.
+// its relays are stopped, and the mark's file as it was taken.
 process::DirectoryHold g_directory{process::DirectoryHold::kCannotLock, {}, {}, {}};
+struct stat g_markFile {};
+
+// The state files this session's relays made, as this console read them.
+struct KnownFile {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+};
+std::vector<KnownFile> g_stateFiles;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 void TurnAwayLooks_cb(int, void*) { process::TurnAwayLooks(g_directory.mark); }
+
+// The session mark's file, as this console holds it now.
+void NoteTheMark() {
+    Fl::add_fd(g_directory.mark.Fd(), FL_READ, TurnAwayLooks_cb);
+    if (lstat(CONSOLE_MARK_FILE, &g_markFile) != 0 || !S_ISSOCK(g_markFile.st_mode))
+        g_markFile = {};
+}
+
+// The lock file's name still refers to the file this console holds locked.
+bool LockStillNamed() {
+    struct stat held {};
+    struct stat named {};
+    return fstat(g_directory.lock.Fd(), &held) == 0 && lstat(CONSOLE_LOCK_FILE, &named) == 0 &&
+           SameFile(held, named);
+}
+
+bool MarkStillNamed() {
+    struct stat named {};
+    return lstat(CONSOLE_MARK_FILE, &named) == 0 && SameFile(named, g_markFile);
+}
+
+// A writer of a folder that is not sticky may remove the lock file and the
+// mark of a live console: a console started then would find neither. The
+// holder takes each name back, the lock first, through the hold's own
+// steps, while no other process holds it; meanwhile a console that sees
+// this one working here refuses all the same.
+constexpr double kHoldCheckSeconds = 0.5;
+
+void KeepTheHold_cb(void*) {
+    Fl::repeat_timeout(kHoldCheckSeconds, KeepTheHold_cb);
+    if (!LockStillNamed()) {
+        const process::LockFile file = process::OpenLockFile(CONSOLE_LOCK_FILE);
+        process::HeldLock lock(file.fd);
+        if (!lock.Held() || flock(lock.Fd(), LOCK_EX | LOCK_NB) != 0) return;
+        g_directory.lock = std::move(lock);
+        if (!LockStillNamed()) return;
+    }
+    if (MarkStillNamed()) return;
+    process::HeldMark mark;
+    (void)process::TakeSessionMark(CONSOLE_MARK_FILE, mark);
+    if (!mark.Held()) return;
+    Fl::remove_fd(g_directory.mark.Fd());
+    g_directory.mark = std::move(mark);
+    NoteTheMark();
+}
 
 }  // namespace
 
@@ -160,6 +287,9 @@ bool ClaimWorkingDirectory(StatusSink& status) {
     process::DirectoryHold hold{process::DirectoryHold::kCannotLock, {}, {}, {}};
     std::string why = WhyTooFewDescriptors();
     if (why.empty()) why = WhyNotWritable();
+    // Looked for before any file is touched, and again once held: a console
+    // that took its hold meanwhile may have lost its names since.
+    if (why.empty()) why = WhyAConsoleRunsHere();
     if (why.empty()) {
         hold = HoldTheDirectory();
         // Without the lock and the mark another console may be starting or
@@ -168,6 +298,7 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         // a file.
         why = WhyNotHeld(hold);
     }
+    if (why.empty()) why = WhyAConsoleRunsHere();
     if (why.empty()) why = StopLeftOverRelays(status);
     if (!why.empty()) {
         // Released before the refusal's pause, so that a console started
@@ -180,12 +311,34 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         return false;
     }
     g_directory = std::move(hold);
-    if (g_directory.mark.Held()) Fl::add_fd(g_directory.mark.Fd(), FL_READ, TurnAwayLooks_cb);
+    if (g_directory.mark.Held()) {
+        NoteTheMark();
+        Fl::add_timeout(kHoldCheckSeconds, KeepTheHold_cb);
+    }
     return true;
 }
 
+void KeepForTheSessionsEnd(const char* path, const struct stat& file) {
+    if (!g_directory.mark.Held()) return;
+    for (const KnownFile& known : g_stateFiles)
+        if (known.path == path && known.device == file.st_dev && known.inode == file.st_ino) return;
+    g_stateFiles.push_back({path, file.st_dev, file.st_ino});
+}
+
 void LetGoOfTheWorkingDirectory() {
-    if (g_directory.mark.Held()) Fl::remove_fd(g_directory.mark.Fd());
+    if (!g_directory.mark.Held()) return;
+    Fl::remove_timeout(KeepTheHold_cb);
+    Fl::remove_fd(g_directory.mark.Fd());
+    // Its state files would keep every other user's console out: while
+    // this console still holds the directory, those still at their names
+    // go; a file put there since by anyone else stays.
+    for (const KnownFile& known : g_stateFiles) {
+        struct stat named {};
+        if (lstat(known.path.c_str(), &named) == 0 && named.st_dev == known.device &&
+            named.st_ino == known.inode)
+            unlink(known.path.c_str());
+    }
+    g_stateFiles.clear();
     g_directory.mark.Release();
     g_directory.lock.Release();
 }

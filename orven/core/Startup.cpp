@@ -146,9 +146,9 @@ bool StartupSequence::Tick() {
     return true;
 }
 
-bool ReadStateFileHead(const char* path, std::string& text) {
+bool ReadStateFileHead(const char* path, std::string& text, struct stat* seen) {
     constexpr size_t kHeadChars = 9;
-    const Result<std::string> file = ReadRegularFile(path, kHeadChars);
+    const Result<std::string> file = ReadRegularFile(path, kHeadChars, nullptr, seen);
     if (!file) return false;
     // As a line read into a C string: up to its line end, kept, or a NUL.
     const size_t end = file->find('\n');

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orven {
@@ -24,8 +25,9 @@ std::string AbortPauseNotice();
 
 // A relay's state file as ReadStateFile gives it: false when it cannot be
 // opened or is no regular file (never waited on); else its first line, at
-// most nine characters with a line end kept.
-bool ReadStateFileHead(const char* path, std::string& text);
+// most nine characters with a line end kept; `file`, when given, gets what
+// fstat says of the file read.
+bool ReadStateFileHead(const char* path, std::string& text, struct stat* file = nullptr);
 
 enum class AbortWay {
     Pause,  // the operator gets kAbortPauseSeconds to read the lines

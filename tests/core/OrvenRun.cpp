@@ -54,7 +54,9 @@ OrvenRun::~OrvenRun() {
 }
 
 Launch OrvenRun::ProgramLaunch(const std::string& output, int user) const {
-    Launch p({binDir + "/ORVEN"});
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(binDir + "/ORVEN");
+    Launch p(argv);
     p.user = user;
     p.cwd = dir;
     p.output = output;

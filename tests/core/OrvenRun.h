@@ -101,6 +101,9 @@ class OrvenRun {
     XServer x;
     std::string binDir;
     std::vector<std::string> env;
+    // The command the program is started under, its words before the
+    // program's path (unshare, say); empty for none.
+    std::vector<std::string> wrapper;
     // Signals the program starts with ignored.
     std::vector<int> ignoredSignals;
     // ... and blocked.

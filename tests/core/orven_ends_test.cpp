@@ -485,8 +485,8 @@ TEST(OrvenStatusConsole, ARefusedModelConnectAfterALossPromisesNoRetry) {
     EXPECT_TRUE(BothGone(noxel, pilvar, 30));
 }
 
-// A session ended by a missing file stops its relays and lets go of the
-// directory before its pause: a console started in the pause, the file put
+// A session ended by a missing file stops its relays, removes its state
+// files and lets go of the directory before its pause: a console started in the pause, the file put
 // back, takes the directory. A stop signal in the pause ends the first
 // with the session end's status, 1.
 TEST(OrvenSessionEnd, ForAMissingFileLetsGoOfTheDirectoryAndEndsWithStatus1) {
@@ -506,6 +506,9 @@ TEST(OrvenSessionEnd, ForAMissingFileLetsGoOfTheDirectoryAndEndsWithStatus1) {
     ASSERT_TRUE(t.run.WaitForOutput(kPauseNotice, 30)) << t.run.Output();
     ASSERT_TRUE(BothGone(noxel, pilvar, 30));
     ASSERT_TRUE(WaitFor([&] { return !LockTaken(t.run.work.file(CONSOLE_LOCK_FILE)); }, 20000, 20));
+    // Its state files went with the session.
+    for (const char* f : {NOXEL_STATE_FILE, PILVAR_STATE_FILE})
+        EXPECT_FALSE(Exists(t.run.work.file(f))) << f;
     ASSERT_EQ(rename((dataBase + ".away").c_str(), dataBase.c_str()), 0);
 
     const ScratchDir outputs;

@@ -408,9 +408,8 @@ TEST(OrvenPairs, NeverBothStartWhileTheLockFileIsRenamedOver) {
 }
 
 // A console still showing its refusal holds no lock and keeps no later
-// console out: once the first has ended, the next starts. So too for one
-// that took the lock before it refused: beside a first whose lock file was
-// removed, it locks a new one, then finds the first.
+// console out: once the first has ended, the next starts. So too beside a
+// first whose lock file was removed, which that one takes back.
 TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
     for (const bool removed : {false, true}) {
         SCOPED_TRACE(removed ? "the first's lock file removed" : "the first's lock file there");
@@ -425,8 +424,8 @@ TEST(OrvenRefused, KeepsNoLaterConsoleOut) {
                                     ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN STARTUP!";
         ASSERT_TRUE(refused.waitForText(another + "\n \n", 20000)) << refused.output();
         ASSERT_TRUE(refused.waitForText(kPauseNotice, 20000)) << refused.output();
-        // The refused console releases the lock before its lines show.
-        if (removed) { EXPECT_FALSE(LockTaken(run.work.file(CONSOLE_LOCK_FILE))) << "held"; }
+        // The refused console holds no lock once its lines show.
+        EXPECT_FALSE(process::HoldsFlockOn(refused.pid(), run.work.path(), CONSOLE_LOCK_FILE));
         ASSERT_TRUE(run.program.Signal(SIGTERM));
         ASSERT_EQ(run.WaitExit(30), 0) << run.Output();
 
@@ -793,7 +792,8 @@ TEST(OrvenAfterAnotherUsersRun, StartsThroughTheLockFileLeftInASharedDirectory) 
 }
 
 // A console refused by the lock of one that has only just taken it (its
-// mark comes a moment later) waits for that mark, and names its holder.
+// mark comes a moment later) tries again meanwhile, and names the holder
+// once its mark comes.
 TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
     ScratchDir bin;
     const ScratchDir outputs;
@@ -804,8 +804,9 @@ TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
     ASSERT_TRUE(run.Start());
-    // The mark is taken once the console has opened the lock file.
-    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 0; }, 20000, 2))
+    // The mark is taken once the console, refused by the lock, has opened
+    // the lock file again.
+    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 1; }, 20000, 2))
         << run.Output();
     process::HeldMark mark;
     ASSERT_EQ(process::TakeSessionMark(run.work.file(CONSOLE_MARK_FILE).c_str(), mark).result,
@@ -817,22 +818,79 @@ TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
     close(lock);
 }
 
-// Another user's state files belong to that user's session, live or not,
-// whether or not its mark can be seen (it may run in a namespace of its
-// own): a console that finds them says whose they are and touches no file,
-// in a shared folder and in one it may write but not read.
+// A holder that marks itself between a console's first look and its try
+// of the lock is named at once, with no second try of the lock (one open
+// of the lock file). Whether the look made on the lock's refusal or the
+// next try's first look names it, a test of the real program cannot tell
+// apart: nothing but a pause of the retry comes between the two.
+TEST(OrvenRefusedByTheLock, NamesTheHolderMarkedSinceItsFirstLook) {
+    ScratchDir bin;
+    const ScratchDir outputs;
+    const std::string opens = outputs.file("opens.log");
+    OrvenRun run(1280, 1024, StandInBin(bin),
+                 FsRulesEnv(std::string("gated:") + CONSOLE_LOCK_FILE, opens));
+    const std::string lockFile = run.work.file(CONSOLE_LOCK_FILE);
+    const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(run.Start());
+    // Its first look is made: it waits to open the lock file.
+    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 0; }, 20000, 2))
+        << run.Output();
+    process::HeldMark mark;
+    ASSERT_EQ(process::TakeSessionMark(run.work.file(CONSOLE_MARK_FILE).c_str(), mark).result,
+              process::MarkLook::kFree);
+    ASSERT_TRUE(WriteFile(lockFile + ".go", ""));
+    ExpectRefusalEndedByAStop(run.program, " A SESSION OF USER " + std::to_string(geteuid()) +
+                                               " (PID " + std::to_string(getpid()) +
+                                               ") IS RUNNING IN THIS DIRECTORY... ABORTING "
+                                               "ORVEN STARTUP!");
+    EXPECT_EQ(OpensOf(opens, CONSOLE_LOCK_FILE), 1);
+    close(lock);
+}
+
+// Another user's state files keep a console out, whether or not that
+// user's mark can be seen (it may run in a namespace of its own): the
+// console says whose they are, that they are left over when no session of
+// that user is seen working here, and touches no file, in a shared folder
+// and in one it may write but not read.
 TEST(OrvenBesideAnotherUsersSessionFiles, SaysWhoseTheyAreAndTouchesNoFile) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
-    for (const mode_t mode : {01777, 0733}) {
-        SCOPED_TRACE(mode == 01777 ? "shared" : "write-only");
-        WatchedDirectory d(mode, {});
+    struct Case {
+        const char* name;
+        mode_t mode;
+        int owner;  // of the file, and of the relay when one runs
+        int console;  // the console's user
+        bool relayRuns;  // a relay of the owner's works in the folder
+    };
+    for (const Case& c : {Case{"shared", 01777, 0, kOtherUser, false},
+                          Case{"write-only", 0733, 0, kOtherUser, false},
+                          Case{"shared, its relay running", 01777, kOtherUser, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            std::string(" ") + NOXEL_STATE_FILE + " IS USER " + std::to_string(c.owner) + "'S";
+        const std::string refusal =
+            c.relayRuns ? file + ": ANOTHER USER'S SESSION USES THIS DIRECTORY"
+                        : file +
+                              ", LEFT OVER BY A SESSION THAT HAS ENDED: ORVEN CAN START HERE "
+                              "ONCE IT IS REMOVED";
+        WatchedDirectory d(c.mode, {});
+        const std::string state = d.run.work.file(NOXEL_STATE_FILE);
         ASSERT_TRUE(d.run.work.write(NOXEL_STATE_FILE, NOXEL_STATE_TOKEN));
+        ASSERT_EQ(chown(state.c_str(), c.owner, c.owner), 0);
+        ChildProcess relay;
+        if (c.relayRuns) {
+            Launch l({d.run.binDir + "/Noxel"}, {"STAND_IN_MODE=silent"});
+            l.cwd = d.run.work.path();
+            l.output = d.outputs.file("relay.out");
+            l.user = c.owner;
+            relay = ChildProcess(l);
+            ASSERT_TRUE(relay.waitWhileRunning([&] { return Exists(d.run.work.file("Noxel.pid")); },
+                                               10000));
+        }
         const std::vector<std::string> before = Files(d.run.work.path());
-        ASSERT_TRUE(d.run.Start(kOtherUser));
-        ExpectRefusalEndedByAStop(d.run.program,
-                                  std::string(" ") + NOXEL_STATE_FILE +
-                                      " IS USER 0'S: ANOTHER USER'S SESSION USES THIS "
-                                      "DIRECTORY... ABORTING ORVEN STARTUP!");
+        ASSERT_TRUE(d.run.Start(c.console));
+        ExpectRefusalEndedByAStop(d.run.program, refusal + "... ABORTING ORVEN STARTUP!");
         EXPECT_EQ(d.run.Output().find("STARTING NOXEL"), std::string::npos) << d.run.Output();
         EXPECT_EQ(Files(d.run.work.path()), before);
     }
@@ -1008,6 +1066,232 @@ TEST(RelayOfAnotherUser, EndsBesideALiveConsoleAndTouchesNothing) {
     EXPECT_TRUE(pilvar.running());
     ASSERT_TRUE(d.run.program.Signal(SIGTERM));
     EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
+}
+
+// The holder of the session mark at `mark`, as a look sees it; 0 when none
+// answers.
+pid_t MarkHolder(const std::string& mark) {
+    const process::MarkLook look = process::LookAtSessionMark(mark.c_str());
+    return look.result == process::MarkLook::kHeld ? look.holder : 0;
+}
+
+// A live console whose lock file or mark a writer of the folder removed
+// (a folder that is not sticky lets another user do so) keeps a later
+// console of its user out all the same, which touches no file; and once
+// it runs again it takes the names back, so that every console after
+// finds its mark and its lock.
+TEST(OrvenWhoseNamesWereRemoved, KeepsTheNextConsoleOutAndTakesThemBack) {
+    struct Case {
+        const char* name;
+        bool lockFile, mark;  // removed
+    };
+    for (const Case& c : {Case{"both", true, true}, Case{"the lock file", true, false},
+                          Case{"the mark", false, true}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDir bin;
+        OrvenRun run(1280, 1024, StandInBin(bin), {"STAND_IN_MODE=gated"});
+        const ScratchDir outputs;
+        run.outputFile = outputs.file("first.out");
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitForOutput(" STARTING NOXEL... PLEASE WAIT", 60)) << run.Output();
+        const std::string lockFile = run.work.file(CONSOLE_LOCK_FILE);
+        const std::string mark = run.work.file(CONSOLE_MARK_FILE);
+        ASSERT_EQ(MarkHolder(mark), run.program.pid());
+        ASSERT_TRUE(WaitFor([&] { return run.Relay("Noxel").running(); }, 20000, 20));
+        // Stopped between its claim and its first relay's state file, the
+        // first cannot mend anything while the second starts.
+        ASSERT_TRUE(run.program.Signal(SIGSTOP));
+        if (c.lockFile) { ASSERT_EQ(unlink(lockFile.c_str()), 0); }
+        if (c.mark) { ASSERT_EQ(unlink(mark.c_str()), 0); }
+        const std::vector<std::string> before = Files(run.work.path());
+
+        ChildProcess second = run.StartAnother(outputs.file("second.out"));
+        ExpectRefusalEndedByAStop(second, " ANOTHER ORVEN (PID " +
+                                              std::to_string(run.program.pid()) +
+                                              ") IS RUNNING IN THIS DIRECTORY... ABORTING "
+                                              "ORVEN STARTUP!");
+        EXPECT_EQ(second.output().find("STARTING NOXEL"), std::string::npos) << second.output();
+        EXPECT_EQ(Files(run.work.path()), before);
+
+        ASSERT_TRUE(run.program.Signal(SIGCONT));
+        EXPECT_TRUE(WaitFor([&] { return MarkHolder(mark) == run.program.pid(); }, 20000, 20))
+            << "the mark was not taken back";
+        EXPECT_TRUE(WaitFor([&] { return LockTaken(lockFile); }, 20000, 20))
+            << "the lock file was not taken back";
+        ASSERT_TRUE(run.work.write("Noxel.go", ""));
+        ASSERT_TRUE(run.work.write("Pilvar.go", ""));
+        ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+        EXPECT_EQ(MarkHolder(mark), run.program.pid());
+        EXPECT_TRUE(LockTaken(lockFile));
+        ASSERT_TRUE(run.program.Signal(SIGTERM));
+        EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+        EXPECT_FALSE(Exists(mark));
+    }
+}
+
+// A console that found no console here before it took its hold looks
+// again once it holds: a first that took the directory meanwhile, whose
+// lock file and mark were removed since, keeps it out.
+TEST(OrvenWhoseNamesWereRemoved, KeepsOutAConsoleThatLookedBeforeItsHold) {
+    ScratchDir bin;
+    const ScratchDir outputs;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    run.outputFile = outputs.file("first.out");
+    const std::string opens = outputs.file("opens.log");
+    // The second waits before it opens the lock file, its first looks made.
+    run.env = FsRulesEnv(std::string("gated:") + CONSOLE_LOCK_FILE, opens);
+    ChildProcess second = run.StartAnother(outputs.file("second.out"));
+    ASSERT_TRUE(WaitFor([&] { return OpensOf(opens, CONSOLE_LOCK_FILE) > 0; }, 20000, 2))
+        << second.output();
+    run.env = {"STAND_IN_MODE=gated"};
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput(" STARTING NOXEL... PLEASE WAIT", 60)) << run.Output();
+    ASSERT_TRUE(WaitFor([&] { return run.Relay("Noxel").running(); }, 20000, 20));
+    ASSERT_TRUE(run.program.Signal(SIGSTOP));
+    const std::string lockFile = run.work.file(CONSOLE_LOCK_FILE);
+    ASSERT_EQ(unlink(lockFile.c_str()), 0);
+    ASSERT_EQ(unlink(run.work.file(CONSOLE_MARK_FILE).c_str()), 0);
+
+    ASSERT_TRUE(WriteFile(lockFile + ".go", ""));
+    ExpectRefusalEndedByAStop(second, " ANOTHER ORVEN (PID " + std::to_string(run.program.pid()) +
+                                          ") IS RUNNING IN THIS DIRECTORY... ABORTING ORVEN "
+                                          "STARTUP!");
+    EXPECT_EQ(second.output().find("STARTING NOXEL"), std::string::npos) << second.output();
+    ASSERT_TRUE(run.program.Signal(SIGCONT));
+    ASSERT_TRUE(run.work.write("Noxel.go", ""));
+    ASSERT_TRUE(run.work.write("Pilvar.go", ""));
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    ASSERT_TRUE(run.program.Signal(SIGTERM));
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
+}
+
+// A session's state files go with it, on every way it ends, so that no
+// file of a session that has ended keeps another user's console out; a
+// file that someone else put at a state file's name meanwhile stays.
+TEST(OrvenSessionEnd, RemovesItsOwnStateFilesOnly) {
+    struct Case {
+        const char* name;
+        const char* missing;  // a relay not in the bin folder, "" for none
+        const char* end;  // the line before the end
+        bool replacePilvars;  // the test puts a file of its own at Pilvar's name
+    };
+    for (const Case& c :
+         {Case{"a stop signal", "", "SELECT A MODEL CONNECT BUTTON", false},
+          Case{"a stop signal, Pilvar's file replaced", "", "SELECT A MODEL CONNECT BUTTON", true},
+          Case{"an abort", "Pilvar", " UNABLE TO START PILVAR... ABORTING ORVEN STARTUP!",
+               false}}) {
+        SCOPED_TRACE(c.name);
+        WatchedDirectory d(01777, {});
+        if (*c.missing) std::filesystem::remove(d.run.binDir + "/" + c.missing);
+        ASSERT_TRUE(d.run.Start());
+        ASSERT_TRUE(d.run.WaitForOutput(c.end, 60)) << d.run.Output();
+        // An abort has ended the session by the time its line shows.
+        ASSERT_TRUE(d.run.WaitForOutput(" NOXEL STARTUP COMPLETE", 1)) << d.run.Output();
+        if (!*c.missing) { ASSERT_TRUE(Exists(d.run.work.file(NOXEL_STATE_FILE))); }
+        const std::string pilvars = d.run.work.file(PILVAR_STATE_FILE);
+        if (c.replacePilvars) {
+            ASSERT_TRUE(WriteFile(pilvars + ".new", PILVAR_STATE_TOKEN));
+            ASSERT_EQ(rename((pilvars + ".new").c_str(), pilvars.c_str()), 0);
+        }
+        if (d.run.program.running()) { ASSERT_TRUE(d.run.program.Signal(SIGTERM)); }
+        EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
+        EXPECT_FALSE(Exists(d.run.work.file(NOXEL_STATE_FILE)));
+        EXPECT_EQ(Exists(pilvars), c.replacePilvars);
+        if (c.replacePilvars) { EXPECT_EQ(ReadFile(pilvars), PILVAR_STATE_TOKEN); }
+        if (geteuid() != 0 || *c.missing || c.replacePilvars) continue;
+        // Another user's console starts in the same shared folder.
+        const size_t from = d.run.Output().size();
+        ASSERT_TRUE(d.run.Start(kOtherUser));
+        EXPECT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60, from))
+            << d.run.Output();
+        ASSERT_TRUE(d.run.program.Signal(SIGTERM));
+        EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
+    }
+}
+
+// The refusal names the user of a console it can see, and of a session
+// whose program it cannot see; where that user's uid cannot be known here
+// (this console runs in a user namespace that does not map it), it names
+// no number; where the mark answers from a process of another pid
+// namespace, it says so.
+TEST(OrvenOfAnotherUsersSession, IsNamedAsFarAsItCanBeSeen) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the consoles as other users";
+    constexpr int kThirdUser = 65533;
+    struct Case {
+        const char* name;
+        int holder;  // the first's user
+        int second;  // the second's user
+        std::vector<std::string> wrapper;  // the second's
+        std::string refusal;  // % for the first's pid
+    };
+    const Case cases[] = {
+        {"root beside another user's console",
+         kOtherUser,
+         0,
+         {},
+         " ANOTHER ORVEN (PID %) OF USER 65534 IS RUNNING IN THIS DIRECTORY"},
+        {"a third user's",
+         kOtherUser,
+         kThirdUser,
+         {},
+         " A SESSION OF USER 65534 (PID %) IS RUNNING IN THIS DIRECTORY"},
+        {"from a user namespace",
+         0,
+         kThirdUser,
+         {"unshare", "-r"},
+         " A SESSION OF ANOTHER USER (PID %) IS RUNNING IN THIS DIRECTORY"},
+        {"from a pid namespace",
+         0,
+         0,
+         {"unshare", "-p", "-f", "--mount-proc", "--kill-child"},
+         " A SESSION OF USER 0 (IN A PROCESS THIS CONSOLE CANNOT SEE) IS RUNNING IN THIS "
+         "DIRECTORY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedDirectory d(0777, {});
+        ASSERT_TRUE(d.run.Start(c.holder));
+        ASSERT_TRUE(d.run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << d.run.Output();
+        const std::vector<std::string> before = Files(d.run.work.path());
+        std::string refusal = c.refusal + "... ABORTING ORVEN STARTUP!";
+        if (const size_t at = refusal.find('%'); at != std::string::npos)
+            refusal.replace(at, 1, std::to_string(d.run.program.pid()));
+        d.run.wrapper = c.wrapper;
+        ChildProcess second = d.run.StartAnother(d.outputs.file("second.out"), c.second);
+        ASSERT_GT(second.pid(), 0);
+        EXPECT_TRUE(WaitForConsoleText(second, refusal + "\n \n", 20000)) << second.output();
+        EXPECT_TRUE(second.waitForText(kPauseNotice, 20000)) << second.output();
+        // Under a forking wrapper the console is its child, which a stop
+        // signal ends; the wrapper ends with it.
+        const std::vector<pid_t> under = second.children();
+        const HeldProcess console =
+            under.size() == 1 ? HeldProcess(under[0], "ORVEN") : HeldProcess(second.pid(), "ORVEN");
+        ASSERT_TRUE(console.held()) << console.why();
+        EXPECT_TRUE(console.stop());
+        EXPECT_EQ(second.wait(10000), 0) << second.output();
+        EXPECT_EQ(Files(d.run.work.path()), before);
+        ASSERT_TRUE(d.run.program.Signal(SIGTERM));
+        EXPECT_EQ(d.run.WaitExit(30), 0) << d.run.Output();
+    }
+}
+
+// A console in a pid namespace of its own that still sees the system's
+// processes (its /proc is the system's, where its pid is another than it
+// knows) does not take itself for another console once it holds the
+// directory: alone, it starts.
+TEST(OrvenInAPidNamespace, StartsAloneWhereItSeesTheSystemsProcesses) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a pid namespace here";
+    ScratchDir bin;
+    OrvenRun run(1280, 1024, StandInBin(bin));
+    run.wrapper = {"unshare", "-p", "-f", "--kill-child"};
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    const std::vector<pid_t> under = run.program.children();
+    ASSERT_EQ(under.size(), 1u);
+    const HeldProcess console(under[0], "ORVEN");
+    ASSERT_TRUE(console.held()) << console.why();
+    EXPECT_TRUE(console.stop());
+    EXPECT_EQ(run.WaitExit(30), 0) << run.Output();
 }
 
 }  // namespace

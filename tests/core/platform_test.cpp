@@ -306,8 +306,10 @@ TEST(Process, TheWorkingDirectoryIsNotHeldThroughAFileItsNameNoLongerNames) {
     dir.enter();
     ChildProcess holder = ChildProcess::Fork([] {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        int current = open("race.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (current < 0 || flock(current, LOCK_EX) != 0) _exit(1);
+        // Locked before it gets the name, as each file after it is.
+        int current = open("race.new", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (current < 0 || flock(current, LOCK_EX) != 0 || rename("race.new", "race.lock") != 0)
+            _exit(1);
         for (;;) {
             const int next = open("race.new", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (next < 0 || flock(next, LOCK_EX) != 0 || rename("race.new", "race.lock") != 0)

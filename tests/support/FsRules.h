@@ -11,7 +11,7 @@
 namespace orven::testing {
 
 // The variable whose comma-separated words put rules in force: "nfs",
-// "protected", "seconds", "nopidfd".
+// "protected", "seconds", "replaced:NAME", "gated:NAME", "nopidfd".
 inline constexpr const char* kFsRulesVariable = "ORVEN_TEST_FS_RULES";
 
 // Launch environment entries that put `rules` in force in a program: the

@@ -17,6 +17,9 @@
  *              again right after its first lock of flock(2) on the file
  *              the name names, a fresh file is renamed over the name. The
  *              fresh file holds "replaced N", N counting the replacements.
+ *   gated:NAME  the caller's first open by the name NAME (as the caller
+ *              spells it) waits, before it is made, until a file NAME.go
+ *              stands beside it: a test acts between the caller's steps.
  *   nopidfd    the system gives no process descriptor: pidfd_open fails
  *              with ENOSYS, as on kernels before 5.3 or under a filter of
  *              system calls.
@@ -37,6 +40,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 static int RuleOn(const char* rule) {
@@ -51,21 +55,43 @@ static int RuleOn(const char* rule) {
 
 static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
 
-/* The name the replaced rule names, or NULL. */
-static const char* ReplacedName(void) {
-    static char name[4096];
+/* The name that the rule `word` ("replaced:", say) names, into `name`; NULL
+ * when no such rule is in force. */
+static const char* RuleName(const char* word, char* name, size_t size) {
     const char* rules = getenv("ORVEN_TEST_FS_RULES");
-    static const char kWord[] = "replaced:";
-    for (const char* at = rules; at && (at = strstr(at, kWord)); at += sizeof kWord - 1) {
+    const size_t w = strlen(word);
+    for (const char* at = rules; at && (at = strstr(at, word)); at += w) {
         if (at != rules && at[-1] != ',') continue;
-        const char* from = at + sizeof kWord - 1;
+        const char* from = at + w;
         const size_t n = strcspn(from, ",");
-        if (n == 0 || n >= sizeof name) return NULL;
+        if (n == 0 || n >= size) return NULL;
         memcpy(name, from, n);
         name[n] = '\0';
         return name;
     }
     return NULL;
+}
+
+static const char* ReplacedName(void) {
+    static char name[4096];
+    return RuleName("replaced:", name, sizeof name);
+}
+
+static int g_gatePassed;
+
+/* Before an open: the first by the gated rule's name waits for its gate. */
+static void Gate(int dirfd, const char* path) {
+    char name[4096];
+    if (g_gatePassed || !RuleName("gated:", name, sizeof name) || dirfd != AT_FDCWD || !path ||
+        strcmp(path, name) != 0)
+        return;
+    g_gatePassed = 1;
+    const int saved = errno;
+    char gate[4200];
+    snprintf(gate, sizeof gate, "%s.go", name);
+    const struct timespec step = {0, 1000000};
+    while (access(gate, F_OK) != 0) nanosleep(&step, NULL);
+    errno = saved;
 }
 
 /* Renames a fresh file over `name`, once for each `done` flag. */
@@ -223,6 +249,7 @@ static void NoteOpen(const char* path) {
 #define REFUSE_OR(dirfd, path, flags, call)   \
     do {                                      \
         NoteOpen(path);                       \
+        Gate(dirfd, path);                    \
         if (Refused(dirfd, path, flags)) {    \
             errno = EACCES;                   \
             return -1;                        \
