@@ -13,12 +13,13 @@ namespace orven {
 
 namespace {
 
-// Whether any ink lies in the columns x0..x1 and rows y0..y1 of a w x h
+// Whether any ink (a pixel covered at least half, as an eye counts the
+// letters' pixels) lies in the columns x0..x1 and rows y0..y1 of a w x h
 // coverage, or in the pixels beside them.
 bool InkNear(const std::vector<unsigned char>& ink, int w, int h, int x0, int y0, int x1, int y1) {
     for (int y = std::max(0, y0 - 1); y <= std::min(h - 1, y1 + 1); ++y)
         for (int x = std::max(0, x0 - 1); x <= std::min(w - 1, x1 + 1); ++x)
-            if (ink[static_cast<size_t>(y) * w + x] != 0) return true;
+            if (ink[static_cast<size_t>(y) * w + x] >= 128) return true;
     return false;
 }
 
@@ -78,7 +79,8 @@ const std::vector<unsigned char>& LabelInk::Of(const char* text, Fl_Font font, F
         return ink_;
     }
     fl_font(font, size);
-    ink_ = DrawnCoverage(w, h, [&] { fl_draw(now.text.c_str(), 0, 0, w, h, FL_ALIGN_CENTER, nullptr, 0); });
+    ink_ = DrawnCoverage(
+        w, h, [&] { fl_draw(now.text.c_str(), 0, 0, w, h, FL_ALIGN_CENTER, nullptr, 0); });
     return ink_;
 }
 
