@@ -171,7 +171,6 @@ int ConsoleWindow::handle(int event) {
 
 void ConsoleWindow::show() {
     bool first = !shown();
-    ReadoutsOutOfTab(*this);
     Fl_Double_Window::show();
     // The toolkit places a new window a pixel inside the screen's edge; the
     // console stands where its rectangle says (the Master's right edge is

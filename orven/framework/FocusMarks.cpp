@@ -4,7 +4,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Input_.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -240,16 +239,6 @@ int FocusNextStop(Fl_Group& window, int step) {
     else
         s.widget->take_focus();
     return 1;
-}
-
-void ReadoutsOutOfTab(Fl_Group& window) {
-    for (int i = 0; i < window.children(); ++i) {
-        Fl_Widget* w = window.child(i);
-        if (auto* field = dynamic_cast<Fl_Input_*>(w); field && field->readonly())
-            field->clear_visible_focus();
-        else if (Fl_Group* inner = w->as_group())
-            ReadoutsOutOfTab(*inner);
-    }
 }
 
 }  // namespace orven

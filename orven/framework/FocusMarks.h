@@ -102,9 +102,4 @@ std::vector<FocusStop> FocusStops(Fl_Group& window);
 // Shift+Tab the last. 0 when the window has no stop.
 int FocusNextStop(Fl_Group& window, int step);
 
-// Keeps the window's read-outs (read-only fields) out of the toolkit's own
-// Tab round of their group, which would hold Tab inside the group once a
-// click had put the focus on one of them.
-void ReadoutsOutOfTab(Fl_Group& window);
-
 }  // namespace orven

@@ -23,6 +23,7 @@
 #include "WeatherPanel.h"
 #include "CrewBioPanel.h"
 #include "EcgTraceWindow.h"
+#include "MasterConsole.h"
 #include "FocusMarks.h"
 #include "MainInterface.h"
 #include "XServer.h"
@@ -31,6 +32,7 @@
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <FL/x.H>
@@ -182,7 +184,7 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
 
 // A key as the toolkit delivers it to the console: to the focus first,
 // then up through its parents.
-void Press(VideoConsole* c, int key, int state = 0) {
+void Press(ConsoleWindow* c, int key, int state = 0) {
     static char text[2] = {0, 0};
     text[0] = key == ' ' ? ' ' : 0;
     Fl::e_keysym = Fl::e_original_keysym = key;
@@ -192,50 +194,135 @@ void Press(VideoConsole* c, int key, int state = 0) {
     Fl::handle(FL_KEYBOARD, c);
 }
 
-// Tab and Shift+Tab move the focus round the buttons, and Space presses
-// the focused one: from a known start, each step's Space sends its
-// button's command. The console's own keys still act meanwhile.
+// A console of the main window's row as Display builds it, on the screen
+// size ScreenScale gives.
+std::function<ConsoleWindow*()> FromFactory(int row) {
+    return [row] {
+        ScreenScale* scale = ScreenScale::Instance();
+        OrvenConsoleFactory factory;
+        return static_cast<ConsoleWindow*>(
+            factory.CreateConsole(row, scale->X(345), scale->Y(185), scale->X(835), scale->Y(670)));
+    };
+}
+
+// The first read-out of a group or its groups.
+Fl_Widget* FirstReadout(Fl_Group& g) {
+    for (int i = 0; i < g.children(); ++i) {
+        if (dynamic_cast<Fl_Output*>(g.child(i))) return g.child(i);
+        if (Fl_Group* inner = g.child(i)->as_group())
+            if (Fl_Widget* found = FirstReadout(*inner)) return found;
+    }
+    return nullptr;
+}
+
+// Tab and Shift+Tab move the focus round every console's buttons and
+// tabs, and Space presses the focused one: from a known start, each
+// step's Space sends its button's command or shows its tab. The console's
+// own keys still act meanwhile.
 TEST_F(VideoConsoleTest, TabMovesAmongTheButtonsAndSpacePressesTheFocusedOne) {
     constexpr int kShift = FL_SHIFT;
     const std::string retrOn = Set(kRetractCmdName, true), retrOff = Set(kRetractCmdName, false),
                       relfOn = Set(kReliefCmdName, true), relfOff = Set(kReliefCmdName, false),
                       holdOn = Set(kWeatherHoldCmdName, true),
-                      holdOff = Set(kWeatherHoldCmdName, false);
+                      holdOff = Set(kWeatherHoldCmdName, false), bioOn = Set(kBioHoldCmdName, true),
+                      bioOff = Set(kBioHoldCmdName, false);
     struct Step {
         int state;  // of the Tab before the Space; -1: no Tab
-        std::string sent;
+        std::string sent;  // "" for a tab
+        int shownTab;  // INTEGRATION's tab shown after the Space
     };
+    enum Start { kFirstButton, kWindow, kNamesList, kReadout };
     struct Case {
         const char* what;
-        bool tank;
-        bool startOnFirst;  // else the window holds the focus
+        std::function<ConsoleWindow*()> build;
+        Start start;
         std::vector<Step> steps;
     };
+    constexpr int kLcc = MasterConsole::kLccTab;
     const Case cases[] = {
         {"tank from RETR",
-         true,
-         true,
-         {{-1, retrOn}, {0, relfOn}, {0, retrOff}, {kShift, relfOff}, {kShift, retrOn}}},
-        {"tank, Tab from the window", true, false, {{0, retrOn}, {0, relfOn}}},
-        {"tank, Shift+Tab from the window", true, false, {{kShift, relfOn}, {kShift, retrOn}}},
-        {"weather from LAUNCH HOLD", false, true, {{-1, holdOn}, {0, holdOff}, {kShift, holdOn}}},
-        {"weather, Tab from the window", false, false, {{0, holdOn}}},
+         [this] { return Tank(); },
+         kFirstButton,
+         {{-1, retrOn, 0},
+          {0, relfOn, 0},
+          {0, retrOff, 0},
+          {kShift, relfOff, 0},
+          {kShift, retrOn, 0}}},
+        {"tank, Tab from the window",
+         [this] { return Tank(); },
+         kWindow,
+         {{0, retrOn, 0}, {0, relfOn, 0}}},
+        {"tank, Shift+Tab from the window",
+         [this] { return Tank(); },
+         kWindow,
+         {{kShift, relfOn, 0}, {kShift, retrOn, 0}}},
+        {"weather from LAUNCH HOLD",
+         [this] { return Weather(); },
+         kFirstButton,
+         {{-1, holdOn, 0}, {0, holdOff, 0}, {kShift, holdOn, 0}}},
+        {"weather, Tab from the window", [this] { return Weather(); }, kWindow, {{0, holdOn, 0}}},
+        {"BioSys, Tab from its Model Names",
+         FromFactory(kBioSysRow),
+         kNamesList,
+         {{0, bioOn, 0}, {0, bioOff, 0}, {kShift, bioOn, 0}}},
+        {"TORQ 1 has no stop: Tab from its Model Names moves nothing",
+         FromFactory(kTorq1Row),
+         kNamesList,
+         {}},
+        {"INTEGRATION, Tab from the window",
+         FromFactory(kMasterRow),
+         kWindow,
+         {{0, "", kLcc}, {0, "", 1}, {0, "", 2}, {0, "", 3}, {0, "", kLcc}, {kShift, "", 3}}},
+        {"INTEGRATION, Shift+Tab from a read-out clicked",
+         FromFactory(kMasterRow),
+         kReadout,
+         {{kShift, "", 3}, {kShift, "", 2}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        VideoConsole* c = k.tank ? Tank() : Weather();
-        c->show();
-        if (k.startOnFirst)
-            ASSERT_TRUE(c->FirstButton()->take_focus());
-        else
-            Fl::focus(c);
+        ConsoleWindow* c = k.build();
+        if (!c->shown()) c->show();
+        auto* master = dynamic_cast<MasterConsole*>(c);
+        switch (k.start) {
+            case kFirstButton:
+                ASSERT_TRUE(static_cast<VideoConsole*>(c)->FirstButton()->take_focus());
+                break;
+            case kWindow: Fl::focus(c); break;
+            case kNamesList: ASSERT_TRUE(c->ModelList()->take_focus()); break;
+            case kReadout: {
+                ASSERT_TRUE(master);
+                Fl_Widget* readout = FirstReadout(*master->TabGroup(0));
+                ASSERT_TRUE(readout);
+                // A left click on it, as the toolkit delivers one.
+                Fl::e_x = readout->x() + readout->w() / 2;
+                Fl::e_y = readout->y() + readout->h() / 2;
+                Fl::e_x_root = c->x_root() + Fl::e_x;
+                Fl::e_y_root = c->y_root() + Fl::e_y;
+                Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+                Fl::e_state = FL_BUTTON1;
+                Fl::handle(FL_PUSH, c);
+                Fl::e_state = 0;
+                Fl::handle(FL_RELEASE, c);
+                break;
+            }
+        }
         recorder.sent.clear();
         for (const Step& step : k.steps) {
             if (step.state >= 0) Press(c, FL_Tab, step.state);
             const size_t before = recorder.sent.size();
             Press(c, ' ');
-            ASSERT_EQ(recorder.sent.size(), before + 1) << "Space pressed nothing";
-            EXPECT_EQ(recorder.sent.back(), step.sent);
+            if (!step.sent.empty()) {
+                ASSERT_EQ(recorder.sent.size(), before + 1) << "Space pressed nothing";
+                EXPECT_EQ(recorder.sent.back(), step.sent);
+            }
+            if (master) { EXPECT_EQ(master->ShownTab(), step.shownTab); }
+        }
+        if (k.steps.empty()) {
+            Fl_Widget* focused = Fl::focus();
+            Press(c, FL_Tab);
+            Press(c, ' ');
+            EXPECT_EQ(Fl::focus(), focused);
+            EXPECT_TRUE(recorder.sent.empty());
         }
         // F3 arms and disarms the LCC alert with a button focused; the focus
         // stays.
@@ -644,14 +731,6 @@ TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
 TEST_F(VideoConsoleTest, EveryConsolesFocusMarksAreSeenAndClearOfTheirLabels) {
     ScreenReader screen(ProgramDisplay().x().display());
     ASSERT_TRUE(screen.ok());
-    auto fromFactory = [](int row) {
-        return [row] {
-            ScreenScale* scale = ScreenScale::Instance();
-            OrvenConsoleFactory factory;
-            return static_cast<ConsoleWindow*>(factory.CreateConsole(
-                row, scale->X(345), scale->Y(185), scale->X(835), scale->Y(670)));
-        };
-    };
     const std::vector<std::string> tabs = {"LCC Monitor", "TORQ 1", "TORQ 2", "TORQ 3"};
     struct Case {
         const char* what;
@@ -659,11 +738,11 @@ TEST_F(VideoConsoleTest, EveryConsolesFocusMarksAreSeenAndClearOfTheirLabels) {
         std::vector<std::string> stops;  // their labels, in Tab's order
     };
     const Case cases[] = {
-        {"TORQ 1", fromFactory(kTorq1Row), {}},
-        {"TORQ 2", fromFactory(kTorq2Row), {}},
-        {"TORQ 3", fromFactory(kTorq3Row), {}},
-        {"ECLSS", fromFactory(kEclssRow), {}},
-        {"EXTERNAL TANK", fromFactory(kExternalTankRow), {"GOX RETR OFF", "GOX RELF OFF"}},
+        {"TORQ 1", FromFactory(kTorq1Row), {}},
+        {"TORQ 2", FromFactory(kTorq2Row), {}},
+        {"TORQ 3", FromFactory(kTorq3Row), {}},
+        {"ECLSS", FromFactory(kEclssRow), {}},
+        {"EXTERNAL TANK", FromFactory(kExternalTankRow), {"GOX RETR OFF", "GOX RELF OFF"}},
         {"EXTERNAL TANK, both ON",
          [this] {
              VideoConsole* t = Tank();
@@ -683,16 +762,16 @@ TEST_F(VideoConsoleTest, EveryConsolesFocusMarksAreSeenAndClearOfTheirLabels) {
              return c;
          },
          {"GOX VENT RETRACT OFF", "GOX PRESS RELIEF OFF"}},
-        {"WEATHER", fromFactory(kWeatherRow), {"LAUNCH HOLD"}},
-        {"BioSys", fromFactory(kBioSysRow), {"LAUNCH HOLD"}},
+        {"WEATHER", FromFactory(kWeatherRow), {"LAUNCH HOLD"}},
+        {"BioSys", FromFactory(kBioSysRow), {"LAUNCH HOLD"}},
         {"BioSys, hold on",
          [&] {
-             auto* c = static_cast<SchematicConsole*>(fromFactory(kBioSysRow)());
+             auto* c = static_cast<SchematicConsole*>(FromFactory(kBioSysRow)());
              c->ToggleBioHold();
              return c;
          },
          {"LAUNCH HOLD"}},
-        {"INTEGRATION", fromFactory(kMasterRow), tabs},
+        {"INTEGRATION", FromFactory(kMasterRow), tabs},
     };
     for (const Case& k : cases) {
         AtEveryScreenSize([&](const std::string& at) {
