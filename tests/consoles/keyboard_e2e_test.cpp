@@ -95,42 +95,41 @@ TEST_P(KeyboardReach, TabReachesEveryButtonAndSpacePressesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Consoles, KeyboardReach,
-    ::testing::Values(
-        Case{"BioSys800x600",
-             "127.0.22.1",
-             800,
-             600,
-             kBioSys,
-             "OP BIOINSTRUMENTATION SYSTEM",
-             100,
-             470,  // its Model Names list
-             {{{"Tab", "space"}, Set(kBioHoldCmdName, true), 1, false},
-              {{"shift+Tab", "space"}, Set(kBioHoldCmdName, false), 1, false},
-              {{"Tab", "space"}, Set(kBioHoldCmdName, true), 2, false}}},
-        Case{"Weather1024x768",
-             "127.0.22.2",
-             1024,
-             768,
-             kWeather,
-             "WEATHER",
-             400,
-             600,  // its Weather Statements
-             {{{"shift+Tab", "space"}, Set(kWeatherHoldCmdName, true), 1, false},
-              {{"Tab", "space"}, Set(kWeatherHoldCmdName, false), 1, false}}},
-        // From the LCC Monitor tab clicked: TORQ 1 shown; Shift+Tab back to
-        // LCC Monitor; round from the first tab to the last (TORQ 3) and on
-        // to the first.
-        Case{"Integration800x600",
-             "127.0.22.3",
-             800,
-             600,
-             kMaster,
-             "INTEGRATION",
-             40,
-             40,  // its LCC Monitor tab
-             {{{"Tab", "space"}, "", 0, true},
-              {{"shift+Tab", "space"}, "", 0, false},
-              {{"shift+Tab", "Tab", "Tab", "space"}, "", 0, true}}}),
+    ::testing::Values(Case{"BioSys800x600",
+                           "127.0.22.1",
+                           800,
+                           600,
+                           kBioSys,
+                           "OP BIOINSTRUMENTATION SYSTEM",
+                           100,
+                           470,  // its Model Names list
+                           {{{"Tab", "space"}, Set(kBioHoldCmdName, true), 1, false},
+                            {{"shift+Tab", "space"}, Set(kBioHoldCmdName, false), 1, false},
+                            {{"Tab", "space"}, Set(kBioHoldCmdName, true), 2, false}}},
+                      Case{"Weather1024x768",
+                           "127.0.22.2",
+                           1024,
+                           768,
+                           kWeather,
+                           "WEATHER",
+                           400,
+                           600,  // its Weather Statements
+                           {{{"shift+Tab", "space"}, Set(kWeatherHoldCmdName, true), 1, false},
+                            {{"Tab", "space"}, Set(kWeatherHoldCmdName, false), 1, false}}},
+                      // From the LCC Monitor tab clicked: TORQ 1 shown; Shift+Tab back to
+                      // LCC Monitor; round from the first tab to the last (TORQ 3) and on
+                      // to the first.
+                      Case{"Integration800x600",
+                           "127.0.22.3",
+                           800,
+                           600,
+                           kMaster,
+                           "INTEGRATION",
+                           40,
+                           40,  // its LCC Monitor tab
+                           {{{"Tab", "space"}, "", 0, true},
+                            {{"shift+Tab", "space"}, "", 0, false},
+                            {{"shift+Tab", "Tab", "Tab", "space"}, "", 0, true}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
