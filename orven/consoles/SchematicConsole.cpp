@@ -2,8 +2,8 @@
 
 #include "ConsoleTable.h"
 #include "CrewBioPanel.h"
-#include "FocusMarks.h"
 #include "EcgTraceWindow.h"
+#include "FocusMarks.h"
 #include "ModelCommands.h"
 #include "ModelIndexes.h"
 #include "ModelPane.h"

@@ -12,13 +12,16 @@ namespace orven {
 
 namespace {
 
+// A pixel is ink when the label covers it at least half.
+constexpr unsigned char kInkCoverage = 128;
+
 // Whether any ink (a pixel covered at least half, as an eye counts the
 // letters' pixels) lies in the columns x0..x1 and rows y0..y1 of a w x h
 // coverage, or in the pixels beside them.
 bool InkNear(const std::vector<unsigned char>& ink, int w, int h, int x0, int y0, int x1, int y1) {
     for (int y = std::max(0, y0 - 1); y <= std::min(h - 1, y1 + 1); ++y)
         for (int x = std::max(0, x0 - 1); x <= std::min(w - 1, x1 + 1); ++x)
-            if (ink[static_cast<size_t>(y) * w + x] >= 128) return true;
+            if (ink[static_cast<size_t>(y) * w + x] >= kInkCoverage) return true;
     return false;
 }
 
@@ -97,14 +100,32 @@ void DrawFocusMark(int x, int y, int w, int h, const std::vector<unsigned char>&
 // --- buttons
 
 int FocusMarkShortfall(const Fl_Widget& button) {
-    if (!button.label() || !*button.label()) return 0;
+    const int iw = button.w() - Fl::box_dw(button.box()),
+              ih = button.h() - Fl::box_dh(button.box());
+    if (!button.label() || !*button.label() || ih < 1) return 0;
+    // The room a side takes: its line and a clear pixel.
+    const int side = kFocusMarkWidth + 1;
+    // The letters drawn whole, in a room wide enough for all of them.
     fl_font(button.labelfont(), button.labelsize());
-    int dx = 0, dy = 0, inkW = 0, inkH = 0;
-    fl_text_extents(button.label(), dx, dy, inkW, inkH);
-    // The ink centred, with a mark's side, a clear pixel and one for the
-    // centring's rounding at each side.
-    const int needed = inkW + 2 * (kFocusMarkWidth + 2);
-    return std::max(0, needed - (button.w() - Fl::box_dw(button.box())));
+    const int roomW = std::max(iw, static_cast<int>(fl_width(button.label())) + 4 * side);
+    LabelInk measured;
+    const std::vector<unsigned char>& ink =
+        measured.Of(button.label(), button.labelfont(), button.labelsize(), roomW, ih);
+    int left = roomW, right = -1, top = ih, bottom = -1;
+    for (int y = 0; y < ih; ++y)
+        for (int x = 0; x < roomW; ++x)
+            if (ink[static_cast<size_t>(y) * roomW + x] >= kInkCoverage) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return 0;
+    // Lines above and below the letters need no more width.
+    if (top >= side && bottom < ih - side) return 0;
+    // Else lines at both ends, the letters centred between them (a pixel
+    // for the centring's rounding).
+    return std::max(0, right - left + 1 + 2 * side + 1 - iw);
 }
 
 void FocusButton::draw() {

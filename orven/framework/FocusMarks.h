@@ -45,9 +45,10 @@ class LabelInk {
 void DrawFocusMark(int x, int y, int w, int h, const std::vector<unsigned char>& ink,
                    Fl_Color ground);
 
-// How much wider the button must be for the mark's sides to keep a clear
-// pixel from its label's ink inside its frame (0 when it is wide enough).
-// A console's layout widens its buttons by it.
+// How much wider the button must be for its mark to keep a clear pixel
+// from its label's ink inside its frame: 0 where lines above and below
+// the letters fit, else what lines at both ends need. A console's layout
+// widens its buttons by it.
 int FocusMarkShortfall(const Fl_Widget& button);
 
 // A button that shows its focus with the mark instead of the toolkit's
