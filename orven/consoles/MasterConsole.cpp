@@ -1,8 +1,8 @@
 #include "MasterConsole.h"
 
-#include "ConsoleKeys.h"
 #include "Consoles.h"
 #include "EngineFit.h"
+#include "FocusMarks.h"
 #include "ModelNames.h"
 #include "Speech.h"
 #include "SubsystemMenu.h"
@@ -98,7 +98,7 @@ MasterConsole::MasterConsole(int x, int y, int w, int h, int layoutMode, int,
     : ConsoleWindow(x, y, w, h, layoutMode, traceLabel, title) {
     KeepMenuAsBuilt(BuildMenu());
     StartAsNew();
-    tabs_ = new Fl_Tabs(ScaledX(5), ScaledY(30), ScaledX(825), ScaledY(450));
+    tabs_ = new FocusTabs(ScaledX(5), ScaledY(30), ScaledX(825), ScaledY(450));
     tabs_->box(FL_DOWN_BOX);
     tabs_->color(fl_rgb_color(211, 205, 170));
     tabs_->selection_color(6);
@@ -333,10 +333,6 @@ void MasterConsole::TabChanged_cb(Fl_Widget*, void* console) {
 }
 
 int MasterConsole::handle(int event) {
-    if (event == FL_KEYBOARD) {
-        ConsoleKey(*this, Fl::event_key());
-        return 0;
-    }
     if (event == FL_PUSH) {
         switch (Fl::event_button()) {
             case FL_RIGHT_MOUSE: HitTest(Fl::event_x(), Fl::event_y(), ShownTab()); return 1;

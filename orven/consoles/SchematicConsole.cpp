@@ -1,9 +1,9 @@
 #include "SchematicConsole.h"
 
-#include "ConsoleKeys.h"
 #include "ConsoleTable.h"
 #include "CrewBioPanel.h"
 #include "EcgTraceWindow.h"
+#include "FocusMarks.h"
 #include "ModelCommands.h"
 #include "ModelIndexes.h"
 #include "ModelPane.h"
@@ -64,7 +64,8 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
         frameBox_ = new Fl_Box(ScaledX(253), ScaledY(50), ScaledX(565), ScaledY(440));
         frameBox_->box(FL_DOWN_BOX);
         frameBox_->color(0);
-        holdButton_ = new Fl_Button(ScaledX(275), ScaledY(55), ScaledX(90), ScaledY(20), holdLabel);
+        holdButton_ =
+            new FocusButton(ScaledX(275), ScaledY(55), ScaledX(90), ScaledY(20), holdLabel);
         holdButton_->labelfont(FL_HELVETICA_BOLD);
         holdButton_->labelcolor(fl_rgb_color(15, 33, 124));
         holdButton_->labelsize(ScaledX(11));
@@ -72,6 +73,7 @@ SchematicConsole::SchematicConsole(int x, int y, int w, int h, int layoutMode, i
         // and up to the frame.
         FitLabelWidening(*holdButton_, ScaledX(90),
                          ScaledY(55) - frameBox_->y() - Fl::box_dy(frameBox_->box()));
+        holdButton_->size(holdButton_->w() + FocusMarkShortfall(*holdButton_), holdButton_->h());
         holdButton_->callback(ToggleBioHold_cb, this);
         bioPanel_ = new CrewBioPanel(ScaledX(255), ScaledY(80), ScaledX(560), ScaledY(400));
         bioPanel_->box(FL_BORDER_BOX);
@@ -88,10 +90,6 @@ void SchematicConsole::SetSubsystem(int subsystem) {
 }
 
 int SchematicConsole::handle(int event) {
-    if (event == FL_KEYBOARD) {
-        ConsoleKey(*this, Fl::event_key());
-        return 0;
-    }
     if (event == FL_PUSH) {
         switch (Fl::event_button()) {
             case FL_RIGHT_MOUSE:

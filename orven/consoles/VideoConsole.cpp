@@ -1,8 +1,8 @@
 #include "VideoConsole.h"
 
 #include "AnimationPane.h"
-#include "ConsoleKeys.h"
 #include "ConsoleTable.h"
+#include "FocusMarks.h"
 #include "MessageBox.h"
 #include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
@@ -26,70 +26,6 @@
 namespace orven {
 
 namespace {
-
-// A button shows its keyboard focus clear of its label: the toolkit's
-// dotted box inside its frame where a clear pixel lies between that box
-// and every pixel of the label's ink, else a dotted line on its own edge.
-class FocusMarkButton : public Fl_Button {
-  public:
-    using Fl_Button::Fl_Button;
-    // Whether the toolkit's focus box keeps clear of the label as it is
-    // now: its text, font, size and the button's size.
-    bool FocusBoxClearsLabel() {
-        const std::string text = label() ? label() : "";
-        const Look now{text, labelfont(), labelsize(), w(), h()};
-        if (now != measured_) {
-            measured_ = now;
-            clears_ = BoxClears();
-        }
-        return clears_;
-    }
-
-  private:
-    struct Look {
-        std::string text;
-        Fl_Font font = 0;
-        Fl_Fontsize size = 0;
-        int w = 0, h = 0;
-        bool operator==(const Look&) const = default;
-    };
-
-    bool BoxClears() const {
-        const int iw = w() - Fl::box_dw(box()), ih = h() - Fl::box_dh(box());
-        if (iw < 1 || ih < 1) return false;
-        // The label drawn as the toolkit draws it inside the frame; the
-        // focus box's lines lie on the first and last rows and columns of
-        // that room but one.
-        fl_font(labelfont(), labelsize());
-        const std::vector<unsigned char> lit = DrawnCoverage(
-            iw, ih, [this, iw, ih] { fl_draw(label(), 0, 0, iw, ih, align(), nullptr, 0); });
-        const int left = 0, right = iw - 2, top = 0, bottom = ih - 2;
-        for (int y = 0; y < ih; ++y)
-            for (int x = 0; x < iw; ++x)
-                if (lit[static_cast<size_t>(y) * iw + x] != 0 &&
-                    (x <= left + 1 || x >= right - 1 || y <= top + 1 || y >= bottom - 1))
-                    return false;
-        return true;
-    }
-
-    void draw() override {
-        if (!Fl::visible_focus() || Fl::focus() != this || FocusBoxClearsLabel()) {
-            Fl_Button::draw();
-            return;
-        }
-        // The toolkit draws its box whenever focus is shown at all.
-        Fl::visible_focus(0);
-        Fl_Button::draw();
-        Fl::visible_focus(1);
-        fl_color(fl_contrast(FL_BLACK, color()));
-        fl_line_style(FL_DOT);
-        fl_rect(x(), y(), w(), h());
-        fl_line_style(0);
-    }
-
-    Look measured_;
-    bool clears_ = false;
-};
 
 constexpr int kPassNs = 400000000;
 // The tank read-outs the worker refreshes: the arm's angle to the cap's.
@@ -226,8 +162,7 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
         pane_->end();
         pane_->LoadVideo(videoFile);
         auto button = [this](int bx, const char* label, Fl_Callback* cb) {
-            auto* b =
-                new FocusMarkButton(ScaledX(bx), ScaledY(55), ScaledX(80), ScaledY(19), label);
+            auto* b = new FocusButton(ScaledX(bx), ScaledY(55), ScaledX(80), ScaledY(19), label);
             b->labelfont(FL_HELVETICA_BOLD);
             b->labelcolor(fl_rgb_color(15, 33, 124));
             b->labelsize(ScaledX(11));
@@ -248,6 +183,7 @@ VideoConsole::VideoConsole(int x, int y, int w, int h, int layoutMode, int kind,
         } else {
             FitLabelWidening(*button1_, ScaledX(80),
                              ScaledY(55) - frameBox_->y() - Fl::box_dy(frameBox_->box()));
+            button1_->size(button1_->w() + FocusMarkShortfall(*button1_), button1_->h());
         }
     }
     if (pane_) pane_->SetRightClick(PaneRightClick, this);
@@ -293,16 +229,18 @@ void VideoConsole::BuildTankReadouts() {
 
 void VideoConsole::LayTankRow(int top) {
     const int floor = ReadableFloor(button1_->labelfont(), button1_->labelsize());
-    const std::vector<int> over =
-        FitLabelsInside({{button1_, nullptr}, {button2_, nullptr}}, floor);
+    std::vector<int> over = FitLabelsInside({{button1_, nullptr}, {button2_, nullptr}}, floor);
+    // A button also holds its focus mark beside its letters.
+    over[0] = std::max(over[0], FocusMarkShortfall(*button1_));
+    over[1] = std::max(over[1], FocusMarkShortfall(*button2_));
     if (over[0] == 0 && over[1] == 0) return;
     // The row is full with its read-outs: buttons widened to their labels
     // take a line of their own, under the menu bar at the right of the
     // title, and the read-outs spread over the row.
-    // Each also holds the toolkit's dotted focus box round its label: a
-    // row and a column of it and one clear at each side. Where the line
-    // is too low for that, the buttons mark their focus on their edges.
-    constexpr int kFocusRoom = 2;
+    // Each also holds its focus mark round its label: the mark's lines and
+    // a clear pixel at each side. Where the line is too low for that, the
+    // mark keeps to the sides the letters leave clear.
+    constexpr int kFocusRoom = kFocusMarkWidth + 1;
     const int bottom = TitleBox() ? TitleBox()->y() : frameBox_->y();
     const int right = frameBox_->x() + frameBox_->w();
     fl_font(button1_->labelfont(), button1_->labelsize());
@@ -327,33 +265,6 @@ Fl_Output* VideoConsole::Readout(int valueIndex) const {
         case kGox: return gox_;
         default: return nullptr;
     }
-}
-
-int VideoConsole::handle(int event) {
-    if (event == FL_KEYBOARD) {
-        ConsoleKey(*this, Fl::event_key());
-        // Tab and Shift+Tab move the focus among the buttons, and Space
-        // presses the focused one (the button takes that key itself).
-        if (Fl::event_key() == FL_Tab && !Fl::event_state(FL_CTRL | FL_ALT | FL_META))
-            return FocusNextButton(Fl::event_state(FL_SHIFT) ? -1 : 1);
-        return 0;
-    }
-    // The pane takes its own right clicks.
-    return ConsoleWindow::handle(event);
-}
-
-int VideoConsole::FocusNextButton(int step) {
-    std::vector<Fl_Button*> ring;
-    for (Fl_Button* b : {button1_, button2_})
-        if (b && b->visible_r() && b->active_r()) ring.push_back(b);
-    if (ring.empty()) return 0;
-    const int n = static_cast<int>(ring.size());
-    const auto at = std::find(ring.begin(), ring.end(), Fl::focus());
-    // From elsewhere, Tab reaches the first button and Shift+Tab the last.
-    const int next = at == ring.end() ? (step > 0 ? 0 : n - 1)
-                                      : (static_cast<int>(at - ring.begin()) + step + n) % n;
-    ring[next]->take_focus();
-    return 1;
 }
 
 std::vector<std::string> VideoConsole::SpokenReadouts() const {

@@ -51,7 +51,6 @@ class VideoConsole : public ConsoleWindow {
     void ToggleHold() override { ToggleButton1(); }
     void ToggleRetract() override { ToggleButton1(); }
     void ToggleRelief() override { ToggleGoxRelief(); }
-    int handle(int event) override;
     // The tank's or the weather panel's read-outs as F6 speaks them.
     std::vector<std::string> SpokenReadouts() const override;
 
@@ -81,9 +80,6 @@ class VideoConsole : public ConsoleWindow {
     Fl_Output* Readout(int valueIndex) const;
 
   private:
-    // Gives the keyboard focus to the next button (step 1) or the one
-    // before (-1), round the console's buttons; 0 where it has none.
-    int FocusNextButton(int step);
     void BuildTankReadouts();
     // Gives the tank's top row's buttons room for their labels, moving
     // them up to no higher than `top` where the row is full.

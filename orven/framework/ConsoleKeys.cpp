@@ -1,7 +1,6 @@
 #include "ConsoleKeys.h"
 
 #include "CommandLine.h"
-#include "ConsoleWindow.h"
 #include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "Speech.h"
@@ -17,7 +16,8 @@ constexpr int kWeatherSlot = 5;
 
 }  // namespace
 
-void ConsoleKey(ConsoleWindow& console, int key) {
+void ConsoleKey(CommandTarget& console, int key,
+                const std::function<std::vector<std::string>()>& readouts) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const int s = console.SettingsSlot();
     if (!db || s < 0 || s >= kSettingSlots) return;
@@ -41,8 +41,7 @@ void ConsoleKey(ConsoleWindow& console, int key) {
         case FL_Control_L:
             if (speech)
                 for (const std::string& u : ClockAndReadoutUtterances(
-                         db->ReadValue(kElapsedIndex), db->ReadValue(kCountdownIndex),
-                         console.SpokenReadouts()))
+                         db->ReadValue(kElapsedIndex), db->ReadValue(kCountdownIndex), readouts()))
                     speech::Speak(1, u.c_str());
             break;
         default: break;

@@ -5,12 +5,18 @@
 // only while Speech is on for the console's slot.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace orven {
 
-class ConsoleWindow;
+class CommandTarget;
 
-// Acts on a key of the console (Fl::event_key()). A console's handle calls
-// it for FL_KEYBOARD and returns 0, so the key still reaches the shortcuts.
-void ConsoleKey(ConsoleWindow& console, int key);
+// Acts on a key of the console (Fl::event_key()); readouts gives what F6
+// speaks after the clocks. The console window's handle calls it for
+// FL_KEYBOARD, and every key but Tab still reaches the shortcuts.
+void ConsoleKey(CommandTarget& console, int key,
+                const std::function<std::vector<std::string>()>& readouts);
 
 }  // namespace orven

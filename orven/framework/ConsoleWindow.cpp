@@ -4,6 +4,8 @@
 #include "Background.h"
 #include "ClockText.h"
 #include "CloseBox.h"
+#include "ConsoleKeys.h"
+#include "FocusMarks.h"
 #include "InfoWindow.h"
 #include "ModelCommands.h"
 #include "ModelIndexes.h"
@@ -153,6 +155,15 @@ ConsoleWindow::~ConsoleWindow() {
 }
 
 int ConsoleWindow::handle(int event) {
+    if (event == FL_KEYBOARD) {
+        ConsoleKey(*this, Fl::event_key(), [this] { return SpokenReadouts(); });
+        // Tab and Shift+Tab move the focus round the console's buttons and
+        // tabs, and Space presses the focused one (which takes that key
+        // itself). Every other key goes on to the shortcuts.
+        if (Fl::event_key() == FL_Tab && !Fl::event_state(FL_CTRL | FL_ALT | FL_META))
+            return FocusNextStop(*this, Fl::event_state(FL_SHIFT) ? -1 : 1);
+        return 0;
+    }
     int r = Fl_Double_Window::handle(event);
     if (event == FL_SHOW || event == FL_HIDE) shown_.store(visible() != 0);
     return r;

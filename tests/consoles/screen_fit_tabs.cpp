@@ -174,9 +174,17 @@ int ValueRuns(const std::string& shot, const Field& f) {
 
 // An engine tab is shown, and every read-out on it shows as many
 // characters as the text of the failing value it was set to.
+// A tab is shown where its middle row shows the shown tab's colour (a
+// focus mark may cover its ends).
+bool TabShown(const std::function<Rgb(int x, int y)>& pixel, const Span& tab) {
+    for (int x = tab.left; x <= tab.right; ++x)
+        if (pixel(x, (tab.top + tab.bottom) / 2) == kSelectedTab) return true;
+    return false;
+}
+
 bool EngineTabDrawn(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
                     const Span& tab, int engine) {
-    if (Pixel(shot, tab.left, (tab.top + tab.bottom) / 2) != kSelectedTab) return false;
+    if (!TabShown([&](int x, int y) { return Pixel(shot, x, y); }, tab)) return false;
     for (const Measure& m : EngineMeasures(engine))
         if (ValueRuns(shot, FieldOf(r, shot, g, m)) != int(EngineText(FailingValue(m)).size()))
             return false;
@@ -273,10 +281,7 @@ void ExpectMasterTabs(ConsoleRun& r, const WindowGeometry& g, const std::string&
     step.Then("the LCC Monitor tab shown again");
     r.run.Click((tabs[0].left + tabs[0].right) / 2, tabs[0].bottom - 2);
     ASSERT_TRUE(WaitForS(
-        [&] {
-            return r.ScreenPixel(tabs[0].left, (tabs[0].top + tabs[0].bottom) / 2) == kSelectedTab;
-        },
-        30s));
+        [&] { return TabShown([&](int x, int y) { return r.ScreenPixel(x, y); }, tabs[0]); }, 30s));
 }
 
 }  // namespace orven::testing::consoles::screen_fit

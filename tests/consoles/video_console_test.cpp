@@ -7,6 +7,7 @@
 // External Tank and BioSys consoles inside their boxes.
 #include "AnimationPane.h"
 #include "ChildProcess.h"
+#include "ConsoleFactory.h"
 #include "ConsoleRecorder.h"
 #include "ConsoleTable.h"
 #include "MessageBox.h"
@@ -22,12 +23,16 @@
 #include "WeatherPanel.h"
 #include "CrewBioPanel.h"
 #include "EcgTraceWindow.h"
+#include "MasterConsole.h"
+#include "FocusMarks.h"
+#include "MainInterface.h"
 #include "XServer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <FL/x.H>
@@ -179,7 +184,7 @@ TEST_F(VideoConsoleTest, TogglesSendOnThenOffAndKeepTheirStateWithoutAReply) {
 
 // A key as the toolkit delivers it to the console: to the focus first,
 // then up through its parents.
-void Press(VideoConsole* c, int key, int state = 0) {
+void Press(ConsoleWindow* c, int key, int state = 0) {
     static char text[2] = {0, 0};
     text[0] = key == ' ' ? ' ' : 0;
     Fl::e_keysym = Fl::e_original_keysym = key;
@@ -189,50 +194,135 @@ void Press(VideoConsole* c, int key, int state = 0) {
     Fl::handle(FL_KEYBOARD, c);
 }
 
-// Tab and Shift+Tab move the focus round the buttons, and Space presses
-// the focused one: from a known start, each step's Space sends its
-// button's command. The console's own keys still act meanwhile.
+// A console of the main window's row as Display builds it, on the screen
+// size ScreenScale gives.
+std::function<ConsoleWindow*()> FromFactory(int row) {
+    return [row] {
+        ScreenScale* scale = ScreenScale::Instance();
+        OrvenConsoleFactory factory;
+        return static_cast<ConsoleWindow*>(
+            factory.CreateConsole(row, scale->X(345), scale->Y(185), scale->X(835), scale->Y(670)));
+    };
+}
+
+// The first read-out of a group or its groups.
+Fl_Widget* FirstReadout(Fl_Group& g) {
+    for (int i = 0; i < g.children(); ++i) {
+        if (dynamic_cast<Fl_Output*>(g.child(i))) return g.child(i);
+        if (Fl_Group* inner = g.child(i)->as_group())
+            if (Fl_Widget* found = FirstReadout(*inner)) return found;
+    }
+    return nullptr;
+}
+
+// Tab and Shift+Tab move the focus round every console's buttons and
+// tabs, and Space presses the focused one: from a known start, each
+// step's Space sends its button's command or shows its tab. The console's
+// own keys still act meanwhile.
 TEST_F(VideoConsoleTest, TabMovesAmongTheButtonsAndSpacePressesTheFocusedOne) {
     constexpr int kShift = FL_SHIFT;
     const std::string retrOn = Set(kRetractCmdName, true), retrOff = Set(kRetractCmdName, false),
                       relfOn = Set(kReliefCmdName, true), relfOff = Set(kReliefCmdName, false),
                       holdOn = Set(kWeatherHoldCmdName, true),
-                      holdOff = Set(kWeatherHoldCmdName, false);
+                      holdOff = Set(kWeatherHoldCmdName, false), bioOn = Set(kBioHoldCmdName, true),
+                      bioOff = Set(kBioHoldCmdName, false);
     struct Step {
         int state;  // of the Tab before the Space; -1: no Tab
-        std::string sent;
+        std::string sent;  // "" for a tab
+        int shownTab;  // INTEGRATION's tab shown after the Space
     };
+    enum Start { kFirstButton, kWindow, kNamesList, kReadout };
     struct Case {
         const char* what;
-        bool tank;
-        bool startOnFirst;  // else the window holds the focus
+        std::function<ConsoleWindow*()> build;
+        Start start;
         std::vector<Step> steps;
     };
+    constexpr int kLcc = MasterConsole::kLccTab;
     const Case cases[] = {
         {"tank from RETR",
-         true,
-         true,
-         {{-1, retrOn}, {0, relfOn}, {0, retrOff}, {kShift, relfOff}, {kShift, retrOn}}},
-        {"tank, Tab from the window", true, false, {{0, retrOn}, {0, relfOn}}},
-        {"tank, Shift+Tab from the window", true, false, {{kShift, relfOn}, {kShift, retrOn}}},
-        {"weather from LAUNCH HOLD", false, true, {{-1, holdOn}, {0, holdOff}, {kShift, holdOn}}},
-        {"weather, Tab from the window", false, false, {{0, holdOn}}},
+         [this] { return Tank(); },
+         kFirstButton,
+         {{-1, retrOn, 0},
+          {0, relfOn, 0},
+          {0, retrOff, 0},
+          {kShift, relfOff, 0},
+          {kShift, retrOn, 0}}},
+        {"tank, Tab from the window",
+         [this] { return Tank(); },
+         kWindow,
+         {{0, retrOn, 0}, {0, relfOn, 0}}},
+        {"tank, Shift+Tab from the window",
+         [this] { return Tank(); },
+         kWindow,
+         {{kShift, relfOn, 0}, {kShift, retrOn, 0}}},
+        {"weather from LAUNCH HOLD",
+         [this] { return Weather(); },
+         kFirstButton,
+         {{-1, holdOn, 0}, {0, holdOff, 0}, {kShift, holdOn, 0}}},
+        {"weather, Tab from the window", [this] { return Weather(); }, kWindow, {{0, holdOn, 0}}},
+        {"BioSys, Tab from its Model Names",
+         FromFactory(kBioSysRow),
+         kNamesList,
+         {{0, bioOn, 0}, {0, bioOff, 0}, {kShift, bioOn, 0}}},
+        {"TORQ 1 has no stop: Tab from its Model Names moves nothing",
+         FromFactory(kTorq1Row),
+         kNamesList,
+         {}},
+        {"INTEGRATION, Tab from the window",
+         FromFactory(kMasterRow),
+         kWindow,
+         {{0, "", kLcc}, {0, "", 1}, {0, "", 2}, {0, "", 3}, {0, "", kLcc}, {kShift, "", 3}}},
+        {"INTEGRATION, Shift+Tab from a read-out clicked",
+         FromFactory(kMasterRow),
+         kReadout,
+         {{kShift, "", 3}, {kShift, "", 2}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        VideoConsole* c = k.tank ? Tank() : Weather();
-        c->show();
-        if (k.startOnFirst)
-            ASSERT_TRUE(c->FirstButton()->take_focus());
-        else
-            Fl::focus(c);
+        ConsoleWindow* c = k.build();
+        if (!c->shown()) c->show();
+        auto* master = dynamic_cast<MasterConsole*>(c);
+        switch (k.start) {
+            case kFirstButton:
+                ASSERT_TRUE(static_cast<VideoConsole*>(c)->FirstButton()->take_focus());
+                break;
+            case kWindow: Fl::focus(c); break;
+            case kNamesList: ASSERT_TRUE(c->ModelList()->take_focus()); break;
+            case kReadout: {
+                ASSERT_TRUE(master);
+                Fl_Widget* readout = FirstReadout(*master->TabGroup(0));
+                ASSERT_TRUE(readout);
+                // A left click on it, as the toolkit delivers one.
+                Fl::e_x = readout->x() + readout->w() / 2;
+                Fl::e_y = readout->y() + readout->h() / 2;
+                Fl::e_x_root = c->x_root() + Fl::e_x;
+                Fl::e_y_root = c->y_root() + Fl::e_y;
+                Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+                Fl::e_state = FL_BUTTON1;
+                Fl::handle(FL_PUSH, c);
+                Fl::e_state = 0;
+                Fl::handle(FL_RELEASE, c);
+                break;
+            }
+        }
         recorder.sent.clear();
         for (const Step& step : k.steps) {
             if (step.state >= 0) Press(c, FL_Tab, step.state);
             const size_t before = recorder.sent.size();
             Press(c, ' ');
-            ASSERT_EQ(recorder.sent.size(), before + 1) << "Space pressed nothing";
-            EXPECT_EQ(recorder.sent.back(), step.sent);
+            if (!step.sent.empty()) {
+                ASSERT_EQ(recorder.sent.size(), before + 1) << "Space pressed nothing";
+                EXPECT_EQ(recorder.sent.back(), step.sent);
+            }
+            if (master) { EXPECT_EQ(master->ShownTab(), step.shownTab); }
+        }
+        if (k.steps.empty()) {
+            Fl_Widget* focused = Fl::focus();
+            Press(c, FL_Tab);
+            Press(c, ' ');
+            EXPECT_EQ(Fl::focus(), focused);
+            EXPECT_TRUE(recorder.sent.empty());
         }
         // F3 arms and disarms the LCC alert with a button focused; the focus
         // stays.
@@ -629,105 +719,153 @@ TEST_F(VideoConsoleTest, WeatherStatementsShowTheirFirstLineWhole) {
     });
 }
 
-// Each button's focus mark keeps a clear pixel between itself and the
-// letters at every screen size, whatever the label says: no pixel that
-// focus changes lies on or beside the label's ink as the button shows
-// unfocused. Where a tank button has a line of its own tall enough for
-// the toolkit's dotted box (long labels at 1280x1024), it shows that box
-// inside its frame, the line giving it room beside the letters.
-TEST_F(VideoConsoleTest, FocusMarksKeepClearOfTheLabels) {
+// Every console's stops of the focus, built as Display builds them, at
+// every screen size: each stop's mark is seen at a glance and touches no
+// letter. Seen: a line at least 2 pixels thick (a 2x2 square of changed
+// pixels at each of its points) along at least the stop's inner height,
+// each of its pixels at 3:1 contrast or more against what it covers (the
+// floor for marks that are not text). Clear: no pixel that focus changes
+// lies on or beside a pixel of the label's ink as the stop shows
+// unfocused. The table names each console's stops, so a console whose
+// button or tab the keyboard cannot reach fails.
+TEST_F(VideoConsoleTest, EveryConsolesFocusMarksAreSeenAndClearOfTheirLabels) {
     ScreenReader screen(ProgramDisplay().x().display());
     ASSERT_TRUE(screen.ok());
+    const std::vector<std::string> tabs = {"LCC Monitor", "TORQ 1", "TORQ 2", "TORQ 3"};
     struct Case {
         const char* what;
-        std::function<VideoConsole*()> build;
-        bool boxAt1280;  // the toolkit's box shows inside the frame there
+        std::function<ConsoleWindow*()> build;
+        std::vector<std::string> stops;  // their labels, in Tab's order
     };
     const Case cases[] = {
-        {"tank, both OFF", [this] { return Tank(); }, false},
-        {"tank, both ON",
+        {"TORQ 1", FromFactory(kTorq1Row), {}},
+        {"TORQ 2", FromFactory(kTorq2Row), {}},
+        {"TORQ 3", FromFactory(kTorq3Row), {}},
+        {"ECLSS", FromFactory(kEclssRow), {}},
+        {"EXTERNAL TANK", FromFactory(kExternalTankRow), {"GOX RETR OFF", "GOX RELF OFF"}},
+        {"EXTERNAL TANK, both ON",
          [this] {
              VideoConsole* t = Tank();
              t->ToggleButton1();
              t->ToggleGoxRelief();
              return t;
          },
-         false},
-        {"weather", [this] { return Weather(); }, false},
-        {"tank, labels that take a line of their own",
+         {"GOX RETR ON", "GOX RELF ON"}},
+        {"EXTERNAL TANK, labels that take a line of their own",
          [] {
-             auto* c = new VideoConsole(345, 185, 835, 670, kEngineLayout, 5, 1,
-                                        "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi",
-                                        "Model Output", "GOX VENT RETRACT OFF",
-                                        "GOX PRESS RELIEF OFF", 4, "EXTERNAL TANK Subsystem");
+             ScreenScale* scale = ScreenScale::Instance();
+             auto* c = new VideoConsole(
+                 scale->X(345), scale->Y(185), scale->X(835), scale->Y(670), kEngineLayout, 5, 1,
+                 "Data/ExternalTank/ET_DRAINING_1040x749_composite.avi", "Model Output",
+                 "GOX VENT RETRACT OFF", "GOX PRESS RELIEF OFF", 4, "EXTERNAL TANK Subsystem");
              c->SetSubsystem(4);
              return c;
          },
-         true},
+         {"GOX VENT RETRACT OFF", "GOX PRESS RELIEF OFF"}},
+        {"WEATHER", FromFactory(kWeatherRow), {"LAUNCH HOLD"}},
+        {"BioSys", FromFactory(kBioSysRow), {"LAUNCH HOLD"}},
+        {"BioSys, hold on",
+         [&] {
+             auto* c = static_cast<SchematicConsole*>(FromFactory(kBioSysRow)());
+             c->ToggleBioHold();
+             return c;
+         },
+         {"LAUNCH HOLD"}},
+        {"INTEGRATION", FromFactory(kMasterRow), tabs},
     };
     for (const Case& k : cases) {
         AtEveryScreenSize([&](const std::string& at) {
-            VideoConsole* c = k.build();
-            c->show();
-            std::vector<Fl_Button*> buttons = {c->FirstButton()};
-            if (c->SecondButton()) buttons.push_back(c->SecondButton());
-            // The window itself holds the focus while a button shows
-            // unfocused.
-            Fl_Widget* elsewhere = c;
-            for (size_t n = 0; n < buttons.size(); ++n) {
-                Fl_Button* b = buttons[n];
-                const std::string what = std::string(k.what) + " " + at + " " + b->label();
-                ASSERT_TRUE(b->visible_focus()) << what << " takes no keyboard focus";
-                auto region = [&] {
-                    return screen.Region(c->x_root() + b->x(), c->y_root() + b->y(), b->w(),
-                                         b->h());
+            recorder.boxes.clear();
+            ConsoleWindow* c = k.build();
+            if (!c->shown()) c->show();
+            const std::vector<FocusStop> stops = FocusStops(*c);
+            std::vector<std::string> labels;
+            for (const FocusStop& s : stops)
+                labels.push_back(s.tab < 0
+                                     ? s.widget->label()
+                                     : static_cast<FocusTabs*>(s.widget)->child(s.tab)->label());
+            EXPECT_EQ(labels, k.stops) << k.what << " " << at;
+            for (size_t n = 0; n < stops.size() && n < k.stops.size(); ++n) {
+                const FocusStop& stop = stops[n];
+                const std::string what = std::string(k.what) + " " + at + " " + labels[n];
+                auto* tabSet = stop.tab < 0 ? nullptr : static_cast<FocusTabs*>(stop.widget);
+                Fl_Widget* tab = tabSet ? tabSet->child(stop.tab) : nullptr;
+                // The stop's rectangle, its frame, its label's ink and ground.
+                int sx = stop.widget->x(), sy = stop.widget->y(), sw = stop.widget->w(),
+                    sh = stop.widget->h();
+                if (tabSet) { ASSERT_TRUE(tabSet->TabBox(stop.tab, sx, sy, sw, sh)) << what; }
+                const Fl_Boxtype box = stop.widget->box();
+                const int dx = Fl::box_dx(box), dy = Fl::box_dy(box);
+                const int right = sw - (tabSet ? dx : Fl::box_dw(box) - dx);
+                const int bottom = tabSet ? sh : sh - (Fl::box_dh(box) - dy);
+                auto focusIt = [&] {
+                    if (tabSet)
+                        tabSet->FocusTab(stop.tab);
+                    else
+                        stop.widget->take_focus();
                 };
-                auto drawn = [&](Fl_Widget* focus, std::vector<unsigned char>& px,
+                auto focused = [&] {
+                    return Fl::focus() == stop.widget &&
+                           (!tabSet || tabSet->FocusedTab() == stop.tab);
+                };
+                auto drawn = [&](bool on, std::vector<unsigned char>& px,
                                  const std::vector<unsigned char>& other) {
                     return WaitFor(
                         [&] {
                             Fl::wait(0.05);
-                            if (Fl::focus() != focus && focus == c) Fl::focus(c);
-                            if (Fl::focus() != focus) focus->take_focus();
-                            if (Fl::focus() != focus || b->damage() || c->damage()) return false;
-                            px = region();
-                            return px.size() == size_t(b->w()) * b->h() * 3 && px != other;
+                            if (on && !focused()) focusIt();
+                            if (!on && Fl::focus() != c) Fl::focus(c);
+                            if (on != focused() || stop.widget->damage() || c->damage())
+                                return false;
+                            px = screen.Region(c->x_root() + sx, c->y_root() + sy, sw, sh);
+                            return px.size() == size_t(sw) * sh * 3 && px != other;
                         },
                         10000, 10);
                 };
-                std::vector<unsigned char> plain, focused;
-                ASSERT_TRUE(drawn(elsewhere, plain, {})) << what;
-                ASSERT_TRUE(drawn(b, focused, plain)) << what << " shows no focus mark";
+                std::vector<unsigned char> plain, marked;
+                ASSERT_TRUE(drawn(false, plain, {})) << what;
+                ASSERT_TRUE(drawn(true, marked, plain)) << what << " shows no focus mark";
                 Shot("focus_" + at + "_" + std::to_string(&k - cases) + "_" + std::to_string(n));
-                const Rgb ink = RgbOf(b->labelcolor()), face = RgbOf(b->color());
+                const bool shownTab = tab && tab->visible();
+                const Rgb ink = RgbOf(tab ? (shownTab ? tabSet->labelcolor() : tab->labelcolor())
+                                          : stop.widget->labelcolor());
+                const Rgb ground =
+                    RgbOf(tab ? (shownTab ? tabSet->selection_color() : tab->selection_color())
+                              : stop.widget->color());
                 auto px = [&](const std::vector<unsigned char>& img, int x, int y) {
-                    return &img[(size_t(y) * b->w() + x) * 3];
+                    return &img[(size_t(y) * sw + x) * 3];
                 };
+                auto inside = [&](int x, int y) {
+                    return x >= dx && x < right && y >= dy && y < bottom;
+                };
+                // The label lies inside the frame: ink is what is nearer its
+                // colour than the ground's there.
                 auto inkNear = [&](int x, int y) {
-                    for (int ny = std::max(0, y - 1); ny <= std::min(b->h() - 1, y + 1); ++ny)
-                        for (int nx = std::max(0, x - 1); nx <= std::min(b->w() - 1, x + 1); ++nx)
-                            if (NearerTo(px(plain, nx, ny), ink, face)) return true;
+                    for (int ny = y - 1; ny <= y + 1; ++ny)
+                        for (int nx = x - 1; nx <= x + 1; ++nx)
+                            if (inside(nx, ny) && NearerTo(px(plain, nx, ny), ink, ground))
+                                return true;
                     return false;
                 };
-                // Inside the frame, where the label lies.
-                const int dx = Fl::box_dx(b->box()), dy = Fl::box_dy(b->box());
-                const int right = b->w() - Fl::box_dw(b->box()) + dx;
-                const int bottom = b->h() - Fl::box_dh(b->box()) + dy;
-                int touching = 0, inside = 0;
-                for (int y = 0; y < b->h(); ++y)
-                    for (int x = 0; x < b->w(); ++x) {
-                        if (std::equal(px(plain, x, y), px(plain, x, y) + 3, px(focused, x, y)))
+                auto strong = [&](int x, int y) {
+                    if (x >= sw || y >= sh) return false;
+                    const unsigned char *a = px(plain, x, y), *b = px(marked, x, y);
+                    return !std::equal(a, a + 3, b) &&
+                           ContrastRatio(Luminance(a), Luminance(b)) >= 3.0;
+                };
+                int touching = 0, solid = 0;
+                for (int y = 0; y < sh; ++y)
+                    for (int x = 0; x < sw; ++x) {
+                        if (std::equal(px(plain, x, y), px(plain, x, y) + 3, px(marked, x, y)))
                             continue;
-                        const bool within = x >= dx && x < right && y >= dy && y < bottom;
-                        inside += within;
-                        touching += within && inkNear(x, y);
+                        touching += inkNear(x, y);
+                        solid += strong(x, y) && strong(x + 1, y) && strong(x, y + 1) &&
+                                 strong(x + 1, y + 1);
                     }
-                EXPECT_EQ(touching, 0) << what << " at size " << b->labelsize() << " in " << b->w()
-                                       << "x" << b->h() << ": its focus mark touches its letters";
-                if (k.boxAt1280 && at == "1280x1024") {
-                    EXPECT_GT(inside, 0) << what << " in " << b->w() << "x" << b->h()
-                                         << " shows no focus box inside its frame";
-                }
+                EXPECT_EQ(touching, 0)
+                    << what << " in " << sw << "x" << sh << ": its focus mark touches its letters";
+                EXPECT_GE(solid, bottom - dy) << what << " in " << sw << "x" << sh
+                                              << ": its focus mark is not seen at a glance";
             }
             delete c;
         });
