@@ -11,12 +11,6 @@
 
 namespace orven {
 
-namespace {
-
-constexpr int kWeatherSlot = 5;
-
-}  // namespace
-
 void ConsoleKey(ConsoleWindow& console, int key) {
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     const int s = console.SettingsSlot();
@@ -32,10 +26,10 @@ void ConsoleKey(ConsoleWindow& console, int key) {
             break;
         case FL_F + 3: db->alert.armed.store(db->alert.armed.load() ? 0 : 1); break;
         case FL_F + 4:
-            if (speech && s != kWeatherSlot) db->alert.f4Request.store(1);
+            if (speech && s != kWeatherConsole) db->alert.f4Request.store(1);
             break;
         case FL_F + 5:
-            if (speech && s != kWeatherSlot) db->alert.f5Request.store(1);
+            if (speech && s != kWeatherConsole) db->alert.f5Request.store(1);
             break;
         case FL_F + 6:
         case FL_Control_L:
