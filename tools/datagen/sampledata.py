@@ -299,7 +299,7 @@ def load_statements(path):
 
 
 LabelStyle = collections.namedtuple('LabelStyle', 'font size red green blue')
-# the characters of a label keyword the console keeps (orven/panes/LabelFile.cpp holds itself to it too)
+# the characters of a label keyword the console keeps (made kLabelKeywordMax of LabelStyles.h)
 LABEL_KEYWORD_MAX = 4
 
 
