@@ -762,6 +762,9 @@ const TableEdit kTableEdits[] = {
      "Data/ModelVariablesAll/Statements.dat", 1, "Data/ModelVariablesAll/Statements.dat: missing"},
     {"Indexes", "indexes.tsv", "kConsoleWidth\t835", "kConsoleWidth\t300", 1,
      "T1_FUEL_FLW has no place on the Master console"},
+    // what the behaviour rules make of the indexes follows them too
+    {"BehaviourIndexes", "indexes.tsv", "kBioHoldLcc\t216", "kBioHoldLcc\t215", 1,
+     "value index 215 must follow its command HOLDCOUNTBIO"},
     {"Commands", "commands.tsv", "GOXPRESSRELIEFCMD", "GOXRELIEFCMD", 1,
      "value index 122 must be GOXRELIEFCMD"},
     {"Blocks", "blocks.tsv", "kTorqCommandRows\t94", "kTorqCommandRows\t10", 1,

@@ -43,7 +43,10 @@ def use_data(data_dir):
     TANKS.update(tanks)
 
 
-use_data(sd.DATA_DIR)
+try:
+    use_data(sd.DATA_DIR)
+except (sd.TableError, OSError, UnicodeDecodeError):
+    pass  # the validator reads its folder's tables itself (use_data), and names the one it cannot read
 
 # visible label area of each pane (scene units or pixels) and its model types
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),

@@ -364,7 +364,10 @@ def use_data(data_dir):
     LABEL_KEYWORDS = tuple(load_label_styles(os.path.join(data_dir, LABEL_STYLES_TABLE)))
 
 
-use_data(DATA_DIR)
+try:
+    use_data(DATA_DIR)
+except (TableError, OSError, UnicodeDecodeError):
+    pass  # a program reads its folder's tables itself (use_data), and names the one it cannot read
 
 
 class Sources:

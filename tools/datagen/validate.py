@@ -15,19 +15,19 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import avi  # noqa: E402
-import sampledata as sd  # noqa: E402
-from behaviour import Tables, check_model, check_model_behaviour  # noqa: E402
 import common  # noqa: E402
+import sampledata as sd  # noqa: E402
 from common import Report  # noqa: E402
-from filechecks import (check_blocks, check_database, check_hints, check_labels, check_model_lists,  # noqa: E402
-                        check_names_file, check_placement, check_server, read_file)
 from hostclient import HOST_SECONDS, HostFault  # noqa: E402
-from mediachecks import Decodes, check_pictures, check_tank_frames, check_videos  # noqa: E402
 
 
 def validate(root, host, decode=True, host_seconds=HOST_SECONDS, tables=None):
-    """The breaches of the directory at root, one line each; `tables` the rules' tables (data/'s by
-    default)."""
+    """The breaches of the directory at root, one line each, by the tables of the data folder last read
+    (common.use_data; data/ by default); `tables` the rules' tables (behaviour.Tables, data/'s by default).
+    The checks' modules make constants of the tables as they are imported, so they are imported here."""
+    from behaviour import Tables
+    from filechecks import read_file
+    from mediachecks import Decodes
     tables = tables or Tables()
     err = Report()
     try:
@@ -44,6 +44,10 @@ def validate(root, host, decode=True, host_seconds=HOST_SECONDS, tables=None):
 
 
 def _validate(root, host, host_seconds, hint_frames, decodes, tables, err):
+    from behaviour import check_model, check_model_behaviour
+    from filechecks import (check_blocks, check_database, check_hints, check_labels, check_model_lists,
+                            check_names_file, check_placement, check_server)
+    from mediachecks import check_pictures, check_tank_frames, check_videos
     records = check_database(root, tables.consoles, err)
     check_blocks(records, tables.consoles, err)
     check_model_lists(records, tables.lists, err)
@@ -84,6 +88,7 @@ def main(argv=None):
         ap.error('--host-seconds takes a number above 0, at most 3600')
     try:
         common.use_data(a.data)
+        from behaviour import Tables
         tables = Tables(a.data)
     except (sd.TableError, OSError, UnicodeDecodeError) as e:
         print('validate.py: %s' % e, file=sys.stderr)
