@@ -20,6 +20,7 @@ namespace {
 using ThreadEntry = void* (*)(void*);
 
 struct ConsoleRow {
+    int console;  // its number of data/consoles.tsv
     // Builds the console in the given screen rectangle.
     ConsoleWindow* (*build)(int x, int y, int w, int h);
     // Sets up a built console as Display does: sets its title box and
@@ -77,9 +78,10 @@ ConsoleWindow* BuildEclss(int x, int y, int w, int h) {
 
 void SetUpEclss(ConsoleWindow* c) { ShowSchematic(Schematic(c), kEclssConsole, "ECLSS SYSTEM"); }
 
-constexpr ConsoleRow kEngineRow(ConsoleWindow* (*build)(int, int, int, int),
+constexpr ConsoleRow kEngineRow(int console, ConsoleWindow* (*build)(int, int, int, int),
                                 void (*setUp)(ConsoleWindow*)) {
-    return {build,
+    return {console,
+            build,
             setUp,
             {SchematicConsole::ModelThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}};
 }
@@ -118,25 +120,38 @@ void SetUpWeather(ConsoleWindow* c) {
 }
 
 // In the main window's row order (MainWindowRow).
-const ConsoleRow kConsoles[kSubsystems] = {
-    kEngineRow(BuildTorq<kTorq1Console>, SetUpTorq<kTorq1Console>),
-    kEngineRow(BuildTorq<kTorq2Console>, SetUpTorq<kTorq2Console>),
-    kEngineRow(BuildTorq<kTorq3Console>, SetUpTorq<kTorq3Console>),
-    {BuildExternalTank,
+constexpr ConsoleRow kConsoles[kSubsystems] = {
+    kEngineRow(kTorq1Console, BuildTorq<kTorq1Console>, SetUpTorq<kTorq1Console>),
+    kEngineRow(kTorq2Console, BuildTorq<kTorq2Console>, SetUpTorq<kTorq2Console>),
+    kEngineRow(kTorq3Console, BuildTorq<kTorq3Console>, SetUpTorq<kTorq3Console>),
+    {kExternalTankConsole,
+     BuildExternalTank,
      SetUpExternalTank,
      {VideoConsole::TankThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},
-    {BuildWeather,
+    {kWeatherConsole,
+     BuildWeather,
      SetUpWeather,
      {VideoConsole::WeatherThread, ConsoleWindow::ClockThread, ConsoleWindow::HintThread}},
-    {BuildBioSys,
+    {kBioSysConsole,
+     BuildBioSys,
      SetUpBioSys,
      {SchematicConsole::BioThread, ConsoleWindow::ClockThread, SchematicConsole::EcgThread1,
       SchematicConsole::EcgThread2}},
-    kEngineRow(BuildEclss, SetUpEclss),
-    {BuildMaster,
+    kEngineRow(kEclssConsole, BuildEclss, SetUpEclss),
+    {kMasterLccConsole,
+     BuildMaster,
      SetUpMaster,
      {MasterConsole::LccMonitorEntry, MasterConsole::EngineTabThread, ConsoleWindow::ClockThread}},
 };
+
+constexpr bool RowsFollowTheConsolesTable() {
+    for (int i = 0; i < kSubsystems; ++i)
+        if (kConsoles[i].console != kConsoleRows[i].console) return false;
+    return true;
+}
+static_assert(
+    RowsFollowTheConsolesTable(),
+    "data/consoles.tsv: the consoles' builders (kConsoles) take the table's consoles in its order");
 
 const ConsoleRow* RowOf(int index) {
     return index >= 0 && index < kSubsystems ? &kConsoles[index] : nullptr;

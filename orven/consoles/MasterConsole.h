@@ -1,7 +1,8 @@
 // The "INTEGRATION" console: the launch commit criteria of every vehicle
 // subsystem as GOOD/FAIL outputs on the "LCC Monitor" tab, the important
 // measurements of each engine on the "TORQ 1" to "TORQ 3" tabs, and the
-// repeating spoken "LCC Violation" alert. It is slot 10 of the settings.
+// repeating spoken "LCC Violation" alert. Its settings slot is its number
+// of data/consoles.tsv.
 #pragma once
 
 #include "ConsoleWindow.h"
@@ -15,8 +16,10 @@ namespace orven {
 
 class MasterConsole : public ConsoleWindow {
   public:
-    static constexpr int kSlot = 10;
-    static constexpr int kLccTab = 10;
+    static constexpr int kSlot = kMasterLccConsole;
+    // The LCC Monitor tab's number, beside the engine tabs 1-3.
+    static constexpr int kLccTab = kMasterLccConsole;
+    static_assert(kLccTab > 3, "data/consoles.tsv: Master LCC's number is its LCC tab's, above 3");
 
     // consoleId and secondLabel are not used.
     MasterConsole(int x, int y, int w, int h, int layoutMode, int consoleId, const char* traceLabel,
@@ -27,10 +30,10 @@ class MasterConsole : public ConsoleWindow {
     void ResetOwnState() override;
     int handle(int event) override;
 
-    // A right click at (x, y) on the shown tab (10 LCC Monitor, 1-3 the
-    // engines, 0 none): a menu for every measurement hit.
+    // A right click at (x, y) on the shown tab (kLccTab LCC Monitor, 1-3
+    // the engines, 0 none): a menu for every measurement hit.
     void HitTest(int x, int y, int tab);
-    // 10 for the LCC Monitor tab, 1-3 for an engine tab, else 0.
+    // kLccTab for the LCC Monitor tab, 1-3 for an engine tab, else 0.
     int ShownTab() const;
 
     void EngineTabLoop();

@@ -39,9 +39,10 @@ struct Triggers {
     int hintSwitch;  // -1: none
     int first, second;
 };
-constexpr Triggers kTriggers[] = {{1, kTorq1HintSwitch, kTorq1HintFirst, kTorq1HintSecond},
-                                  {2, kTorq2HintSwitch, kTorq2HintFirst, kTorq2HintSecond},
-                                  {5, -1, kWeatherHintFirst, kWeatherHintSecond}};
+constexpr Triggers kTriggers[] = {
+    {kTorq1Console, kTorq1HintSwitch, kTorq1HintFirst, kTorq1HintSecond},
+    {kTorq2Console, kTorq2HintSwitch, kTorq2HintFirst, kTorq2HintSecond},
+    {kWeatherConsole, -1, kWeatherHintFirst, kWeatherHintSecond}};
 
 }  // namespace
 

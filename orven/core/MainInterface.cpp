@@ -43,10 +43,17 @@ constexpr SubsystemRow kRows[kSubsystems] = {
     {"TORQ 1", 525, kTorq1Console},    {"TORQ 2", 555, kTorq2Console},
     {"TORQ 3", 585, kTorq3Console},    {"EXT TANK", 616, kExternalTankConsole},
     {"WEATHER", 646, kWeatherConsole}, {"BIOSYS", 677, kBioSysConsole},
-    {"ECLSS", 707, kEclssConsole},     {"MASTER", 738, 99},
+    {"ECLSS", 707, kEclssConsole},     {"MASTER", 738, kMasterLccConsole},
 };
-static_assert(kRows[kExternalTankRow].consoleId == kExternalTankConsole &&
-              kRows[kWeatherRow].consoleId == kWeatherConsole && kRows[kMasterRow].consoleId == 99);
+
+constexpr bool RowsFollowTheConsolesTable() {
+    for (int i = 0; i < kSubsystems; ++i)
+        if (kRows[i].consoleId != kConsoleRows[i].console) return false;
+    return true;
+}
+static_assert(
+    RowsFollowTheConsolesTable(),
+    "data/consoles.tsv: the main window's rows (kRows) take the table's consoles in its order");
 
 constexpr const char* kLauncherPictures[3] = {
     "Data/OrvenMain/SKR_112_Launcher1280x1024.jpg",

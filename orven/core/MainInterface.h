@@ -2,6 +2,7 @@
 // button and a Display button per subsystem, and the hint video pane.
 #pragma once
 
+#include "ConsoleTable.h"
 #include "ModelVariablesDataBase.h"
 
 #include <FL/Fl_Window.H>
@@ -20,19 +21,8 @@ class Fl_Widget;
 
 namespace orven {
 
-// The main window's subsystem rows, top down: the index of a row's buttons,
-// its console and its threads.
-enum MainWindowRow {
-    kTorq1Row,
-    kTorq2Row,
-    kTorq3Row,
-    kExternalTankRow,
-    kWeatherRow,
-    kBioSysRow,
-    kEclssRow,
-    kMasterRow,
-};
-constexpr int kSubsystems = kMasterRow + 1;
+// The main window's subsystem rows (MainWindowRow, kSubsystems) are the
+// rows of data/consoles.tsv, in its order (ConsoleTable.h).
 constexpr int kMaxConsoleThreads = 4;
 
 // The status lines of the program's end, however it ends.

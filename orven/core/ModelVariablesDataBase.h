@@ -5,6 +5,7 @@
 // shared segments that Noxel creates.
 #pragma once
 
+#include "ConsoleTable.h"
 #include "Counts.h"
 #include "Failure.h"
 #include "FileFacts.h"
@@ -24,7 +25,6 @@ constexpr long kMaxDataBaseFileBytes =
     files::kDataBase.bytes;  // read up to this, with a line past it
 constexpr int kModelRecords = 419;  // value indexes 0-418
 constexpr int kHintIndexes = 500;  // value indexes of the hint tables
-constexpr int kSettingSlots = 11;  // subsystems 0-10, 10 = Master
 
 struct ModelVariableRecord {
     int index;  // value index, also the record's own position

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ConsoleTable.h"
+#include "Counts.h"
 #include "MessageBox.h"
 #include "ModelCommands.h"
 #include "ScreenScale.h"
@@ -207,9 +208,9 @@ char* TrimTrailBlanks(char* text) {
 
 CommandDecision ParseCommandLine(const char* typed, int s, const CommandNameRow* rows, int count) {
     const std::string asTyped = typed ? typed : "";
-    // The work buffer: at most 98 characters, trailing blanks removed,
-    // upper case.
-    char work[kCommandTextMax + 1];
+    // The work buffer: at most kCommandLineMax characters, trailing blanks
+    // removed, upper case.
+    char work[kCommandLineMax + 1];
     std::snprintf(work, sizeof work, "%s", asTyped.c_str());
     TrimTrailBlanks(work);
     if (work[0] == '\0') return Act(Decision::kClose);

@@ -67,8 +67,6 @@ class CommandTarget {
 
 inline constexpr const char* kInvalidCommandCaption = "Invalid Command - Please Try Again";
 inline constexpr const char* kInvalidIndexCaption = "Invalid Model Name Index - Please Try Again";
-// Characters of the input the command line reads.
-inline constexpr int kCommandTextMax = 98;
 
 // What a typed command asks for.
 struct CommandDecision {

@@ -1,6 +1,7 @@
 #include "ConsoleKeys.h"
 
 #include "CommandLine.h"
+#include "ConsoleTable.h"
 #include "ModelIndexes.h"
 #include "ModelVariablesDataBase.h"
 #include "Speech.h"
@@ -9,12 +10,6 @@
 #include <FL/Enumerations.H>
 
 namespace orven {
-
-namespace {
-
-constexpr int kWeatherSlot = 5;
-
-}  // namespace
 
 void ConsoleKey(CommandTarget& console, int key,
                 const std::function<std::vector<std::string>()>& readouts) {
@@ -32,10 +27,10 @@ void ConsoleKey(CommandTarget& console, int key,
             break;
         case FL_F + 3: db->alert.armed.store(db->alert.armed.load() ? 0 : 1); break;
         case FL_F + 4:
-            if (speech && s != kWeatherSlot) db->alert.f4Request.store(1);
+            if (speech && s != kWeatherConsole) db->alert.f4Request.store(1);
             break;
         case FL_F + 5:
-            if (speech && s != kWeatherSlot) db->alert.f5Request.store(1);
+            if (speech && s != kWeatherConsole) db->alert.f5Request.store(1);
             break;
         case FL_F + 6:
         case FL_Control_L:

@@ -3,39 +3,16 @@
 #include "Consoles.h"
 #include "DataFields.h"
 #include "ModelIndexes.h"
+#include "ModelLists.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace orven {
-
-namespace {
-
-// The value indexes each console's Model Names list shows.
-const std::vector<int>& ShownTable(int subsystem) {
-    static const std::vector<int> kNone;
-    static const struct {
-        int console;
-        std::vector<int> indexes;
-    } kTables[] = {
-        {kTorq1Console, {0, 1, 9, 10, 11, 12, 20, 21, 22, 23, 24, 25, 26, 27, 89, 90, 388, 389}},
-        {kTorq2Console, {28, 29, 37, 38, 39, 47, 48, 49, 50, 51, 52, 53, 54, 55, 94, 95, 393, 394}},
-        {kTorq3Console,
-         {56, 57, 65, 66, 67, 68, 76, 77, 78, 79, 80, 81, 82, 83, 99, 100, 398, 399}},
-        {kExternalTankConsole, {25,  26,  27,  53,  54,  55,  81,  82,  83,  104, 105, 106,
-                                107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117}},
-        {kEclssConsole,
-         {129, 130, 134, 135, 137, 143, 146, 149, 151, 152, 155, 412, 413, 414, 415}},
-    };
-    for (const auto& t : kTables)
-        if (t.console == subsystem) return t.indexes;
-    return kNone;
-}
-
-}  // namespace
 
 int CommandBlockRows(int subsystem) {
     const ConsoleTableRow* row = ConsoleRowOf(subsystem);
@@ -90,8 +67,10 @@ std::string ModelListLine(const NameEntry& entry, bool withIndex) {
 }
 
 bool ShownInModelList(int subsystem, int valueIndex) {
-    const std::vector<int>& t = ShownTable(subsystem);
-    return std::find(t.begin(), t.end(), valueIndex) != t.end();
+    return std::any_of(std::begin(kModelListEntries), std::end(kModelListEntries),
+                       [&](const ModelListEntry& e) {
+                           return e.console == subsystem && e.valueIndex == valueIndex;
+                       });
 }
 
 bool HitsClickPoint(int x, int y, int designX, int designY, float sx, float sy, ShownShift shift) {

@@ -50,7 +50,8 @@ int WriteCommandBlock(CommandBlock block, const std::vector<NameEntry>& names);
 std::string IndexDigits(int valueIndex);
 // A Model Names list line: the name, or the digits, a blank and the name.
 std::string ModelListLine(const NameEntry& entry, bool withIndex);
-// Whether the Model Names list of subsystem s shows this value index.
+// Whether the Model Names list of subsystem s shows this value index (its
+// row of data/model_lists.tsv).
 bool ShownInModelList(int subsystem, int valueIndex);
 
 // Pixels a line's value is shown right of and below its design place, at

@@ -11,15 +11,10 @@ namespace orven {
 
 namespace {
 
-constexpr size_t kLineChars = files::kLabelsReader.line;  // its line end counted
-constexpr size_t kKeywordChars = 4;
+// The line buffer holds a line's characters and its line end.
+constexpr size_t kLineChars = files::kLabelsReader.line + 1;
+constexpr size_t kKeywordChars = kLabelKeywordMax;
 constexpr size_t kTextChars = files::kLabelsReader.field;
-
-const LabelStyle kStyles[] = {
-    {1, 11, 5.0f, 2.5f, 0.0f}, {0, 12, 5.0f, 5.0f, 5.0f}, {3, 11, 5.0f, 5.0f, 2.5f},
-    {3, 12, 5.0f, 5.0f, 2.5f}, {3, 13, 5.0f, 5.0f, 2.5f}, {3, 15, 5.0f, 5.0f, 2.5f},
-};
-const char* const kKeywords[] = {"U", "L", "T11", "T12", "T13", "T15"};
 
 // The file's lines as the line buffer reads them: each ends with its
 // newline (kept) or at the end of the text or after kLineChars characters.
@@ -59,8 +54,8 @@ const char* OutlineFileOf(int modelType) {
 }
 
 const LabelStyle* LabelStyleOf(const std::string& keyword) {
-    for (size_t i = 0; i < std::size(kKeywords); ++i)
-        if (keyword == kKeywords[i]) return &kStyles[i];
+    for (const LabelKeyword& k : kLabelKeywords)
+        if (keyword == k.keyword) return &k.style;
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 
 #include "Counts.h"
 #include "FileFacts.h"
+#include "LabelStyles.h"
 
 #include <string>
 #include <vector>
@@ -23,15 +24,7 @@ namespace orven {
 const char* LabelFileOf(int modelType);
 const char* OutlineFileOf(int modelType);
 
-// A keyword's style: toolkit font, design size (scaled by the horizontal
-// factor when drawn) and the colour passed to the GL.
-struct LabelStyle {
-    int font;
-    int size;
-    float r, g, b;
-};
-// The style of a keyword of the table ("U", "L", "T11", "T12", "T13",
-// "T15"), or null.
+// The style of a keyword of data/label_styles.tsv (LabelStyles.h), or null.
 const LabelStyle* LabelStyleOf(const std::string& keyword);
 
 struct LabelDraw {

@@ -270,11 +270,11 @@ TEST_F(VideoConsoleTest, TabMovesAmongTheButtonsAndSpacePressesTheFocusedOne) {
          kNamesList,
          {}},
         {"INTEGRATION, Tab from the window",
-         FromFactory(kMasterRow),
+         FromFactory(kMasterLccRow),
          kWindow,
          {{0, "", kLcc}, {0, "", 1}, {0, "", 2}, {0, "", 3}, {0, "", kLcc}, {kShift, "", 3}}},
         {"INTEGRATION, Shift+Tab from a read-out clicked",
-         FromFactory(kMasterRow),
+         FromFactory(kMasterLccRow),
          kReadout,
          {{kShift, "", 3}, {kShift, "", 2}}},
     };
@@ -771,7 +771,7 @@ TEST_F(VideoConsoleTest, EveryConsolesFocusMarksAreSeenAndClearOfTheirLabels) {
              return c;
          },
          {"LAUNCH HOLD"}},
-        {"INTEGRATION", FromFactory(kMasterRow), tabs},
+        {"INTEGRATION", FromFactory(kMasterLccRow), tabs},
     };
     for (const Case& k : cases) {
         AtEveryScreenSize([&](const std::string& at) {

@@ -434,6 +434,18 @@ TEST_F(Hints, StatementsKeepTheirLineEnds) {
     EXPECT_EQ(db->HintStatement(-1), "");
 }
 
+// The console keeps 274 characters of a statement, its line end not
+// counted: 273 and 274 whole, 275 cut to 274 (and its line end kept).
+TEST_F(Hints, AStatementKeepsItsFirst274Characters) {
+    const std::string a(273, 'a'), b(274, 'b'), c(275, 'c');
+    ASSERT_TRUE(
+        dir.write("Data/ModelVariablesAll/HintStatements.dat", a + "\n" + b + "\n" + c + "\n"));
+    db->ReadHintStatements();
+    EXPECT_EQ(db->HintStatement(0), a + "\n");
+    EXPECT_EQ(db->HintStatement(1), b + "\n");
+    EXPECT_EQ(db->HintStatement(2), c.substr(0, 274) + "\n");
+}
+
 // A hint file that is missing, or a FIFO or directory at its name, is said
 // to be unreadable on the status console at once, never waited on.
 TEST(HintFiles, UnreadableFilesAreReportedOnTheStatusConsole) {

@@ -1,7 +1,9 @@
 // The headers made from the tables under data/: the consoles' fixed value
 // indexes and command names (indexes.tsv, commands.tsv), which records each
-// console shows (consoles.tsv), the readers' file facts (readers.tsv,
-// files.tsv) and the readers' counts (counts.tsv). A
+// console shows and its block of command names (consoles.tsv, blocks.tsv),
+// the readers' file facts (readers.tsv, files.tsv), the readers' counts
+// (counts.tsv), the labelling files' keywords (label_styles.tsv) and the
+// Model Names lists (model_lists.tsv). A
 // table a header cannot be made of is refused with the line named and the
 // header left as it was; a table whose header text is the one already
 // written leaves the file untouched, so nothing recompiles for it.
@@ -37,6 +39,8 @@ const Maker kConsoles{"consoles_header.py", "ConsoleTable.h", "kTorq1Console = 1
 const Maker kFiles{"files_header.py", "FileFacts.h",
                    "kHints{\"Data/Hints.dat\", 1048576, 255, 31};"};
 const Maker kCounts{"counts_header.py", "Counts.h", "kHintSteps = 11;"};
+const Maker kLabels{"labels_header.py", "LabelStyles.h", "{\"U\", {1, 11, 5.0f, 2.5f, 0.0f}},"};
+const Maker kLists{"lists_header.py", "ModelLists.h", "{kTorq1Console, 0},  // T1_MCC_PC"};
 
 RunResult MakeHeader(const ScratchDir& dir, const Maker& m = kIndexes) {
     return RunToEnd(Launch({kPython, kDatagen + "/" + m.script, "--data", dir.path(), "--out",
@@ -54,12 +58,24 @@ constexpr const char* kOneCommand = "kGate\tGATE_CMD\tthe gate toggle\n";
 constexpr const char* kOneReader = "kHintsReader\t1048576\t255\t31\tthe console\ta line\n";
 constexpr const char* kOneFile = "kHints\tData/Hints.dat\tkHintsReader\thints\n";
 
+// A row of variables.tsv: its index, name and subsystem, the other 27
+// columns as they may be.
+std::string Variable(int index, const char* name, int subsystem) {
+    std::string row = std::to_string(index) + "\t" + name + "\t" + std::to_string(subsystem);
+    for (int column = 3; column < 30; ++column) row += "\t0";
+    return row + "\n";
+}
+
 // The tables every test here starts from.
 bool WriteGoodTables(const ScratchDir& dir) {
     return dir.write("indexes.tsv", "kGate\t373\tgate\n") &&
            dir.write("commands.tsv", kOneCommand) && dir.write("readers.tsv", kOneReader) &&
            dir.write("files.tsv", kOneFile) && dir.write("counts.tsv", "kHintSteps\t11\tsteps\n") &&
-           dir.write("consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\t-\n");
+           dir.write("blocks.tsv", "kTorqRows\t94\tTORQ\n") &&
+           dir.write("consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\tkTorqRows\n") &&
+           dir.write("label_styles.tsv", "U\t1\t11\t5\t2.5\t0\theading\n") &&
+           dir.write("variables.tsv", Variable(0, "T1_MCC_PC", 1) + Variable(1, "T2_MCC_PC", 2)) &&
+           dir.write("model_lists.tsv", "TORQ 1\tT1_MCC_PC\n");
 }
 
 struct Refused {
@@ -130,8 +146,46 @@ const Refused kRefused[] = {
     {"NoPane", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\n", "consoles.tsv:1"},
     {"NoBlockRows", &kConsoles, "consoles.tsv", "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\n",
      "consoles.tsv:1"},
-    {"BlockRowsOfNoIndex", &kConsoles, "consoles.tsv",
-     "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\tkNoRows\n", "TORQ 1: block rows kNoRows"},
+    {"BlockRowsOfNoBlock", &kConsoles, "consoles.tsv",
+     "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\tkNoRows\n",
+     "consoles.tsv:1: TORQ 1: block rows \"kNoRows\" is no block of blocks.tsv"},
+    // A constant of the indexes table is no block size, however it reads.
+    {"BlockRowsOfAnIndex", &kConsoles, "consoles.tsv",
+     "TORQ 1\t1\tyes\tsubsystem\tis\t1\t-\tkGate\n",
+     "consoles.tsv:1: TORQ 1: block rows \"kGate\" is no block of blocks.tsv"},
+    // A block holds its end mark's row, and at most a row a value index.
+    {"BlockOfNoRows", &kConsoles, "blocks.tsv", "kTorqRows\t0\tTORQ\n", "blocks.tsv:1"},
+    {"BlockOfMoreRowsThanIndexes", &kConsoles, "blocks.tsv", "kTorqRows\t420\tTORQ\n",
+     "blocks.tsv:1: kTorqRows has 420 rows, a block holds 1 to 419"},
+    {"BlockNamedTwice", &kConsoles, "blocks.tsv", "kTorqRows\t94\tTORQ\nkTorqRows\t95\tTORQ\n",
+     "blocks.tsv:2"},
+    // A console's number is a settings slot above none (0).
+    {"ConsoleNumberNone", &kConsoles, "consoles.tsv", "TORQ 1\t0\tyes\tsubsystem\tis\t1\t-\t-\n",
+     "TORQ 1: console number 0"},
+    {"ConsoleNumberPastTheSlots", &kConsoles, "consoles.tsv",
+     "TORQ 1\t100\tyes\tsubsystem\tis\t1\t-\t-\n", "TORQ 1: console number 100"},
+    // A label keyword: letters and digits the reader keeps whole, led by no
+    // outline letter, once, with its font, size and colour.
+    {"KeywordAgain", &kLabels, "label_styles.tsv", "U\t1\t11\t5\t2.5\t0\ta\nU\t0\t12\t5\t5\t5\tb\n",
+     "label_styles.tsv:2"},
+    {"KeywordOfAnOutlineLetter", &kLabels, "label_styles.tsv", "V\t1\t11\t5\t2.5\t0\tv\n",
+     "label_styles.tsv:1: \"V\" is no label keyword"},
+    {"KeywordLongerThanTheReaderKeeps", &kLabels, "label_styles.tsv",
+     "T1234\t1\t11\t5\t2.5\t0\tlong\n", "label_styles.tsv:1: \"T1234\" is no label keyword"},
+    {"KeywordWithAQuote", &kLabels, "label_styles.tsv", "U\"\t1\t11\t5\t2.5\t0\tq\n",
+     "label_styles.tsv:1"},
+    {"KeywordWithoutColour", &kLabels, "label_styles.tsv", "U\t1\t11\t5\t2.5\tn\n",
+     "label_styles.tsv:1"},
+    // A Model Names list names a console of consoles.tsv and a variable of
+    // variables.tsv that it gathers, once.
+    {"ListOfNoConsole", &kLists, "model_lists.tsv", "TORQ 9\tT1_MCC_PC\n",
+     "model_lists.tsv:1: TORQ 9 is no console of consoles.tsv"},
+    {"ListOfNoVariable", &kLists, "model_lists.tsv", "TORQ 1\tT1_MCC_PX\n",
+     "model_lists.tsv:1: T1_MCC_PX is no variable of variables.tsv"},
+    {"ListedTwice", &kLists, "model_lists.tsv", "TORQ 1\tT1_MCC_PC\nTORQ 1\tT1_MCC_PC\n",
+     "model_lists.tsv:2: TORQ 1 lists T1_MCC_PC a second time"},
+    {"ListsWhatItDoesNotGather", &kLists, "model_lists.tsv", "TORQ 1\tT2_MCC_PC\n",
+     "model_lists.tsv:1: TORQ 1 lists T2_MCC_PC, which it does not gather"},
     {"AnAlternateViewOfNoNumber", &kConsoles, "consoles.tsv",
      "External Tank\t4\tyes\talt_view\tis\tET\t-\t-\n", "External Tank"},
 };
@@ -232,16 +286,29 @@ TEST(CountsTable, EachRowIsAConstantOutsideAnyNamespace) {
     EXPECT_EQ(text.find("namespace"), std::string::npos) << text;
 }
 
+// A list names its variables, the header holds the value indexes
+// variables.tsv gives them: a variable moved to another index moves there.
+TEST(ModelListsTable, EachRowIsItsVariablesValueIndexInVariablesTsv) {
+    const ScratchDir dir("orven-lists");
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(WriteGoodTables(dir));
+    ASSERT_TRUE(dir.write("variables.tsv", Variable(7, "T1_MCC_PC", 1) + Variable(9, "T1_PWR", 1)));
+    ASSERT_TRUE(dir.write("model_lists.tsv", "TORQ 1\tT1_PWR\nTORQ 1\tT1_MCC_PC\n"));
+    ASSERT_EQ(MakeHeader(dir, kLists).status, 0);
+    ExpectLines(ReadFile(dir.file(kLists.header)),
+                {"{kTorq1Console, 9},  // T1_PWR\n    {kTorq1Console, 7},  // T1_MCC_PC\n};"});
+}
+
 TEST(ConsolesTable, EachRowGivesItsConsolesNumberAndWhatItShows) {
     const ScratchDir dir("orven-consoles");
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(dir.write("indexes.tsv", "kTankRows\t76\trows of the tank's block\n"));
+    ASSERT_TRUE(dir.write("blocks.tsv", "kTankRows\t76\tthe tank's block\n"));
     ASSERT_TRUE(dir.write("consoles.tsv",
                           "# console\tnumber\tcolours\tcolumn\ttest\tvalue\tpane\tblock rows\n"
                           "External Tank\t4\tyes\talt_view\tis\t4\t-\tkTankRows\n"
                           "BioSys\t6\tno\tsubsystem\tis\t6\t-\t-\n"
                           "ECLSS\t7\tyes\tsubsystem\tis\t8\t-\t-\n"
-                          "Master LCC\t10\tyes\tname\tholds\tLCC\t-\t-\n"));
+                          "Master LCC\t12\tyes\tname\tholds\tLCC\t-\t-\n"));
     ASSERT_EQ(MakeHeader(dir, kConsoles).status, 0);
     const std::string text = ReadFile(dir.file(kConsoles.header));
     ExpectLines(
@@ -250,8 +317,14 @@ TEST(ConsolesTable, EachRowGivesItsConsolesNumberAndWhatItShows) {
             "inline constexpr int kExternalTankConsole = 4;",
             "inline constexpr int kBioSysConsole = 6;",
             "inline constexpr int kEclssConsole = 7;",
-            "inline constexpr int kMasterLccConsole = 10;",
-            "#include \"ModelIndexes.h\"",
+            "inline constexpr int kMasterLccConsole = 12;",
+            // the settings slots reach the highest number, the main window's
+            // rows are the table's, in its order
+            "inline constexpr int kSettingSlots = 13;",
+            "inline constexpr int kTankRows = 76;",
+            "    kExternalTankRow,  // External Tank\n    kBioSysRow,  // BioSys\n"
+            "    kEclssRow,  // ECLSS\n    kMasterLccRow,  // Master LCC\n};",
+            "inline constexpr int kSubsystems = 4;",
             "{kExternalTankConsole, true, ConsoleColumn::kAltView, false, 4, nullptr, kTankRows},",
             "{kBioSysConsole, false, ConsoleColumn::kSubsystem, false, 6, nullptr, 0},",
             "{kEclssConsole, true, ConsoleColumn::kSubsystem, false, 8, nullptr, 0},",

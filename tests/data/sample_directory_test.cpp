@@ -84,6 +84,7 @@ const char* kModel = "SkyraneModel.def";
 const char* kNames = files::kNames.path;
 const char* kTorqLabels = files::kTorqLabels.path;
 const char* kHintTable = files::kHintTable.path;
+const char* kStatements = files::kHintStatements.path;
 const char* kWeather = "Data/Weather/MultiScreen560x400Cinepak.avi";
 const char* kTankLabels = files::kTankLabels.path;
 
@@ -163,6 +164,17 @@ const std::vector<Breakage>& Breakages() {
          },
          std::string(kNames) +
              ":7: expected index, one-character subsystem, one-character view and a name"},
+        // the console keeps 274 characters of a statement (its line end not
+        // counted): one more is cut
+        {"StatementLongerThanTheConsoleKeeps",
+         [](const fs::path& d) {
+             auto lines = Lines(ReadFile(d / kStatements));
+             if (lines.size() < 2) return false;
+             lines[1] = std::string(275, 'S');
+             WriteFile(d / kStatements, Join(lines));
+             return true;
+         },
+         std::string(kStatements) + ":2: statement longer than 274 characters"},
         {"LabelsInALinkLoop",
          [](const fs::path& d) {
              fs::remove(d / kTorqLabels);
@@ -617,6 +629,20 @@ TEST(SampleDirectory, ValidatorAcceptsTheNamesFileNoxelReads) {
     ExpectAccepted(Validate(tmp.path(), false));
 }
 
+// A statement the console reads whole is no breach: 273 and 274 characters.
+TEST(SampleDirectory, ValidatorAcceptsTheStatementsTheConsoleReadsWhole) {
+    const ScratchDir tmp("orven-sample");
+    ASSERT_TRUE(tmp.ok());
+    fs::copy(kSample, tmp.path(), fs::copy_options::recursive);
+    const fs::path file = fs::path(tmp.path()) / kStatements;
+    auto lines = Lines(ReadFile(file));
+    ASSERT_GE(lines.size(), 2u);
+    lines[0] = std::string(273, 'S');
+    lines[1] = std::string(274, 'S');
+    WriteFile(file, Join(lines));
+    ExpectAccepted(Validate(tmp.path(), false));
+}
+
 // A file far over its cap is refused from what the cap reads of it: read
 // whole, the names file would need 16 GiB, the validator has 1 GiB.
 TEST(SampleDirectory, ValidatorReadsAFileOnlyToItsCap) {
@@ -714,6 +740,77 @@ TEST(SampleDirectory, ValidatorHoldsLabelsToThePaneOfTheirConsolesRow) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(", 13.3) lies outside the TORQ pane"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("outside the ECLSS pane"), std::string::npos) << r.output;
+}
+
+// Every table the validator holds the directory to is read from its data
+// folder: one row of each changed there is named in what it prints.
+struct TableEdit {
+    const char* name;
+    const char* table;
+    const char* from;  // replaced once in the table's text
+    const char* to;
+    int status;
+    const char* expect;
+};
+
+const TableEdit kTableEdits[] = {
+    {"Readers", "readers.tsv", "kHintStatementsReader\t1048576\t274",
+     "kHintStatementsReader\t1048576\t20", 1, ":1: statement longer than 20 characters"},
+    {"Counts", "counts.tsv", "kHintStatements\t25", "kHintStatements\t3", 1,
+     "statements, at most 3 are read"},
+    {"Files", "files.tsv", "Data/ModelVariablesAll/HintStatements.dat",
+     "Data/ModelVariablesAll/Statements.dat", 1, "Data/ModelVariablesAll/Statements.dat: missing"},
+    {"Indexes", "indexes.tsv", "kConsoleWidth\t835", "kConsoleWidth\t300", 1,
+     "T1_FUEL_FLW has no place on the Master console"},
+    // what the behaviour rules make of the indexes follows them too
+    {"BehaviourIndexes", "indexes.tsv", "kBioHoldLcc\t216", "kBioHoldLcc\t215", 1,
+     "value index 215 must follow its command HOLDCOUNTBIO"},
+    {"Commands", "commands.tsv", "GOXPRESSRELIEFCMD", "GOXRELIEFCMD", 1,
+     "value index 122 must be GOXRELIEFCMD"},
+    {"Blocks", "blocks.tsv", "kTorqCommandRows\t94", "kTorqCommandRows\t10", 1,
+     "TORQ 1 console gathers 62 variables, its block holds 9 and the end mark"},
+    {"LabelStyles", "label_styles.tsv", "T15\t", "T16\t", 1,
+     "ExternalTankModelLabelingData.dat:4: label line must be a keyword"},
+    {"ModelLists", "model_lists.tsv", "TORQ 1\tT1_MCC_PC", "TORQ 1\tT2_MCC_PC", 2,
+     "model_lists.tsv:6: TORQ 1 lists T2_MCC_PC, which it does not gather"},
+};
+
+class TableOfTheDataFolder : public ::testing::TestWithParam<TableEdit> {};
+
+TEST_P(TableOfTheDataFolder, HoldsTheValidatorToItsRow) {
+    const TableEdit& e = GetParam();
+    const ScratchDir tmp("orven-data");
+    ASSERT_TRUE(tmp.ok());
+    const fs::path data = CopyOfTheTables(tmp);
+    std::string text = ReadFile(data / e.table);
+    const size_t at = text.find(e.from);
+    ASSERT_NE(at, std::string::npos) << e.table << " holds no " << e.from;
+    WriteFile(data / e.table, text.replace(at, std::strlen(e.from), e.to));
+    RunResult r = Validate(kSample, false, {"--data", data.string()});
+    EXPECT_EQ(r.status, e.status) << r.output;
+    EXPECT_NE(r.output.find(e.expect), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Validator, TableOfTheDataFolder, ::testing::ValuesIn(kTableEdits),
+                         [](const ::testing::TestParamInfo<TableEdit>& i) { return i.param.name; });
+
+// The generator lays the files out where its data folder's files table says.
+TEST(SampleDirectory, GeneratorWritesAFileAtThePathOfItsDataFolder) {
+    const ScratchDir tmp("orven-data");
+    ASSERT_TRUE(tmp.ok());
+    const fs::path data = CopyOfTheTables(tmp), out = fs::path(tmp.path()) / "sample";
+    const std::string moved = "Data/ModelVariablesAll/Statements.dat";
+    std::string files = ReadFile(data / "files.tsv");
+    const size_t at = files.find(kStatements);
+    ASSERT_NE(at, std::string::npos);
+    WriteFile(data / "files.tsv", files.replace(at, std::strlen(kStatements), moved));
+    RunResult g = RunToEnd(Launch({kPython, kDatagen + "/generate.py", "--out", out.string(),
+                                   "--cache", ORVEN_DATACACHE, "--data", data.string()}),
+                           kScriptMs);
+    ASSERT_EQ(g.status, 0) << g.output;
+    EXPECT_TRUE(ReadFile(out / moved) == ReadFile(fs::path(kSample) / kStatements));
+    EXPECT_FALSE(fs::exists(out / kStatements));
+    ExpectAccepted(Validate(out.string(), false, {"--data", data.string()}));
 }
 
 TEST(SampleDirectory, GeneratorIsRepeatable) {

@@ -195,14 +195,16 @@ def limits_of(r):
 
 class Tables:
     """The rules' tables under data/: what each malfunction moves (data/malfunctions.tsv), the consoles,
-    the records each shows and the pane it places them on (data/consoles.tsv) and an engine's readings
-    that do not follow its power level (data/unpowered.tsv). TableError when one cannot be read."""
+    the records each shows and the pane it places them on (data/consoles.tsv, data/blocks.tsv), an engine's
+    readings that do not follow its power level (data/unpowered.tsv) and the variables each console's Model
+    Names list shows (data/model_lists.tsv). TableError when one cannot be read."""
 
     def __init__(self, data_dir=sd.DATA_DIR):
         try:
             self.effects = sd.load_malfunctions(os.path.join(data_dir, sd.MALFUNCTIONS_TABLE))
-            self.consoles = sd.load_console_rows(os.path.join(data_dir, sd.CONSOLES_TABLE))
+            self.consoles = sd.load_console_rows(data_dir)
             self.unpowered = sd.load_unpowered(os.path.join(data_dir, sd.UNPOWERED_TABLE))
+            self.lists = sd.load_model_lists(data_dir)
         except (OSError, UnicodeDecodeError) as e:
             raise sd.TableError('%s: %s' % (data_dir, e))
         for c in self.consoles:

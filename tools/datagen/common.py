@@ -6,21 +6,51 @@ import os
 import sampledata as sd
 
 # the consoles' fixed value indexes and numbers, by the consoles' own names (data/indexes.tsv)
-IDX = sd.load_indexes(os.path.join(sd.DATA_DIR, sd.INDEXES_TABLE))
+IDX = {}
 # the consoles' fixed variables: index -> name the console sends commands to (data/commands.tsv)
-FIXED = {IDX[k]: name for k, name in sd.load_commands(os.path.join(sd.DATA_DIR, sd.COMMANDS_TABLE), IDX).items()}
+FIXED = {}
 # each console's pair of hint triggers
-HINT_TRIGGERS = ((IDX['kTorq1HintFirst'], IDX['kTorq1HintSecond']), (IDX['kTorq2HintFirst'], IDX['kTorq2HintSecond']),
-                 (IDX['kWeatherHintFirst'], IDX['kWeatherHintSecond']))
-HINT_SWITCHES = (IDX['kTorq1HintSwitch'], IDX['kTorq2HintSwitch'])
+HINT_TRIGGERS = []
+HINT_SWITCHES = []
 # tanks: level -> (mass, drain valve, fill valve)
-TANKS = {IDX['kLh2Level']: (IDX['kTankMassIndex'], IDX['kLh2FillDrain'], IDX['kLh2Replenish']),
-         IDX['kLo2Level']: (IDX['kLo2Mass'], IDX['kLo2FillDrain'], IDX['kLo2Replenish'])}
+TANKS = {}
+
+
+def use_data(data_dir):
+    """Reads every table the checks share from the data folder (the source tree's by default): the indexes
+    and commands here, the rest in sampledata (sampledata.use_data). The names above keep their objects, so
+    a module that imported them sees the folder's."""
+    sd.use_data(data_dir)
+    idx = sd.load_indexes(os.path.join(data_dir, sd.INDEXES_TABLE))
+    fixed = sd.load_commands(os.path.join(data_dir, sd.COMMANDS_TABLE), idx)
+    try:
+        triggers = [(idx['kTorq1HintFirst'], idx['kTorq1HintSecond']),
+                    (idx['kTorq2HintFirst'], idx['kTorq2HintSecond']),
+                    (idx['kWeatherHintFirst'], idx['kWeatherHintSecond'])]
+        switches = [idx['kTorq1HintSwitch'], idx['kTorq2HintSwitch']]
+        tanks = {idx['kLh2Level']: (idx['kTankMassIndex'], idx['kLh2FillDrain'], idx['kLh2Replenish']),
+                 idx['kLo2Level']: (idx['kLo2Mass'], idx['kLo2FillDrain'], idx['kLo2Replenish'])}
+        idx['kConsoleWidth'], idx['kConsoleHeight'], idx['kEverySubsystem']
+    except KeyError as e:
+        raise sd.TableError('%s names no %s' % (os.path.join(data_dir, sd.INDEXES_TABLE), e))
+    IDX.clear()
+    IDX.update(idx)
+    FIXED.clear()
+    FIXED.update({idx[k]: name for k, name in fixed.items()})
+    HINT_TRIGGERS[:] = triggers
+    HINT_SWITCHES[:] = switches
+    TANKS.clear()
+    TANKS.update(tanks)
+
+
+try:
+    use_data(sd.DATA_DIR)
+except (sd.TableError, OSError, UnicodeDecodeError):
+    pass  # the validator reads its folder's tables itself (use_data), and names the one it cannot read
 
 # visible label area of each pane (scene units or pixels) and its model types
 PANES = {'TORQ': ((-11.1, 11.1), (-8.72, 8.72)), 'ECLSS': ((-11.1, 11.1), (-2.72, 14.72)),
          'External Tank': ((0, 560), (0, 400))}
-MASTER_W, MASTER_H = IDX['kConsoleWidth'], IDX['kConsoleHeight']
 
 
 class Report:

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Makes the consoles' header of which records each console shows from data/consoles.tsv.
+"""Makes the consoles' header of which records each console shows from data/consoles.tsv and data/blocks.tsv.
 
     consoles_header.py [--data DIR] --out FILE
 
-The header holds each console's number as a constant named after it (TORQ 1: kTorq1Console) and the table's
-rows, in namespace orven, each with its block rows as the constant of ModelIndexes.h that data/indexes.tsv
-names; the validator and the generator read the same table (sampledata.shows_on), the pane column only they.
+The header holds, in namespace orven, each block's rows (data/blocks.tsv), each console's number as a
+constant named after it (TORQ 1: kTorq1Console), the settings slots (0 to the highest number), the main
+window's rows in the table's order (TORQ 1: kTorq1Row) and the table's rows, each with its block rows as the
+block's constant; the validator and the generator read the same tables (sampledata.shows_on), the pane
+column only they.
 """
 
 import os
@@ -21,10 +23,9 @@ import sampledata as sd  # noqa: E402
 COLUMNS = {'subsystem': 'kSubsystem', 'alt_view': 'kAltView', 'name': 'kName'}
 NUMBER_COLUMNS = ('subsystem', 'alt_view')
 
-PREAMBLE = '''// Made from data/consoles.tsv by tools/datagen/consoles_header.py: edit that file.
+PREAMBLE = '''// Made from data/consoles.tsv and data/blocks.tsv by tools/datagen/consoles_header.py: edit those
+// files.
 #pragma once
-
-#include "ModelIndexes.h"
 
 namespace orven {
 
@@ -45,25 +46,41 @@ struct ConsoleTableRow {
 '''
 
 
-def constant_name(console):
-    """TORQ 1 gives kTorq1Console, External Tank kExternalTankConsole, BioSys kBioSysConsole."""
+# the numbers a console may have: 0 is the settings slot of no console
+HIGHEST_CONSOLE = 99
+
+
+def constant_name(console, kind='Console'):
+    """TORQ 1 gives kTorq1Console, External Tank kExternalTankConsole, BioSys kBioSysConsole (with kind Row:
+    kTorq1Row)."""
     words = re.findall(r'[A-Za-z0-9]+', console)
-    return 'k' + ''.join(w[0].upper() + (w[1:].lower() if w.isupper() else w[1:]) for w in words) + 'Console'
+    return 'k' + ''.join(w[0].upper() + (w[1:].lower() if w.isupper() else w[1:]) for w in words) + kind
 
 
-def header_text(rows, indexes):
+def header_text(rows, blocks):
+    if not rows:
+        raise sd.TableError('consoles.tsv names no console')
     lines = [PREAMBLE]
+    lines += ['inline constexpr int %s = %d;' % (name, n) for name, n in blocks.items()]
+    lines += ['']
     names = set()
     for row in rows:
         console, name = row.console, constant_name(row.console)
         if name in names:
             raise sd.TableError('consoles.tsv: "%s" gives %s a second time' % (console, name))
+        if not 1 <= row.number <= HIGHEST_CONSOLE:
+            raise sd.TableError('consoles.tsv: %s: console number %d, a console has 1 to %d'
+                                % (console, row.number, HIGHEST_CONSOLE))
         names.add(name)
         lines.append('inline constexpr int %s = %d;' % (name, row.number))
+    lines += ['// The settings slots: 0 and every console number up to the highest.',
+              'inline constexpr int kSettingSlots = %d;' % (max(r.number for r in rows) + 1), '',
+              "// The main window's subsystem rows, top down: the index of a row's buttons,",
+              '// its console and its threads.', 'enum MainWindowRow {']
+    lines += ['    %s,  // %s' % (constant_name(r.console, 'Row'), r.console) for r in rows]
+    lines += ['};', 'inline constexpr int kSubsystems = %d;' % len(rows)]
     lines += ['', 'inline constexpr ConsoleTableRow kConsoleRows[] = {']
-    for console, _, colours, column, test, value, _, block in rows:
-        if block != '-' and block not in indexes:
-            raise sd.TableError('consoles.tsv: %s: block rows %s is no value of %s' % (console, block, sd.INDEXES_TABLE))
+    for console, _, colours, column, test, value, _, block, _ in rows:
         if column not in COLUMNS:
             raise sd.TableError('consoles.tsv: %s tests %s, which the consoles do not read' % (console, column))
         if column in NUMBER_COLUMNS:
@@ -83,5 +100,5 @@ def header_text(rows, indexes):
 
 if __name__ == '__main__':
     sys.exit(header_file.run(__doc__,
-                             lambda data: header_text(sd.load_console_rows(os.path.join(data, sd.CONSOLES_TABLE)),
-                                                      sd.load_indexes(os.path.join(data, sd.INDEXES_TABLE)))))
+                             lambda data: header_text(sd.load_console_rows(data),
+                                                      sd.load_blocks(os.path.join(data, sd.BLOCKS_TABLE)))))

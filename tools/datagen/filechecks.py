@@ -9,7 +9,7 @@ import stat
 
 import readers
 import sampledata as sd
-from common import FIXED, HINT_TRIGGERS, IDX, MASTER_H, MASTER_W, PANES, number, quote
+from common import FIXED, HINT_TRIGGERS, IDX, PANES, number, quote
 
 NAME = re.compile(r'^[A-Z][A-Z0-9_]*$')
 HOST = re.compile(r'^[A-Za-z0-9._-]{1,63}$')
@@ -81,8 +81,8 @@ def check_database(root, consoles, err):
         err(rel, 'last line has no line end')
     for n, line in enumerate(text.split('\n')[:-1], 1):
         where = '%s:%d' % (rel, n)
-        if len(line) + 1 > facts.line:
-            err(where, 'line of %d characters with its line end, more than %d' % (len(line) + 1, facts.line))
+        if len(line) > facts.line:
+            err(where, 'line of %d characters, more than %d' % (len(line), facts.line))
         if '\t' in line:
             err(where, 'tab character (only blanks separate fields)')
         if not line.startswith('#') and (line == '' or line.endswith(' ') or line.startswith(' ')):
@@ -176,14 +176,23 @@ def check_blocks(records, consoles, err):
             n = sum(1 for r in records.values() if sd.shows_on(r, c))
         else:
             n = sum(1 for r in records.values() if sd.gathers_on(r, c, IDX['kEverySubsystem']))
-        if c.block not in IDX:
-            err(sd.CONSOLES_TABLE, '%s console\'s block rows %s is no value of %s'
-                % (c.console, c.block, sd.INDEXES_TABLE))
-            continue
-        room = IDX[c.block] - 1  # a row of the block holds its end mark
+        room = c.rows - 1  # a row of the block holds its end mark
         if n > room:
             err(sd.DB_FILE, '%s console gathers %d variables, its block holds %d and the end mark'
                 % (c.console, n, room))
+
+
+def check_model_lists(records, lists, err):
+    """Each variable of a console's Model Names list (data/model_lists.tsv) is a record of the data base that
+    the console gathers."""
+    byname = {r['name']: r for r in records.values()}
+    for n, c, v in lists:
+        r = byname.get(v['name'])
+        where = '%s:%d' % (sd.MODEL_LISTS_TABLE, n)
+        if r is None:
+            err(where, '%s lists %s, which the data base does not hold' % (c.console, v['name']))
+        elif not sd.gathers_on(r, c, IDX['kEverySubsystem']):
+            err(where, '%s lists %s, which it does not gather' % (c.console, v['name']))
 
 
 def check_names_file(root, records, err):
@@ -231,7 +240,7 @@ def check_hints(root, records, hint_frames, err):
         seen = set()
         for n, line in enumerate(lines, 1):
             where = '%s:%d' % (rel, n)
-            if len(line) + 1 > facts.line:
+            if len(line) > facts.line:
                 err(where, 'line longer than %d characters' % facts.line)
             if n == 1:
                 continue
@@ -264,19 +273,23 @@ def check_hints(root, records, hint_frames, err):
         if len(lines) > sd.STATEMENTS:
             err(sd.HINT_STATEMENTS, '%d statements, at most %d are read' % (len(lines), sd.STATEMENTS))
         for n, line in enumerate(lines, 1):
-            if len(line) + 1 > sd.FILES['kHintStatements'].line:
+            if len(line) > sd.FILES['kHintStatements'].line:
                 err('%s:%d' % (sd.HINT_STATEMENTS, n),
-                    'statement longer than %d characters' % (sd.FILES['kHintStatements'].line - 1))
+                    'statement longer than %d characters' % sd.FILES['kHintStatements'].line)
 
 
 # ---- labelling files -----------------------------------------------------------------------------
 
-LABEL_LINE = re.compile(r'^(U|L|T11|T12|T13|T15) ("[^"#]*"|[^ "#]+) (\S+) (\S+) ( *#.*)?$')
+def label_line():
+    """A label line of a keyword of data/label_styles.tsv, a text, x and y, each followed by a blank."""
+    return re.compile(r'^(%s) ("[^"#]*"|[^ "#]+) (\S+) (\S+) ( *#.*)?$' % '|'.join(map(re.escape, sd.LABEL_KEYWORDS)))
+
+
 OUTLINE_LINE = re.compile(r'^[PVE] (\S+) (\S+) (\S+) #.*$')
 
 
 def check_labels(root, rel, outline_allowed, err):
-    facts = sd.FILE_AT[rel]
+    facts, label_re = sd.FILE_AT[rel], label_line()
     text = read_text(root, rel, err)
     if text is None:
         return
@@ -285,7 +298,7 @@ def check_labels(root, rel, outline_allowed, err):
     intended, points = [], 0
     for n, line in enumerate(text.split('\n')[:-1], 1):
         where = '%s:%d' % (rel, n)
-        if len(line) + 1 > facts.line:
+        if len(line) > facts.line:
             err(where, 'line longer than %d characters' % facts.line)
         if line == '' or line.startswith('#'):
             continue
@@ -303,7 +316,7 @@ def check_labels(root, rel, outline_allowed, err):
             if not outline_allowed:
                 err(where, 'this console draws no outline')
             continue
-        m = LABEL_LINE.match(line + ' ' if not line.endswith(' ') and '#' not in line else line)
+        m = label_re.match(line + ' ' if not line.endswith(' ') and '#' not in line else line)
         if not m or not line.rstrip().endswith(' ') and '#' not in line and not line.endswith(' '):
             err(where, 'label line must be a keyword, a text, x and y, each followed by a blank')
             continue
@@ -351,7 +364,7 @@ def check_placement(records, consoles, err):
                     '%s label at (%g, %g) lies outside the %s pane' % (r['name'], x, y, pane))
         if sd.on_master(r, consoles):
             x, y, w, h = f['master_x'], f['master_y'], f['master_w'], f['master_h']
-            if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > MASTER_W or y + h > MASTER_H:
+            if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > IDX['kConsoleWidth'] or y + h > IDX['kConsoleHeight']:
                 err(where, '%s has no place on the Master console' % r['name'])
             elif not (x <= f['master_click_x'] <= x + w and y <= f['master_click_y'] <= y + h):
                 err(where, '%s Master click point lies outside its box' % r['name'])

@@ -3,8 +3,9 @@
 
     generate.py --out DIR --cache DIR [--data DIR] [--host ADDRESS] [--jobs N]
 
-Writes the data files, labelling files, pictures and videos at the paths the programs open, Noxel's
-names file, "modelserveraddress" and the model definition of the emulated model host. Pictures and
+Writes the data files, labelling files, pictures and videos at the paths the programs open (data/files.tsv
+of the data folder), Noxel's names file, "modelserveraddress" and the model definition of the emulated model
+host. Pictures and
 videos come from the cache folder when their recipe has not changed.
 """
 
@@ -52,14 +53,14 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[1])
     ap.add_argument('--out', required=True, help='working directory to lay out')
     ap.add_argument('--cache', required=True, help='folder of cached pictures and videos')
-    ap.add_argument('--data', default=DEFAULT_DATA, help='folder of the variable table and texts')
+    ap.add_argument('--data', default=DEFAULT_DATA, help='folder of the tables and texts, every one read from it')
     ap.add_argument('--host', default='127.0.0.1', help='model host address for "modelserveraddress"')
     ap.add_argument('--jobs', type=int, default=None, help='encoder processes at once')
     a = ap.parse_args(argv)
     t0 = time.monotonic()
     try:
         generate(a.out, a.cache, a.data, a.host, a.jobs)
-    except (sd.TableError, media.MediaError, OSError) as e:
+    except (sd.TableError, media.MediaError, OSError, UnicodeDecodeError) as e:
         print('generate.py: %s' % e, file=sys.stderr)
         return 1
     print('generate.py: sample working directory in %s (%.1f s)' % (a.out, time.monotonic() - t0))

@@ -6,6 +6,8 @@ the validator compares that with what the file was meant to say.
 
 import re
 
+import sampledata as sd
+
 NUMBER = re.compile(r'^[+-]?(\d+\.?\d*|\.\d+)$')
 
 
@@ -66,10 +68,10 @@ def label_reader(text):
 
     Follows the label reader: tokens end at a blank, a run of blanks counts once (and the skip state
     carries over line ends), quotes keep blanks and '#' inside a token, '#' draws a label only for a
-    keyword of the table, a line end draws one whenever a text was stored; x and y keep the previous
-    line's values when a line does not store them.
+    keyword of the table (data/label_styles.tsv), a line end draws one whenever a text was stored; x and y
+    keep the previous line's values when a line does not store them.
     """
-    keys = ('U', 'L', 'T11', 'T12', 'T13', 'T15')
+    keys = sd.LABEL_KEYWORDS
     drawn = []
     x = y = 0.0
     skip, quoted = False, False

@@ -24,7 +24,7 @@ SWITCHES = '## Switching the malfunctions'
 def effects_table(data_dir):
     """The table's markdown: each malfunction, what it moves and where the trainee sees it."""
     effects = sd.load_malfunctions(os.path.join(data_dir, sd.MALFUNCTIONS_TABLE))
-    consoles = sd.load_consoles(os.path.join(data_dir, sd.CONSOLES_TABLE))
+    consoles = sd.load_consoles(data_dir)
     records = {r['name']: r for r in sd.load_variables(os.path.join(data_dir, 'variables.tsv'))}
     lines = ['| malfunction | what it moves | where the trainee sees it |', '|---|---|---|']
     for m, moved in effects.items():

@@ -11,8 +11,9 @@ import re
 # the tables of the model and the rules it is held to, in the source tree
 DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data'))
 MALFUNCTIONS_TABLE, CONSOLES_TABLE, UNPOWERED_TABLE = 'malfunctions.tsv', 'consoles.tsv', 'unpowered.tsv'
-INDEXES_TABLE, COMMANDS_TABLE = 'indexes.tsv', 'commands.tsv'
+INDEXES_TABLE, COMMANDS_TABLE, BLOCKS_TABLE = 'indexes.tsv', 'commands.tsv', 'blocks.tsv'
 READERS_TABLE, FILES_TABLE, COUNTS_TABLE = 'readers.tsv', 'files.tsv', 'counts.tsv'
+LABEL_STYLES_TABLE, MODEL_LISTS_TABLE, VARIABLES_TABLE = 'label_styles.tsv', 'model_lists.tsv', 'variables.tsv'
 
 NUM_INDEXES = 419
 MODEL_NAME = 'SKYRANE'
@@ -29,7 +30,6 @@ NAME_MAX = 30
 APPLY_VALUE_MAX = 8
 # for the files the validator reads in pieces or through another program, the most it reads
 OTHER_BYTES_MAX = 64 << 20
-LABEL_KEYWORDS = ('U', 'L', 'T11', 'T12', 'T13', 'T15')
 
 # caption offsets: a caption stands left of its value on the pane
 SCENE_CAPTION_DX = 4.2       # scene units (engine and life-support panes)
@@ -108,8 +108,9 @@ def load_malfunctions(path):
 
 # a console of data/consoles.tsv: its name, its number in the trainer, whether it colours measurements by
 # their limits, the record's column it tests, "is" or "holds", the value, the pane its labels lie on
-# (common.PANES; - for none) and the value of indexes.tsv that gives its command names' block rows (- none)
-ConsoleRow = collections.namedtuple('ConsoleRow', 'console number colours column test value pane block')
+# (common.PANES; - for none), the block of blocks.tsv that gives its command names' block rows (- none) and
+# those rows (0: no block)
+ConsoleRow = collections.namedtuple('ConsoleRow', 'console number colours column test value pane block rows')
 # the engine consoles, by their names in the table: each has its tab on the INTEGRATION console, which
 # shows their records that have a box there, and the tank's view names their engine in its captions
 ENGINE_CONSOLES = ('TORQ 1', 'TORQ 2', 'TORQ 3')
@@ -117,8 +118,24 @@ ENGINE_CONSOLES = ('TORQ 1', 'TORQ 2', 'TORQ 3')
 MASTER_LCC = 'Master LCC'
 
 
-def load_console_rows(path):
-    """[ConsoleRow] of the consoles' table, in table order."""
+def load_blocks(path):
+    """{C++ name: rows} of the consoles' blocks of command names, in table order: a block holds at least its end
+    mark's row and at most a row a value index."""
+    out = {}
+    for n, name, rows, _ in _load(path, 'name, rows and whose block it is', str, int, str, lines=True):
+        _constant(path, n, name, out)
+        if not 1 <= rows <= NUM_INDEXES:
+            raise TableError('%s:%d: %s has %d rows, a block holds 1 to %d (its end mark\'s row, a row a value '
+                             'index)' % (path, n, name, rows, NUM_INDEXES))
+        out[name] = rows
+    return out
+
+
+def load_console_rows(data_dir):
+    """[ConsoleRow] of the consoles' table of the data folder, in table order; its block rows name blocks of
+    the blocks' table."""
+    path = os.path.join(data_dir, CONSOLES_TABLE)
+    blocks = load_blocks(os.path.join(data_dir, BLOCKS_TABLE))
     out, numbers = [], set()
     for n, console, number, colours, column, test, value, pane, block in _load(
             path, 'console, number, colours, column, test, value, pane and block rows', str, int, str, str, str,
@@ -127,10 +144,12 @@ def load_console_rows(path):
             raise TableError('%s:%d: colours yes or no, a column of the data base, then is or holds' % (path, n))
         if number in numbers:
             raise TableError('%s:%d: console number %d is named a second time' % (path, n, number))
-        if block != '-' and not re.fullmatch(r'k[A-Za-z0-9]+', block):
-            raise TableError('%s:%d: block rows "%s" is no constant of %s, nor -' % (path, n, block, INDEXES_TABLE))
+        if block != '-' and block not in blocks:
+            raise TableError('%s:%d: %s: block rows "%s" is no block of %s, nor -' % (path, n, console, block,
+                                                                                    BLOCKS_TABLE))
         numbers.add(number)
-        out.append(ConsoleRow(console, number, colours == 'yes', column, test, value, pane, block))
+        out.append(ConsoleRow(console, number, colours == 'yes', column, test, value, pane, block,
+                              blocks.get(block, 0)))
     return out
 
 
@@ -176,10 +195,10 @@ def on_master(record, consoles):
     return shows_on(record, lcc) or engine_console(record, consoles) is not None
 
 
-def load_consoles(path):
+def load_consoles(data_dir):
     """{console: whether it shows a record (a dict of the data base's columns)} of the consoles that colour
     measurements by their limits, in table order."""
-    return {c.console: (lambda r, c=c: shows_on(r, c)) for c in load_console_rows(path) if c.colours}
+    return {c.console: (lambda r, c=c: shows_on(r, c)) for c in load_console_rows(data_dir) if c.colours}
 
 
 def load_unpowered(path):
@@ -279,33 +298,89 @@ def load_statements(path):
         return [line.rstrip('\n') for line in f]
 
 
-# the files the console and Noxel read, and how much of each their readers take (data/readers.tsv and
-# data/files.tsv)
-FILES = load_files(DATA_DIR)[1]
-FILE_AT = {f.path: f for f in FILES.values()}
-NAMES_FILE, DB_FILE = FILES['kNames'].path, FILES['kDataBase'].path
-HINT_TABLE, HINT_STATEMENTS = FILES['kHintTable'].path, FILES['kHintStatements'].path
-TORQ_LABELS, TANK_LABELS, ECLSS_LABELS = (FILES[k].path for k in ('kTorqLabels', 'kTankLabels', 'kEclssLabels'))
-SERVER_FILE, HINT_VIDEO, WEATHER_VIDEO, TANK_VIDEO, COCKPIT = (
-    FILES[k].path for k in ('kServerAddress', 'kHintVideo', 'kWeatherVideo', 'kTankVideo', 'kCockpitBitmap'))
+LabelStyle = collections.namedtuple('LabelStyle', 'font size red green blue')
+# the characters of a label keyword the console keeps (made kLabelKeywordMax of LabelStyles.h)
+LABEL_KEYWORD_MAX = 4
 
-# the counts the readers hold (data/counts.tsv)
-COUNTS = load_counts(os.path.join(DATA_DIR, COUNTS_TABLE))
-HINT_STEPS, STATEMENTS = COUNTS['kHintSteps'], COUNTS['kHintStatements']
-OUTLINE_POINTS, OUTLINE_SEGMENTS = COUNTS['kOutlinePoints'], COUNTS['kOutlineSegments']
-MODEL_NAME_MAX, COMMAND_MAX = COUNTS['kModelNameMax'], COUNTS['kCommandTextMax']
+
+def load_label_styles(path):
+    """{keyword: LabelStyle} of the labelling files' keywords, in table order: a keyword is letters and
+    digits, and begins with none of an outline line's letters (P, V, E)."""
+    out = {}
+    for n, key, font, size, red, green, blue, _ in _load(
+            path, 'keyword, font, size, red, green, blue and what it draws', str, int, int, float, float, float,
+            str, lines=True):
+        if not re.fullmatch(r'[A-Za-z0-9]{1,%d}' % LABEL_KEYWORD_MAX, key) or key[0] in 'PVE':
+            raise TableError('%s:%d: "%s" is no label keyword (1 to %d letters and digits, not led by P, V or E, '
+                             'the outline\'s letters)' % (path, n, key, LABEL_KEYWORD_MAX))
+        if key in out:
+            raise TableError('%s:%d: %s is named a second time' % (path, n, key))
+        out[key] = LabelStyle(font, size, red, green, blue)
+    return out
+
+
+def load_model_lists(data_dir):
+    """[(line, console row, variable row)] of the variables each console's Model Names list shows, in table
+    order: each a variable of variables.tsv that its console gathers, once a console."""
+    path = os.path.join(data_dir, MODEL_LISTS_TABLE)
+    consoles = {c.console: c for c in load_console_rows(data_dir)}
+    variables = {v['name']: v for v in load_variables(os.path.join(data_dir, VARIABLES_TABLE))}
+    every = load_indexes(os.path.join(data_dir, INDEXES_TABLE)).get('kEverySubsystem')
+    out, seen = [], set()
+    for n, console, name in _load(path, 'console and variable name', str, str, lines=True):
+        if console not in consoles:
+            raise TableError('%s:%d: %s is no console of %s' % (path, n, console, CONSOLES_TABLE))
+        if name not in variables:
+            raise TableError('%s:%d: %s is no variable of %s' % (path, n, name, VARIABLES_TABLE))
+        if (console, name) in seen:
+            raise TableError('%s:%d: %s lists %s a second time' % (path, n, console, name))
+        if not gathers_on(variables[name], consoles[console], every):
+            raise TableError('%s:%d: %s lists %s, which it does not gather' % (path, n, console, name))
+        seen.add((console, name))
+        out.append((n, consoles[console], variables[name]))
+    return out
+
+
+def use_data(data_dir):
+    """Reads the readers', files', counts' and label keywords' tables from the data folder: the facts of the
+    module below follow them (by default the source tree's)."""
+    global FILES, FILE_AT, NAMES_FILE, DB_FILE, HINT_TABLE, HINT_STATEMENTS, TORQ_LABELS, TANK_LABELS
+    global ECLSS_LABELS, SERVER_FILE, HINT_VIDEO, WEATHER_VIDEO, TANK_VIDEO, COCKPIT, COUNTS, HINT_STEPS
+    global STATEMENTS, OUTLINE_POINTS, OUTLINE_SEGMENTS, MODEL_NAME_MAX, COMMAND_MAX, LABEL_KEYWORDS
+    files = load_files(data_dir)[1]
+    counts = load_counts(os.path.join(data_dir, COUNTS_TABLE))
+    try:
+        paths = [files[k].path for k in ('kNames', 'kDataBase', 'kHintTable', 'kHintStatements', 'kTorqLabels',
+                                         'kTankLabels', 'kEclssLabels', 'kServerAddress', 'kHintVideo',
+                                         'kWeatherVideo', 'kTankVideo', 'kCockpitBitmap')]
+        numbers = [counts[k] for k in ('kHintSteps', 'kHintStatements', 'kOutlinePoints', 'kOutlineSegments',
+                                       'kModelNameMax', 'kCommandTextMax')]
+    except KeyError as e:
+        raise TableError('%s: %s names no %s' % (data_dir, FILES_TABLE + ' or ' + COUNTS_TABLE, e))
+    FILES, FILE_AT, COUNTS = files, {f.path: f for f in files.values()}, counts
+    (NAMES_FILE, DB_FILE, HINT_TABLE, HINT_STATEMENTS, TORQ_LABELS, TANK_LABELS, ECLSS_LABELS, SERVER_FILE,
+     HINT_VIDEO, WEATHER_VIDEO, TANK_VIDEO, COCKPIT) = paths
+    HINT_STEPS, STATEMENTS, OUTLINE_POINTS, OUTLINE_SEGMENTS, MODEL_NAME_MAX, COMMAND_MAX = numbers
+    LABEL_KEYWORDS = tuple(load_label_styles(os.path.join(data_dir, LABEL_STYLES_TABLE)))
+
+
+try:
+    use_data(DATA_DIR)
+except (TableError, OSError, UnicodeDecodeError):
+    pass  # a program reads its folder's tables itself (use_data), and names the one it cannot read
 
 
 class Sources:
     """Everything the generator reads from the data folder."""
 
     def __init__(self, data_dir):
+        use_data(data_dir)
         self.dir = data_dir
         self.variables = load_variables(os.path.join(data_dir, 'variables.tsv'))
         self.hint_steps = load_hint_steps(os.path.join(data_dir, 'hint_table.tsv'))
         self.passages = load_passages(os.path.join(data_dir, 'hint_passages.tsv'))
         self.statements = load_statements(os.path.join(data_dir, 'hint_statements.txt'))
-        self.consoles = load_console_rows(os.path.join(data_dir, CONSOLES_TABLE))
+        self.consoles = load_console_rows(data_dir)
 
 
 # ---- the text files ------------------------------------------------------------------------------
