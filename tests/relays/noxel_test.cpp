@@ -373,6 +373,31 @@ TEST(Noxel, SaysWhenItsWorkingDirectoryCannotBeWritten) {
     EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
 }
 
+// A writable folder where another user's tracker file (0600, left by that
+// user's run) stands at the name: Noxel names what is there, not the
+// folder. Root opens any file, so root runs it as another user.
+TEST(Noxel, NamesAnotherUsersTrackerFileAtItsName) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
+    AddressLock lock("127.0.9.49");
+    ModelHostProcess host("127.0.9.49");
+    ASSERT_TRUE(host.ok()) << host.error();
+    ScratchDir dir("relays", ScratchDir::kEnter, ScratchDir::kEveryUser);
+    ASSERT_TRUE(dir.writeAddress("127.0.9.49"));
+    ASSERT_TRUE(dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n"));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const std::string tracker = SegmentFile("127.0.9.49", TRACKER_SEGMENT);
+    ASSERT_TRUE(dir.write(tracker, "theirs"));
+    ASSERT_EQ(chmod(dir.file(tracker).c_str(), 0600), 0);
+    RelayProcess noxel("Noxel", dir.path(), {}, {}, kOtherUser);
+    ExpectEnd(noxel, dir,
+              "ConnectToModel: the tracker file " + tracker +
+                  " cannot be made: another user's file (uid 0) is at the name\n"
+                  "\nError  ConnectToModel for Data socket descriptor returned: -1\n"
+                  "Noxel Terminating\n");
+    EXPECT_EQ(ReadFile(dir.file(tracker)), "theirs");
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+}
+
 // A second Noxel finds the model served by the first: it ends without
 // touching the first one's tracker, and stale-file removal leaves the
 // files that the first one maps.
