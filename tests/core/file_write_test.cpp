@@ -18,12 +18,14 @@
 #include <sys/inotify.h>
 #include <sys/sysmacros.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -585,6 +587,35 @@ TEST(FileWrite, TheSpeechLogRefusesWhatWasPlantedAtItsName) {
     std::filesystem::remove(log);
     speech::Speak(2, "GO");
     EXPECT_EQ(ReadFile(log), "2\tGO\n");
+}
+
+// A line the log takes only in part (the file may grow no further) is
+// named as such, not by an errno no call set.
+TEST(FileWrite, TheSpeechLogNamesALineWrittenOnlyInPart) {
+    const ScratchDir dir("file_write");
+    const std::string log = dir.file("speech.log"), said = dir.file("said");
+    constexpr int kRoom = 3;  // bytes the file may still grow by
+    const std::string before(1000, 'x');
+    ASSERT_TRUE(WriteFile(log, before));
+    // A child process: the file size limit is a process's.
+    EXPECT_EQ(AsUser(-1,
+                     [&] {
+                         const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                         if (err < 0 || dup2(err, 2) < 0) return std::string("no stderr");
+                         signal(SIGXFSZ, SIG_IGN);
+                         const rlimit size{before.size() + kRoom, before.size() + kRoom};
+                         if (setrlimit(RLIMIT_FSIZE, &size) != 0) return std::string("no limit");
+                         setenv("ORVEN_SPEECH", "off", 1);
+                         setenv("ORVEN_SPEECH_LOG", log.c_str(), 1);
+                         speech::Init();
+                         speech::Speak(1, "HOLD");
+                         return std::string();
+                     }),
+              "");
+    EXPECT_EQ(ReadFile(said), "ORVEN_SPEECH_LOG " + log +
+                                  ": only 3 of 7 bytes of the line written (the file can grow no "
+                                  "further)\n");
+    EXPECT_EQ(ReadFile(log), before + "1\tH");
 }
 
 }  // namespace
