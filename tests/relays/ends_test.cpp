@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -215,20 +215,27 @@ const Reach kReaches[] = {
      }},
 };
 
-// The row's line as a pattern: each detail any text within its line.
-std::regex LinePattern(const char* line) {
-    std::string pattern;
-    for (const char* c = line; *c; ++c) {
-        if (c[0] == '%' && c[1] == 's') {
-            pattern += "[^\\n]*";
-            ++c;
-        } else if (std::string_view("\\^$.|?*+()[]{}").find(*c) != std::string_view::npos) {
-            pattern += std::string("\\") + *c;
-        } else {
-            pattern += *c;
-        }
+// The row's line is in the output, each detail any text within its line.
+bool SaysTheLine(const std::string& output, std::string_view line) {
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0;;) {
+        const size_t next = line.find("%s", at);
+        pieces.push_back(line.substr(at, next - at));
+        if (next == std::string_view::npos) break;
+        at = next + 2;
     }
-    return std::regex(pattern);
+    for (size_t start = output.find(pieces[0]); start != std::string::npos;
+         start = output.find(pieces[0], start + 1)) {
+        size_t at = start + pieces[0].size();
+        bool whole = true;
+        for (size_t i = 1; whole && i < pieces.size(); ++i) {
+            const size_t next = output.find(pieces[i], at);
+            whole = next != std::string::npos && output.find('\n', at) >= next;
+            at = next + pieces[i].size();
+        }
+        if (whole) return true;
+    }
+    return false;
 }
 
 class RelayEnds : public ::testing::TestWithParam<size_t> {};
@@ -243,9 +250,9 @@ TEST_P(RelayEnds, EveryRowIsReachedAndEndsAsItSays) {
         const Ended e = r.run();
         EXPECT_NE(e.status, 0) << e.output;
         EXPECT_EQ(e.status, row.status) << e.output;
-        EXPECT_TRUE(std::regex_search(e.output, LinePattern(row.line))) << "the line\n"
-                                                                        << row.line << "\nnot in\n"
-                                                                        << e.output;
+        EXPECT_TRUE(SaysTheLine(e.output, row.line)) << "the line\n"
+                                                     << row.line << "\nnot in\n"
+                                                     << e.output;
     }
     EXPECT_GT(reached, 0) << "no run reaches this end: " << row.line;
 }
