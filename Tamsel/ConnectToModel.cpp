@@ -184,6 +184,15 @@ int LaunchServer(Attempt& a, int shmid, const char* serverip, int port, char* sf
     }
 }
 
+// What stands at a name that could not be opened with `error`.
+std::string WhatIsAtTheName(const struct stat& at, int error) {
+    using orven::Failure;
+    if (at.st_uid != geteuid()) return Failure::AnotherUsersFile(at.st_uid).Words();
+    if (S_ISDIR(at.st_mode)) return Failure::Of(Failure::Kind::kFolder).Words();
+    if (!S_ISREG(at.st_mode)) return Failure::Of(Failure::Kind::kNotRegularFile).Words();
+    return "a file of this user is at the name (" + std::string(strerror(error)) + ")";
+}
+
 // Creates the tracker and launches the server. A start-up that fails leaves
 // no tracker: the server has removed the segments it made, and the tracker
 // goes once this call's view of it is released.
@@ -198,7 +207,14 @@ int StartDataServer(Attempt& a, int shmid, const char* serverip, int port, char*
         char file[kShmNameMax];
         memcpy(file, sf_t, sizeof file);
         file[0] = SEGMENT_FILE_MARK;
-        if (error == EACCES || error == EPERM || error == EROFS)
+        struct stat at;
+        const bool refused = error == EACCES || error == EPERM;
+        if (refused && lstat(file, &at) == 0)
+            // The folder may well be writable: what stands at the name is
+            // what keeps the tracker out.
+            Message("ConnectToModel: the tracker file %s cannot be made: %s\n", file,
+                    WhatIsAtTheName(at, error).c_str());
+        else if (refused || error == EROFS)
             Message(
                 "ConnectToModel: the working directory cannot be written (%s): the tracker "
                 "file %s cannot be made\n",

@@ -145,11 +145,10 @@ bool Space(int c) {
 
 void WriteRelayState(const char* file, const char* token) {
     if (const orven::Result<void> written = orven::ReplaceFile(file, token); !written) {
-        tamsel::Message("Error opening %s OUTPUT file!\n", file);
-        tamsel::Message("%s: %s\n", file, written.failure().Words().c_str());
-        tamsel::Message("Press ENTER to continue...\n");
+        tamsel::SayEnd<tamsel::RelayEnd::kStateFileUnwritable>(file, file,
+                                                               written.failure().Words());
         (void)std::getchar();
-        std::exit(EXIT_FAILURE);
+        std::exit(tamsel::EndStatus(tamsel::RelayEnd::kStateFileUnwritable));
     }
 }
 
@@ -187,11 +186,14 @@ int ReadModelHostToken(char* host, size_t hostsize, const char* path,
     return valid ? 1 : 0;
 }
 
-std::string ModelHostTokenFailure(int result, const std::optional<orven::Failure>& why) {
+std::optional<HostTokenEnd> ModelHostTokenEnd(int result,
+                                              const std::optional<orven::Failure>& why) {
+    using tamsel::RelayEnd;
     if (result < 0)
-        return std::string("Error opening modelserveraddress File\n") + MODEL_SERVER_ADDRESS_FILE +
-               ": " + (why ? why->Words() : std::string()) + "\n";
+        return HostTokenEnd{RelayEnd::kNoAddressFile,
+                            tamsel::EndLine<RelayEnd::kNoAddressFile>(
+                                MODEL_SERVER_ADDRESS_FILE, why ? why->Words() : std::string())};
     if (result == 0)
-        return "Cannot read the modelserveraddress file to retrieve IP address of host\n";
-    return {};
+        return HostTokenEnd{RelayEnd::kNoHostToken, tamsel::EndLine<RelayEnd::kNoHostToken>()};
+    return std::nullopt;
 }

@@ -20,10 +20,13 @@ using tamsel::masterdebugflag;
 
 namespace {
 
-[[noreturn]] void EndAfter(const char* text, int status = 0) {
-    Message("%s", text);
+using tamsel::RelayEnd;
+
+// The lines of an end, 4 s to read them, and the end's status.
+[[noreturn]] void EndAfter(const std::string& lines, RelayEnd end) {
+    Message("%s", lines.c_str());
     SleepSeconds(4);
-    std::exit(status);
+    std::exit(tamsel::EndStatus(end));
 }
 
 // Cuts a text into a buffer of n bytes.
@@ -51,7 +54,8 @@ void main_t3(int, char**) {
     // Beside a console that did not start it, Noxel would take that
     // session's model and remove its segment files.
     if (const std::string why = process::WhyNotARelayHere("Noxel", CONSOLE_MARK_FILE); !why.empty())
-        EndAfter((why + "\n").c_str(), EXIT_FAILURE);
+        EndAfter(tamsel::EndLine<RelayEnd::kNotThisConsolesRelay>(why),
+                 RelayEnd::kNotThisConsolesRelay);
     // On the heap: the tracker copy is too large for the stack.
     const auto state = std::make_unique<RunState>();
     RunState& s = *state;
@@ -60,16 +64,16 @@ void main_t3(int, char**) {
     choosehubrin(s);
     choosemodel(s);
     RemoveEarlierRunSegments(s);
-    const int status = waitforchanges(s);
-    EndAfter("Noxel Terminating\n", status);
+    EndAfter("Noxel Terminating\n", waitforchanges(s));
 }
 
 int choosehubrin(RunState& s) {
     tamsel::socket_close(s.hbsd);
     std::optional<orven::Failure> why;
-    const std::string failure = ModelHostTokenFailure(
-        ReadModelHostToken(s.hbserver, sizeof s.hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
-    if (!failure.empty()) EndAfter(failure.c_str());
+    if (const std::optional<HostTokenEnd> end = ModelHostTokenEnd(
+            ReadModelHostToken(s.hbserver, sizeof s.hbserver, MODEL_SERVER_ADDRESS_FILE, &why),
+            why))
+        EndAfter(end->line, end->end);
     if (masterdebugflag) Message("Model Server address = %s\n", s.hbserver);
     s.hbport = HUBRIN_PORT;
     s.hbsd = ConnectToHubrin(s.hbserver, HUBRIN_PORT, HUBRIN_CLIENT_TAMSEL);

@@ -31,7 +31,8 @@ void StartMainBody(RunState& s);
 // The start-up body: never returns (Noxel.cpp).
 [[noreturn]] void main_t3(int argc, char** argv);
 // Reads the model host and connects to the master on HUBRIN_PORT; returns
-// the connection, or -1. A missing or empty address file ends the process.
+// the connection, or -1. A missing or empty address file ends the process
+// (RelayEnds.h).
 int choosehubrin(RunState& s);
 // Takes the first running model into curmodel (ShmID -1 when none).
 void choosemodel(RunState& s);
@@ -39,8 +40,7 @@ void choosemodel(RunState& s);
 void RemoveEarlierRunSegments(const RunState& s);
 
 // Registration and relay loop (RelayLoop.cpp): returns when Noxel is to end,
-// with the status it ends with: EXIT_FAILURE when the names file was
-// refused at one of its caps, else 0.
-int waitforchanges(RunState& s);
+// with the end it met, once that end's line has been said.
+tamsel::RelayEnd waitforchanges(RunState& s);
 
 }  // namespace orven::noxel

@@ -20,6 +20,8 @@ namespace orven::noxel {
 
 using tamsel::Message;
 using tamsel::masterdebugflag;
+using tamsel::RelayEnd;
+using tamsel::SayEnd;
 using tamsel::SharedStore;
 
 namespace {
@@ -122,18 +124,18 @@ struct Naming {
 };
 
 // What the relay holds while it runs: its two channels to the data server,
-// the segments that name records and the change buffer. Close gives back
-// whatever is held, so every path of the relay ends through it.
+// the segments that name records and the change buffer (held, not
+// allocated: no allocation can fail on the way). Close gives back whatever
+// is held, so every path of the relay ends through it.
 struct Session {
     int dsd = -1;  // data channel
     int csd = -1;  // command channel
     Naming naming;
-    ShortChangedData* buffer = nullptr;
+    ShortChangedData buffer[kChangeMax] = {};
 
     void Close() {
         if (naming.dit) ShmDetachP(const_cast<DVSIndexTableEntry*>(naming.dit));
         if (naming.rit) ShmDetachP(const_cast<RealIndexTableEntry*>(naming.rit));
-        std::free(buffer);
         if (csd >= 0) tamsel::socket_close(csd);
         if (dsd >= 0) tamsel::socket_close(dsd);
     }
@@ -168,7 +170,7 @@ void StoreBlock(ShmTrackerEntry& t, const ShortChangedData* buffer, int n, const
 
 // Stores the change records already waiting, without blocking; 0 once none
 // is left, -1 when the data channel failed.
-int Drain(ShmTrackerEntry& t, const Session& s) {
+int Drain(ShmTrackerEntry& t, Session& s) {
     for (;;) {
         timeval polltv{0, 0};
         int n = WaitForChanges(s.dsd, &polltv, s.buffer, kChangeMax);
@@ -179,23 +181,17 @@ int Drain(ShmTrackerEntry& t, const Session& s) {
     }
 }
 
-// Reads the names file's text; on failure writes the failure lines and
-// returns none, with `refused` set for a file over its byte cap.
-std::optional<std::string> ReadNamesFile(const char* file, bool& refused) {
+// Reads the names file's text; on failure says why and returns none.
+std::optional<std::string> ReadNamesFile(const char* file) {
     if (masterdebugflag) Message("File of names to register [%s]: ", file);
     bool over = false;
     Result<std::string> text = ReadRegularFile(file, kMaxNamesFileBytes, &over);
-    refused = text && over;
-    if (text && !refused) return std::move(*text);
-    const std::string why = refused ? "larger than " + std::to_string(kMaxNamesFileBytes) +
-                                          " bytes, the most " + std::to_string(kMaxModelNames) +
-                                          " names of " + std::to_string(kLineMax + 1) +
-                                          " characters can fill"
-                                    : text.failure().Words();
-    // The same lines a failed fopen writes, with the reason.
-    Message("%s: ", file);
-    std::fflush(stdout);
-    std::fprintf(stderr, "fopen: %s\n", why.c_str());
+    if (text && !over) return std::move(*text);
+    SayEnd<RelayEnd::kNamesFileRefused>(
+        file, text ? "larger than " + std::to_string(kMaxNamesFileBytes) + " bytes, the most " +
+                         std::to_string(kMaxModelNames) + " names of " +
+                         std::to_string(kLineMax + 1) + " characters can fill"
+                   : text.failure().Words());
     return std::nullopt;
 }
 
@@ -207,7 +203,7 @@ int CountNames(const char* file, std::string_view text, char* line) {
     std::string_view rest = text;
     while (names <= kMaxModelNames && NextName(rest, line)) ++names;
     if (names > kMaxModelNames) {
-        Message("%s: more than %d names, the most the model may announce\n", file, kMaxModelNames);
+        SayEnd<RelayEnd::kTooManyNames>(file, std::to_string(kMaxModelNames));
         return -1;
     }
     if (masterdebugflag) {
@@ -237,26 +233,27 @@ timeval RelayTimeout() {
 }
 
 // The data and the command channel to the model's data server; the first
-// connection of the process creates the tracker and starts the server.
-bool OpenChannels(const ModelTableEntry& model, const char* server, int port, ShmTrackerEntry* info,
-                  Session& s) {
+// connection of the process creates the tracker and starts the server. The
+// end met, once said, when they cannot be had.
+std::optional<RelayEnd> OpenChannels(const ModelTableEntry& model, const char* server, int port,
+                                     ShmTrackerEntry* info, Session& s) {
     s.dsd = ConnectToModel(model.ShmID, server, port, info);
     if (s.dsd < 0) {
-        Message("\nError  ConnectToModel for Data socket descriptor returned: %d\n", s.dsd);
-        return false;
+        SayEnd<RelayEnd::kDataChannelNotOpened>(std::to_string(s.dsd));
+        return RelayEnd::kDataChannelNotOpened;
     }
     // Another data server holds this model: its tracker is not ours to write.
     if (trk == nullptr) {
-        Message("waitforchanges: Model %.64s is already served by another data server\n",
-                model.Model);
-        return false;
+        SayEnd<RelayEnd::kServedByAnother>(
+            std::string(model.Model, strnlen(model.Model, sizeof model.Model)));
+        return RelayEnd::kServedByAnother;
     }
     s.csd = ConnectToModel(model.ShmID, server, port, info);
     if (s.csd < 0) {
-        Message("\nError   ConnectToModel for Command socket descriptor returned: %d\n", s.csd);
-        return false;
+        SayEnd<RelayEnd::kCommandChannelNotOpened>(std::to_string(s.csd));
+        return RelayEnd::kCommandChannelNotOpened;
     }
-    return true;
+    return std::nullopt;
 }
 
 // Attaches a segment named in the tracker copy, read-only.
@@ -264,7 +261,7 @@ const void* AttachNamed(const char* stored) {
     char name[kSegmentNameSize];
     std::snprintf(name, sizeof name, "%s", stored);
     const void* view = ShmAttachP(name, 0, 0);
-    if (view == nullptr) Message("waitforchanges: Cannot attach %s\n", stored);
+    if (view == nullptr) SayEnd<RelayEnd::kCannotAttach>(stored);
     return view;
 }
 
@@ -287,17 +284,11 @@ void ResetTracker(ShmTrackerEntry& t, int model_names) {
     SharedStore(t.tot_model_names, int32_t(model_names));
 }
 
-bool AllocateBuffer(Session& s) {
-    s.buffer = static_cast<ShortChangedData*>(std::calloc(kChangeMax, sizeof(ShortChangedData)));
-    if (s.buffer == nullptr) tamsel::SysError("change list calloc");
-    return s.buffer != nullptr;
-}
-
 // Second pass: registers every name of the file, looking for changes before
 // each; then asks the data server to send the collected registrations at
 // once. False when the data channel failed.
 bool RegisterNames(std::string_view rest, char* line, ShmTrackerEntry& t, ShmTrackerEntry* info,
-                   const Session& s) {
+                   Session& s) {
     NameLine nl;
     char last[sizeof nl.name] = "";
     char last_found[sizeof nl.name] = "";
@@ -335,7 +326,7 @@ void AnnounceReady(ShmTrackerEntry& t) {
 
 // Copies every change block into the from-model ring until the data channel
 // fails.
-void RelayChanges(ShmTrackerEntry& t, const Session& s, timeval timeout) {
+void RelayChanges(ShmTrackerEntry& t, Session& s, timeval timeout) {
     for (;;) {
         int n = WaitForChanges(s.dsd, &timeout, s.buffer, kChangeMax);
         if (n == -1) return;
@@ -346,38 +337,37 @@ void RelayChanges(ShmTrackerEntry& t, const Session& s, timeval timeout) {
 
 }  // namespace
 
-int waitforchanges(RunState& run) {
+RelayEnd waitforchanges(RunState& run) {
     if (run.curmodel.ShmID == -1) {
-        Message("Choose a model first!\n");
-        return 0;
+        SayEnd<RelayEnd::kNoModel>();
+        return RelayEnd::kNoModel;
     }
     std::snprintf(run.namesfile, sizeof run.namesfile, "%s", files::kNames.path);
     // Read once: both passes take the same names.
-    bool refused = false;
-    const std::optional<std::string> text = ReadNamesFile(run.namesfile, refused);
-    if (!text) return refused ? EXIT_FAILURE : 0;
+    const std::optional<std::string> text = ReadNamesFile(run.namesfile);
+    if (!text) return RelayEnd::kNamesFileRefused;
     const int names = CountNames(run.namesfile, *text, run.line);
-    if (names < 0) return EXIT_FAILURE;
+    if (names < 0) return RelayEnd::kTooManyNames;
     const timeval timeout = RelayTimeout();
 
     Session s;
-    if (OpenChannels(run.curmodel, run.hbserver, run.hbport, &run.conmodel, s) &&
-        AttachNaming(run.conmodel, s.naming)) {
+    std::optional<RelayEnd> end =
+        OpenChannels(run.curmodel, run.hbserver, run.hbport, &run.conmodel, s);
+    if (!end && !AttachNaming(run.conmodel, s.naming)) end = RelayEnd::kCannotAttach;
+    if (!end) {
         ResetTracker(*trk, Total_Model_Names);
-        bool registered = AllocateBuffer(s);
-        if (registered && names > 0) {
-            if (masterdebugflag) Message("\nRegistering %d names:\n", names);
-            registered = RegisterNames(*text, run.line, *trk, &run.conmodel, s);
-        }
-        if (registered) {
+        if (masterdebugflag && names > 0) Message("\nRegistering %d names:\n", names);
+        if (names == 0 || RegisterNames(*text, run.line, *trk, &run.conmodel, s)) {
             if (masterdebugflag)
                 Message("\nWaiting for Client. Initial buffer of model data loaded:\n");
             AnnounceReady(*trk);
             RelayChanges(*trk, s, timeout);
         }
+        SayEnd<RelayEnd::kDataChannelFailed>();
+        end = RelayEnd::kDataChannelFailed;
     }
     s.Close();
-    return 0;
+    return *end;
 }
 
 }  // namespace orven::noxel

@@ -14,6 +14,7 @@ namespace orven::pilvar {
 
 using tamsel::Message;
 using tamsel::masterdebugflag;
+using tamsel::RelayEnd;
 
 char hbserver[MODEL_HOST_TOKEN_MAX + 1];
 int hbport = HUBRIN_PORT;
@@ -28,11 +29,17 @@ namespace {
 
 // A fatal start-up step: the console started us with standard input from
 // /dev/null, so this read returns at once there.
-[[noreturn]] void ReadLineAndEnd() {
+[[noreturn]] void ReadLineAndEnd(RelayEnd end) {
     char line[80];
     if (std::fgets(line, sizeof line, stdin) == nullptr) line[0] = '\0';
-    std::exit(0);
+    std::exit(tamsel::EndStatus(end));
 }
+
+// The tracker's name, "/_" host "_" port "_0_" suffix and its end, is
+// built for every host token: none is too long for it.
+static_assert(HUBRIN_PORT < 10000);
+static_assert(6 + MODEL_HOST_TOKEN_MAX + 4 + 1 + std::char_traits<char>::length(TRACKER_SEGMENT) <=
+              kShmNameMax);
 
 }  // namespace
 
@@ -41,8 +48,8 @@ int main_t3(int, char**) {
     // that session's model and rewrite its state file.
     if (const std::string why = process::WhyNotARelayHere("Pilvar", CONSOLE_MARK_FILE);
         !why.empty()) {
-        Message("%s\n", why.c_str());
-        std::exit(EXIT_FAILURE);
+        tamsel::SayEnd<RelayEnd::kNotThisConsolesRelay>(why);
+        std::exit(tamsel::EndStatus(RelayEnd::kNotThisConsolesRelay));
     }
     tamsel::DEBUG = 0;
     curmodel.ShmID = -1;
@@ -56,14 +63,13 @@ int main_t3(int, char**) {
 int choosehubrin() {
     tamsel::socket_close(hbsd);
     std::optional<orven::Failure> why;
-    if (const std::string failure = ModelHostTokenFailure(
-            ReadModelHostToken(hbserver, sizeof hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why);
-        !failure.empty()) {
+    if (const std::optional<HostTokenEnd> end = ModelHostTokenEnd(
+            ReadModelHostToken(hbserver, sizeof hbserver, MODEL_SERVER_ADDRESS_FILE, &why), why)) {
         if (masterdebugflag) {
-            Message("%s", failure.c_str());
+            Message("%s", end->line.c_str());
             SleepSeconds(4);
         }
-        std::exit(0);
+        std::exit(tamsel::EndStatus(end->end));
     }
     if (masterdebugflag) Message("Model Server address = %s\n", hbserver);
     hbport = HUBRIN_PORT;
@@ -85,16 +91,13 @@ int InitCmdr() {
     if (masterdebugflag) Message("\n\nVanTor TCP/IP Port address is: %d\n\n", vantorportnum);
     VNTRPortK = OpenVantorPort(hbserver, vantorportnum);
     if (VNTRPortK == -1) {
-        Message("\n\n\nERROR.... OpenVantorPort Failed\n\n\n");
-        ReadLineAndEnd();
+        tamsel::SayEnd<RelayEnd::kVantorLinkFailed>();
+        ReadLineAndEnd(RelayEnd::kVantorLinkFailed);
     }
     if (masterdebugflag) Message("Vantor Port found -- %d\n", VNTRPortK);
 
     char name[kShmNameMax];
-    if (ShmFileGen(name, sizeof name, hbserver, HUBRIN_PORT, 0, TRACKER_SEGMENT) == -1) {
-        Message("ConnectToModel: Can't construct tracker shm filename -- aborting\n");
-        ReadLineAndEnd();
-    }
+    (void)ShmFileGen(name, sizeof name, hbserver, HUBRIN_PORT, 0, TRACKER_SEGMENT);
     if (masterdebugflag)
         Message("Generated tracker shm filename [partial name] = %s_%d_%d\n", hbserver, HUBRIN_PORT,
                 0);
@@ -111,8 +114,8 @@ int InitCmdr() {
         }
     }
     if (shm_t == nullptr) {
-        tamsel::SysError("ConnectToModel: ShmAttachP: Failed to create tracker");
-        ReadLineAndEnd();
+        tamsel::SayEnd<RelayEnd::kTrackerMissing>(std::strerror(errno));
+        ReadLineAndEnd(RelayEnd::kTrackerMissing);
     }
 
     using tamsel::SharedStore;

@@ -26,6 +26,7 @@ uint64_t RandomBits() {
 }
 
 std::atomic<NewNameSource> g_newNames{RandomBits};
+std::atomic<BetweenLookAndOpen> g_betweenLookAndOpen{nullptr};
 
 std::string NewName(const std::string& path) {
     char digits[kNewDigits + 1];
@@ -176,6 +177,10 @@ NewNameSource SetNewNameSource(NewNameSource source) {
     return g_newNames.exchange(source ? source : RandomBits);
 }
 
+BetweenLookAndOpen SetBetweenLookAndOpen(BetweenLookAndOpen hook) {
+    return g_betweenLookAndOpen.exchange(hook);
+}
+
 Result<void> ReplaceFile(const char* path, std::string_view text) {
     std::string temp;
     const Result<int> fd = CreateBeside(path, temp);
@@ -212,6 +217,7 @@ Result<int> OpenForAppend(const char* path) {
     // meanwhile. Without waiting: a FIFO or device put there is not waited
     // on.
     if (std::optional<Failure> failed = WhyNotAppendedAt(path)) return *failed;
+    if (const BetweenLookAndOpen hook = g_betweenLookAndOpen.load()) hook(path);
     const int fd =
         open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
              kCreateMode);

@@ -43,4 +43,10 @@ Result<int> OpenForAppend(const char* path);
 using NewNameSource = uint64_t (*)();
 NewNameSource SetNewNameSource(NewNameSource source);
 
+// Called by OpenForAppend between its look at the name and its open, with
+// the path; tests put something at the name there. Null (the default) for
+// none; gives the one it replaces.
+using BetweenLookAndOpen = void (*)(const char* path);
+BetweenLookAndOpen SetBetweenLookAndOpen(BetweenLookAndOpen hook);
+
 }  // namespace orven

@@ -5,7 +5,7 @@
 #include "win.h"  // POSIX-style layer: threads, semaphores, time, getopt
 #include "bswap.h"  // byte-order hooks
 #include "SockTools.h"  // socket table, socket calls and framing
-#include "TamselUtil.h"  // small utilities
+#include "TamselUtil.h"  // small utilities, the relays' ends
 #include "TamselRecords.h"  // records shared between processes and on sockets
 #include "ShmToolsPOSIX.h"  // named shared segments
 #include "TamselTables.h"  // value table build and name lookup

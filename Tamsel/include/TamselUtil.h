@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Failure.h"
+#include "RelayEnds.h"
 #include "SystemFacts.h"
 
 // Upper-cases a text in place (C locale); null is ignored.
@@ -61,12 +62,16 @@ FILE* RotateLog(const char* filename, int max_ext);
 constexpr int MODEL_HOST_TOKEN_MAX = 63;
 int ReadModelHostToken(char* host, size_t hostsize, const char* path = MODEL_SERVER_ADDRESS_FILE,
                        std::optional<orven::Failure>* why = nullptr);
-// The relays' lines for a result of ReadModelHostToken that gives no host,
-// with the reason `why` it gave, or empty for a token.
-std::string ModelHostTokenFailure(int result, const std::optional<orven::Failure>& why);
+// The relays' end for a result of ReadModelHostToken that gives no host,
+// with its line naming the reason `why` it gave; none for a token.
+struct HostTokenEnd {
+    tamsel::RelayEnd end;
+    std::string line;
+};
+std::optional<HostTokenEnd> ModelHostTokenEnd(int result, const std::optional<orven::Failure>& why);
 
 // A relay's readiness: token (no line end) written as its state file in the
 // working directory, a new file renamed over the name. When that cannot be
 // done the relay says so and why, waits for one character of standard input
-// and ends with status EXIT_FAILURE.
+// and ends as its table's row says.
 void WriteRelayState(const char* file, const char* token);

@@ -210,7 +210,7 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
 
     r.host.stop();
     const std::string loss = std::string(" ") + kServerStopped + kNothingLive;
-    ASSERT_TRUE(r.run.WaitForOutput(" NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:", 60))
+    ASSERT_TRUE(r.run.WaitForOutput(" NOXEL ENDED WITH EXIT STATUS 1, ITS LAST LINES:", 60))
         << r.run.Output();
     // Once its loss is named, Noxel has been reaped: no zombie remains
     // under the program.
@@ -227,7 +227,7 @@ TEST(LostHost, IsTheStatusConsolesLastRowInFrontAtTheSmallestScreen) {
     EXPECT_TRUE(WaitForS([&] { return lastLine() == loss; }, 10s)) << r.run.Output();
     std::string missing;
     EXPECT_TRUE(InOrder(r.run.Output(),
-                        {loss, " NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:",
+                        {loss, " NOXEL ENDED WITH EXIT STATUS 1, ITS LAST LINES:",
                          " NOXEL HAS ENDED" + std::string(kNothingLive), loss},
                         &missing))
         << missing << "\n"

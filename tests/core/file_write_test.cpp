@@ -15,13 +15,17 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/sysmacros.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +142,113 @@ TEST(FileWrite, AnAppendRefusesAFifoThatHasAReader) {
     if (fd) close(*fd);
     close(reader);
     EXPECT_EQ(Said(fd), "not a regular file");
+}
+
+// What the seam between the append's look and its open puts at the name
+// (hooks are plain functions, so these say what and where).
+struct PutBetween {
+    bool (*put)(const std::string& log);
+    std::string log;
+    bool put_done = false;
+};
+PutBetween g_between;
+
+void PutAtTheName(const char* path) {
+    if (g_between.log == path) g_between.put_done = g_between.put(g_between.log);
+}
+
+// Whatever is put at the name between the append's look (nothing there
+// yet) and its open is found once open: the append refuses it, and its
+// file is left as it was.
+TEST(FileWrite, AnAppendRefusesWhatIsPutAtTheNameBetweenItsLookAndItsOpen) {
+    static std::string elsewhere;
+    static int reader = -1;
+    struct Case {
+        const char* what;
+        bool root;  // only root can put it
+        bool (*put)(const std::string& log);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a hard link of a file elsewhere", false,
+         [](const std::string& log) {
+             return WriteFile(elsewhere, "kept") && link(elsewhere.c_str(), log.c_str()) == 0;
+         },
+         "a file with other names too (a hard link)"},
+        {"another user's file", true,
+         [](const std::string& log) {
+             return WriteFile(log, "kept") && chown(log.c_str(), kOtherUser, kOtherUser) == 0;
+         },
+         "another user's file (uid 65534) is at the name"},
+        {"a FIFO that has a reader", false,
+         [](const std::string& log) {
+             if (mkfifo(log.c_str(), 0600) != 0) return false;
+             reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+             return reader >= 0;
+         },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.root && geteuid() != 0) continue;
+        const ScratchDir dir("file_write");
+        const ScratchDir away("file_write_away");
+        elsewhere = away.file("target");
+        g_between = {c.put, dir.file("speech.log")};
+        const BetweenLookAndOpen before = SetBetweenLookAndOpen(PutAtTheName);
+        const Result<int> fd = OpenForAppend(g_between.log.c_str());
+        SetBetweenLookAndOpen(before);
+        if (fd) close(*fd);
+        EXPECT_TRUE(g_between.put_done);
+        EXPECT_EQ(Said(fd), c.why);
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(read(reader, &byte, 1), 0);
+            close(reader);
+            reader = -1;
+        } else {
+            EXPECT_EQ(ReadFile(g_between.log), "kept");
+        }
+    }
+}
+
+// A FIFO that has a reader, or a device, at the name is refused by the look
+// alone: never opened at all (an open of a device can act, and a FIFO's
+// reader sees its writer come and go).
+TEST(FileWrite, AnAppendNeverOpensAFifoOrADeviceAtItsName) {
+    struct Case {
+        const char* what;
+        bool root;
+        bool (*make)(const std::string& log);
+    };
+    const Case cases[] = {
+        {"a FIFO that has a reader", false,
+         [](const std::string& log) { return mkfifo(log.c_str(), 0600) == 0; }},
+        {"a device (the null device)", true,
+         [](const std::string& log) {
+             return mknod(log.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.root && geteuid() != 0) continue;
+        const ScratchDir dir("file_write");
+        const std::string log = dir.file("speech.log");
+        ASSERT_TRUE(c.make(log));
+        const int reader =
+            S_ISFIFO(Lstat(log).st_mode) ? open(log.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        // Every open of the name from here on is an event.
+        const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(inotify_add_watch(opens, log.c_str(), IN_OPEN), 0);
+        const Result<int> fd = OpenForAppend(log.c_str());
+        if (fd) close(*fd);
+        EXPECT_EQ(Said(fd), "not a regular file");
+        alignas(inotify_event) char events[4096];
+        EXPECT_LT(read(opens, events, sizeof events), 0) << "the append opened it";
+        close(opens);
+        if (reader >= 0) close(reader);
+    }
 }
 
 // A log at a name that is also a file elsewhere, or that another user
@@ -476,6 +587,35 @@ TEST(FileWrite, TheSpeechLogRefusesWhatWasPlantedAtItsName) {
     std::filesystem::remove(log);
     speech::Speak(2, "GO");
     EXPECT_EQ(ReadFile(log), "2\tGO\n");
+}
+
+// A line the log takes only in part (the file may grow no further) is
+// named as such, not by an errno no call set.
+TEST(FileWrite, TheSpeechLogNamesALineWrittenOnlyInPart) {
+    const ScratchDir dir("file_write");
+    const std::string log = dir.file("speech.log"), said = dir.file("said");
+    constexpr int kRoom = 3;  // bytes the file may still grow by
+    const std::string before(1000, 'x');
+    ASSERT_TRUE(WriteFile(log, before));
+    // A child process: the file size limit is a process's.
+    EXPECT_EQ(AsUser(-1,
+                     [&] {
+                         const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                         if (err < 0 || dup2(err, 2) < 0) return std::string("no stderr");
+                         signal(SIGXFSZ, SIG_IGN);
+                         const rlimit size{before.size() + kRoom, before.size() + kRoom};
+                         if (setrlimit(RLIMIT_FSIZE, &size) != 0) return std::string("no limit");
+                         setenv("ORVEN_SPEECH", "off", 1);
+                         setenv("ORVEN_SPEECH_LOG", log.c_str(), 1);
+                         speech::Init();
+                         speech::Speak(1, "HOLD");
+                         return std::string();
+                     }),
+              "");
+    EXPECT_EQ(ReadFile(said), "ORVEN_SPEECH_LOG " + log +
+                                  ": only 3 of 7 bytes of the line written (the file can grow no "
+                                  "further)\n");
+    EXPECT_EQ(ReadFile(log), before + "1\tH");
 }
 
 }  // namespace

@@ -390,7 +390,7 @@ TEST(OrvenStartUp, EndsWithNoxelsOwnLinesAsSoonAsNoxelEndsAndLeavesThemUp) {
     const std::string cause = "GetNameTable: Timed out waiting for DVS count from model server";
     ASSERT_TRUE(t.run.WaitForOutput("Noxel Terminating", 60)) << t.run.Output();
     const auto terminating = std::chrono::steady_clock::now();
-    const std::string ended = " NOXEL ENDED WITH EXIT STATUS 0, ITS LAST LINES:";
+    const std::string ended = " NOXEL ENDED WITH EXIT STATUS 1, ITS LAST LINES:";
     ASSERT_TRUE(t.run.WaitForOutput(ended, 30)) << t.run.Output();
     // Noxel waits 4 s after its last line; the console looks every second.
     const auto named = std::chrono::steady_clock::now() - terminating;

@@ -258,10 +258,12 @@ const char* const kBoundedShell = "exec \"$0\" \"$@\"";
 const char* const kBoundedShell = "ulimit -v 614400 && exec \"$0\" \"$@\"";
 #endif
 
-// A program run to its end with 600 MB of address space, killed after 5 s.
+// A program run to its end with 600 MB of address space. The time bound
+// only keeps a reader that waits on what it opened from hanging the test
+// (it then fails); how fast a refusal comes is no business of a test.
 RunResult RunBounded(std::vector<std::string> argv) {
     argv.insert(argv.begin(), {"/bin/sh", "-c", kBoundedShell});
-    return RunToEnd(Launch(argv), 5000);
+    return RunToEnd(Launch(argv), kRunMs);
 }
 
 // Model files that are no regular file, made in `dir`: a FIFO with no

@@ -230,6 +230,14 @@ const std::vector<Breakage>& Breakages() {
              });
          },
          "the label reader draws '-11.05'"},
+        // the width a label's text may have is 49 characters
+        {"LabelTextOfFiftyCharacters",
+         [](const fs::path& d) {
+             return EditLine(d / kTorqLabels, "L \"MCC PC\"", [](std::string l) {
+                 return ReplaceWord(l, "\"MCC PC\"", "\"" + std::string(50, 'M') + "\"");
+             });
+         },
+         "label text longer than 49 characters"},
         {"HintPastVideo",
          [](const fs::path& d) {
              return EditLine(d / kHintTable, "WX_HIGH_WIND", [](std::string l) {

@@ -258,6 +258,20 @@ TEST(ParseLabels, KeywordsQuotesCommentsAndTokens) {
     EXPECT_EQ(labels[3].y, 6);
 }
 
+// A label's text may have 49 characters: one of 49 is drawn whole, and a
+// longer one is cut there. (The width stands in data/readers.tsv; this case
+// keeps the number the labels need, so a narrower table fails here.)
+TEST(ParseLabels, ATextOfFortyNineCharactersIsDrawnWhole) {
+    const std::string text49 = std::string(24, 'T') + " " + std::string(24, 'T');
+    const std::string text50 = text49 + "X";
+    ASSERT_EQ(text49.size(), 49u);
+    std::vector<LabelDraw> labels =
+        ParseLabels("L \"" + text49 + "\" 1 2 \nL \"" + text50 + "\" 3 4 \n");
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].text, text49);
+    EXPECT_EQ(labels[1].text, text49);
+}
+
 TEST(ParseLabels, StylesOfTheKeywordTable) {
     const struct {
         const char* keyword;

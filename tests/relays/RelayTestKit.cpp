@@ -2,6 +2,7 @@
 
 #include "SystemFacts.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,15 +14,18 @@ namespace {
 
 Launch RelayLaunch(const std::string& program, const std::string& dir,
                    const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   int user) {
+                   int user, int open_files) {
     Launch launch;
     launch.user = user;
+    launch.openFiles = open_files;
     launch.argv = {BinPath(program)};
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
     launch.env = {"SIM_PORT"};
     launch.env.insert(launch.env.end(), env.begin(), env.end());
     launch.cwd = dir;
-    launch.output = dir + "/" + program + ".out";
+    // One file each: two runs of one relay in a folder write apart.
+    static std::atomic<int> runs{0};
+    launch.output = dir + "/" + program + "." + std::to_string(++runs) + ".out";
     return launch;
 }
 
@@ -29,8 +33,8 @@ Launch RelayLaunch(const std::string& program, const std::string& dir,
 
 RelayProcess::RelayProcess(const std::string& program, const std::string& dir,
                            const std::vector<std::string>& args,
-                           const std::vector<std::string>& env, int user)
-    : ChildProcess(RelayLaunch(program, dir, args, env, user)) {}
+                           const std::vector<std::string>& env, int user, int open_files)
+    : ChildProcess(RelayLaunch(program, dir, args, env, user, open_files)) {}
 
 bool NoxelUp(const ScratchDir& dir) {
     return ReadFile(dir.file(NOXEL_STATE_FILE)) == NOXEL_STATE_TOKEN;

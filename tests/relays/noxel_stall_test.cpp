@@ -54,7 +54,7 @@ TEST(NoxelStartUp, EndsWithALineWhenTheHostStallsInAnAnswer) {
     for (std::size_t i = 0; i < stalls.size(); ++i) {
         const Stall& s = stalls[i];
         RelayProcess& noxel = *relays[i];
-        EXPECT_EQ(noxel.wait(60000), 0) << s.stall << "\n" << noxel.output();
+        EXPECT_EQ(noxel.wait(60000), 1) << s.stall << "\n" << noxel.output();
         const std::string out = noxel.output();
         EXPECT_NE(out.find(s.line), std::string::npos) << s.stall << "\n" << out;
         EXPECT_NE(out.find("Noxel Terminating\n"), std::string::npos) << s.stall << "\n" << out;

@@ -176,10 +176,10 @@ TEST(Noxel, ListWithoutNamesStillAnnouncesReadiness) {
     EXPECT_EQ(Registrations(hd.host), std::vector<std::string>{});
 }
 
-// Every failure of the start-up ends with its lines, 4 s of waiting and
-// `status` (0, or 1 for a refusal), without a state file.
-void ExpectEnd(RelayProcess& p, const ScratchDir& dir, const std::string& lines, int status = 0) {
-    EXPECT_EQ(p.wait(12000), status) << p.output();
+// Every failure ends with its lines, 4 s of waiting and status 1, without a
+// state file.
+void ExpectEnd(RelayProcess& p, const ScratchDir& dir, const std::string& lines) {
+    EXPECT_EQ(p.wait(12000), 1) << p.output();
     EXPECT_EQ(p.output(), lines);
     EXPECT_GE(p.runMs(), 3900);
     EXPECT_LT(p.runMs(), 8000);
@@ -255,8 +255,7 @@ TEST(Noxel, EndsWithANamesFileLargerThanTheNamesCanFill) {
               std::string(files::kNames.path) + ": fopen: larger than " +
                   std::to_string(files::kNames.bytes) + " bytes, the most 131072 names of " +
                   std::to_string(files::kNames.line + 1) +
-                  " characters can fill\nNoxel Terminating\n",
-              1);
+                  " characters can fill\nNoxel Terminating\n");
 }
 
 // The most names the model may announce.
@@ -278,7 +277,7 @@ TEST(Noxel, RefusesMoreNamesThanTheModelMayAnnounce) {
     {
         SCOPED_TRACE("quiet");
         RelayProcess noxel("Noxel", hd.dir.path());
-        ExpectEnd(noxel, hd.dir, refusal, 1);
+        ExpectEnd(noxel, hd.dir, refusal);
     }
     {
         SCOPED_TRACE("diagnostics");
@@ -374,6 +373,31 @@ TEST(Noxel, SaysWhenItsWorkingDirectoryCannotBeWritten) {
     EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
 }
 
+// A writable folder where another user's tracker file (0600, left by that
+// user's run) stands at the name: Noxel names what is there, not the
+// folder. Root opens any file, so root runs it as another user.
+TEST(Noxel, NamesAnotherUsersTrackerFileAtItsName) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
+    AddressLock lock("127.0.9.49");
+    ModelHostProcess host("127.0.9.49");
+    ASSERT_TRUE(host.ok()) << host.error();
+    ScratchDir dir("relays", ScratchDir::kEnter, ScratchDir::kEveryUser);
+    ASSERT_TRUE(dir.writeAddress("127.0.9.49"));
+    ASSERT_TRUE(dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n"));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const std::string tracker = SegmentFile("127.0.9.49", TRACKER_SEGMENT);
+    ASSERT_TRUE(dir.write(tracker, "theirs"));
+    ASSERT_EQ(chmod(dir.file(tracker).c_str(), 0600), 0);
+    RelayProcess noxel("Noxel", dir.path(), {}, {}, kOtherUser);
+    ExpectEnd(noxel, dir,
+              "ConnectToModel: the tracker file " + tracker +
+                  " cannot be made: another user's file (uid 0) is at the name\n"
+                  "\nError  ConnectToModel for Data socket descriptor returned: -1\n"
+                  "Noxel Terminating\n");
+    EXPECT_EQ(ReadFile(dir.file(tracker)), "theirs");
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+}
+
 // A second Noxel finds the model served by the first: it ends without
 // touching the first one's tracker, and stale-file removal leaves the
 // files that the first one maps.
@@ -389,7 +413,7 @@ TEST(Noxel, EndsWhenAnotherServerHoldsTheModel) {
     std::filesystem::remove(hd.dir.file(NOXEL_STATE_FILE));
 
     RelayProcess second("Noxel", hd.dir.path(), {"d"});
-    EXPECT_EQ(second.wait(20000), 0) << second.output();
+    EXPECT_EQ(second.wait(20000), 1) << second.output();
     const std::string out = second.output();
     EXPECT_NE(out.find("waitforchanges: Model SKYRANE is already served by another data server\n"
                        "Noxel Terminating\n"),
@@ -421,7 +445,7 @@ TEST(Noxel, EndsWhenTheDataServerEnds) {
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(hd.host.control("next-block truncate"), "OK");
-    EXPECT_EQ(noxel.wait(12000), 0) << noxel.output();
+    EXPECT_EQ(noxel.wait(12000), 1) << noxel.output();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
@@ -429,7 +453,9 @@ TEST(Noxel, EndsWhenTheDataServerEnds) {
     EXPECT_LT(ms, 8000);
     const std::string out = noxel.output();
     EXPECT_NE(out.find("Data Server shutting down"), std::string::npos) << out;
-    EXPECT_NE(out.find("Noxel Terminating\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("waitforchanges: the data channel has failed\nNoxel Terminating\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(tamsel::SharedLoad(t->ServerReady), 0u);
     ShmDetachP(t);
 }
@@ -447,7 +473,7 @@ TEST(Noxel, StaleFileStillMappedStays) {
     ASSERT_NE(held, nullptr);
 
     RelayProcess noxel("Noxel", hd.dir.path(), {"-d"});
-    EXPECT_EQ(noxel.wait(20000), 0) << noxel.output();
+    EXPECT_EQ(noxel.wait(20000), 1) << noxel.output();
     const std::string out = noxel.output();
     for (const char* s : {"T", "DIT", "PT"})
         EXPECT_NE(out.find(SegmentFile("127.0.0.76", s) + " OK\n"), std::string::npos) << out;
@@ -468,7 +494,7 @@ TEST(Noxel, EndsWhenTheHostAnnouncesTooManyIndexes) {
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     hd.dir.write("ModelVariablesDataBase.dat", "001 A A HOLD_FLAG\n");
     RelayProcess noxel("Noxel", hd.dir.path());
-    EXPECT_EQ(noxel.wait(30000), 0) << noxel.output();
+    EXPECT_EQ(noxel.wait(30000), 1) << noxel.output();
     const std::string out = noxel.output();
     EXPECT_NE(out.find("GetNameTable: " + count + " value indexes, more than " +
                        std::to_string(kMaxModelIndexes) + "\n"),

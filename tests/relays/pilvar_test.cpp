@@ -222,8 +222,9 @@ TEST(Pilvar, EndsWhenTheTrackerIsMissing) {
     HostAndDir hd("127.0.0.66");
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     RelayProcess p("Pilvar", hd.dir.path());
-    EXPECT_EQ(p.wait(8000), 0) << p.output();
-    EXPECT_NE(p.output().find("ConnectToModel: ShmAttachP: Failed to create tracker"),
+    EXPECT_EQ(p.wait(8000), 1) << p.output();
+    EXPECT_NE(p.output().find("ConnectToModel: ShmAttachP: Failed to create tracker: No such file "
+                              "or directory\n"),
               std::string::npos)
         << p.output();
     EXPECT_FALSE(Exists(hd.dir.file(PILVAR_STATE_FILE)));
@@ -238,7 +239,7 @@ TEST(Pilvar, EndsWhenNoModelRuns) {
     ASSERT_TRUE(hd.host.ok()) << hd.host.error();
     TestTracker t("127.0.0.67");
     RelayProcess p("Pilvar", hd.dir.path(), {"diag"});
-    EXPECT_EQ(p.wait(8000), 0) << p.output();
+    EXPECT_EQ(p.wait(8000), 1) << p.output();
     const std::string out = p.output();
     EXPECT_NE(out.find("No models running on 127.0.0.67 port 2525"), std::string::npos) << out;
     EXPECT_NE(out.find("Failed to connect to vantor: 127.0.0.67 0"), std::string::npos) << out;
@@ -270,7 +271,8 @@ TEST(Pilvar, StateFileReplacesWhatWasPlantedAtItsName) {
 }
 
 // Without the address file, or with one that holds no usable token, Pilvar
-// ends at once; only with the switch on does it say why, and wait 4 s.
+// ends at once with status 1; only with the switch on does it say why, and
+// wait 4 s.
 TEST(Pilvar, AddressFileFailures) {
     struct Case {
         const char* name;
@@ -294,7 +296,7 @@ TEST(Pilvar, AddressFileFailures) {
         if (c.content) dir.write(MODEL_SERVER_ADDRESS_FILE, c.content);
         RelayProcess p("Pilvar", dir.path(),
                        c.diag ? std::vector<std::string>{"x"} : std::vector<std::string>{});
-        EXPECT_EQ(p.wait(8000), 0);
+        EXPECT_EQ(p.wait(8000), 1);
         EXPECT_EQ(p.output(), c.line);
         EXPECT_GE(p.runMs(), c.min_ms);
         // Wide enough for a loaded machine, still short of the 4 s wait.

@@ -153,6 +153,22 @@ struct Host::Control {
         return tableFault(w, "auto", [&](int t, std::optional<int> n) { h.faults_.count[t] = n; });
     }
 
+    // `after TABLE N COMMAND...`: COMMAND once N more answers of TABLE
+    // have been sent.
+    static std::string after(Host& h, const Words& w, Lock&) {
+        const int t = TableFrom(w.a);
+        if (t < 0 || t == kDvs) return "ERR unknown table " + w.a;
+        int n = 0;
+        if (!ToInt(w.b, n) || n < 0) return "ERR bad number " + w.b;
+        std::istringstream in(w.rest);
+        std::string table, count, command;
+        in >> table >> count >> std::ws;
+        std::getline(in, command);
+        if (!find(command.substr(0, command.find(' ')))) return "ERR unknown command " + command;
+        h.faults_.after = Faults::After{t, n, command};
+        return "OK";
+    }
+
     static std::string truncate(Host& h, const Words& w, Lock&) {
         return tableFault(
             w, "off", [&](int t, std::optional<int> n) { h.faults_.truncate[t] = n.value_or(-1); });
@@ -289,6 +305,7 @@ const Host::Control::Command* Host::Control::find(std::string_view name) {
         {"revision", revision},
         {"count", count},
         {"truncate", truncate},
+        {"after", after},
         {"duplicate-model", duplicateModel},
         {"healthy", healthy},
         {"next-block", nextBlock},

@@ -52,6 +52,14 @@ struct Faults {
     // Ticks wait after keeping their moment and before sending it, for a
     // test that acts in between; the first such wait is logged.
     bool hold_sends = false;
+    // A control command held back until `left` more answers of `table`
+    // have been sent: a fault of the answers after the first ones.
+    struct After {
+        int table;
+        int left;
+        std::string command;
+    };
+    std::optional<After> after;
 };
 
 // Lines of the event log through which tests see what the host received.
@@ -125,6 +133,8 @@ class Host {
     int stallAt(const std::string& answer);
     // How `answer` goes out: all at once, or paced.
     Faults::Pace paceOf(const std::string& answer);
+    // Applies the command held back for an answer of `table`, when due.
+    void beforeAnswer(Table table);
     bool hold(int fd, const std::string& answer, const std::string& bytes, int n);
 
     bool readable(Link& link);

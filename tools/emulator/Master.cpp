@@ -102,6 +102,18 @@ int Host::stallAt(const std::string& answer) {
     return faults_.stall == answer ? faults_.stall_bytes : -1;
 }
 
+void Host::beforeAnswer(Table table) {
+    std::string due;
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (!faults_.after || faults_.after->table != table) return;
+        if (faults_.after->left-- > 0) return;
+        due = std::move(faults_.after->command);
+        faults_.after.reset();
+    }
+    control(due);
+}
+
 Faults::Pace Host::paceOf(const std::string& answer) {
     std::lock_guard<std::mutex> g(m_);
     auto it = faults_.pace.find(answer);
@@ -203,6 +215,7 @@ bool Host::masterCommand(int fd, const std::string& cmd) {
 }
 
 bool Host::sendModelTable(int fd, int id) {
+    beforeAnswer(kModels);
     std::vector<WireModelEntry> list;
     int count, truncate;
     {
@@ -228,6 +241,7 @@ bool Host::sendNameTable(int fd) {
     int32_t id = -1;
     if (!ReadExact(fd, &id, sizeof id)) return false;
     log.write("HUBRIN GetNameTable " + std::to_string(id));
+    beforeAnswer(kNames);
     std::vector<WireNameEntry> names;
     int count = -1, dvs = -1, truncate;
     {
@@ -254,6 +268,7 @@ bool Host::sendProcedureTable(int fd) {
     int32_t id = -1;
     if (!ReadExact(fd, &id, sizeof id)) return false;
     log.write("HUBRIN GetProcedureTable " + std::to_string(id));
+    beforeAnswer(kProcs);
     std::vector<WireProcEntry> procs;
     int count = -1, truncate;
     {
@@ -274,6 +289,7 @@ bool Host::sendProcedureTable(int fd) {
 }
 
 bool Host::sendTargetTable(int fd) {
+    beforeAnswer(kTargets);
     std::vector<WireTargetEntry> targets;
     int count, truncate;
     {
