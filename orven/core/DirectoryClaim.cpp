@@ -119,14 +119,17 @@ std::string WhyNotHeld(const process::DirectoryHold& hold) {
         case DirectoryHold::kHeldByAnother: return WhoHolds(hold);
         case DirectoryHold::kCannotLock:
             return std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
-                   hold.why + ")";
+                   hold.failure->Words() + ")";
         case DirectoryHold::kAnotherUsersFile:
-            return hold.why + " IS " + UserWord(hold.user) +
+            return hold.file + " IS " + UserWord(hold.user) +
                    "'S: ANOTHER USER'S SESSION USES THIS DIRECTORY";
+        case DirectoryHold::kDeadMark:
+            return std::string("THE SESSION MARK ") + CONSOLE_MARK_FILE + " OF " +
+                   UserWord(hold.user) + " IS LEFT OVER AND CANNOT BE MOVED BY THIS USER";
         case DirectoryHold::kCannotMark: break;
     }
     return std::string("WHETHER ANOTHER ORVEN RUNS IN THIS DIRECTORY CANNOT BE TOLD (") +
-           CONSOLE_MARK_FILE + ": " + hold.why + ")";
+           CONSOLE_MARK_FILE + ": " + hold.failure->Words() + ")";
 }
 
 // A lock held by another with no mark yet is most likely a console that
@@ -150,14 +153,14 @@ process::DirectoryHold HoldTheDirectory() {
 
 // What holds the working directory for this console, from its claim until
 // its relays are stopped.
-process::DirectoryHold g_directory{process::DirectoryHold::kCannotLock, {}, {}, {}};
+process::DirectoryHold g_directory{process::DirectoryHold::kCannotLock, {}, {}, {}, {}};
 
 void TurnAwayLooks_cb(int, void*) { process::TurnAwayLooks(g_directory.mark); }
 
 }  // namespace
 
 bool ClaimWorkingDirectory(StatusSink& status) {
-    process::DirectoryHold hold{process::DirectoryHold::kCannotLock, {}, {}, {}};
+    process::DirectoryHold hold{process::DirectoryHold::kCannotLock, {}, {}, {}, {}};
     std::string why = WhyTooFewDescriptors();
     if (why.empty()) why = WhyNotWritable();
     if (why.empty()) {

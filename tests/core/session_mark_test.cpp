@@ -58,7 +58,7 @@ TEST(SessionMark, IsHeldByOneProcessAndItsDirectorysWritersSeeWhich) {
     OpenToEveryUser(elsewhere);
     const std::string mark = MarkIn(here);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     ASSERT_TRUE(held.Held());
     const pid_t self = getpid();
     std::vector<int> users = {-1};
@@ -78,7 +78,7 @@ TEST(SessionMark, IsHeldByOneProcessAndItsDirectorysWritersSeeWhich) {
                               HeldMark other;
                               const std::string there = MarkIn(elsewhere);
                               if (process::TakeSessionMark(there.c_str(), other).result !=
-                                  MarkLook::kFree)
+                                  MarkLook::kTaken)
                                   return 5;
                               return 0;
                           }),
@@ -107,7 +107,7 @@ TEST(SessionMark, AUserWhoCannotWriteTheDirectoryCannotTakeOrReachIt) {
                       }),
               0);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     EXPECT_EQ(InChild(kOtherUser,
                       [&]() -> int {
                           const MarkLook look = process::LookAtSessionMark(mark.c_str());
@@ -123,7 +123,7 @@ TEST(SessionMark, GoesWithItsHolderHoweverItEnds) {
     const std::string mark = MarkIn(here);
     ChildProcess holder = ChildProcess::Fork([&] {
         HeldMark held;
-        if (process::TakeSessionMark(mark.c_str(), held).result != MarkLook::kFree) _exit(1);
+        if (process::TakeSessionMark(mark.c_str(), held).result != MarkLook::kTaken) _exit(1);
         for (;;) pause();
     });
     ASSERT_TRUE(holder.waitWhileRunning(
@@ -134,7 +134,7 @@ TEST(SessionMark, GoesWithItsHolderHoweverItEnds) {
     EXPECT_EQ(access(mark.c_str(), F_OK), 0);
     EXPECT_EQ(process::LookAtSessionMark(mark.c_str()).result, MarkLook::kFree);
     HeldMark held;
-    EXPECT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    EXPECT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     EXPECT_EQ(process::LookAtSessionMark(mark.c_str()).holder, getpid());
 }
 
@@ -152,7 +152,7 @@ TEST(SessionMark, AnotherUsersFileAtItsNameIsNeverRemoved) {
                     [&]() -> int {
                         if (!socketFile) return std::ofstream(mark) << "x" ? 0 : 1;
                         HeldMark left;
-                        if (process::TakeSessionMark(mark.c_str(), left).result != MarkLook::kFree)
+                        if (process::TakeSessionMark(mark.c_str(), left).result != MarkLook::kTaken)
                             return 1;
                         _exit(0);  // leaves the file, as a killed holder does
                     }),
@@ -179,7 +179,7 @@ TEST(SessionMark, IsSeenFromAnotherNetworkNamespace) {
     const ScratchDir here;
     const std::string mark = MarkIn(here);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     const pid_t self = getpid();
     EXPECT_EQ(InChild(-1,
                       [&]() -> int {
@@ -198,7 +198,7 @@ TEST(SessionMark, NamesItsHolderAfterMoreLooksThanItsQueueHolds) {
     const ScratchDir here;
     const std::string mark = MarkIn(here);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     int queue = 4096;
     std::ifstream("/proc/sys/net/core/somaxconn") >> queue;
     for (int look = 0; look < queue + 64; ++look) {
@@ -215,7 +215,7 @@ TEST(SessionMark, AFloodOfConnectionsNeverHoldsItsHolderUp) {
     const ScratchDir here;
     const std::string mark = MarkIn(here);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     std::vector<ChildProcess> flood = FloodUnixSocket(mark, 2);
     for (ChildProcess& child : flood) ASSERT_TRUE(child.started());
     for (int turn = 0; turn < 200; ++turn) {
@@ -244,7 +244,7 @@ TEST(SessionMark, ARelayMayStartOnlyBesideTheConsoleThatStartedIt) {
     here.enter();
     EXPECT_EQ(process::WhyNotARelayHere("Noxel", "ORVEN.mark"), "");
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark("ORVEN.mark", held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark("ORVEN.mark", held).result, MarkLook::kTaken);
     const std::string pid = "(pid " + std::to_string(getpid()) + ")";
     const std::string rest = " that did not start this program runs in this directory; Noxel ends";
     std::vector<std::pair<int, std::string>> users = {{-1, "Noxel: a console " + pid + rest}};
