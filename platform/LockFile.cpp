@@ -193,6 +193,7 @@ DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile,
             const int error = errno;
             if (error != EWOULDBLOCK)
                 return Refused(DirectoryHold::kCannotLock, WhyNotLocked(file.fd, error));
+            AtHoldStep(HoldStep::kLookAtMark);
             return HeldByAnother(LookAtSessionMark(markFile));
         }
         AtHoldStep(HoldStep::kCheckLockName);
