@@ -261,7 +261,10 @@ struct MarkTaker {
         unlink(made.c_str());
         // Another process made a file at the name since the look: what is
         // there now, which this process does not hold.
-        if (error == EEXIST) return LookWhileBusy(path);
+        if (error == EEXIST) {
+            AtHoldStep(HoldStep::kLookAfterLink);
+            return LookWhileBusy(path);
+        }
         if (error == EPERM || error == EOPNOTSUPP)
             return CannotTell(Failure::Of(Failure::Kind::kNoHardLinks));
         if (error != 0) return CannotTell(error);

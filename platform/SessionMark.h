@@ -136,6 +136,7 @@ enum class HoldStep : uint8_t {
     kEndAside,  // and removed, or put back
     kMakeMark,  // a socket listens under a name of its own
     kLinkMark,  // and is linked at the mark's name
+    kLookAfterLink,  // at what stood at the name when the link failed
     kCheckLockNameAgain,  // after the mark is taken
     kLookAtSessionFilesAgain,  // once held
     kLetGoOfMark,

@@ -27,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -67,7 +68,8 @@ Footprint Of(HoldStep step) {
     switch (step) {
         case HoldStep::kLookAtMark:
         case HoldStep::kTakeLook:
-        case HoldStep::kLookAside: return {kMarkName, 0};
+        case HoldStep::kLookAside:
+        case HoldStep::kLookAfterLink: return {kMarkName, 0};
         case HoldStep::kLookAtSessionFiles:
         case HoldStep::kLookAtSessionFilesAgain: return {kSessionFiles, 0};
         // The mode a check of the opened file may set is read by no step.
@@ -91,7 +93,7 @@ const char* NameOf(HoldStep step) {
     static const char* const names[] = {
         "look at mark", "look at session files", "open lock", "create lock", "check opened lock",
         "flock", "check lock name", "take: look", "move aside", "look aside", "end aside",
-        "make mark", "link mark", "check lock name again", "look at session files again",
+        "make mark", "link mark", "look after the link", "check lock name again", "look at session files again",
         "let go of mark", "let go of lock"};
     return names[static_cast<int>(step)];
 }
@@ -283,9 +285,20 @@ class Walker {
   public:
     Walker(const Walk& walk, int takers)
         : walk_(walk), lock_(dir_.file("ORVEN.lock")), mark_(dir_.file("ORVEN.mark")) {
+        // Every step hands over from one process to another, which costs
+        // least when they share one processor.
+        sched_getaffinity(0, sizeof mask_, &mask_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
         for (int i = 0; i < takers; ++i)
             takers_.push_back(std::make_unique<Taker>(lock_, mark_, dir_.file("NoxelState.dat")));
     }
+
+    ~Walker() { sched_setaffinity(0, sizeof mask_, &mask_); }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
 
     // Walks every interleaving; the first fault found, with the
     // interleaving that shows it, else empty.
@@ -415,6 +428,8 @@ class Walker {
     bool Check() {
         ++ends_;
         int held = 0;
+        for (const auto& t : takers_) held += t->end().result == DirectoryHold::kHeld;
+        if (held > 1) return Fail("both hold");
         for (size_t i = 0; i < takers_.size(); ++i) {
             const Taker& t = *takers_[i];
             const std::string who = std::string(1, static_cast<char>('A' + i));
@@ -422,7 +437,6 @@ class Walker {
                 if (t.end().lockHeld || t.end().markHeld) return Fail(who + " keeps part of a refused hold");
                 continue;
             }
-            ++held;
             if (!t.end().lockHeld || !t.end().markHeld) return Fail(who + " holds without its lock or mark");
             if (!walk_.agentRemovesTheMark &&
                 process::LookAtSessionMark(mark_.c_str()).holder != t.pid())
@@ -435,7 +449,6 @@ class Walker {
             if (walk_.agentPlantsAStateFile && plantedAt_ < endedAt_[i])
                 return Fail(who + " holds past another user's state file planted before its end");
         }
-        if (held > 1) return Fail("both hold");
         return true;
     }
 
@@ -516,6 +529,7 @@ class Walker {
     }
 
     const Walk& walk_;
+    cpu_set_t mask_{};
     ScratchDir dir_;
     std::string lock_;
     std::string mark_;
