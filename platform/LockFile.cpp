@@ -76,9 +76,7 @@ void KeepMode(const char* path, int fd, mode_t mode) {
         (void)fchown(fd, static_cast<uid_t>(-1), *group);
 }
 
-DirectoryHold Refused(DirectoryHold::Result result) {
-    return {result, std::nullopt, {}, {}, {}};
-}
+DirectoryHold Refused(DirectoryHold::Result result) { return {result, std::nullopt, {}, {}, {}}; }
 
 DirectoryHold Refused(DirectoryHold::Result result, Failure failure) {
     return {result, failure, {}, {}, {}};
@@ -134,8 +132,8 @@ DirectoryHold Holding(Locking& locking, HeldMark& mark, const MarkLook& taken) {
         std::fputs("a hold without its lock or its mark\n", stderr);
         std::abort();
     }
-    DirectoryHold hold{DirectoryHold::kHeld, std::nullopt, {}, std::move(locking.lock),
-                       std::move(mark)};
+    DirectoryHold hold{
+        DirectoryHold::kHeld, std::nullopt, {}, std::move(locking.lock), std::move(mark)};
     hold.deadMarkMoved = taken.movedAside;
     if (taken.movedAside) hold.user = taken.user;
     return hold;
@@ -182,7 +180,8 @@ DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile,
     if (const MarkLook look = LookAtSessionMark(markFile); look.result == MarkLook::kHeld)
         return HeldByAnother(look);
     AtHoldStep(HoldStep::kLookAtSessionFiles);
-    if (DirectoryHold others = AnotherUsersFile(sessionFiles); others.result != DirectoryHold::kHeld)
+    if (DirectoryHold others = AnotherUsersFile(sessionFiles);
+        others.result != DirectoryHold::kHeld)
         return others;
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         const LockFile file = OpenLockFile(lockFile);

@@ -90,11 +90,24 @@ Footprint Of(HoldStep step) {
 }
 
 const char* NameOf(HoldStep step) {
-    static const char* const names[] = {
-        "look at mark", "look at session files", "open lock", "create lock", "check opened lock",
-        "flock", "check lock name", "take: look", "move aside", "look aside", "end aside",
-        "make mark", "link mark", "look after the link", "check lock name again", "look at session files again",
-        "let go of mark", "let go of lock"};
+    static const char* const names[] = {"look at mark",
+                                        "look at session files",
+                                        "open lock",
+                                        "create lock",
+                                        "check opened lock",
+                                        "flock",
+                                        "check lock name",
+                                        "take: look",
+                                        "move aside",
+                                        "look aside",
+                                        "end aside",
+                                        "make mark",
+                                        "link mark",
+                                        "look after the link",
+                                        "check lock name again",
+                                        "look at session files again",
+                                        "let go of mark",
+                                        "let go of lock"};
     return names[static_cast<int>(step)];
 }
 
@@ -231,6 +244,9 @@ struct Walk {
     std::function<bool(const std::string& dir)> setUp;
     bool agentRemovesTheMark = false;
     bool agentPlantsAStateFile = false;
+    // Whether orders of independent steps are left out: not where what is
+    // asserted is when a step came (a file planted before a hold's end).
+    bool reduce = true;
 };
 
 bool RenameAFreshFileOver(const std::string& dir) {
@@ -383,7 +399,6 @@ class Walker {
     bool Restart() {
         if (!Finish()) return false;
         ++runs_;
-        if (runs_ % 2000 == 0) std::fprintf(stderr, "DBG runs %d ends %d depth %zu\n", runs_, ends_, path_.size());
         agentDone_ = 0;
         lockNamed_.clear();
         linkedAt_.assign(takers_.size(), -1);
@@ -434,10 +449,12 @@ class Walker {
             const Taker& t = *takers_[i];
             const std::string who = std::string(1, static_cast<char>('A' + i));
             if (t.end().result != DirectoryHold::kHeld) {
-                if (t.end().lockHeld || t.end().markHeld) return Fail(who + " keeps part of a refused hold");
+                if (t.end().lockHeld || t.end().markHeld)
+                    return Fail(who + " keeps part of a refused hold");
                 continue;
             }
-            if (!t.end().lockHeld || !t.end().markHeld) return Fail(who + " holds without its lock or mark");
+            if (!t.end().lockHeld || !t.end().markHeld)
+                return Fail(who + " holds without its lock or mark");
             if (!walk_.agentRemovesTheMark &&
                 process::LookAtSessionMark(mark_.c_str()).holder != t.pid())
                 return Fail(who + " holds, but the mark at the name is not its own");
@@ -445,7 +462,8 @@ class Walker {
             for (size_t s = static_cast<size_t>(linkedAt_[i]); s < lockNamed_.size(); ++s)
                 named = named || lockNamed_[s] == t.end().lockInode;
             if (linkedAt_[i] < 0 || !named)
-                return Fail(who + " holds a lock file that was not at the name once its mark was taken");
+                return Fail(who +
+                            " holds a lock file that was not at the name once its mark was taken");
             if (walk_.agentPlantsAStateFile && plantedAt_ < endedAt_[i])
                 return Fail(who + " holds past another user's state file planted before its end");
         }
@@ -480,7 +498,7 @@ class Walker {
             if (Ended(a)) continue;
             // The takers are alike and start alike: a run B starts is the
             // mirror of one A starts.
-            if (path_.empty() && a == 1) continue;
+            if (path_.empty() && a == 1 && takers_.size() == 2) continue;
             any = true;
             bool asleep = false;
             for (const Asleep& s : sleep) asleep = asleep || s.actor == a;
@@ -494,9 +512,9 @@ class Walker {
         // alone: every order of it among theirs comes to the same (a
         // persistent set of one).
         for (int a : choices) {
-            if (!Local(a)) continue;
-            path_.push_back({a, a < static_cast<int>(takers_.size()) ? takers_[a]->next()
-                                                                      : HoldStep{}});
+            if (!walk_.reduce || !Local(a)) continue;
+            path_.push_back(
+                {a, a < static_cast<int>(takers_.size()) ? takers_[a]->next() : HoldStep{}});
             const Footprint f = Pending(a);
             if (!Step(a)) return;
             std::vector<Asleep> next;
@@ -518,7 +536,7 @@ class Walker {
             std::vector<Asleep> next;
             for (const Asleep& s : sleep)
                 if (Independent(s.footprint, pending[a])) next.push_back(s);
-            for (size_t j = 0; j < i; ++j)
+            for (size_t j = 0; j < i && walk_.reduce; ++j)
                 if (Independent(pending[choices[j]], pending[a]))
                     next.push_back({choices[j], pending[choices[j]]});
             path_.push_back({a, steps[a]});
@@ -547,13 +565,15 @@ class Walker {
     std::string fault_;
 };
 
-const AgentStep kRename{"rename a fresh file over the lock file", {0, kLockName},
-                        RenameAFreshFileOver};
+const AgentStep kRename{
+    "rename a fresh file over the lock file", {0, kLockName}, RenameAFreshFileOver};
 
-const AgentStep kRemoveLock{"remove the lock file", {0, kLockName},
-                            [](const std::string& d) { return Remove(d + "/ORVEN.lock"); }};
-const AgentStep kRemoveMark{"remove the mark", {0, kMarkName},
-                            [](const std::string& d) { return Remove(d + "/ORVEN.mark"); }};
+const AgentStep kRemoveLock{"remove the lock file", {0, kLockName}, [](const std::string& d) {
+                                return Remove(d + "/ORVEN.lock");
+                            }};
+const AgentStep kRemoveMark{"remove the mark", {0, kMarkName}, [](const std::string& d) {
+                                return Remove(d + "/ORVEN.mark");
+                            }};
 
 struct Named {
     const char* test;
@@ -566,7 +586,9 @@ const Named kWalks[] = {
     {"LockRemover", {"two takers and a remover of the lock file", {kRemoveLock}, {}}},
     {"MarkRemover", {"two takers and a remover of the mark", {kRemoveMark}, {}, true}},
     {"MarkRemoverBesideADeadMark",
-     {"two takers and a remover of the mark, beside a dead mark", {kRemoveMark}, LeaveADeadMark,
+     {"two takers and a remover of the mark, beside a dead mark",
+      {kRemoveMark},
+      LeaveADeadMark,
       true}},
 };
 
@@ -589,15 +611,17 @@ INSTANTIATE_TEST_SUITE_P(Walks, HoldInterleavings,
 // Another user's state file planted at any step of a hold keeps it out.
 TEST(HoldInterleaving, AStateFilePlantedBeforeTheHoldEndsKeepsItOut) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
-    const Walk walk{"a taker and a planter",
-                    {{"plant another user's state file", {0, kSessionFiles},
-                      PlantAnotherUsersStateFile}},
-                    {},
-                    false,
-                    true};
+    const Walk walk{
+        "a taker and a planter",
+        {{"plant another user's state file", {0, kSessionFiles}, PlantAnotherUsersStateFile}},
+        {},
+        false,
+        true,
+        false};
     Walker walker(walk, 1);
     EXPECT_EQ(walker.Run(), "");
     EXPECT_GT(walker.ends(), 0);
+    std::printf("%s: %d ends in %d runs\n", walk.name, walker.ends(), walker.runs());
 }
 
 }  // namespace
