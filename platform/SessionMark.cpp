@@ -197,7 +197,8 @@ std::string Beside(const char* path, const char* what) {
 // mark too, the left-over's number being free for reuse once it was
 // removed). What is not known dead goes back to the name, or stays aside
 // when something new stands at the name: nothing live is lost. kFree when
-// it is gone; kDead when this user may not move it; else what was seen.
+// it is gone (`movedAside` and its owner when this call removed it); kDead
+// when this user may not move it; else what was seen.
 MarkLook PutAside(const char* path, const Found& dead) {
     const std::string aside = Beside(path, ".left");
     AtHoldStep(HoldStep::kMoveAside);
@@ -211,7 +212,9 @@ MarkLook PutAside(const char* path, const Found& dead) {
     AtHoldStep(HoldStep::kEndAside);
     if (there.dead) {
         unlink(aside.c_str());
-        return Saw(MarkLook::kFree);
+        MarkLook gone = Saw(MarkLook::kFree, 0, there.file.st_uid);
+        gone.movedAside = true;
+        return gone;
     }
     if (link(aside.c_str(), path) == 0) unlink(aside.c_str());
     // An empty look came from a file gone since the move: another taker
@@ -226,11 +229,11 @@ struct MarkTaker {
     static MarkLook Take(const char* path, HeldMark& mark) {
         AtHoldStep(HoldStep::kTakeLook);
         const Found found = Look(path);
-        bool movedAside = false;
+        std::optional<uid_t> deadOwner;  // of another user's dead mark moved aside
         if (found.dead) {
             const MarkLook gone = PutAside(path, found);
             if (gone.result != MarkLook::kFree) return gone;
-            movedAside = found.file.st_uid != geteuid();
+            if (gone.movedAside && gone.user != geteuid()) deadOwner = gone.user;
         } else if (found.look.result != MarkLook::kFree) {
             return found.look;
         }
@@ -274,8 +277,8 @@ struct MarkTaker {
         held.inode_ = st.st_ino;
         held.socket_ = std::move(socket);
         mark = std::move(held);
-        MarkLook taken = Saw(MarkLook::kTaken, 0, found.file.st_uid);
-        taken.movedAside = movedAside;
+        MarkLook taken = Saw(MarkLook::kTaken, 0, deadOwner.value_or(geteuid()));
+        taken.movedAside = deadOwner.has_value();
         return taken;
     }
 };

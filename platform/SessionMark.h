@@ -81,7 +81,8 @@ struct MarkLook {
     } result;
     pid_t holder = 0;  // with kHeld, the listening process, when it answered
     // With kHeld and kDead the holder's user, else the file's owner; with
-    // kTaken, the owner of a dead mark moved aside first (`movedAside`).
+    // kTaken and `movedAside`, the owner of another user's dead mark that
+    // was moved aside and removed first.
     uid_t user = 0;
     bool movedAside = false;
     std::optional<Failure> failure;  // with kCannotTell
