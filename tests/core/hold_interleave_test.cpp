@@ -4,12 +4,14 @@
 // the lock file or the mark, or plants another user's state file. A
 // scheduler lets exactly one actor run to its next step, and a depth-first
 // walk over its choices runs every interleaving but those that differ only
-// in the order of steps that touch nothing in common (sleep sets: each
-// step declares what it reads and writes, so the walk is exhaustive up to
-// the order of independent steps). Every end asserts that no two hold,
-// that a hold's mark is at its name and answers with the holder's pid,
-// that the locked file was at the name once the mark was taken, and that
-// no hold stands past another user's state file planted before its end.
+// in the order of steps that touch nothing in common: each step declares
+// what it reads and writes, and the walk leaves out such orders with sleep
+// sets, runs a step no later step of another depends on at once, and
+// leaves out the runs that B starts, mirrors of those A starts. Every end
+// asserts that no two hold, that a hold's mark is at its name and answers
+// with the holder's pid, that the locked file was at the name once the
+// mark was taken, and that no hold stands past another user's state file
+// planted before its end (a walk of every order, not reduced).
 #include "ChildProcess.h"
 #include "LockFile.h"
 #include "ScratchDir.h"
