@@ -15,6 +15,13 @@ std::string Failure::Words() const {
         case Kind::kFolder: return "a folder is at the name";
         case Kind::kAnotherUsersFile:
             return "another user's file (uid " + std::to_string(owner_) + ") is at the name";
+        case Kind::kNameTooLong: return "its path is longer than a socket's name may be";
+        case Kind::kNoProcessFiles: return "the system's process files cannot be read";
+        case Kind::kLocksOnlyForWriters:
+            return "the lock file is another user's, and this file system locks only for its "
+                   "writers";
+        case Kind::kKeepsBeingReplaced: return "the lock file keeps being replaced";
+        case Kind::kNoHardLinks: return "this file system makes no hard links";
         case Kind::kSystem: break;
     }
     const char* lead = "";

@@ -20,6 +20,11 @@ class Failure {
         kHardLink,  // a log file with other names too
         kFolder,  // a folder at a name that is written
         kAnotherUsersFile,  // another user's file at a name that is written
+        kNameTooLong,  // a path longer than a socket's name may be
+        kNoProcessFiles,  // /proc is not there to reopen a descriptor through
+        kLocksOnlyForWriters,  // flock refused through a read-only descriptor
+        kKeepsBeingReplaced,  // a name replaced as often as it was tried
+        kNoHardLinks,  // a file system that makes no hard links
     };
     // The step of a write whose system call failed; its words lead.
     enum class Step : uint8_t { kNone, kCreateBeside, kKeepMode, kRename, kWrite };

@@ -6,6 +6,7 @@
 #include "SessionMark.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -26,7 +27,7 @@ namespace orven::process {
 // descriptor is close-on-exec.
 struct LockFile {
     int fd;  // -1 when it cannot be opened
-    std::string why;  // then why not
+    std::optional<Failure> failure;  // then why not
 };
 LockFile OpenLockFile(const char* path);
 
@@ -34,37 +35,54 @@ LockFile OpenLockFile(const char* path);
 // object is destroyed.
 using HeldLock = HeldDescriptor;
 
-// Takes the working directory without blocking: a flock on the lock file `lockFile` (see OpenLockFile) and the session
-// mark at `markFile` (see TakeSessionMark). Either one held by another
-// process, of any user, keeps this one out; the mark does so even after
-// the lock file was removed or replaced. After flock, and again after the
-// mark is taken, the name must still refer to the locked file, else the
-// file now at the name is locked again: so two holds never both take the
-// mark. The files named in `sessionFiles` belong to the session: one of
-// another user's belongs to that user's session, live or not (one whose
-// mark this process cannot see, from another namespace say), and keeps
-// this process out; they are looked at once no live mark is seen, before
-// any file is made, and again once the directory is held. The directory is held by `lock` and `mark` for as long
-// as the caller keeps them (at most for the process's life); a call that
-// did not take both keeps neither, so a later call starts afresh. Both
-// descriptors are close-on-exec.
+// Takes the working directory without blocking: a flock on the lock file
+// `lockFile` (see OpenLockFile) and the session mark at `markFile` (see
+// TakeSessionMark). The steps (HoldStep names each):
+//  1. a live mark keeps this process out before it makes or locks a file,
+//     and so does another user's file among `sessionFiles` (the files of a
+//     session: one of another user's belongs to that user's session, live
+//     or not);
+//  2. the lock file is opened and flocked; another's flock keeps this
+//     process out, named by the mark when there is one;
+//  3. the name must still refer to the locked file, else the file now at
+//     the name is opened and locked again (other consoles lock that one);
+//  4. the mark is taken; a mark held or put there meanwhile keeps this
+//     process out, a mark let go meanwhile sends it round again;
+//  5. the lock file's name is checked again: another hold that locked a
+//     file renamed in after this one's may have looked at the mark before
+//     this one linked it, so this one lets go and goes round;
+//  6. the session files are looked at again, as a file may have come since
+//     the first look.
+// kHeld, and then only, means `lock` and `mark` are both held (the mark at
+// its name when it was taken); a call that did not take both keeps
+// neither, so a later call starts afresh. Both are held for as long as the
+// caller keeps them (at most for the process's life). Both descriptors are
+// close-on-exec.
 struct DirectoryHold {
     enum Result {
         kHeld,
         kHeldByAnother,
-        kCannotLock,  // the lock file cannot be locked
-        kCannotMark,  // whether the mark is held cannot be told
-        kAnotherUsersFile,  // a session file is another user's
+        kCannotLock,  // the lock file cannot be locked: `failure`
+        kCannotMark,  // whether the mark is held cannot be told: `failure`
+        kAnotherUsersFile,  // the session file `file` is another user's
+        // The mark is `user`'s and nothing listens at it, but this user may
+        // not move it aside (a sticky folder): `user` or the folder's owner
+        // must remove it.
+        kDeadMark,
     } result;
-    std::string why;  // why it cannot be locked or marked; the session file
+    std::optional<Failure> failure;  // with kCannotLock and kCannotMark
+    std::string file;  // with kAnotherUsersFile
     HeldLock lock;  // held with kHeld
     HeldMark mark;  // held with kHeld
     // With kHeldByAnother, what the mark showed: its holder's pid (0 when
     // none answered) and its user; `marked` false when no mark was there
-    // (the lock alone is held). With kAnotherUsersFile, the file's owner.
+    // (the lock alone is held). With kAnotherUsersFile, the file's owner;
+    // with kDeadMark, the mark's; with kHeld and `deadMarkMoved`, the owner
+    // of another user's dead mark that was moved aside.
     pid_t holder = 0;
     uid_t user = 0;
     bool marked = false;
+    bool deadMarkMoved = false;
 };
 DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile,
                                    std::initializer_list<const char*> sessionFiles = {});

@@ -37,14 +37,33 @@ HeldMark& HeldMark::operator=(HeldMark&& other) noexcept {
     return *this;
 }
 
+namespace {
+
+HoldHook g_holdHook = nullptr;
+
+// The file at `path`, not followed, is the one of `device` and `inode`.
+bool Names(const std::string& path, dev_t device, ino_t inode) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == device &&
+           st.st_ino == inode;
+}
+
+}  // namespace
+
+void SetHoldHook(HoldHook hook) { g_holdHook = hook; }
+
+void AtHoldStep(HoldStep step) {
+    if (g_holdHook) g_holdHook(step);
+}
+
+bool HeldMark::AtItsName() const { return Held() && Names(path_, device_, inode_); }
+
 void HeldMark::Release() {
     if (!socket_.Held()) return;
+    AtHoldStep(HoldStep::kLetGoOfMark);
     // Another console may have made its own mark at the name since (after
     // a writer of the directory removed this one): that one stays.
-    struct stat st {};
-    if (lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == device_ &&
-        st.st_ino == inode_)
-        unlink(path_.c_str());
+    if (Names(path_, device_, inode_)) unlink(path_.c_str());
     socket_.Release();
 }
 
@@ -61,12 +80,9 @@ struct MarkAddress {
     socklen_t length = 0;
 };
 
-bool AddressOf(const char* path, MarkAddress& address, std::string& why) {
+bool AddressOf(const char* path, MarkAddress& address) {
     const size_t n = std::strlen(path);
-    if (n == 0 || n >= sizeof address.addr.sun_path) {
-        why = "its path is longer than a socket's name may be";
-        return false;
-    }
+    if (n == 0 || n >= sizeof address.addr.sun_path) return false;
     address.addr.sun_family = AF_UNIX;
     std::memcpy(address.addr.sun_path, path, n + 1);
     address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + n + 1);
@@ -77,52 +93,66 @@ const sockaddr* Address(const MarkAddress& a) { return reinterpret_cast<const so
 
 int NewSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
-// A look, and whether what it found is a left-over mark of this user's
-// that a taker may remove.
+MarkLook Saw(MarkLook::Result result, pid_t holder = 0, uid_t user = 0) {
+    return {result, holder, user, false, std::nullopt};
+}
+
+MarkLook CannotTell(Failure failure) {
+    MarkLook look = Saw(MarkLook::kCannotTell);
+    look.failure = failure;
+    return look;
+}
+
+MarkLook CannotTell(int error) { return CannotTell(Failure::System(error)); }
+
+// A look, and whether what it found is a dead mark that a taker may move
+// aside: a left-over of this user's, or another user's mark that nothing
+// listens at.
 struct Found {
     MarkLook look;
-    bool leftOver = false;
+    bool dead = false;
     bool busy = false;  // a live mark's backlog is full
     struct stat file {};
 };
 
 Found Look(const char* path) {
-    Found found{{MarkLook::kFree, 0, 0, {}}};
+    Found found{Saw(MarkLook::kFree)};
     MarkAddress address;
-    if (!AddressOf(path, address, found.look.why)) {
-        found.look.result = MarkLook::kCannotTell;
+    if (!AddressOf(path, address)) {
+        found.look = CannotTell(Failure::Of(Failure::Kind::kNameTooLong));
         return found;
     }
     if (lstat(path, &found.file) != 0) {
-        if (errno != ENOENT) found.look = {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        if (errno != ENOENT) found.look = CannotTell(errno);
         return found;
     }
     const uid_t owner = found.file.st_uid;
     const bool ours = owner == geteuid();
-    // Another user's file at the name, live or not, is never this
-    // process's to remove: the directory counts as held by that user.
-    const MarkLook unseen{MarkLook::kHeld, 0, owner, {}};
+    // Another user's file at the name that is no dead mark, live or not,
+    // is never this process's to remove: the directory counts as held by
+    // that user.
+    const MarkLook unseen = Saw(MarkLook::kHeld, 0, owner);
     if (!S_ISSOCK(found.file.st_mode)) {
         if (S_ISDIR(found.file.st_mode))
-            found.look = {MarkLook::kCannotTell, 0, 0, "a folder stands at its name"};
+            found.look = CannotTell(Failure::Of(Failure::Kind::kFolder));
         else if (ours)
-            found.leftOver = true;
+            found.dead = true;
         else
             found.look = unseen;
         return found;
     }
     const int fd = NewSocket();
     if (fd < 0) {
-        found.look = {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        found.look = CannotTell(errno);
         return found;
     }
     if (connect(fd, Address(address), address.length) == 0) {
         ucred cred{};
         socklen_t n = sizeof cred;
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0)
-            found.look = {MarkLook::kHeld, cred.pid, cred.uid, {}};
+            found.look = Saw(MarkLook::kHeld, cred.pid, cred.uid);
         else
-            found.look = {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+            found.look = CannotTell(errno);
         close(fd);
         return found;
     }
@@ -131,10 +161,8 @@ Found Look(const char* path) {
     switch (error) {
         case ENOENT: break;  // removed since the lstat
         case ECONNREFUSED:  // no process listens: its holder has ended
-            if (ours)
-                found.leftOver = true;
-            else
-                found.look = unseen;
+            found.dead = true;
+            found.look.user = owner;
             break;
         case EAGAIN:  // a live mark whose backlog is full
             found.busy = true;
@@ -142,7 +170,7 @@ Found Look(const char* path) {
             break;
         case EACCES:  // a mark this user may not connect to
         case EPERM: found.look = unseen; break;
-        default: found.look = {MarkLook::kCannotTell, 0, 0, std::strerror(error)};
+        default: found.look = CannotTell(error);
     }
     return found;
 }
@@ -163,60 +191,95 @@ std::string Beside(const char* path, const char* what) {
     return std::string(path) + "." + std::to_string(getpid()) + what;
 }
 
-// Takes the left-over at the mark's name away. It is moved aside first
-// and removed only if what was moved is no live mark: another taker may
-// have put its mark there since the look (an inode number alone could
-// name that mark too, the left-over's number being free for reuse once it
-// was removed), and that mark goes back.
-void PutAside(const char* path) {
+// Takes the dead mark at the name away. It is moved aside first and
+// removed only once it is found dead there: another taker may have put its
+// mark at the name since the look (an inode number alone could name that
+// mark too, the left-over's number being free for reuse once it was
+// removed). What is not known dead goes back to the name, or stays aside
+// when something new stands at the name: nothing live is lost. kFree when
+// it is gone (`movedAside` and its owner when this call removed it); kDead
+// when this user may not move it; else what was seen.
+MarkLook PutAside(const char* path, const Found& dead) {
     const std::string aside = Beside(path, ".left");
-    if (rename(path, aside.c_str()) != 0) return;
-    if (Look(aside.c_str()).look.result == MarkLook::kHeld) (void)link(aside.c_str(), path);
-    unlink(aside.c_str());
+    AtHoldStep(HoldStep::kMoveAside);
+    if (rename(path, aside.c_str()) != 0) {
+        if (errno == ENOENT) return Saw(MarkLook::kFree);  // gone since the look
+        if (errno == EPERM || errno == EACCES) return Saw(MarkLook::kDead, 0, dead.file.st_uid);
+        return CannotTell(errno);
+    }
+    AtHoldStep(HoldStep::kLookAside);
+    const Found there = Look(aside.c_str());
+    AtHoldStep(HoldStep::kEndAside);
+    if (there.dead) {
+        unlink(aside.c_str());
+        MarkLook gone = Saw(MarkLook::kFree, 0, there.file.st_uid);
+        gone.movedAside = true;
+        return gone;
+    }
+    if (link(aside.c_str(), path) == 0) unlink(aside.c_str());
+    // An empty look came from a file gone since the move: another taker
+    // moved it on, and it is theirs to judge.
+    if (there.look.result == MarkLook::kFree) return Saw(MarkLook::kFree);
+    return there.look;
 }
 
 }  // namespace
 
 struct MarkTaker {
-    // The mark is made listening under a name of its own and then linked
-    // at the mark's name, which fails when anything is there: so the name
-    // never refers to a live taker's socket that does not listen yet,
-    // which a look would take for a left-over.
     static MarkLook Take(const char* path, HeldMark& mark) {
+        AtHoldStep(HoldStep::kTakeLook);
         const Found found = Look(path);
-        if (found.look.result != MarkLook::kFree) return found.look;
-        if (found.leftOver) PutAside(path);
+        std::optional<uid_t> deadOwner;  // of another user's dead mark moved aside
+        if (found.dead) {
+            const MarkLook gone = PutAside(path, found);
+            if (gone.result != MarkLook::kFree) return gone;
+            if (gone.movedAside && gone.user != geteuid()) deadOwner = gone.user;
+        } else if (found.look.result != MarkLook::kFree) {
+            return found.look;
+        }
         const std::string made = Beside(path, ".new");
         MarkAddress address;
-        std::string why;
-        if (!AddressOf(made.c_str(), address, why)) return {MarkLook::kCannotTell, 0, 0, why};
+        if (!AddressOf(made.c_str(), address))
+            return CannotTell(Failure::Of(Failure::Kind::kNameTooLong));
+        AtHoldStep(HoldStep::kMakeMark);
         HeldDescriptor socket(NewSocket());
-        if (!socket.Held()) return {MarkLook::kCannotTell, 0, 0, std::strerror(errno)};
+        if (!socket.Held()) return CannotTell(errno);
         unlink(made.c_str());  // an earlier process's of this pid
         // Connect needs write.
         const mode_t mode = ForTheFoldersWriters(path, S_IRUSR | S_IWUSR, S_IWOTH);
-        int error = 0;
-        if (bind(socket.Fd(), Address(address), address.length) != 0) {
-            error = errno;
-        } else if (chmod(made.c_str(), mode) != 0 || listen(socket.Fd(), SOMAXCONN) != 0 ||
-                   link(made.c_str(), path) != 0) {
-            error = errno;
-            unlink(made.c_str());
-        }
-        // Another process made a file at the name since the look.
-        if (error == EEXIST) return Look(path).look;
-        if (error != 0) return {MarkLook::kCannotTell, 0, 0, std::strerror(error)};
+        if (bind(socket.Fd(), Address(address), address.length) != 0) return CannotTell(errno);
         struct stat st {};
-        HeldMark held;
-        held.path_ = path;
-        if (lstat(made.c_str(), &st) == 0) {
-            held.device_ = st.st_dev;
-            held.inode_ = st.st_ino;
+        int error = 0;
+        if (lstat(made.c_str(), &st) != 0) error = errno;
+        const std::optional<gid_t> group = TheFoldersGroup(path, mode, st.st_gid);
+        // If the group cannot be given, its users cannot connect and see
+        // the directory as held by a mark that does not answer.
+        if (error == 0 && group) (void)lchown(made.c_str(), static_cast<uid_t>(-1), *group);
+        if (error == 0 && (chmod(made.c_str(), mode) != 0 || listen(socket.Fd(), SOMAXCONN) != 0))
+            error = errno;
+        if (error == 0) {
+            AtHoldStep(HoldStep::kLinkMark);
+            if (link(made.c_str(), path) != 0) error = errno;
         }
         unlink(made.c_str());
+        // Another process made a file at the name since the look: what is
+        // there now, which this process does not hold.
+        if (error == EEXIST) {
+            AtHoldStep(HoldStep::kLookAfterLink);
+            return LookWhileBusy(path);
+        }
+        if (error == EPERM || error == EOPNOTSUPP)
+            return CannotTell(Failure::Of(Failure::Kind::kNoHardLinks));
+        if (error != 0) return CannotTell(error);
+        HeldMark held;
+        held.path_ = path;
+        held.device_ = st.st_dev;
+        held.inode_ = st.st_ino;
         held.socket_ = std::move(socket);
         mark = std::move(held);
-        return {MarkLook::kFree, 0, 0, {}};
+        MarkLook taken = Saw(MarkLook::kTaken, 0, deadOwner.value_or(geteuid()));
+        taken.movedAside = deadOwner.has_value();
+        return taken;
     }
 };
 
@@ -225,6 +288,13 @@ std::string FolderOf(const char* path) {
     const size_t slash = p.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+std::optional<gid_t> TheFoldersGroup(const char* path, mode_t mode, gid_t has) {
+    struct stat folder {};
+    if (!(mode & (S_IRWXG)) || stat(FolderOf(path).c_str(), &folder) != 0 || folder.st_gid == has)
+        return std::nullopt;
+    return folder.st_gid;
 }
 
 mode_t ForTheFoldersWriters(const char* path, mode_t own, mode_t writers) {
@@ -254,10 +324,12 @@ std::string WhyNotARelayHere(const char* relay, const char* path) {
     const MarkLook look = LookAtSessionMark(path);
     const std::string name = relay;
     switch (look.result) {
-        case MarkLook::kFree: return {};
+        case MarkLook::kFree:
+        case MarkLook::kTaken:
+        case MarkLook::kDead: return {};
         case MarkLook::kCannotTell:
-            return name + ": whether a console runs in this directory cannot be told (" + look.why +
-                   "); " + name + " ends";
+            return name + ": whether a console runs in this directory cannot be told (" +
+                   look.failure->Words() + "); " + name + " ends";
         case MarkLook::kHeld: break;
     }
     if (look.holder > 0 && look.holder == getppid()) return {};

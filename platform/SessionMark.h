@@ -10,6 +10,10 @@
 // with no listener is a left-over, which only its own user removes.
 #pragma once
 
+#include "Failure.h"
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -49,6 +53,8 @@ class HeldMark {
 
     bool Held() const { return socket_.Held(); }
     int Fd() const { return socket_.Fd(); }
+    // The mark's file is still at its name.
+    bool AtItsName() const;
     void Release();
 
   private:
@@ -61,22 +67,46 @@ class HeldMark {
 
 struct MarkLook {
     enum Result {
-        kFree,  // nothing at the name, or a left-over mark of this user's
+        // Nothing at the name, or a left-over: a mark nothing listens at (of
+        // `user`), or another file of this user's.
+        kFree,
+        kTaken,  // TakeSessionMark only: this process holds the mark now
         // A live mark; or another user's file at the name whose holder this
         // process cannot see (holder 0 then), which it must not remove.
         kHeld,
+        // Another user's mark that nothing listens at, which this user may
+        // not move aside (a sticky folder of another user's).
+        kDead,
         kCannotTell,
     } result;
     pid_t holder = 0;  // with kHeld, the listening process, when it answered
-    uid_t user = 0;  // with kHeld, the holder's user, else the file's owner
-    std::string why;  // with kCannotTell
+    // With kHeld and kDead the holder's user, else the file's owner; with
+    // kTaken and `movedAside`, the owner of another user's dead mark that
+    // was moved aside and removed first.
+    uid_t user = 0;
+    bool movedAside = false;
+    std::optional<Failure> failure;  // with kCannotTell
 };
 
-// Takes the mark at `path` into `mark` when no live mark is there (kFree
-// then means this process holds it now), first removing a left-over mark
-// of this user's. The caller makes sure no other console takes it at the
-// same time (it holds the directory's lock). The socket is close-on-exec,
-// so programs this one starts do not hold the mark.
+// Takes the mark at `path` into `mark` when no live mark is there; the
+// caller makes sure no other console takes it at the same time (it holds
+// the directory's lock). The steps:
+//  1. look at the name: a live mark, or another user's file that is not a
+//     dead mark, keeps this process out (kHeld);
+//  2. a dead mark (this user's, or another's that this user may move) is
+//     moved aside, looked at there, removed when it is dead and put back
+//     otherwise (kHeld, or kCannotTell when that look cannot tell);
+//  3. a new socket listens under a name of this process's own, with the
+//     mode of ForTheFoldersWriters and the folder's group;
+//  4. it is hard-linked at the name, which fails when anything is there:
+//     so the name never shows a socket that does not listen yet.
+// kTaken, and then only, means `mark` is held. A file put at the name
+// after step 1 gives what a look sees there now, which is never kTaken:
+// kFree then means the name was let go meanwhile and nothing is held. A
+// file system without hard links gives kCannotTell (Failure kNoHardLinks):
+// a hold without its mark would let a second console past a replaced lock
+// file. The socket is close-on-exec, so programs this one starts do not
+// hold the mark.
 MarkLook TakeSessionMark(const char* path, HeldMark& mark);
 
 // Who holds the mark at `path`, without taking or removing anything.
@@ -84,6 +114,41 @@ MarkLook LookAtSessionMark(const char* path);
 
 // The folder that holds `path`.
 std::string FolderOf(const char* path);
+
+// The group a file of this user's at `path`, of group `has`, with `mode`
+// should get: the folder's, where the folder's group may write the folder
+// (`mode` then has group bits) and it is not `has` already.
+std::optional<gid_t> TheFoldersGroup(const char* path, mode_t mode, gid_t has);
+
+// The steps of a hold (HoldWorkingDirectory and TakeSessionMark), each
+// announced before it runs, so that a test can pause a taker between any
+// two of them.
+enum class HoldStep : uint8_t {
+    kLookAtMark,  // a look at the mark before the lock is taken
+    kLookAtSessionFiles,  // before the lock is taken
+    kOpenLock,  // the lock file is opened when there
+    kCreateLock,  // or made when not
+    kCheckOpenedLock,  // its name still names the opened file
+    kFlock,
+    kCheckLockName,  // after flock
+    kTakeLook,  // the mark is looked at under the lock
+    kMoveAside,  // a dead mark is moved aside
+    kLookAside,  // and looked at there
+    kEndAside,  // and removed, or put back
+    kMakeMark,  // a socket listens under a name of its own
+    kLinkMark,  // and is linked at the mark's name
+    kLookAfterLink,  // at what stood at the name when the link failed
+    kCheckLockNameAgain,  // after the mark is taken
+    kLookAtSessionFilesAgain,  // once held
+    kLetGoOfMark,
+    kLetGoOfLock,
+};
+using HoldHook = void (*)(HoldStep);
+// Sets the hook called before each step of a hold (none when null, as in
+// the programs).
+void SetHoldHook(HoldHook hook);
+// Calls the hook, if any, before `step`.
+void AtHoldStep(HoldStep step);
 
 // The mode bits `own` for the file's user, and `writers` (given as the
 // others' bits, S_IROTH say) for the group and for the others where they

@@ -172,7 +172,7 @@ std::string WhoHolds(const process::DirectoryHold& hold) {
 // answers or a console or relay is seen working here; else it is left
 // over, and keeps every other user out until it is removed.
 std::string WhoseStateFile(const process::DirectoryHold& hold) {
-    const std::string file = hold.why + " IS " + UserWord(hold.user) + "'S";
+    const std::string file = hold.file + " IS " + UserWord(hold.user) + "'S";
     bool live = process::LookAtSessionMark(CONSOLE_MARK_FILE).result == process::MarkLook::kHeld;
     for (const char* program : {"ORVEN", kRelayPrograms[0], kRelayPrograms[1]})
         live = live || !process::FindInDirectory(program, ".").empty();
@@ -190,12 +190,17 @@ std::string WhyNotHeld(const process::DirectoryHold& hold) {
         case DirectoryHold::kHeldByAnother: return WhoHolds(hold);
         case DirectoryHold::kCannotLock:
             return std::string("THIS DIRECTORY CANNOT BE LOCKED (") + CONSOLE_LOCK_FILE + ": " +
-                   hold.why + ")";
+                   hold.failure->Words() + ")";
         case DirectoryHold::kAnotherUsersFile: return WhoseStateFile(hold);
+        case DirectoryHold::kDeadMark:
+            return std::string("THE SESSION MARK ") + CONSOLE_MARK_FILE + " OF " +
+                   UserWord(hold.user) +
+                   " IS LEFT OVER AND THIS USER CANNOT MOVE IT: " + UserWord(hold.user) +
+                   " OR THE DIRECTORY'S OWNER MUST REMOVE IT";
         case DirectoryHold::kCannotMark: break;
     }
     return std::string("WHETHER ANOTHER ORVEN RUNS IN THIS DIRECTORY CANNOT BE TOLD (") +
-           CONSOLE_MARK_FILE + ": " + hold.why + ")";
+           CONSOLE_MARK_FILE + ": " + hold.failure->Words() + ")";
 }
 
 // A lock held by another with no mark yet is most likely a console that
@@ -218,9 +223,8 @@ process::DirectoryHold HoldTheDirectory() {
 }
 
 // What holds the working directory for this console, from its claim until
-// its relays are stopped, and the mark's file as it was taken.
-process::DirectoryHold g_directory{process::DirectoryHold::kCannotLock, {}, {}, {}};
-struct stat g_markFile {};
+// its relays are stopped.
+process::DirectoryHold g_directory{process::DirectoryHold::kCannotLock, {}, {}, {}, {}};
 
 // The state files this session's relays made, as this console read them.
 struct KnownFile {
@@ -236,12 +240,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 void TurnAwayLooks_cb(int, void*) { process::TurnAwayLooks(g_directory.mark); }
 
-// The session mark's file, as this console holds it now.
-void NoteTheMark() {
-    Fl::add_fd(g_directory.mark.Fd(), FL_READ, TurnAwayLooks_cb);
-    if (lstat(CONSOLE_MARK_FILE, &g_markFile) != 0 || !S_ISSOCK(g_markFile.st_mode))
-        g_markFile = {};
-}
+// Looks at the mark this console holds now are turned away on its loop.
+void NoteTheMark() { Fl::add_fd(g_directory.mark.Fd(), FL_READ, TurnAwayLooks_cb); }
 
 // The lock file's name still refers to the file this console holds locked.
 bool LockStillNamed() {
@@ -249,11 +249,6 @@ bool LockStillNamed() {
     struct stat named {};
     return fstat(g_directory.lock.Fd(), &held) == 0 && lstat(CONSOLE_LOCK_FILE, &named) == 0 &&
            SameFile(held, named);
-}
-
-bool MarkStillNamed() {
-    struct stat named {};
-    return lstat(CONSOLE_MARK_FILE, &named) == 0 && SameFile(named, g_markFile);
 }
 
 // A writer of a folder that is not sticky may remove the lock file and the
@@ -272,7 +267,7 @@ void KeepTheHold_cb(void*) {
         g_directory.lock = std::move(lock);
         if (!LockStillNamed()) return;
     }
-    if (MarkStillNamed()) return;
+    if (g_directory.mark.AtItsName()) return;
     process::HeldMark mark;
     (void)process::TakeSessionMark(CONSOLE_MARK_FILE, mark);
     if (!mark.Held()) return;
@@ -284,7 +279,7 @@ void KeepTheHold_cb(void*) {
 }  // namespace
 
 bool ClaimWorkingDirectory(StatusSink& status) {
-    process::DirectoryHold hold{process::DirectoryHold::kCannotLock, {}, {}, {}};
+    process::DirectoryHold hold{process::DirectoryHold::kCannotLock, {}, {}, {}, {}};
     std::string why = WhyTooFewDescriptors();
     if (why.empty()) why = WhyNotWritable();
     // Looked for before any file is touched, and again once held: a console
@@ -310,6 +305,9 @@ bool ClaimWorkingDirectory(StatusSink& status) {
         Line(status, " ");
         return false;
     }
+    if (hold.deadMarkMoved)
+        Line(status, std::string(" THE SESSION MARK ") + CONSOLE_MARK_FILE + " LEFT OVER BY " +
+                         UserWord(hold.user) + " WAS MOVED ASIDE");
     g_directory = std::move(hold);
     if (g_directory.mark.Held()) {
         NoteTheMark();

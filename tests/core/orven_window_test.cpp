@@ -679,7 +679,7 @@ TEST(OrvenLockFile, AnythingButARegularFileOfItsOwnIsRefused) {
          [](const std::string& lock, const std::string& elsewhere) {
              return symlink((elsewhere + "/none").c_str(), lock.c_str()) == 0;
          }},
-        {"a second name of a file elsewhere", "a file with more than one name",
+        {"a second name of a file elsewhere", "a file with other names too (a hard link)",
          [&](const std::string& lock, const std::string& elsewhere) {
              const std::string file = elsewhere + "/file";
              return WriteFile(file, theirs) && link(file.c_str(), lock.c_str()) == 0;
@@ -810,7 +810,7 @@ TEST(OrvenRefusedByTheLock, NamesTheHolderOnceItsMarkComes) {
         << run.Output();
     process::HeldMark mark;
     ASSERT_EQ(process::TakeSessionMark(run.work.file(CONSOLE_MARK_FILE).c_str(), mark).result,
-              process::MarkLook::kFree);
+              process::MarkLook::kTaken);
     ExpectRefusalEndedByAStop(run.program, " A SESSION OF USER " + std::to_string(geteuid()) +
                                                " (PID " + std::to_string(getpid()) +
                                                ") IS RUNNING IN THIS DIRECTORY... ABORTING "

@@ -204,7 +204,7 @@ TEST(Process, TheWorkingDirectoryIsHeldWhileItsHoldLives) {
     ASSERT_EQ(mkfifo("fifo.lock", 0600), 0);
     const DirectoryHold fifo = process::HoldWorkingDirectory("fifo.lock", "ORVEN.mark");
     EXPECT_EQ(fifo.result, DirectoryHold::kCannotLock);
-    EXPECT_EQ(fifo.why, "not a regular file");
+    EXPECT_EQ(fifo.failure->Words(), "not a regular file");
     EXPECT_FALSE(fifo.lock.Held());
     // Made here, readable only by its user in a folder only its user may
     // write, whatever the umask.
@@ -353,7 +353,7 @@ const char* LockWithProcHidden(const char* lockFile) {
     const process::DirectoryHold hold = process::HoldWorkingDirectory(lockFile, "ORVEN.mark");
     if (hold.result != process::DirectoryHold::kCannotLock) return "locked without /proc";
     static std::string said;
-    said = hold.why;
+    said = hold.failure->Words();
     return said == "the system's process files cannot be read" ? nullptr : said.c_str();
 }
 

@@ -16,13 +16,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <sched.h>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,7 +62,7 @@ TEST(SessionMark, IsHeldByOneProcessAndItsDirectorysWritersSeeWhich) {
     OpenToEveryUser(elsewhere);
     const std::string mark = MarkIn(here);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     ASSERT_TRUE(held.Held());
     const pid_t self = getpid();
     std::vector<int> users = {-1};
@@ -78,7 +82,7 @@ TEST(SessionMark, IsHeldByOneProcessAndItsDirectorysWritersSeeWhich) {
                               HeldMark other;
                               const std::string there = MarkIn(elsewhere);
                               if (process::TakeSessionMark(there.c_str(), other).result !=
-                                  MarkLook::kFree)
+                                  MarkLook::kTaken)
                                   return 5;
                               return 0;
                           }),
@@ -107,7 +111,7 @@ TEST(SessionMark, AUserWhoCannotWriteTheDirectoryCannotTakeOrReachIt) {
                       }),
               0);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     EXPECT_EQ(InChild(kOtherUser,
                       [&]() -> int {
                           const MarkLook look = process::LookAtSessionMark(mark.c_str());
@@ -123,7 +127,7 @@ TEST(SessionMark, GoesWithItsHolderHoweverItEnds) {
     const std::string mark = MarkIn(here);
     ChildProcess holder = ChildProcess::Fork([&] {
         HeldMark held;
-        if (process::TakeSessionMark(mark.c_str(), held).result != MarkLook::kFree) _exit(1);
+        if (process::TakeSessionMark(mark.c_str(), held).result != MarkLook::kTaken) _exit(1);
         for (;;) pause();
     });
     ASSERT_TRUE(holder.waitWhileRunning(
@@ -134,42 +138,157 @@ TEST(SessionMark, GoesWithItsHolderHoweverItEnds) {
     EXPECT_EQ(access(mark.c_str(), F_OK), 0);
     EXPECT_EQ(process::LookAtSessionMark(mark.c_str()).result, MarkLook::kFree);
     HeldMark held;
-    EXPECT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    EXPECT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     EXPECT_EQ(process::LookAtSessionMark(mark.c_str()).holder, getpid());
 }
 
-// Another user's left-over mark, or any other file of another user's at
-// its name, is never removed: the directory counts as that user's.
-TEST(SessionMark, AnotherUsersFileAtItsNameIsNeverRemoved) {
+// Another user's file at its name that is no mark is never removed: the
+// directory counts as that user's. Another user's dead mark keeps no one
+// out for good: it is moved aside and removed where the folder lets this
+// user move it (the hold names whose it was), and named as dead where not.
+TEST(SessionMark, AnotherUsersFileAtItsNameIsRemovedOnlyWhenItIsADeadMark) {
+    using process::DirectoryHold;
     if (geteuid() != 0) GTEST_SKIP() << "only root can become another user";
-    const ScratchDir here("orven", ScratchDir::kStay, ScratchDir::kEveryUser);
-    OpenToEveryUser(here);
-    const std::string mark = MarkIn(here);
-    for (const bool socketFile : {true, false}) {
-        SCOPED_TRACE(socketFile ? "a left-over mark" : "a plain file");
+    constexpr int kThirdUser = 65533;
+    struct Case {
+        const char* name;
+        bool socketFile;  // a dead mark, else a plain file
+        int taker;  // -1 for our user; in a sticky folder of our user's
+        DirectoryHold::Result result;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a plain file", false, -1, DirectoryHold::kHeldByAnother, false},
+        {"a dead mark this user may move", true, -1, DirectoryHold::kHeld, true},
+        {"a dead mark in a sticky folder of another's", true, kThirdUser, DirectoryHold::kDeadMark,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir here("orven", ScratchDir::kStay, ScratchDir::kEveryUser);
+        OpenToEveryUser(here);
+        const std::string mark = MarkIn(here);
+        const std::string lock = here.file("ORVEN.lock");
         ASSERT_EQ(
             InChild(kOtherUser,
                     [&]() -> int {
-                        if (!socketFile) return std::ofstream(mark) << "x" ? 0 : 1;
+                        if (!c.socketFile) return std::ofstream(mark) << "x" ? 0 : 1;
                         HeldMark left;
-                        if (process::TakeSessionMark(mark.c_str(), left).result != MarkLook::kFree)
+                        if (process::TakeSessionMark(mark.c_str(), left).result != MarkLook::kTaken)
                             return 1;
                         _exit(0);  // leaves the file, as a killed holder does
                     }),
             0);
         struct stat before {};
         ASSERT_EQ(lstat(mark.c_str(), &before), 0);
-        HeldMark held;
-        const MarkLook take = process::TakeSessionMark(mark.c_str(), held);
-        EXPECT_EQ(take.result, MarkLook::kHeld);
-        EXPECT_EQ(take.holder, 0);
-        EXPECT_EQ(take.user, static_cast<uid_t>(kOtherUser));
-        EXPECT_FALSE(held.Held());
+        EXPECT_EQ(InChild(c.taker,
+                          [&]() -> int {
+                              const DirectoryHold hold =
+                                  process::HoldWorkingDirectory(lock.c_str(), mark.c_str());
+                              if (hold.result != c.result) return 1;
+                              if (hold.user != static_cast<uid_t>(kOtherUser)) return 2;
+                              if (hold.mark.Held() != (c.result == DirectoryHold::kHeld)) return 3;
+                              if (hold.deadMarkMoved != (c.result == DirectoryHold::kHeld))
+                                  return 4;
+                              return 0;
+                          }),
+                  0);
         struct stat after {};
-        ASSERT_EQ(lstat(mark.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        ASSERT_EQ(unlink(mark.c_str()), 0);
+        const bool there = lstat(mark.c_str(), &after) == 0 && after.st_ino == before.st_ino;
+        EXPECT_EQ(there, !c.removed);
     }
+}
+
+// A mark that nothing listens at, as a killed holder leaves: bound and
+// closed.
+void LeaveADeadMark(const std::string& mark) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, mark.c_str(), sizeof addr.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(fd);
+}
+
+ino_t InodeAt(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What a hook does at one step of a take: once, at the first time the take
+// reaches `g_at`.
+process::HoldStep g_at{};
+std::function<void()> g_there;
+void AtOnce(process::HoldStep step) {
+    if (step != g_at || !g_there) return;
+    const std::function<void()> there = std::move(g_there);
+    g_there = nullptr;
+    there();
+}
+
+// A take that moves a dead mark aside removes it only once it is found
+// dead there: a live mark put at the name between the look and the move
+// goes back, and so does one that cannot be told (no descriptor for the
+// look's socket).
+TEST(SessionMark, WhatIsMovedAsideIsRemovedOnlyWhenFoundDead) {
+    const ScratchDir here;
+    const std::string mark = MarkIn(here);
+    LeaveADeadMark(mark);
+    HeldMark live;
+    g_at = process::HoldStep::kMoveAside;
+    g_there = [&] {
+        ASSERT_EQ(unlink(mark.c_str()), 0);
+        ASSERT_EQ(process::TakeSessionMark(mark.c_str(), live).result, MarkLook::kTaken);
+    };
+    process::SetHoldHook(AtOnce);
+    HeldMark mine;
+    const MarkLook take = process::TakeSessionMark(mark.c_str(), mine);
+    EXPECT_EQ(take.result, MarkLook::kHeld);
+    EXPECT_EQ(take.holder, getpid());
+    EXPECT_FALSE(mine.Held());
+    EXPECT_TRUE(live.AtItsName()) << "the live mark moved aside was not put back";
+    live.Release();
+
+    LeaveADeadMark(mark);
+    const ino_t dead = InodeAt(mark);
+    EXPECT_EQ(InChild(-1,
+                      [&]() -> int {
+                          std::vector<int> filled;
+                          g_at = process::HoldStep::kLookAside;
+                          g_there = [&] {
+                              for (int fd; (fd = dup(0)) >= 0;) filled.push_back(fd);
+                          };
+                          rlimit few{64, 64};
+                          if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
+                          process::SetHoldHook(AtOnce);
+                          HeldMark held;
+                          const MarkLook look = process::TakeSessionMark(mark.c_str(), held);
+                          for (int fd : filled) close(fd);
+                          if (look.result != MarkLook::kCannotTell || held.Held()) return 2;
+                          return look.failure->error() == EMFILE ? 0 : 3;
+                      }),
+              0);
+    EXPECT_EQ(InodeAt(mark), dead) << "what could not be told was removed";
+    process::SetHoldHook(nullptr);
+}
+
+// In a folder its group may write, the mark takes the folder's group, as
+// the lock file does: the users of that group may connect and learn the
+// holder, and no others.
+TEST(SessionMark, TakesTheGroupOfAFolderItsGroupMayWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder another group";
+    constexpr gid_t kFoldersGroup = 65533;
+    const ScratchDir here("orven", ScratchDir::kStay, ScratchDir::kEveryUser);
+    ASSERT_EQ(chown(here.path().c_str(), static_cast<uid_t>(-1), kFoldersGroup), 0);
+    ASSERT_EQ(chmod(here.path().c_str(), 0775), 0);
+    const std::string mark = MarkIn(here);
+    HeldMark held;
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
+    struct stat st {};
+    ASSERT_EQ(lstat(mark.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kFoldersGroup);
+    EXPECT_EQ(st.st_mode & 0777, 0620u);
 }
 
 // A process in a network namespace of its own sees the mark and its
@@ -179,7 +298,7 @@ TEST(SessionMark, IsSeenFromAnotherNetworkNamespace) {
     const ScratchDir here;
     const std::string mark = MarkIn(here);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     const pid_t self = getpid();
     EXPECT_EQ(InChild(-1,
                       [&]() -> int {
@@ -198,7 +317,7 @@ TEST(SessionMark, NamesItsHolderAfterMoreLooksThanItsQueueHolds) {
     const ScratchDir here;
     const std::string mark = MarkIn(here);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     int queue = 4096;
     std::ifstream("/proc/sys/net/core/somaxconn") >> queue;
     for (int look = 0; look < queue + 64; ++look) {
@@ -215,7 +334,7 @@ TEST(SessionMark, AFloodOfConnectionsNeverHoldsItsHolderUp) {
     const ScratchDir here;
     const std::string mark = MarkIn(here);
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark(mark.c_str(), held).result, MarkLook::kTaken);
     std::vector<ChildProcess> flood = FloodUnixSocket(mark, 2);
     for (ChildProcess& child : flood) ASSERT_TRUE(child.started());
     for (int turn = 0; turn < 200; ++turn) {
@@ -244,7 +363,7 @@ TEST(SessionMark, ARelayMayStartOnlyBesideTheConsoleThatStartedIt) {
     here.enter();
     EXPECT_EQ(process::WhyNotARelayHere("Noxel", "ORVEN.mark"), "");
     HeldMark held;
-    ASSERT_EQ(process::TakeSessionMark("ORVEN.mark", held).result, MarkLook::kFree);
+    ASSERT_EQ(process::TakeSessionMark("ORVEN.mark", held).result, MarkLook::kTaken);
     const std::string pid = "(pid " + std::to_string(getpid()) + ")";
     const std::string rest = " that did not start this program runs in this directory; Noxel ends";
     std::vector<std::pair<int, std::string>> users = {{-1, "Noxel: a console " + pid + rest}};

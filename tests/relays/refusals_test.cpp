@@ -34,7 +34,7 @@ TEST(RelayRefusals, BesideAConsoleThatDidNotStartIt) {
     ChildProcess console = ChildProcess::Fork([&] {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         process::HeldMark held;
-        if (process::TakeSessionMark(mark.c_str(), held).result != process::MarkLook::kFree)
+        if (process::TakeSessionMark(mark.c_str(), held).result != process::MarkLook::kTaken)
             _exit(1);
         for (;;) pause();
     });

@@ -171,7 +171,7 @@ AddressLock::AddressLock(const std::string& address, int wait_ms, int limit_ms) 
     const bool queued = queue.fd < 0 || Lock(queue.fd, wait_ms);
     if (!queued || !Lock(fd_, wait_ms - Elapsed(start))) {
         // Without the lock the tests at this address may meet another run's.
-        const std::string why = fd_ < 0 ? file.why : std::strerror(errno);
+        const std::string why = fd_ < 0 ? file.failure->Words() : std::strerror(errno);
         std::fprintf(stderr, "no lock on %s: %s\n", (queued ? path : queuePath).c_str(),
                      why.c_str());
         if (fd_ >= 0) close(fd_);
