@@ -228,7 +228,7 @@ TEST_F(ConsoleTest, TraceRowsScaleWithTheWindowAndShowWholeAsTheTraceScrolls) {
         console.TraceSelection();
         int most = 0;
         for (int tick = 0; tick < 40; ++tick) {
-            char clock[16];
+            char clock[32];
             std::snprintf(clock, sizeof clock, "000:00:%02d.%03d", tick / 2, tick % 2 * 500);
             console.TraceTick(clock);
             std::vector<unsigned char> pixels;
