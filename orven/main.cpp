@@ -161,7 +161,7 @@ int main(int, char**) {
     bool first = true;
     for (;;) {
         if (first) {
-            status->Window()->show();
+            status->Show();
             Fl::add_timeout(NextStartupTick(), Startup_cb);
             first = false;
         }

@@ -78,6 +78,16 @@ void LayRow(const Fl_Group& group, const std::vector<Fl_Widget*>& widgets) {
     }
 }
 
+// A read-out inside its row's frame: the design's pixel of room above and
+// below it rounds away on the smaller screens, where its box would cover
+// the frame's line.
+void KeepInsideFrame(Fl_Widget& w, const Fl_Group& row) {
+    const int top = row.y() + Fl::box_dy(row.box());
+    const int bottom = row.y() + row.h() - (Fl::box_dh(row.box()) - Fl::box_dy(row.box()));
+    const int y = std::max(w.y(), top);
+    w.resize(w.x(), y, w.w(), std::max(1, std::min(w.y() + w.h(), bottom) - y));
+}
+
 }  // namespace
 
 TankReadoutLook TankReadoutFor(int valueIndex, float v, const Limits& limits) {
@@ -201,8 +211,9 @@ void VideoConsole::BuildTankReadouts() {
         g->color(grey);
         return g;
     };
-    auto readout = [this](const ReadoutRow& r) {
+    auto readout = [this](const ReadoutRow& r, const Fl_Group& row) {
         auto* o = new Fl_Output(ScaledX(r.x), ScaledY(r.y), ScaledX(r.w), ScaledY(r.h), r.label);
+        KeepInsideFrame(*o, row);
         o->box(FL_FLAT_BOX);
         o->color(kReadoutColour);
         o->labelfont(FL_HELVETICA);
@@ -217,13 +228,13 @@ void VideoConsole::BuildTankReadouts() {
         return o;
     };
     readoutGroup1_ = group(260, 388);
-    arm_ = readout(kReadouts[0]);
-    cap_ = readout(kReadouts[1]);
-    extd_ = readout(kReadouts[2]);
-    retr_ = readout(kReadouts[3]);
+    arm_ = readout(kReadouts[0], *readoutGroup1_);
+    cap_ = readout(kReadouts[1], *readoutGroup1_);
+    extd_ = readout(kReadouts[2], *readoutGroup1_);
+    retr_ = readout(kReadouts[3], *readoutGroup1_);
     readoutGroup1_->end();
     readoutGroup2_ = group(647, 165);
-    gox_ = readout(kReadouts[4]);
+    gox_ = readout(kReadouts[4], *readoutGroup2_);
     readoutGroup2_->end();
 }
 

@@ -89,6 +89,75 @@ void InfoWindow::SetNote(const char* text) {
     redraw();
 }
 
+namespace {
+
+struct Rect {
+    int x, y, w, h;
+};
+
+// The places on the screen of the top-level windows of that title that
+// show, of any program: the root's children, or theirs where a window
+// manager frames them.
+std::vector<Rect> ShownWindowsTitled(const char* title) {
+    std::vector<Rect> found;
+    const ::Window root = RootWindow(fl_display, fl_screen);
+    auto look = [&](auto& self, ::Window w, int depth) -> void {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(fl_display, w, &a) || a.map_state != IsViewable) return;
+        char* name = nullptr;
+        if (XFetchName(fl_display, w, &name) && name) {
+            const bool same = std::strcmp(name, title) == 0;
+            XFree(name);
+            int x = 0, y = 0;
+            ::Window child = 0;
+            if (same && XTranslateCoordinates(fl_display, w, root, 0, 0, &x, &y, &child))
+                found.push_back({x, y, a.width, a.height});
+            if (same) return;
+        }
+        if (depth == 0) return;
+        ::Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(fl_display, w, &r, &parent, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) self(self, children[i], depth - 1);
+        if (children) XFree(children);
+    };
+    ::Window r = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(fl_display, root, &r, &parent, &children, &count)) return found;
+    // A window manager's frame holds the program's window, at most two
+    // levels down.
+    for (unsigned i = 0; i < count; ++i) look(look, children[i], 2);
+    if (children) XFree(children);
+    return found;
+}
+
+// Whether two windows overlap, the title bar room above each counted.
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y - kTitleBarRoom < b.y + b.h &&
+           b.y - kTitleBarRoom < a.y + a.h;
+}
+
+}  // namespace
+
+void SystemStatusConsole::Show() {
+    if (window_->shown()) {
+        window_->show();
+        return;
+    }
+    fl_open_display();
+    const std::vector<Rect> others = ShownWindowsTitled(window_->label());
+    const int step = window_->h() + kTitleBarRoom;
+    for (int y = window_->y(); y >= kTitleBarRoom; y -= step) {
+        const Rect here{window_->x(), y, window_->w(), window_->h()};
+        if (std::none_of(others.begin(), others.end(),
+                         [&](const Rect& o) { return Overlap(here, o); })) {
+            window_->position(here.x, here.y);
+            break;
+        }
+    }
+    window_->show();
+}
+
 SystemStatusConsole* SystemStatusConsole::Instance() {
     static SystemStatusConsole* instance = new SystemStatusConsole();
     return instance;

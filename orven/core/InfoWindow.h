@@ -58,6 +58,13 @@ class SystemStatusConsole : public StatusSink {
     // they do not all fit.
     void ShowFrom(size_t line);
 
+    // Shows the window for the first time, at its design place unless the
+    // status console of another program shows there: then at the first
+    // place above it where it covers none, with room for a title bar
+    // between them, so that the lines of both are seen (a second console
+    // on the display of a live one, refused by its directory or not).
+    void Show();
+
     InfoWindow* Window() { return window_; }
     const std::vector<std::string>& Lines() const { return lines_; }
 

@@ -61,7 +61,8 @@ int FittingInside(Fl_Font font, int size, const Fl_Widget& box, const Texts& tex
 // outside at the left or right; any other label is inside the box. A label
 // outside at the right starts kLabelGap pixels right of its widget (at the
 // left, ends as far left of it) and keeps a pixel clear of its group's
-// edge, or, given an `area`, of that area's frame.
+// edge, or, given an `area`, as far clear of that area's frame as it
+// stands from its widget (a pixel read as touching the frame).
 bool LabelBeside(const Fl_Widget& w) {
     const Fl_Align a = w.align();
     return !(a & FL_ALIGN_INSIDE) && (a & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) &&
@@ -77,10 +78,10 @@ void LabelRoom(const Fl_Widget& w, const Fl_Widget* area, int& roomW, int& roomH
         return;
     }
     const int gx = const_cast<Fl_Group*>(g)->as_window() ? 0 : g->x();
-    const int right =
-        area && (a & FL_ALIGN_RIGHT)
-            ? area->x() + area->w() - (Fl::box_dw(area->box()) - Fl::box_dx(area->box())) - kMargin
-            : gx + g->w() - kMargin;
+    const int right = area && (a & FL_ALIGN_RIGHT)
+                          ? area->x() + area->w() -
+                                (Fl::box_dw(area->box()) - Fl::box_dx(area->box())) - kLabelGap
+                          : gx + g->w() - kMargin;
     roomW = (a & FL_ALIGN_LEFT) ? w.x() - gx - kMargin - kLabelGap
                                 : right - (w.x() + w.w() + kLabelGap);
     roomH = w.h();

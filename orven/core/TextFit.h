@@ -34,7 +34,7 @@ void FitLabels(const std::vector<Fl_Widget*>& widgets);
 // heightens it upwards by up to `up`.
 void FitLabelWidening(Fl_Widget& widget, int right, int up);
 // A label outside at the right of its widget and the box it stands on,
-// which it must end inside (its frame left clear).
+// which it must end inside, kLabelGap pixels clear of its frame.
 struct LabelArea {
     Fl_Widget* label;
     const Fl_Widget* area;

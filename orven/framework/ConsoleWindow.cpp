@@ -113,9 +113,15 @@ ConsoleWindow::ConsoleWindow(int x, int y, int w, int h, int layoutMode, const c
         std::vector<std::string> statements;
         for (int i = 0; i < kHintStatements; ++i) statements.push_back(db_->HintStatement(i));
         FitListLines(*traceBrowser_, statements);
-        // Its frame, ground and label stand as designed.
-        FitListToWholeRows(*traceBrowser_);
+    } else {
+        // The toolkit's own size, scaled like every other list's.
+        traceBrowser_->textsize(
+            std::max(X(FL_NORMAL_SIZE), ReadableSize(traceBrowser_->textfont())));
     }
+    // Its frame, ground and label stand as designed; scrolled to its last
+    // line, its top row shows whole (a row cut across left a header's
+    // underline alone at the top).
+    FitListToWholeRows(*traceBrowser_);
 
     if (layoutMode != kMasterLayout) {
         frameBox_ = new Fl_Box(X(15), Y(50), X(225), Y(125));

@@ -108,6 +108,8 @@ void ExpectTankButtonsRead(ConsoleRun& r, const std::string& shot, const WindowG
                            const std::string& size);
 void ExpectTankReadoutCaptionsRead(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
                                    const std::string& size);
+void ExpectTankReadoutFramesWhole(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                                  const std::string& size);
 void ExpectPaneCaptionsRead(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
                             const std::string& what);
 void ExpectMainColumns(ConsoleRun& r, const std::string& shot, const std::string& size);

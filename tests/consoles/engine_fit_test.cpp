@@ -153,7 +153,7 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
     bool valuesRoomForMore = true;
     struct Drawn {
         Fl_Box* unit;
-        int column;
+        int column, frame;
         std::string what;
     };
     std::vector<Drawn> drawn;
@@ -183,26 +183,27 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
             ++values;
         }
         if (std::string(unit->label()) == " ") continue;
-        // Each unit is drawn right of its field and ends a pixel clear of
-        // its own column's frame, all at the largest size at which every
-        // column's units do with the room its fields can give.
+        // Each unit is drawn right of its field and ends as far clear of
+        // its own column's frame as it stands from its field, all at the
+        // largest size at which every column's units do with the room its
+        // fields can give.
         const int column = r.masterX < 290 ? 0 : r.masterX < 571 ? 1 : 2;
         unitSizes.insert(unit->labelsize());
         const int frame =
             scale.X(kColumns[column][0]) + scale.X(kColumns[column][1]) - kColumnFrame;
         const int start = unit->x() + unit->w() + 3;
         fl_font(unit->labelfont(), unit->labelsize());
-        EXPECT_LT(start + inkEnd(unit->label()), frame)
+        EXPECT_LE(start + inkEnd(unit->label()), frame - kLabelGap)
             << what << " unit \"" << unit->label() << "\" at size " << unit->labelsize()
             << " from x " << start << ", its column's frame at x " << frame;
         fl_font(unit->labelfont(), unit->labelsize() + 1);
         unitsOverOneUp[column] =
-            std::max(unitsOverOneUp[column], start + inkEnd(unit->label()) - (frame - 1));
+            std::max(unitsOverOneUp[column], start + inkEnd(unit->label()) - (frame - kLabelGap));
         const int room = SpareWidth(*o, {failing[0].c_str(), failing[1].c_str()}) +
                          LeftLabelSlack(*o, *console->EngineBackground(r.subsystem, column));
         fieldsRoom[column] = fieldsRoom.count(column) ? std::min(fieldsRoom[column], room) : room;
         EXPECT_GE(start, o->x() + o->w()) << what;
-        drawn.push_back({unit, column, what});
+        drawn.push_back({unit, column, frame, what});
     }
     EXPECT_GT(values, 60) << at;
     ASSERT_GT(drawn.size(), 30u) << at;
@@ -258,6 +259,24 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
                                 [&](const unsigned char* p) { return NearerTo(p, ink, ground); }),
                       kFloorCapitals)
                 << d.what << " unit \"" << text << "\" at size " << d.unit->labelsize();
+        }
+        // On the screen, each unit's ink, its faint edge too, ends with as
+        // many blank columns before its column's frame as the gap between
+        // it and its field (kLabelGap).
+        for (const Drawn& d : drawn) {
+            if (d.unit->parent() != tabs->value()) continue;
+            const Rgb ground = ColourOf(console->EngineBackground(engine, d.column)->color());
+            const Rgb edge{(2 * ground.r + ink.r) / 3, (2 * ground.g + ink.g) / 3,
+                           (2 * ground.b + ink.b) / 3};
+            const int x = d.unit->x() + d.unit->w(), w = d.frame - x;
+            int last = -1;
+            for (int y = d.unit->y(); y < d.unit->y() + d.unit->h(); ++y)
+                for (int cx = 0; cx < w; ++cx)
+                    if (NearerTo(&pixels[(size_t(y) * console->w() + x + cx) * 3], edge, ground))
+                        last = std::max(last, cx);
+            EXPECT_GE(w - 1 - last, kLabelGap)
+                << d.what << " unit \"" << d.unit->label() << "\" at size " << d.unit->labelsize()
+                << ": its ink ends at x " << x + last << ", its column's frame at x " << d.frame;
         }
     }
     console->hide();

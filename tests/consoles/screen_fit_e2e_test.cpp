@@ -3,8 +3,9 @@
 // read-outs show their last digit whole, the External Tank pane's
 // measurement table stands at its scaled places inside the pane, each value
 // and caption in its own column with room between them, its title clear of
-// its top border, its GOX buttons' labels read at the readable floor, the
-// TORQ 1 and ECLSS panes' first captions read at it too, the main window's
+// its top border, its GOX buttons' labels read at the readable floor, its
+// read-outs' row frames whole, the TORQ 1 and ECLSS panes' first captions
+// read at the floor too, the main window's
 // labels keep to their columns, the weather title lies inside the part of
 // its box that shows, a hint statement shows whole in the Weather
 // Statements without a scroll bar across, the INTEGRATION console's tab
@@ -135,6 +136,7 @@ TEST_P(ScreenFit, EveryTextAndWindowOfTheConsoleFits) {
         ExpectTankTitle(r, shot, g, size);
         ExpectTankButtonsRead(r, shot, g, size);
         ExpectTankReadoutCaptionsRead(r, shot, g, size);
+        ExpectTankReadoutFramesWhole(r, shot, g, size);
     }
     if (c.row == kTorq1 || c.row == kEclss) {
         step.Then(at + ": its pane's captions");

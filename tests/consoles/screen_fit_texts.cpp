@@ -343,6 +343,38 @@ void ExpectTankReadoutCaptionsRead(ConsoleRun& r, const std::string& shot, const
     }
 }
 
+// The tank read-outs' two rows (design (260, 53, 388, 22) and (647, 53,
+// 165, 22)) keep their grey frames whole: no read-out's box covers a line.
+void ExpectTankReadoutFramesWhole(ConsoleRun& r, const std::string& shot, const WindowGeometry& g,
+                                  const std::string& size) {
+    const Rgb grey{192, 192, 192};
+    for (const auto& [dx, dw] : {std::pair{260, 388}, std::pair{647, 165}}) {
+        const int x = g.x + r.X(dx), y = g.y + r.Y(53), w = r.X(dw), h = r.Y(22);
+        const std::vector<unsigned char> row = RegionRgb(shot, x, y, w, h);
+        ASSERT_EQ(row.size(), size_t(w) * h * 3) << size;
+        auto off = [&](int px, int py) {
+            const unsigned char* p = &row[(size_t(py) * w + px) * 3];
+            return Rgb{p[0], p[1], p[2]} != grey;
+        };
+        struct Line {
+            const char* side;
+            int x0, y0, dx, dy, n;
+        };
+        for (const Line& l : {Line{"top", 0, 0, 1, 0, w}, Line{"bottom", 0, h - 1, 1, 0, w},
+                              Line{"left", 0, 0, 0, 1, h}, Line{"right", w - 1, 0, 0, 1, h}}) {
+            int covered = 0, first = -1;
+            for (int i = 0; i < l.n; ++i)
+                if (off(l.x0 + i * l.dx, l.y0 + i * l.dy)) {
+                    ++covered;
+                    if (first < 0) first = i;
+                }
+            EXPECT_EQ(covered, 0) << size << " tank read-out row at x " << x << ": " << covered
+                                  << " pixels of its frame's " << l.side << " line covered, from "
+                                  << first;
+        }
+    }
+}
+
 // The main window's rows: each Model Connect label's green text ends
 // before its column does (design x 109), and no text stands in the gap
 // between the two columns (109 to 112).

@@ -49,11 +49,11 @@ void ExpectDescriptionFits(const std::string& shot, const WindowGeometry& d,
 
 // Every window on the screen lies on it whole, with room above it for a
 // window manager's title bar.
-constexpr int kTitleBar = 30;
 void ExpectOnScreen(ConsoleRun& r, int w, int h, const std::string& when) {
     for (const ScreenReader::Window& win : r.ShownWindows()) {
         EXPECT_GE(win.x, 0) << when << " window " << win.id;
-        EXPECT_GE(win.y, kTitleBar) << when << " window " << win.id << " " << win.w << "x" << win.h;
+        EXPECT_GE(win.y, kTitleBarRows)
+            << when << " window " << win.id << " " << win.w << "x" << win.h;
         EXPECT_LE(win.x + win.w, w)
             << when << " window " << win.id << " at " << win.x << " " << win.w << " wide";
         EXPECT_LE(win.y + win.h, h)

@@ -92,10 +92,18 @@ bool OrvenRun::WaitForOutput(const std::string& text, int seconds, size_t from) 
 }
 
 bool OrvenRun::FindWindow(const std::string& title, WindowGeometry& g) const {
+    const std::vector<WindowGeometry> found = FindWindows(title);
+    if (found.empty()) return false;
+    g = found.front();
+    return true;
+}
+
+std::vector<WindowGeometry> OrvenRun::FindWindows(const std::string& title) const {
     std::istringstream in(
         RunToEnd(Launch({"xwininfo", "-root", "-children"}, {"DISPLAY=" + x.display()})).output);
     std::string line;
     std::string want = title.empty() ? "(has no name)" : "\"" + title + "\"";
+    std::vector<WindowGeometry> found;
     while (std::getline(in, line)) {
         if (line.find(want) == std::string::npos || line.find("FLTK") == std::string::npos)
             continue;
@@ -103,9 +111,10 @@ bool OrvenRun::FindWindow(const std::string& title, WindowGeometry& g) const {
         if (paren == std::string::npos) continue;
         std::istringstream geo(line.substr(paren + 1));
         char xs = 0, p1 = 0, p2 = 0;
-        if (geo >> g.w >> xs >> g.h >> p1 >> g.x >> p2 >> g.y) return true;
+        WindowGeometry g;
+        if (geo >> g.w >> xs >> g.h >> p1 >> g.x >> p2 >> g.y) found.push_back(g);
     }
-    return false;
+    return found;
 }
 
 void OrvenRun::Click(int cx, int cy) const {

@@ -64,6 +64,8 @@ class OrvenRun {
     // The top-level window of that title ("" for the untitled main window)
     // and the given size.
     bool FindWindow(const std::string& title, WindowGeometry& g) const;
+    // Every top-level window of that title, of any program on the display.
+    std::vector<WindowGeometry> FindWindows(const std::string& title) const;
     // Moves the pointer there and presses the first button, or a key.
     void Click(int x, int y) const;
     void Key(int x, int y, const std::string& key) const;

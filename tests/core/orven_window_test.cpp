@@ -1,6 +1,7 @@
 // The real console program under Xvfb at each supported screen size, with
 // stand-in relays: the start-up lines in order, the main window and its
-// buttons, a Model Connect without a model server, closing the main window;
+// buttons, a Model Connect without a model server, closing the main window,
+// a second console's status console opened where both are seen;
 // the abort paths stop the relays they started; the directory's lock keeps
 // a second console out, whichever user runs it, also where the file system
 // locks as NFS does, and while files are renamed over its name; a lock file
@@ -102,6 +103,68 @@ TEST_P(OrvenWindow, StartsShowsTheMainWindowAndStopsTheRelaysWhenClosed) {
         InOrder(run.Output(), {" ", " ", "### SHUTTING DOWN ORVEN! ###", " ", " "}, &missing));
     EXPECT_FALSE(noxel.running());
     EXPECT_FALSE(pilvar.running());
+}
+
+// A second console started on the display of a live one (here in its
+// directory, which it refuses) opens its status console where both are
+// seen: the two lie apart on the screen, each with room above it for a
+// title bar, and the first's lines show as they did before the second
+// came, while the second's refusal stays up.
+TEST_P(OrvenWindow, ASecondsStatusConsoleOpensWhereBothAreSeen) {
+    const Screen s = GetParam();
+    const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+    ScratchDir bin;
+    OrvenRun run(s.w, s.h, StandInBin(bin));
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForOutput("SELECT A MODEL CONNECT BUTTON", 60)) << run.Output();
+    WindowGeometry first, list;
+    ASSERT_TRUE(run.FindWindow(kStatusTitle, first));
+    ScreenReader screen(run.x.display());
+    ASSERT_TRUE(screen.ok());
+    std::vector<Row> rows;
+    ASSERT_TRUE(StillStatusRows(run, screen, list, rows));
+    const std::vector<unsigned char> before = screen.Region(first.x, first.y, first.w, first.h);
+    ASSERT_FALSE(before.empty());
+
+    const ScratchDir outputs;
+    ChildProcess second = run.StartAnother(outputs.file("second.out"));
+    ASSERT_TRUE(second.waitForText(kPauseNotice, 60000)) << second.output();
+    std::vector<WindowGeometry> both;
+    const int firstAt = StackedAt(screen.ShownWindows(), first);
+    // The second's status console, once it has drawn its refusal.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            both = run.FindWindows(kStatusTitle);
+            if (both.size() != 2) return false;
+            const std::vector<ScreenReader::Window> shown = screen.ShownWindows();
+            for (const WindowGeometry& g : both) {
+                const int at = StackedAt(shown, g);
+                if (at < 0) return false;
+                if (at != firstAt && !DrawnPicture(screen.OwnPixels(shown[at].id))) return false;
+            }
+            return true;
+        },
+        20000, 50))
+        << both.size() << " status consoles shown";
+    EXPECT_TRUE(run.Screenshot("second_status_console_" + size));
+    for (const WindowGeometry& g : both) {
+        EXPECT_GE(g.x, 0) << size;
+        EXPECT_GE(g.y, kTitleBarRows) << size;
+        EXPECT_LE(g.x + g.w, s.w) << size;
+        EXPECT_LE(g.y + g.h, s.h) << size;
+    }
+    const WindowGeometry& a = both[0];
+    const WindowGeometry& b = both[1];
+    const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h + kTitleBarRows <= b.y ||
+                       b.y + b.h + kTitleBarRows <= a.y;
+    EXPECT_TRUE(apart) << size << ": status consoles at " << a.x << "," << a.y << " " << a.w << "x"
+                       << a.h << " and " << b.x << "," << b.y << " " << b.w << "x" << b.h;
+    EXPECT_EQ(screen.Region(first.x, first.y, first.w, first.h), before)
+        << size << ": the first's status console no longer shows as it did";
+
+    ASSERT_TRUE(second.Signal(SIGTERM));
+    EXPECT_EQ(second.wait(20000), 0) << second.output();
+    EXPECT_TRUE(run.program.running()) << run.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OrvenWindow,

@@ -3,6 +3,7 @@
 // Info, the SET commands, the analog value form, every accessibility code,
 // and the GUI hand-off of the worker threads.
 #include "AnalogValueForm.h"
+#include "ChildProcess.h"
 #include "ConsoleRecorder.h"
 #include "ConsoleWindow.h"
 #include "InfoWindow.h"
@@ -27,9 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,21 +155,17 @@ TEST_F(ConsoleTest, WidgetsOfEachLayoutMode) {
         EXPECT_EQ(console.TitleBox() != nullptr, c.clocks);
         // The toolkit's own separator is the tab too, which Weather keeps.
         EXPECT_EQ(console.TraceBrowser()->column_char(), '\t');
-        // Weather's list stands inside its frame, as high as its whole
-        // rows; the frame carries the label.
-        const Fl_Widget* framed = console.TraceBrowser();
-        if (c.layout == kWeatherLayout) {
-            const Rect list = Of(console.TraceBrowser());
-            EXPECT_EQ(list.x, 17);
-            EXPECT_EQ(list.y, 502);
-            EXPECT_EQ(list.w, 801);
-            EXPECT_LE(list.h, 156);
-            framed = nullptr;
-            for (int i = 0; i < console.children(); ++i)
-                if (Of(console.child(i)) == Rect{15, 500, 805, 160}) framed = console.child(i);
-            ASSERT_TRUE(framed);
-        }
-        EXPECT_EQ(Of(framed), (Rect{15, 500, 805, 160}));
+        // The list stands inside its frame, as high as its whole rows; the
+        // frame carries the label.
+        const Rect list = Of(console.TraceBrowser());
+        EXPECT_EQ(list.x, 17);
+        EXPECT_EQ(list.y, 502);
+        EXPECT_EQ(list.w, 801);
+        EXPECT_LE(list.h, 156);
+        const Fl_Widget* framed = nullptr;
+        for (int i = 0; i < console.children(); ++i)
+            if (Of(console.child(i)) == Rect{15, 500, 805, 160}) framed = console.child(i);
+        ASSERT_TRUE(framed);
         EXPECT_STREQ(framed->label(), "Model Output");
         EXPECT_STREQ(console.label(), "TEST");
         EXPECT_EQ(console.type(), FL_DOUBLE_WINDOW);
@@ -189,7 +189,87 @@ TEST_F(ConsoleTest, ScaledLayoutOnTheSmallScreens) {
         EXPECT_EQ(Of(console.ModelList()), c.list);
         EXPECT_EQ(console.ModelList()->labelsize(), c.listLabel);
         EXPECT_EQ(Of(console.ElapsedOutput()), c.elapsed);
-        EXPECT_EQ(Of(console.TraceBrowser()), c.trace);
+        // The trace's list inside its 2-pixel frame, whole rows high.
+        const Rect list = Of(console.TraceBrowser());
+        EXPECT_EQ(list.x, c.trace.x + 2);
+        EXPECT_EQ(list.y, c.trace.y + 2);
+        EXPECT_EQ(list.w, c.trace.w - 4);
+        EXPECT_LE(list.h, c.trace.h - 4);
+    }
+}
+
+// The trace as it shows at each screen size: its text scales with the
+// window, so the list shows as many rows as at 1280x1024 less one at most
+// (a row's height is a whole number of pixels); and however far the trace
+// has scrolled, the list's top row shows whole: its first ink is as tall as
+// a row's, never the foot of a row cut across (a header's underline alone).
+TEST_F(ConsoleTest, TraceRowsScaleWithTheWindowAndShowWholeAsTheTraceScrolls) {
+    // Any ink: a third of the way from the ground to the text's white (the
+    // round digits' anti-aliased tops and feet are faint at the small sizes).
+    const Rgb ground{42, 66, 90}, faint{113, 129, 145};
+    ScreenReader screen(g_x->display());
+    ASSERT_TRUE(screen.ok());
+    struct Size {
+        int w, h;
+    };
+    int rowsAtDesign = 0;
+    for (const Size s : {Size{1280, 1024}, Size{1024, 768}, Size{800, 600}}) {
+        const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+        SCOPED_TRACE(size);
+        UseScreen(s.w, s.h);
+        TestConsole console(kEngineLayout);
+        console.show();
+        // The list inside the trace's design frame (2 pixels), left of its
+        // scroll bar.
+        ScreenScale& scale = *ScreenScale::Instance();
+        const int frame = 2, x = scale.X(15) + frame, y = scale.Y(500) + frame;
+        const int w = scale.X(805) - 2 * frame - Fl::scrollbar_size(), h = scale.Y(160) - 2 * frame;
+        console.SetSelection(6, db->records[6].name);
+        console.TraceSelection();
+        int most = 0;
+        for (int tick = 0; tick < 40; ++tick) {
+            char clock[32];
+            std::snprintf(clock, sizeof clock, "000:00:%02d.%03d", tick / 2, tick % 2 * 500);
+            console.TraceTick(clock);
+            std::vector<unsigned char> pixels;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    Fl::wait(0.01);
+                    Fl::flush();
+                    XSync(fl_display, False);
+                    pixels = screen.OwnPixels(fl_xid(&console));
+                    return !console.damage() && DrawnPicture(pixels);
+                },
+                10000, 5));
+            ASSERT_EQ(pixels.size(), size_t(console.w()) * console.h() * 3);
+            std::vector<unsigned char> list;
+            for (int row = y; row < y + h; ++row)
+                list.insert(list.end(), &pixels[(size_t(row) * console.w() + x) * 3],
+                            &pixels[(size_t(row) * console.w() + x + w) * 3]);
+            const std::vector<InkRun> runs = InkRows(list, w, h, ground, faint);
+            ASSERT_FALSE(runs.empty()) << "tick " << tick;
+            // Most rows are lines of values: the height their run takes
+            // most often is a row's. An underline is a run of its own,
+            // lower than half of it.
+            std::map<int, int> heights;
+            for (const InkRun& r : runs) ++heights[r.length];
+            const int letters =
+                std::max_element(heights.begin(), heights.end(), [](auto a, auto b) {
+                    return a.second < b.second;
+                })->first;
+            EXPECT_GE(runs.front().length, letters)
+                << "tick " << tick << ": the list's top shows a run of ink " << runs.front().length
+                << " rows tall at row " << runs.front().first << " of " << h << ", a row's "
+                << letters;
+            most = std::max(most, static_cast<int>(std::count_if(
+                                      runs.begin(), runs.end(),
+                                      [&](const InkRun& r) { return 2 * r.length >= letters; })));
+        }
+        if (s.w == 1280) rowsAtDesign = most;
+        EXPECT_GE(most, rowsAtDesign - 1)
+            << most << " rows shown, " << rowsAtDesign << " at 1280x1024; text size "
+            << console.TraceBrowser()->textsize();
+        console.hide();
     }
 }
 

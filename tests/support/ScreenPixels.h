@@ -131,6 +131,10 @@ class MappedWindows {
     std::thread watcher_;
 };
 
+// The rows a window the program opens keeps free above it, for a window
+// manager's title bar.
+inline constexpr int kTitleBarRows = 30;
+
 // The readable floor a trainee's text is held to on the screen at every
 // size: capitals at least 6 px tall. The tests hold texts to this number,
 // not to the program's own constant, so that a lowered floor shows.
