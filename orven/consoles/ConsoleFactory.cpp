@@ -144,13 +144,8 @@ constexpr ConsoleRow kConsoles[kSubsystems] = {
      {MasterConsole::LccMonitorEntry, MasterConsole::EngineTabThread, ConsoleWindow::ClockThread}},
 };
 
-constexpr bool RowsFollowTheConsolesTable() {
-    for (int i = 0; i < kSubsystems; ++i)
-        if (kConsoles[i].console != kConsoleRows[i].console) return false;
-    return true;
-}
 static_assert(
-    RowsFollowTheConsolesTable(),
+    FollowsTheConsolesTable(kConsoles, &ConsoleRow::console),
     "data/consoles.tsv: the consoles' builders (kConsoles) take the table's consoles in its order");
 
 const ConsoleRow* RowOf(int index) {

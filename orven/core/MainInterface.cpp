@@ -46,13 +46,8 @@ constexpr SubsystemRow kRows[kSubsystems] = {
     {"ECLSS", 707, kEclssConsole},     {"MASTER", 738, kMasterLccConsole},
 };
 
-constexpr bool RowsFollowTheConsolesTable() {
-    for (int i = 0; i < kSubsystems; ++i)
-        if (kRows[i].consoleId != kConsoleRows[i].console) return false;
-    return true;
-}
 static_assert(
-    RowsFollowTheConsolesTable(),
+    FollowsTheConsolesTable(kRows, &SubsystemRow::consoleId),
     "data/consoles.tsv: the main window's rows (kRows) take the table's consoles in its order");
 
 constexpr const char* kLauncherPictures[3] = {

@@ -94,7 +94,16 @@ def header_text(rows, blocks):
         lines.append('    {%s, %s, ConsoleColumn::%s, %s, %s},  // %s'
                      % (constant_name(console), 'true' if colours else 'false', COLUMNS[column], cells,
                         '0' if block == '-' else block, console))
-    lines.append('};')
+    lines += ['};', '',
+              '// A hand-written array of rows, one a console, follows the table: its',
+              "// rows' consoles are the table's, in the table's order.",
+              'template <class Row, int N>',
+              'constexpr bool FollowsTheConsolesTable(const Row (&rows)[N], int Row::*console) {',
+              '    if (N != kSubsystems) return false;',
+              '    for (int i = 0; i < N; ++i)',
+              '        if (rows[i].*console != kConsoleRows[i].console) return false;',
+              '    return true;',
+              '}']
     return '\n'.join(lines + ['', '}  // namespace orven', ''])
 
 
