@@ -59,7 +59,7 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new SampleDisplayEnviron
         Fl::lock();
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
         db->Clear();
-        db->ReadDataBaseFile();
+        ASSERT_TRUE(db->ReadDataBaseFile());
     }));
 
 void RunFor(double seconds) {

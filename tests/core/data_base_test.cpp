@@ -77,7 +77,7 @@ class DataBaseFile : public ::testing::Test {
         db = std::make_unique<ModelVariablesDataBase>();
         db->UseNameDirectory(directory, 2);
         db->Clear();
-        db->ReadDataBaseFile();
+        ASSERT_TRUE(db->ReadDataBaseFile());
     }
     ScratchDir dir;
     RealIndexTableEntry directory[2] = {Entry("LCC_WIND_SPEED", 5, 0, 1),
@@ -176,7 +176,7 @@ TEST_F(DataBaseFile, NamesWithCapitalLccGoToTheLccList) {
     EXPECT_EQ(db->nameDirectory, nullptr);
     // Cleared and read again, the lists hold each record once.
     db->Clear();
-    db->ReadDataBaseFile();
+    ASSERT_TRUE(db->ReadDataBaseFile());
     EXPECT_EQ(db->lccIndexes, std::vector<int>({5}));
     EXPECT_EQ(db->otherIndexes, others);
 }
@@ -276,7 +276,7 @@ TEST(DataBaseFileUnusable, IsNamedOnTheStatusLines) {
         auto db = std::make_unique<ModelVariablesDataBase>();
         db->SetStatusSink(&sink);
         db->Clear();
-        db->ReadDataBaseFile();
+        EXPECT_TRUE(db->ReadDataBaseFile()) << c.what;
         const bool named =
             std::find(sink.lines.begin(), sink.lines.end(), line) != sink.lines.end();
         EXPECT_EQ(named, c.named) << c.what;

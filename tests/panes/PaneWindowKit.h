@@ -68,7 +68,7 @@ class PanePicture : public PaneWindow, public ::testing::WithParamInterface<Pict
     // it takes the colour the picture left current.
     static void SetValues(int type, bool failing = false) {
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-        db->ReadDataBaseFile();
+        ASSERT_TRUE(db->ReadDataBaseFile());
         db->settings.blinkData[type].store(0);
         int n = 0;
         for (int line = 0; line < kModelRecords; ++line) {
