@@ -1,6 +1,8 @@
 #include "Failure.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace orven {
@@ -33,6 +35,11 @@ std::string Failure::Words() const {
         case Step::kWrite: lead = "cannot write: "; break;
     }
     return lead + std::string(std::strerror(error_));
+}
+
+void ResultMisused(const char* what) {
+    std::fprintf(stderr, "Result misused: %s\n", what);
+    std::abort();
 }
 
 }  // namespace orven

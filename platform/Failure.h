@@ -55,34 +55,54 @@ class Failure {
     unsigned owner_;  // of kAnotherUsersFile
 };
 
-// A value, or the Failure that kept it from being made.
+// A misuse of a Result (its value asked of a failure, its failure asked of a
+// success) is a fault of the caller: the line names it and the process
+// aborts, in every build, so it never reads what is not there.
+[[noreturn]] void ResultMisused(const char* what);
+
+// A value, or the Failure that kept it from being made. It is never dropped
+// unlooked at.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
   public:
     Result(T value) : held_(std::move(value)) {}
     Result(Failure failure) : held_(std::move(failure)) {}
     explicit operator bool() const { return held_.index() == 0; }
-    T& operator*() { return std::get<T>(held_); }
-    const T& operator*() const { return std::get<T>(held_); }
-    T* operator->() { return &std::get<T>(held_); }
-    const T* operator->() const { return &std::get<T>(held_); }
+    T& operator*() { return *Value(); }
+    const T& operator*() const { return *Value(); }
+    T* operator->() { return Value(); }
+    const T* operator->() const { return Value(); }
     T value_or(T other) const { return *this ? **this : std::move(other); }
     // Only for a result without its value.
-    const Failure& failure() const { return std::get<Failure>(held_); }
+    const Failure& failure() const {
+        const Failure* f = std::get_if<Failure>(&held_);
+        if (!f) ResultMisused("the failure of a result that holds its value");
+        return *f;
+    }
 
   private:
+    T* Value() {
+        T* v = std::get_if<T>(&held_);
+        if (!v) ResultMisused("the value of a result that holds a failure");
+        return v;
+    }
+    const T* Value() const { return const_cast<Result*>(this)->Value(); }
     std::variant<T, Failure> held_;
 };
 
-// Done, or the Failure that kept it from being done.
+// Done, or the Failure that kept it from being done. It is never dropped
+// unlooked at.
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
   public:
     Result() = default;
     Result(Failure failure) : failure_(std::move(failure)) {}
     explicit operator bool() const { return !failure_; }
     // Only for a result that was not done.
-    const Failure& failure() const { return *failure_; }
+    const Failure& failure() const {
+        if (!failure_) ResultMisused("the failure of a result that was done");
+        return *failure_;
+    }
 
   private:
     std::optional<Failure> failure_;

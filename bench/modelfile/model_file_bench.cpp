@@ -5,9 +5,11 @@
 // and one timer of 100,000 holds within 10 s; each in 1 GB. The validation
 // refuses the chain at its head (it is no model of the sample's indexes), so
 // the validator's reading of the host's verdict on it, every variable, is
-// timed on its own, against the same goals; beside them, the host's own time
-// for its verdict.
+// timed on its own, within twice the host's own time and memory for its
+// verdict; beside the sample and the chain, the host's own --check.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,27 +74,87 @@ std::string ManyHolds(const std::string& model, int holds) {
     return out.str();
 }
 
-// The slowest of kRuns runs of `argv`, which must end as `want` says
-// (status and a line of its output); a negative time when one does not.
-double Slowest(const std::vector<std::string>& argv, int status, const std::string& line) {
-    double worst = 0;
-    for (int run = 0; run < kRuns; ++run) {
+// The slowest and the median of kRuns runs of a program, and the peak
+// memory of the largest process of any of them.
+struct Figures {
+    double slowest = -1, median = -1;  // negative: a run did not end as it must
+    long peakKb = 0;
+};
+
+// One run of `argv` to its end, from a process of its own, so that the peak
+// memory read is that of this run's processes alone: its time, exit status,
+// output, and the largest resident size of the run's processes.
+struct OneRun {
+    double seconds = -1;
+    int status = -1;
+    long peakKb = 0;
+    std::string output;
+};
+
+OneRun RunOnce(const std::vector<std::string>& argv) {
+    int ends[2];
+    if (pipe(ends) != 0) return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(ends[0]);
         const auto start = std::chrono::steady_clock::now();
         const RunResult r = RunToEnd(Launch(argv), 120000);
-        worst = std::max(
-            worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (r.status != status || r.output.find(line) == std::string::npos) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rusage use{};
+        getrusage(RUSAGE_CHILDREN, &use);
+        const std::string report = std::to_string(seconds) + " " + std::to_string(r.status) + " " +
+                                   std::to_string(use.ru_maxrss) + "\n" + r.output;
+        for (size_t at = 0; at < report.size();) {
+            const ssize_t n = write(ends[1], report.data() + at, report.size() - at);
+            if (n <= 0) _exit(1);
+            at += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string report;
+    char buf[65536];
+    for (ssize_t n; (n = read(ends[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    OneRun run;
+    std::istringstream head(report.substr(0, report.find('\n')));
+    if (!(head >> run.seconds >> run.status >> run.peakKb)) return {};
+    run.output = report.substr(report.find('\n') + 1);
+    return run;
+}
+
+// kRuns runs of `argv`, each of which must end as `status` and a line of its
+// output say.
+Figures Measure(const std::vector<std::string>& argv, int status, const std::string& line) {
+    Figures f;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        const OneRun r = RunOnce(argv);
+        if (r.seconds < 0 || r.status != status || r.output.find(line) == std::string::npos) {
             std::printf("%s: unexpected end (status %d):\n%s\n", argv[1].c_str(), r.status,
                         r.output.substr(0, 2000).c_str());
-            return -1;
+            return {};
         }
+        times.push_back(r.seconds);
+        f.peakKb = std::max(f.peakKb, r.peakKb);
     }
-    return worst;
+    std::sort(times.begin(), times.end());
+    f.slowest = times.back();
+    f.median = times[times.size() / 2];
+    return f;
 }
 
 // The whole validation of `dir`.
-double Validate(const std::string& dir, int status, const std::string& line) {
-    return Slowest({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py", dir, "--host",
+Figures Validate(const std::string& dir, int status, const std::string& line) {
+    return Measure({ORVEN_PYTHON, std::string(ORVEN_DATAGEN_DIR) + "/validate.py", dir, "--host",
                     ModelHostProcess::binary()},
                    status, line);
 }
@@ -100,41 +162,34 @@ double Validate(const std::string& dir, int status, const std::string& line) {
 // The validator's reading of the host's verdict on the model of `dir`,
 // which the validation leaves out for a model of other indexes than the
 // sample's (verdict_bench.py); it must read `vars` variables.
-double ReadVerdict(const std::string& dir, const std::string& vars) {
-    return Slowest(
+Figures ReadVerdict(const std::string& dir, const std::string& vars) {
+    return Measure(
         {ORVEN_PYTHON, ORVEN_VERDICT_BENCH, ORVEN_DATAGEN_DIR, dir, ModelHostProcess::binary()}, 0,
         vars + " variables read");
 }
 
-// The slowest of kRuns verdicts of the host alone on `model` (its own part
-// of a validation, for comparison); a negative time when one fails.
-double HostAlone(const std::string& model) {
-    double worst = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        const RunResult r =
-            RunToEnd(Launch({"/bin/sh", "-c", "exec \"$0\" --check \"$1\" >/dev/null",
-                             ModelHostProcess::binary(), model}),
-                     120000);
-        worst = std::max(
-            worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (r.status != 0) {
-            std::printf("%s: the host's verdict ends with status %d:\n%s\n", model.c_str(),
-                        r.status, r.output.substr(0, 2000).c_str());
-            return -1;
-        }
-    }
-    return worst;
+// The host's own verdict on `model` (its own part of a validation, for
+// comparison).
+Figures HostAlone(const std::string& model) {
+    return Measure({"/bin/sh", "-c", "\"$0\" --check \"$1\" >/dev/null; echo verdict $?",
+                    ModelHostProcess::binary(), model},
+                   0, "verdict 0");
 }
 
 // Prints a figure against its goals; false when it misses one.
-bool Report(const char* what, double seconds, double goal) {
-    rusage use{};
-    getrusage(RUSAGE_CHILDREN, &use);  // the largest child so far
-    const bool met = seconds >= 0 && seconds <= goal && use.ru_maxrss <= kGoalKb;
-    std::printf("%-40s slowest of %d: %6.2f s (goal %.2f s), peak %7ld KB (goal %ld KB): %s\n",
-                what, kRuns, seconds, goal, use.ru_maxrss, kGoalKb, met ? "met" : "MISSED");
+bool Report(const char* what, const Figures& f, double goalSeconds, long goalKb = kGoalKb) {
+    const bool met = f.slowest >= 0 && f.slowest <= goalSeconds && f.peakKb <= goalKb;
+    std::printf(
+        "%-42s slowest of %d: %6.2f s, median %6.2f s (goal %.2f s), peak %7ld KB (goal %ld KB): "
+        "%s\n",
+        what, kRuns, f.slowest, f.median, goalSeconds, f.peakKb, goalKb, met ? "met" : "MISSED");
     return met;
+}
+
+// Prints the host's own figure beside the rows that include it.
+void ReportHost(const Figures& f) {
+    std::printf("%-42s slowest of %d: %6.2f s, median %6.2f s, peak %7ld KB\n",
+                "  of it the host's own --check", kRuns, f.slowest, f.median, f.peakKb);
 }
 
 }  // namespace
@@ -148,13 +203,14 @@ int main() {
     const std::string sample = dir.file("sample");
     fs::copy(ORVEN_SAMPLE_DIR, sample, fs::copy_options::recursive);
     const std::string meets = "meets every rule";
-    const double base = Validate(sample, 0, meets);
+    const Figures base = Validate(sample, 0, meets);
     bool met = Report("the sample", base, kSampleSeconds);
+    ReportHost(HostAlone(sample + kModel));
 
     const std::string model = ReadFile(sample + kModel);
     if (!WriteFile(sample + kModel, ManyHolds(model, 100000))) return 2;
     met = Report("the sample, its countdown of 100,000 holds", Validate(sample, 0, meets),
-                 2 * base) &&
+                 2 * base.slowest) &&
           met;
 
     const std::string breach = "needs \"model NAME\"";  // no model of the sample: one breach
@@ -163,10 +219,13 @@ int main() {
     if (!WriteFile(sample + kModel, Chain(1048575))) return 2;
     met = Report("follow chain of 1,048,575 links", Validate(sample, 1, breach), kLargeSeconds) &&
           met;
-    met = Report("  its verdict read, every variable", ReadVerdict(sample, "1048575"),
-                 kLargeSeconds) &&
+    // Its verdict read, within twice the host's own time and memory.
+    const Figures host = HostAlone(sample + kModel);
+    const Figures read = ReadVerdict(sample, "1048575");
+    met = Report("  its verdict read, every variable", read,
+                 host.slowest < 0 ? -1 : std::min(kLargeSeconds, 2 * host.slowest),
+                 std::min(kGoalKb, 2 * host.peakKb)) &&
           met;
-    std::printf("%-40s slowest of %d: %6.2f s\n", "  of it the host alone", kRuns,
-                HostAlone(sample + kModel));
+    ReportHost(host);
     return met ? 0 : 1;
 }

@@ -134,7 +134,7 @@ TEST_P(EngineFit, ValuesAndUnitsOfTheEngineTabsFitTheirRoom) {
     ScreenScale& scale = *ScreenScale::Instance();
     ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
     db->Clear();
-    db->ReadDataBaseFile();
+    ASSERT_TRUE(db->ReadDataBaseFile());
     auto console = std::make_unique<MasterConsole>(0, 0, scale.X(835), scale.Y(670), kMasterLayout,
                                                    99, "Model Output", nullptr, "INTEGRATION");
     const std::string at = std::to_string(g_screenW) + "x" + std::to_string(g_screenH);

@@ -1,7 +1,8 @@
 // The Weather Statements list past the last statement, in this process
 // against the real relays and the emulated model host: hints played after
-// the last statement read (the sample holds kHintStatements) add no rows,
-// and the last stays the list's last line, in view.
+// the last statement read (the sample holds kHintStatements, 25 as this
+// test means) add no rows, and the last stays the list's last line, in
+// view.
 #include "ConsoleFactory.h"
 #include "Counts.h"
 #include "MainInterface.h"
@@ -85,12 +86,14 @@ TEST(HintStatements, HintsPastTheLastStatementKeepItInView) {
     hints.join();
     Fl::wait(0.1);
     EXPECT_EQ(played.load(), kHintStatements + 3);
-    EXPECT_EQ(list->size(), kHintStatements);
+    for (const int count : {kHintStatements, 25}) {
+        EXPECT_EQ(list->size(), count);
+        EXPECT_EQ(main->HintIndex(), count);
+    }
     ASSERT_GE(list->size(), 1);
     const std::string last = list->text(list->size()) ? list->text(list->size()) : "";
     EXPECT_EQ(last.rfind("All hints of this sequence have been shown.", 0), 0u) << last;
     EXPECT_TRUE(list->displayed(list->size()));
-    EXPECT_EQ(main->HintIndex(), kHintStatements);
 
     weather->hide();
     main->hide();

@@ -74,7 +74,7 @@ TEST(MasterConsoleWithRelays, ReadOutsTraceAndCommands) {
     ASSERT_EQ(db->AttachModelServer(), 0) << relays.noxel->output();
     ASSERT_EQ(db->AttachNameDirectory(), 0);
     db->Clear();
-    db->ReadDataBaseFile();
+    ASSERT_TRUE(db->ReadDataBaseFile());
 
     OrvenConsoleFactory factory;
     auto* console = dynamic_cast<MasterConsole*>(factory.CreateConsole(7, 445, 285, 835, 670));

@@ -64,13 +64,8 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new SampleDisplayEnviron
         Fl::lock();
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
         db->Clear();
-        db->ReadDataBaseFile();
+        ASSERT_TRUE(db->ReadDataBaseFile());
     }));
-
-void RunFor(double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) Fl::wait(0.05);
-}
 
 // The command a toggle sends: its variable as data/commands.tsv names it.
 std::string Set(const char* name, bool on) {
@@ -81,6 +76,28 @@ std::string Shot(const std::string& name) {
     std::string file = ProgramDisplay().dir().file(name + ".png");
     ScreenShot(ProgramDisplay().x().display(), file);
     return file;
+}
+
+// Runs `ask` and then the toolkit until the console's pane has drawn again
+// and the server shows that picture (DrawShown).
+void AwaitPaneDrawn(VideoConsole* c, const std::function<void()>& ask) {
+    // A connection of its own each time: none outlives the display.
+    ScreenReader screen(ProgramDisplay().x().display());
+    AnimationPane* pane = c->Pane();
+    int since = 0;
+    ASSERT_TRUE(DrawShown(
+        screen, fl_xid(pane), fl_display,
+        [&] {
+            ask();
+            since = pane->Updates();
+            pane->redraw();
+        },
+        [&] {
+            Fl::wait(0.01);
+            return pane->Updates() > since;
+        },
+        20000))
+        << "the pane's picture was not seen on the screen";
 }
 
 class VideoConsoleTest : public ::testing::Test {
@@ -407,10 +424,10 @@ TEST_F(VideoConsoleTest, TankPaneShowsTheVideoUnderItsOverlay) {
     VideoConsole* c = Tank();
     c->show();
     c->Pane()->SetModelType(4);
-    RunFor(1.0);
-    c->TankPass();
-    c->Handoff().RunPending();
-    RunFor(2.0);
+    ASSERT_NO_FATAL_FAILURE(AwaitPaneDrawn(c, [c] {
+        c->TankPass();
+        c->Handoff().RunPending();
+    }));
     std::string shot = Shot("video_console_tank");
     std::string colours = RegionColours(shot, 345 + 255, 185 + 75, 560, 400);
     EXPECT_NE(colours.find("#FFFFFF"), std::string::npos) << colours;
@@ -471,10 +488,9 @@ TEST_F(VideoConsoleTest, TankPaneSwitchesBetweenVideoAnd3DScene) {
     VideoConsole* c = Tank();
     c->show();
     c->Pane()->SetModelType(4);
-    RunFor(1.0);
+    ASSERT_NO_FATAL_FAILURE(AwaitPaneDrawn(c, [] {}));
     std::string video = Shot("tank_console_2d");
-    VideoConsole::Show3D_cb(nullptr, c);
-    RunFor(3.0);
+    ASSERT_NO_FATAL_FAILURE(AwaitPaneDrawn(c, [c] { VideoConsole::Show3D_cb(nullptr, c); }));
     EXPECT_EQ(c->Pane()->ViewMode(), 1);
     std::string scene = Shot("tank_console_3d");
     auto pane = [](const std::string& png) {
@@ -484,8 +500,7 @@ TEST_F(VideoConsoleTest, TankPaneSwitchesBetweenVideoAnd3DScene) {
     // The lit scene: many shades.
     std::string shades = pane(scene);
     EXPECT_GT(std::count(shades.begin(), shades.end(), '\n'), 50);
-    VideoConsole::Show2D_cb(nullptr, c);
-    RunFor(1.0);
+    ASSERT_NO_FATAL_FAILURE(AwaitPaneDrawn(c, [c] { VideoConsole::Show2D_cb(nullptr, c); }));
     EXPECT_EQ(c->Pane()->ViewMode(), 0);
     EXPECT_NE(pane(Shot("tank_console_2d_again")).find("#FFFFFF"), std::string::npos);
     delete c;

@@ -77,7 +77,7 @@ class DataBaseFile : public ::testing::Test {
         db = std::make_unique<ModelVariablesDataBase>();
         db->UseNameDirectory(directory, 2);
         db->Clear();
-        db->ReadDataBaseFile();
+        ASSERT_TRUE(db->ReadDataBaseFile());
     }
     ScratchDir dir;
     RealIndexTableEntry directory[2] = {Entry("LCC_WIND_SPEED", 5, 0, 1),
@@ -176,7 +176,7 @@ TEST_F(DataBaseFile, NamesWithCapitalLccGoToTheLccList) {
     EXPECT_EQ(db->nameDirectory, nullptr);
     // Cleared and read again, the lists hold each record once.
     db->Clear();
-    db->ReadDataBaseFile();
+    ASSERT_TRUE(db->ReadDataBaseFile());
     EXPECT_EQ(db->lccIndexes, std::vector<int>({5}));
     EXPECT_EQ(db->otherIndexes, others);
 }
@@ -217,25 +217,30 @@ TEST(DataBaseFileUnreadable, IsRefusedWithTheReason) {
     }
 }
 
-// A file over the cap is read up to it, with a line saying so.
+// A file over the cap is read up to it, with a line saying so: the table's
+// cap, and 1 MiB, the cap this test means (a reader that takes another than
+// the table's fails one of them).
 TEST(DataBaseFileOverlong, IsReadUpToTheCapAndNamed) {
-    std::string text = "118 1 0 TORQ1_CHAMBER_PRESS\n";
-    while (text.size() < static_cast<size_t>(kMaxDataBaseFileBytes)) text += "# filler\n";
-    text += "7 2 0 PAST_THE_CAP\n";
-    ScratchDir dir;
-    ASSERT_TRUE(dir.write(kDataBaseFile, text));
-    dir.enter();
-    LineSink sink;
-    auto db = std::make_unique<ModelVariablesDataBase>();
-    db->SetStatusSink(&sink);
-    db->Clear();
-    EXPECT_TRUE(db->ReadDataBaseFile());
-    EXPECT_EQ(db->otherIndexes, std::vector<int>({118}));
-    // The cap in KB, as the line names it (1024 for the table's 1 MiB).
-    const std::string kb = std::to_string(kMaxDataBaseFileBytes / 1024);
-    EXPECT_EQ(sink.lines, std::vector<std::string>({" Data base file " +
-                                                    std::string(kDataBaseFile) + " is over " + kb +
-                                                    " KB: only its first " + kb + " KB are read"}));
+    for (const long cap : {kMaxDataBaseFileBytes, 1048576L}) {
+        SCOPED_TRACE(cap);
+        std::string text = "118 1 0 TORQ1_CHAMBER_PRESS\n";
+        while (text.size() < static_cast<size_t>(cap)) text += "# filler\n";
+        text += "7 2 0 PAST_THE_CAP\n";
+        ScratchDir dir;
+        ASSERT_TRUE(dir.write(kDataBaseFile, text));
+        dir.enter();
+        LineSink sink;
+        auto db = std::make_unique<ModelVariablesDataBase>();
+        db->SetStatusSink(&sink);
+        db->Clear();
+        EXPECT_TRUE(db->ReadDataBaseFile());
+        EXPECT_EQ(db->otherIndexes, std::vector<int>({118}));
+        // The cap in KB, as the line names it.
+        const std::string kb = std::to_string(cap / 1024);
+        EXPECT_EQ(sink.lines, std::vector<std::string>(
+                                  {" Data base file " + std::string(kDataBaseFile) + " is over " +
+                                   kb + " KB: only its first " + kb + " KB are read"}));
+    }
 }
 
 // Text that is no data base file: bytes of every value, blanks and line
@@ -276,7 +281,7 @@ TEST(DataBaseFileUnusable, IsNamedOnTheStatusLines) {
         auto db = std::make_unique<ModelVariablesDataBase>();
         db->SetStatusSink(&sink);
         db->Clear();
-        db->ReadDataBaseFile();
+        EXPECT_TRUE(db->ReadDataBaseFile()) << c.what;
         const bool named =
             std::find(sink.lines.begin(), sink.lines.end(), line) != sink.lines.end();
         EXPECT_EQ(named, c.named) << c.what;

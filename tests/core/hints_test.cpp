@@ -446,6 +446,22 @@ TEST_F(Hints, AStatementKeepsItsFirst274Characters) {
     EXPECT_EQ(db->HintStatement(2), c.substr(0, 274) + "\n");
 }
 
+// The reader keeps the first statements of a longer file, as many as
+// counts.tsv says, and 25 is the count this test means: a reader that keeps
+// another number, the table's or not, fails one case.
+TEST_F(Hints, OnlyTheFirstTwentyFiveStatementsAreRead) {
+    const int lines = std::max(kHintStatements, 25) + 2;
+    std::string file;
+    for (int i = 0; i < lines; ++i) file += "statement " + std::to_string(i) + "\n";
+    ASSERT_TRUE(dir.write("Data/ModelVariablesAll/HintStatements.dat", file));
+    db->ReadHintStatements();
+    for (const int count : {kHintStatements, 25}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(db->HintStatement(count - 1), "statement " + std::to_string(count - 1) + "\n");
+        EXPECT_EQ(db->HintStatement(count), "");
+    }
+}
+
 // A hint file that is missing, or a FIFO or directory at its name, is said
 // to be unreadable on the status console at once, never waited on.
 TEST(HintFiles, UnreadableFilesAreReportedOnTheStatusConsole) {

@@ -186,21 +186,11 @@ TEST_P(OrvenStartedWithSignals, KeepsIgnoredOnesUnblocksAndStartsTheRelaysWithSi
 
     const ProcSignals ignored(orven, "SigIgn");
     ASSERT_TRUE(ignored.read);
-    // Starting a relay, or any thread, blocks every signal in the program
-    // for a moment (up to its return from fork() or clone()), which can
-    // come after the relay is up: the mask asserted is the first one seen
-    // without a stop signal blocked, within 10 s.
-    auto stopSignalBlocked = [](const ProcSignals& b) {
-        return !b.read || b.has(SIGHUP) || b.has(SIGINT) || b.has(SIGTERM);
-    };
-    ProcSignals blocked(orven, "SigBlk");
-    WaitFor(
-        [&] {
-            blocked = ProcSignals(orven, "SigBlk");
-            return !stopSignalBlocked(blocked);
-        },
-        10000, 20);
-    ASSERT_TRUE(blocked.read);
+    // Ready, the program idles in its event loop: the mask asserted is the
+    // one its main thread holds there, not one of the moments a thread
+    // being created blocks every signal in it.
+    const ProcSignals blocked = IdleBlockedSignals(orven, 10000);
+    ASSERT_TRUE(blocked.read) << "ORVEN's main thread was not seen idle in its event loop";
     for (int s : {SIGHUP, SIGINT, SIGTERM}) {
         EXPECT_EQ(ignored.has(s), Holds(c.ignored, s)) << "ORVEN, signal " << s;
         EXPECT_FALSE(blocked.has(s)) << "ORVEN, signal " << s;

@@ -1,7 +1,8 @@
 // The reader of files by name gives a failure its caller can ask: nothing
 // at the name (a missing file or folder on its way) is told apart from
 // what stands there and is no regular file, and from every other error,
-// each with the words the status lines show.
+// each with the words the status lines show. A result asked for what it
+// does not hold ends the process with a line, whichever way it is misused.
 #include "RegularFile.h"
 #include "ScratchDir.h"
 #include "TestLimit.h"
@@ -11,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
 namespace orven::testing {
 
@@ -57,6 +60,29 @@ TEST(RegularFile, AFailureSaysWhetherTheFileIsMissing) {
             EXPECT_EQ(f.Words(), c.words);
         }
     }
+}
+
+// Each misuse, of a value result and of a done-or-not one, aborts with the
+// same kind of line, in the release build as in the sanitizer build.
+TEST(ResultDeathTest, AskedForWhatItDoesNotHoldItAbortsWithALine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Result<std::vector<int>> value(std::vector<int>{7});
+    const Result<std::vector<int>> failed(Failure::System(ENOENT));
+    const Result<void> done;
+    const Result<void> notDone(Failure::Of(Failure::Kind::kFolder));
+    ASSERT_TRUE(value && done && !failed && !notDone);
+    const char* const kValueOfFailure =
+        "Result misused: the value of a result that holds a failure";
+    EXPECT_DEATH((void)(*failed).size(), kValueOfFailure);
+    EXPECT_DEATH((void)failed->size(), kValueOfFailure);
+    EXPECT_DEATH((void)value.failure().Words(),
+                 "Result misused: the failure of a result that holds its value");
+    EXPECT_DEATH((void)done.failure().Words(),
+                 "Result misused: the failure of a result that was done");
+    // Asked for what they hold, they give it.
+    EXPECT_EQ(value->front(), 7);
+    EXPECT_TRUE(failed.failure().Missing());
+    EXPECT_EQ(notDone.failure().Words(), "a folder is at the name");
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(Segments, FirstConnectAttachesTrackerValuesAndDirectory) {
     ASSERT_EQ(db.AttachNameDirectory(), 0);
     EXPECT_EQ(db.modelNameCount, 2);
     db.Clear();
-    db.ReadDataBaseFile();
+    ASSERT_TRUE(db.ReadDataBaseFile());
     EXPECT_EQ(db.records[5].discrete, 1);
     EXPECT_EQ(db.records[118].discrete, 0);
     float v = 0;

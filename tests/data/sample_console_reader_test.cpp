@@ -55,7 +55,7 @@ class ConsoleReadsSample : public ::testing::Test {
         db_->ReadHintTable(directory_.data(), n);
         db_->UseNameDirectory(directory_.data(), n);
         db_->Clear();
-        db_->ReadDataBaseFile();
+        ASSERT_TRUE(db_->ReadDataBaseFile());
         db_->ReadHintStatements();
     }
     void TearDown() override { EXPECT_EQ(chdir(cwd_), 0); }

@@ -21,8 +21,8 @@ inline std::unique_ptr<ModelVariablesDataBase> ReadSampleDataBase() {
     if (chdir(ORVEN_SAMPLE_DIR) != 0) return nullptr;
     auto db = std::make_unique<ModelVariablesDataBase>();
     db->Clear();
-    db->ReadDataBaseFile();
-    if (chdir(cwd) != 0) return nullptr;
+    const bool read = static_cast<bool>(db->ReadDataBaseFile());
+    if (chdir(cwd) != 0 || !read) return nullptr;
     return db;
 }
 

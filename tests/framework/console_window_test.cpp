@@ -60,7 +60,7 @@ class Display : public ::testing::Environment {
         ModelVariablesDataBase* sample = ModelVariablesDataBase::Instance();
         ASSERT_EQ(chdir(ORVEN_SAMPLE_DIR), 0);
         sample->Clear();
-        sample->ReadDataBaseFile();
+        ASSERT_TRUE(sample->ReadDataBaseFile());
         ASSERT_EQ(chdir("/"), 0);
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/x.H>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,11 +32,27 @@ class PaneWindow : public ::testing::Test {
         while (std::chrono::steady_clock::now() < end) Fl::wait(0.05);
     }
 
-    // Runs the toolkit until the pane has shown one more update.
-    static void AwaitUpdate(const ModelGlWindow& pane, int before) {
-        for (int i = 0; i < 200 && pane.Updates() <= before; ++i) Fl::wait(0.05);
-        ASSERT_GT(pane.Updates(), before);
-        Run(0.3);  // the server puts the swapped picture up
+    // Runs the toolkit until the update asked of the pane (since it had
+    // made `before` updates) is on the screen (DrawShown). A pane not shown
+    // yet is asked for a picture again once it shows.
+    static void AwaitUpdate(ModelGlWindow& pane, int before) {
+        // A connection of its own each time: none outlives the display.
+        ScreenReader screen(ProgramDisplay().x().display());
+        const bool shown = !screen.WindowPixels(fl_xid(&pane)).empty();
+        int since = before;
+        ASSERT_TRUE(DrawShown(
+            screen, fl_xid(&pane), fl_display,
+            [&] {
+                if (shown) return;
+                since = pane.Updates();
+                pane.redraw();
+            },
+            [&] {
+                Fl::wait(0.01);
+                return pane.Updates() > since;
+            },
+            20000))
+            << "the pane's update was not seen on the screen";
     }
 
     std::string Shot(const std::string& name) {
@@ -68,7 +85,7 @@ class PanePicture : public PaneWindow, public ::testing::WithParamInterface<Pict
     // it takes the colour the picture left current.
     static void SetValues(int type, bool failing = false) {
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-        db->ReadDataBaseFile();
+        ASSERT_TRUE(db->ReadDataBaseFile());
         db->settings.blinkData[type].store(0);
         int n = 0;
         for (int line = 0; line < kModelRecords; ++line) {

@@ -60,7 +60,7 @@ class TextContrast : public PaneWindow, public ::testing::WithParamInterface<Con
         ScreenScale::SetSizeSource(TestScreen);
         ScreenScale& scale = *ScreenScale::Instance();
         ModelVariablesDataBase* db = ModelVariablesDataBase::Instance();
-        db->ReadDataBaseFile();
+        ASSERT_TRUE(db->ReadDataBaseFile());
         db->settings.blinkData[c.modelType].store(0);
         for (int line = 0; line < kModelRecords; ++line) {
             const int v = db->lineTable[line];

@@ -23,17 +23,19 @@ TEST_F(PaneWindow, TankPaneShowsItsFrameLabelsAndOverlay) {
     pane.LoadVideo("Data/ExternalTank/ET_DRAINING_1040x749_composite.avi");
     pane.SetModelType(4);
     win.show();
-    Run(1.0);
+    ASSERT_NO_FATAL_FAILURE(AwaitUpdate(pane, pane.Updates()));
     EXPECT_TRUE(pane.StepFrame());
     EXPECT_EQ(pane.CurrentFrame(), 100);  // no value table: mass 0
+    int before = pane.Updates();
     pane.redraw();
-    Run(1.0);
+    ASSERT_NO_FATAL_FAILURE(AwaitUpdate(pane, before));
     std::string shot = Shot("pane_tank");
     // The tank's orange and the white label text.
     std::string colours = Colours(shot, 30, 35, 560, 400);
     EXPECT_NE(colours.find("#FFFFFF"), std::string::npos) << colours;
+    before = pane.Updates();
     pane.redraw_overlay();
-    Run(1.0);
+    ASSERT_NO_FATAL_FAILURE(AwaitUpdate(pane, before));
     shot = Shot("pane_tank_overlay");
     colours = Colours(shot, 30, 35, 560, 400);
     EXPECT_NE(colours.find("#FFFFFF"), std::string::npos) << colours;
@@ -48,31 +50,46 @@ TEST_F(PaneWindow, ModelPaneTurnsAndZoomsTheEngineByDrags) {
     pane.SetModelType(1);
     win.show();
     pane.SetViewMode(1);
-    Run(2.0);
+    // Each picture shot is the one of the view the pane holds, on the screen.
+    auto shotOfTheView = [&](const std::string& name) {
+        const int before = pane.Updates();
+        pane.redraw();
+        AwaitUpdate(pane, before);
+        return Shot(name);
+    };
     const int px = 10 + 20, py = 10 + 25;
-    std::string still = Shot("model_pane_front");
+    std::string still = shotOfTheView("model_pane_front");
     // The toolkit takes each step before the next comes.
     auto step = [&](std::vector<std::string> args) {
         Xdo(std::move(args));
         Run(0.3);
+    };
+    // The pane takes a drag's last step in its own time.
+    auto viewIs = [&](auto holds) {
+        return WaitFor(
+            [&] {
+                Fl::wait(0.01);
+                return holds(pane.View());
+            },
+            10000);
     };
     step({"mousemove", std::to_string(px + 200), std::to_string(py + 200)});
     step({"mousedown", "1"});
     step({"mousemove", std::to_string(px + 260), std::to_string(py + 230)});
     step({"mousemove", std::to_string(px + 300), std::to_string(py + 250)});
     step({"mouseup", "1"});
-    Run(1.0);
+    viewIs([](const auto& v) { return v.rotY == 100 && v.rotX == 50; });
     EXPECT_EQ(pane.View().rotY, 100);
     EXPECT_EQ(pane.View().rotX, 50);
-    std::string turned = Shot("model_pane_turned");
+    std::string turned = shotOfTheView("model_pane_turned");
     step({"mousemove", std::to_string(px + 300), std::to_string(py + 300)});
     step({"mousedown", "3"});
     step({"mousemove", std::to_string(px + 300), std::to_string(py + 350)});
     step({"mouseup", "3"});
-    Run(1.0);
+    viewIs([](const auto& v) { return v.zoom == 100; });
     // The right drag's first step counts from the last stored position.
     EXPECT_EQ(pane.View().zoom, 100);
-    std::string zoomed = Shot("model_pane_zoomed");
+    std::string zoomed = shotOfTheView("model_pane_zoomed");
     // The pictures differ, and the scene is drawn (more than black).
     auto same = [&](const std::string& a, const std::string& b) {
         return RunToEnd(Launch({"compare", "-metric", "AE", a, b, "null:"})).output == "0";

@@ -303,6 +303,33 @@ TEST(ParseLabels, LeadingBlankAfterALineWithoutTrailingBlankStoresAnEmptyToken) 
     EXPECT_EQ(labels[1].y, 3);
 }
 
+// A line is read in pieces of the reader's line cap (its line end counted),
+// each piece a line of its own, and a label's text is cut to the field cap:
+// readers.tsv's caps, and 274 and 49, the caps this test means.
+TEST(ParseLabels, LinesAndTextsAreCutToTheirCaps) {
+    const struct {
+        size_t line, field;
+    } caps[] = {{files::kLabelsReader.line, files::kLabelsReader.field}, {274, 49}};
+    for (const auto& cap : caps) {
+        SCOPED_TRACE(cap.line);
+        // The cap's piece ends inside a comment; what follows is a label.
+        std::string first = "L \"A\" 1 2 #";
+        first.resize(cap.line, 'x');
+        std::vector<LabelDraw> labels = ParseLabels(first + "U \"CUT\" 5 6 \n");
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(labels[0].text, "A");
+        EXPECT_EQ(labels[1].text, "CUT");
+        EXPECT_EQ(labels[1].style, LabelStyleOf("U"));
+        EXPECT_EQ(labels[1].x, 5);
+        EXPECT_EQ(labels[1].y, 6);
+
+        const std::string text(cap.field + 10, 'T');
+        labels = ParseLabels("L \"" + text + "\" 1 2 \n");
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0].text, text.substr(0, cap.field));
+    }
+}
+
 TEST(ParseOutline, PairsSegmentsAndLetters) {
     const std::string file =
         "U \"LABEL\" 1 2 \n"
@@ -338,17 +365,23 @@ TEST(ParseOutline, FieldWithoutATrailingBlankIsNotStored) {
 }
 
 // Pairs of a point and a vertex, each pair a segment of two, past both caps
-// of counts.tsv.
+// of counts.tsv; 1000 points and 500 segments are the caps this test means,
+// so a reader that keeps other counts than the table's fails one of them.
 TEST(ParseOutline, AtMostItsCountsOfPointsAndSegments) {
     std::string file;
-    for (int i = 0; i < 2 * (kOutlinePoints + 2 * kOutlineSegments); ++i)
-        file += (i % 2 ? "V 1 1 0 \n" : "P 0 0 0 \n");
+    const int past = std::max(kOutlinePoints + 2 * kOutlineSegments, 1000 + 2 * 500);
+    for (int i = 0; i < 2 * past; ++i) file += (i % 2 ? "V 1 1 0 \n" : "P 0 0 0 \n");
     Outline o = ParseOutline(file);
-    const size_t points = kOutlinePoints;
-    const size_t segments = std::min<size_t>(kOutlineSegments, (points + 1) / 2);
-    EXPECT_EQ(o.points.size(), points);
-    EXPECT_EQ(o.segmentLengths.size(), segments);
-    EXPECT_EQ(o.LineVertices().size(), std::min(points, 2 * segments));
+    const struct {
+        size_t points, segments;
+    } caps[] = {{size_t(kOutlinePoints), size_t(kOutlineSegments)}, {1000, 500}};
+    for (const auto& cap : caps) {
+        SCOPED_TRACE(cap.points);
+        const size_t segments = std::min(cap.segments, (cap.points + 1) / 2);
+        EXPECT_EQ(o.points.size(), cap.points);
+        EXPECT_EQ(o.segmentLengths.size(), segments);
+        EXPECT_EQ(o.LineVertices().size(), std::min(cap.points, 2 * segments));
+    }
 }
 
 TEST(ParseLabels, AtMostAThousandLabelsTheRestCounted) {

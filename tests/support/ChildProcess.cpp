@@ -347,6 +347,81 @@ ProcSignals::ProcSignals(pid_t pid, const std::string& field) {
         }
 }
 
+namespace {
+
+// The syscall line of a thread ("running" or its number and arguments).
+std::string SyscallLine(const std::string& task) {
+    std::ifstream in(task + "/syscall");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Whether a syscall line shows a wait for events.
+bool WaitsForEvents(const std::string& line) {
+    // x86-64: poll, select, epoll_wait, pselect6, ppoll, epoll_pwait,
+    // epoll_pwait2.
+    static const int kWaits[] = {7, 23, 232, 270, 271, 281, 441};
+    char* end = nullptr;
+    const long n = std::strtol(line.c_str(), &end, 10);
+    return end != line.c_str() &&
+           std::find(std::begin(kWaits), std::end(kWaits), n) != std::end(kWaits);
+}
+
+// A thread's blocked set and how often it has been switched out, in one read.
+struct TaskLook {
+    unsigned long long blocked = 0, switches = 0;
+    bool read = false;
+};
+
+TaskLook LookAtTask(const std::string& task) {
+    TaskLook look;
+    std::ifstream status(task + "/status");
+    int fields = 0;
+    for (std::string line; std::getline(status, line);) {
+        const auto value = [&](const char* name, int base) {
+            return std::strtoull(line.c_str() + std::strlen(name), nullptr, base);
+        };
+        if (line.rfind("SigBlk:", 0) == 0) {
+            look.blocked = value("SigBlk:", 16);
+            ++fields;
+        } else if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            look.switches += value("voluntary_ctxt_switches:", 10);
+            ++fields;
+        } else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+            look.switches += value("nonvoluntary_ctxt_switches:", 10);
+            ++fields;
+        }
+    }
+    look.read = fields == 3;
+    return look;
+}
+
+}  // namespace
+
+ProcSignals IdleBlockedSignals(pid_t pid, int ms) {
+    const std::string id = std::to_string(pid);
+    const std::string task = "/proc/" + id + "/task/" + id;
+    ProcSignals idle;
+    WaitFor(
+        [&] {
+            const std::string before = SyscallLine(task);
+            if (!WaitsForEvents(before)) return false;
+            const TaskLook first = LookAtTask(task);
+            const std::string after = SyscallLine(task);
+            const TaskLook second = LookAtTask(task);
+            // Still in the same wait, and never switched in and out again.
+            if (!first.read || !second.read || after != before ||
+                second.switches != first.switches || second.blocked != first.blocked)
+                return false;
+            idle.bits = first.blocked;
+            idle.read = true;
+            return true;
+        },
+        ms, 5);
+    return idle;
+}
+
 std::string BinDir() {
     const char* env = std::getenv("ORVEN_BIN_DIR");
     return env && *env ? env : ORVEN_BIN_DIR;

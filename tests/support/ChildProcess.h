@@ -131,11 +131,20 @@ bool WaitFor(const std::function<bool()>& done, int ms, int step_ms = 10);
 // blocked set is its main thread's); `has` tells whether a signal is in it.
 // Empty, with `read` false, when the process cannot be read.
 struct ProcSignals {
+    ProcSignals() = default;
     ProcSignals(pid_t pid, const std::string& field);
     bool has(int signal) const { return signal > 0 && signal <= 64 && (bits >> (signal - 1)) & 1; }
     unsigned long long bits = 0;
     bool read = false;
 };
+
+// The blocked set of a process's main thread as the thread holds it asleep
+// in a wait for events (poll, select or epoll, as an event loop idles):
+// read while the thread stayed in one such wait, neither woken nor run
+// between the looks, so no passing mask (creating a thread blocks every
+// signal in its caller for a moment) is taken for the one it keeps. Looks
+// for such a moment for up to `ms`; `read` false when none came.
+ProcSignals IdleBlockedSignals(pid_t pid, int ms);
 
 // Where the build puts its programs: ORVEN_BIN_DIR from the environment,
 // else the build's own bin folder.

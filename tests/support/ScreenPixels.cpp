@@ -355,6 +355,63 @@ bool ScreenReader::MarkUndrawn(unsigned long window) {
     return sent != 0 && !TakeXError(d);
 }
 
+bool ScreenReader::PaintMark(unsigned long window) {
+    auto* d = static_cast<Display*>(display_);
+    if (!d) return false;
+    XWindowAttributes a;
+    TakeXError(d);
+    if (!XGetWindowAttributes(d, window, &a) || TakeXError(d) || a.map_state != IsViewable)
+        return false;
+    const Visual* v = a.visual;
+    const auto channel = [](int value, unsigned long mask) {
+        return (static_cast<unsigned long>(value) << MaskShift(mask)) & mask;
+    };
+    GC gc = XCreateGC(d, window, 0, nullptr);
+    XSetForeground(d, gc,
+                   channel(kUndrawnMark.r, v->red_mask) | channel(kUndrawnMark.g, v->green_mask) |
+                       channel(kUndrawnMark.b, v->blue_mask));
+    XFillRectangle(d, window, gc, 0, 0, static_cast<unsigned>(a.width),
+                   static_cast<unsigned>(a.height));
+    XFreeGC(d, gc);
+    XSync(d, False);
+    return !TakeXError(d);
+}
+
+std::vector<unsigned char> ScreenReader::WindowPixels(unsigned long window) {
+    auto* d = static_cast<Display*>(display_);
+    if (!d) return {};
+    XWindowAttributes a;
+    TakeXError(d);
+    if (!XGetWindowAttributes(d, window, &a) || TakeXError(d) || a.map_state != IsViewable)
+        return {};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child) ||
+        TakeXError(d))
+        return {};
+    if (x < 0 || y < 0 || x + a.width > DisplayWidth(d, DefaultScreen(d)) ||
+        y + a.height > DisplayHeight(d, DefaultScreen(d)))
+        return {};
+    return Region(x, y, a.width, a.height);
+}
+
+bool DrawShown(ScreenReader& screen, unsigned long window, void* programDisplay,
+               const std::function<void()>& ask, const std::function<bool()>& drew, int ms) {
+    // A draw before the window shows lands nowhere; once it shows, no turn
+    // of the loop runs until the mark is on, so the draw asked comes after.
+    if (screen.WindowPixels(window).empty() && !WaitFor(
+                                                   [&] {
+                                                       drew();
+                                                       return !screen.WindowPixels(window).empty();
+                                                   },
+                                                   ms, 5))
+        return false;
+    XSync(static_cast<Display*>(programDisplay), False);
+    if (!screen.PaintMark(window)) return false;
+    ask();
+    return WaitFor([&] { return drew() && DrawnPicture(screen.WindowPixels(window)); }, ms, 5);
+}
+
 bool ScreenReader::PressCloseBox(unsigned long window) {
     auto* d = static_cast<Display*>(display_);
     if (!d) return false;

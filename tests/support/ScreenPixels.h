@@ -91,6 +91,17 @@ class ScreenReader {
     // double-buffered window copies its picture back). False when the
     // window is gone.
     bool MarkUndrawn(unsigned long window);
+    // Paints a window, a subwindow too, kUndrawnMark without asking it to
+    // draw: the mark stays until its program next draws there on its own
+    // (a GL pane's swap after a draw it was asked for), so that draw is up
+    // once the mark is gone, and the program counts no extra draw. What the
+    // program sent before must have reached the server (XSync on its own
+    // connection), or an earlier picture could land over the mark. False
+    // when the window does not show.
+    bool PaintMark(unsigned long window);
+    // A window's pixels at its place on the screen, its subwindows' with
+    // them, as RGB of its rows top down; empty when it does not show whole.
+    std::vector<unsigned char> WindowPixels(unsigned long window);
     // Asks a top-level window to close as a window manager does for its
     // close box (WM_DELETE_WINDOW); false when the request was not sent.
     bool PressCloseBox(unsigned long window);
@@ -104,6 +115,17 @@ class ScreenReader {
   private:
     void* display_ = nullptr;  // the X connection
 };
+
+// Waits until the server shows a draw of a window of this process (a GL
+// pane's swap): once the window shows, the program's earlier requests are
+// made to reach the server over its connection `programDisplay`, the window
+// is painted with the kit's mark (PaintMark) and `ask` asks for the draw;
+// `drew` runs a turn of the program's loop and tells whether the program has
+// drawn since. The draw is up once it has and the window's pixels are a
+// DrawnPicture. False when the window never showed or the draw never came
+// in `ms`.
+bool DrawShown(ScreenReader& screen, unsigned long window, void* programDisplay,
+               const std::function<void()>& ask, const std::function<bool()>& drew, int ms);
 
 // Counts the top-level windows a display maps, by title, from its making
 // on. A window mapped again counts again, and a message box is a window of

@@ -5,6 +5,7 @@ import collections
 import gc
 import itertools
 import math
+import operator
 import os
 import re
 
@@ -392,16 +393,16 @@ def _switch(v, on_at, off_at=None):
 
 def _failing_side(run, v, t, lim):
     """1 where v reads as a failure above its normal band at sample t of `run`, -1 below it, else 0."""
-    if run.bands.get(v, ())[t:t + 1] != ['fail']:
+    if run.bands.words(v, t, t + 1) != ['fail']:
         return 0
     return 1 if run[v][t] > lim[2] else -1
 
 
 def _first_failing(run, v, start=0, stop=None):
     """The first sample time of `run` from start (up to stop) where v reads as a failure, or None."""
-    bands = run.bands.get(v, [])
+    bands = run.bands.words(v, start, stop) or []
     try:
-        return bands.index('fail', start, len(bands) if stop is None else stop)
+        return start + bands.index('fail')
     except ValueError:
         return None
 
@@ -462,7 +463,7 @@ def _effect_seen(records, x, v, side, seen, on_at):
     lim = limits_of(records[v])
     want = 'fail' if seen == 'fail' else 'warning'
     return any(b == want and (y > lim[2] if side > 0 else y < lim[1])
-               for b, y in zip(x.bands.get(v, [])[reach], ys))
+               for b, y in zip(x.bands.words(v, reach.start, reach.stop) or [], ys))
 
 
 def _holds_trigger_on(records, model, quiet, m, v, side, seen, on_at, off_at):
@@ -505,6 +506,7 @@ def check_malfunctions(records, kinds, model, quiet, tables, err):
                                   [(end, quiet + _switch(m, on_at, off_at), watched) for m in malfunctions])
     effects_of = {name_key(m): e for m, e in tables.effects.items()}
     held = {v for _, v, _ in quiet}
+    own_steps = {}  # {value index: its largest step in a second without a malfunction}
     for m, x in zip(malfunctions, runs):
         name = kinds[m][2]
         effects = effects_of.get(name_key(name))
@@ -549,21 +551,27 @@ def check_malfunctions(records, kinds, model, quiet, tables, err):
             if wrong:
                 err(sd.MODEL_DEF, '%s moves %s from %g to %g %d s after it is switched on, away from the failure '
                     'it brings' % ((name, kinds[v][2]) + wrong))
+        settled = off_at + MALFUNCTION_REACH + 1
         for v in measured:
             if v == m:
                 continue
-            back = [(t, y) for t, y in enumerate(x[v]) if t > off_at + MALFUNCTION_REACH and
-                    abs(y - calm[v][t]) > 1e-6 * (1 + abs(y))]
-            if back:
-                t, y = back[0]
-                err(sd.MODEL_DEF, '%s stays at %g (%g without it) %d s after %s is switched off'
-                    % (kinds[v][2], y, calm[v][t], t - off_at, name))
-                continue
+            xs, cs = x[v], calm[v]
+            if xs[settled:] != cs[settled:]:
+                back = next(((t, y) for t, y in enumerate(xs[settled:], settled)
+                             if abs(y - cs[t]) > 1e-6 * (1 + abs(y))), None)
+                if back:
+                    t, y = back
+                    err(sd.MODEL_DEF, '%s stays at %g (%g without it) %d s after %s is switched off'
+                        % (kinds[v][2], y, cs[t], t - off_at, name))
+                    continue
             # the way back is no steeper than the way out; the value's own motion may slow the one and
             # speed the other
-            steps = [abs(b - a) for a, b in zip(x[v], x[v][1:])]
-            own = max(abs(b - a) for a, b in zip(calm[v], calm[v][1:]))
-            came, went = max(steps[on_at - 1:off_at - 1]), max(steps[off_at - 1:off_at + MALFUNCTION_REACH])
+            if v not in own_steps:
+                own_steps[v] = max(map(abs, map(operator.sub, cs[1:], cs)))
+            own = own_steps[v]
+            out_and_back = xs[on_at - 1:settled]
+            steps = list(map(abs, map(operator.sub, out_and_back[1:], out_and_back)))
+            came, went = max(steps[:off_at - on_at]), max(steps[off_at - on_at:])
             if went > came + 2 * own + 1e-6 * (1 + came):
                 err(sd.MODEL_DEF, '%s jumps back by %g in a second after %s is switched off, having come by at '
                     'most %g a second' % (kinds[v][2], went, name, came))
@@ -619,8 +627,8 @@ def check_shutdowns(records, kinds, model, quiet, tables, err):
                                          [(700, stopped + _set([c], 1.0, down_at), engine) for c in causes])
         for c, y in zip(causes, raised):
             for v in engine:
-                rise = max(b - a for a, b in zip(still[v][down_at:], y[v][down_at:]))
-                if rise > 1e-6 * (1 + max(abs(a) for a in still[v])):
+                rise = max(map(operator.sub, y[v][down_at:], still[v][down_at:]))
+                if rise > 1e-6 * (1 + max(map(abs, still[v]))):
                     err(sd.MODEL_DEF, '%s raises %s by %g with %s on'
                         % (kinds[c][2], kinds[v][2], rise, kinds[shdn][2]))
 

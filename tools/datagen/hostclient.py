@@ -2,6 +2,7 @@
 file and the series of values it computes, every wait bounded and what is kept of its output capped."""
 
 import array
+import collections.abc
 import fcntl
 import os
 import re
@@ -32,7 +33,8 @@ def name_key(name):
 # a band's code in a series, as the word the checks use: where a value stands against its limits as the
 # consoles colour it ('edge': on a limit, where a console keeps the colour it showed)
 BANDS = ('normal', 'warning', 'fail', 'edge')
-BAND_CODES = frozenset(float(k) for k in range(len(BANDS)))
+BAND_OF_CODE = {float(k): band for k, band in enumerate(BANDS)}
+BAND_CODES = frozenset(BAND_OF_CODE)
 
 
 class VarLine(tuple):
@@ -56,12 +58,57 @@ class VarLine(tuple):
         return _host_fields(self[6])[3]
 
 
-class Series(dict):
-    """{value index: its values}, and `bands` {value index: the band (a word of BANDS) of each value} of the
-    values the host was given limits for."""
-    def __init__(self, values, bands):
-        super().__init__(values)
+class Bands:
+    """{value index: the band (a word of BANDS) of each value} as get() gives it, read from the host's series
+    only for the variables asked for (most series carry bands that no check reads); HostFault when a code
+    there is no band's."""
+    def __init__(self, values, row, columns, names):
+        self._values, self._row, self._columns, self._names = values, row, columns, names
+        self._words = {}
+
+    def get(self, v, default=None):
+        if v not in self._columns:
+            return default
+        if v not in self._words:
+            self._words[v] = self.words(v, 0)
+        return self._words[v]
+
+    def words(self, v, start, stop=None):
+        """The bands of v's samples start to stop (not included; the last with None), or None for a variable
+        without bands."""
+        if v not in self._columns:
+            return None
+        if stop is None:
+            stop = len(self._values) // self._row
+        if v in self._words:
+            return self._words[v][start:stop]
+        first = self._columns[v] + self._row * max(start, 0)
+        codes = self._values[first:max(first, self._columns[v] + self._row * stop):self._row]
+        if not BAND_CODES.issuperset(codes):
+            raise HostFault('answers a series with a band of %s that is no band' % self._names[v])
+        return list(map(BAND_OF_CODE.__getitem__, codes))
+
+
+class Series(collections.abc.Mapping):
+    """{value index: its values}, each taken from the host's series when first asked for (most series carry
+    variables that no check reads), and `bands` (Bands) of the values the host was given limits for."""
+    def __init__(self, values, row, columns, bands):
+        self._values, self._row, self._columns, self._taken = values, row, columns, {}
         self.bands = bands
+
+    def __getitem__(self, v):
+        if v not in self._taken:
+            self._taken[v] = self._values[self._columns[v]::self._row]
+        return self._taken[v]
+
+    def __contains__(self, v):
+        return v in self._columns
+
+    def __iter__(self):
+        return iter(self._columns)
+
+    def __len__(self):
+        return len(self._columns)
 
 
 class HostFault(Exception):
@@ -262,8 +309,8 @@ class ModelHost:
 
     def _series(self, end, watched, deadline):
         """The next series the host prints, of `watched` (the watched value indexes, those of them with
-        bands). Its sample k must stand at model time k s and its bands be codes of BANDS: else it is the
-        host's fault, not the model's."""
+        bands). Its sample k must stand at model time k s and its bands be codes of BANDS (told as a band is
+        read): else it is the host's fault, not the model's."""
         watch, banded = watched
         while self.out.find(b'\n', 0, SERIES_HEAD_MAX) < 0 and len(self.out) < SERIES_HEAD_MAX:
             if not self._fill(deadline):
@@ -276,11 +323,13 @@ class ModelHost:
             self.close()
             raise HostFault('answers %s to a series' % quote(head.decode('ascii', 'replace')))
         size = 8 * end * (columns + 1)
-        self.out = self.out[nl + 1:]
+        del self.out[:nl + 1]
         while len(self.out) < size:
             if not self._fill(deadline):
                 raise self._ended(deadline)[1]
-        values = array.array('d', bytes(self.out[:size]))
+        values = array.array('d')
+        with memoryview(self.out) as out:
+            values.frombytes(out[:size])
         del self.out[:size]
         if sys.byteorder == 'big':
             values.byteswap()
@@ -290,14 +339,8 @@ class ModelHost:
             k = next(k for k, t in enumerate(clock) if t != k)
             self.close()
             raise HostFault('answers a series whose sample %d stands at model time %g s, not %d s' % (k, clock[k], k))
-        bands = {}
-        for k, v in enumerate(banded):
-            codes = values[len(watch) + k + 1::row]
-            if not all(c in BAND_CODES for c in codes):
-                self.close()
-                raise HostFault('answers a series with a band of %s that is no band' % self.names[v])
-            bands[v] = [BANDS[int(c)] for c in codes]
-        return Series({v: values[k + 1::row] for k, v in enumerate(watch)}, bands)
+        bands = Bands(values, row, {v: len(watch) + k + 1 for k, v in enumerate(banded)}, self.names)
+        return Series(values, row, {v: k + 1 for k, v in enumerate(watch)}, bands)
 
     def close(self):
         """Ends the host and all it started: its input closed, then its process group killed once the host has
