@@ -303,13 +303,13 @@ TEST(ParseLabels, LeadingBlankAfterALineWithoutTrailingBlankStoresAnEmptyToken) 
     EXPECT_EQ(labels[1].y, 3);
 }
 
-// A line is read in pieces of the reader's line cap (its line end counted),
-// each piece a line of its own, and a label's text is cut to the field cap:
-// readers.tsv's caps, and 274 and 49, the caps this test means.
+// A line is read in pieces of the reader's line cap and its line end, each
+// piece a line of its own, and a label's text is cut to the field cap:
+// readers.tsv's caps, and 274 and 49, the piece and cap this test means.
 TEST(ParseLabels, LinesAndTextsAreCutToTheirCaps) {
     const struct {
         size_t line, field;
-    } caps[] = {{files::kLabelsReader.line, files::kLabelsReader.field}, {274, 49}};
+    } caps[] = {{files::kLabelsReader.line + 1, files::kLabelsReader.field}, {274, 49}};
     for (const auto& cap : caps) {
         SCOPED_TRACE(cap.line);
         // The cap's piece ends inside a comment; what follows is a label.
