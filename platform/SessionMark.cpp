@@ -94,7 +94,7 @@ const sockaddr* Address(const MarkAddress& a) { return reinterpret_cast<const so
 int NewSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
 MarkLook Saw(MarkLook::Result result, pid_t holder = 0, uid_t user = 0) {
-    return {result, holder, user, false, std::nullopt};
+    return {result, holder, user, false, std::nullopt, false};
 }
 
 MarkLook CannotTell(Failure failure) {
@@ -149,9 +149,10 @@ Found Look(const char* path) {
     if (connect(fd, Address(address), address.length) == 0) {
         ucred cred{};
         socklen_t n = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0)
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0) {
             found.look = Saw(MarkLook::kHeld, cred.pid, cred.uid);
-        else
+            found.look.answered = true;
+        } else
             found.look = CannotTell(errno);
         close(fd);
         return found;

@@ -15,9 +15,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -129,20 +127,6 @@ std::string WhyAConsoleRunsHere() {
     return {};
 }
 
-// Whether a process listens at the mark: one that answers with no pid
-// runs in a pid namespace this console cannot see into.
-bool MarkAnswers() {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, CONSOLE_MARK_FILE, sizeof address.sun_path - 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
-    const bool answers =
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return answers;
-}
-
 // Why this console cannot work here, whoever else does: the relays could
 // not make their files, nor this console its mark.
 std::string WhyNotWritable() {
@@ -155,7 +139,7 @@ std::string WhyNotWritable() {
 std::string WhoHolds(const process::DirectoryHold& hold) {
     if (!hold.marked) return std::string(CONSOLE_LOCK_FILE) + " IS LOCKED BY ANOTHER PROCESS";
     if (hold.holder <= 0) {
-        if (MarkAnswers())
+        if (hold.answered)
             return "A SESSION OF " + UserWord(hold.user) +
                    " (IN A PROCESS THIS CONSOLE CANNOT SEE) IS RUNNING IN THIS DIRECTORY";
         return std::string("THE SESSION MARK ") + CONSOLE_MARK_FILE + OfUser(hold.user) +
