@@ -166,6 +166,11 @@ mode_t ForTheFoldersWriters(const char* path, mode_t own, mode_t writers);
 // and no number of connections holds its caller up. Never blocks.
 void TurnAwayLooks(const HeldMark& mark);
 
+// `user` as a line names it, in lower case: "user <uid>", or "another
+// user" where this process's user namespace does not map it (the kernel
+// shows such a uid as the overflow uid, which names no one here).
+std::string UserWords(uid_t user);
+
 // For a relay at its start: empty when it may go on in its working
 // directory, whose session mark is at `path` (no console holds the mark,
 // or the console that holds it is the relay's parent, which started it);

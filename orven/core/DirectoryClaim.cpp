@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -89,21 +88,7 @@ std::string StopLeftOverRelays(StatusSink& status) {
     return {};
 }
 
-// A uid this process's user namespace does not map is shown as the
-// overflow uid: whose it is cannot be known here.
-bool UnknownUser(uid_t user) {
-    uid_t overflow = 65534;
-    std::ifstream("/proc/sys/kernel/overflowuid") >> overflow;
-    if (user != overflow) return false;
-    std::ifstream map("/proc/self/uid_map");
-    for (unsigned long inside = 0, outside = 0, count = 0; map >> inside >> outside >> count;)
-        if (user >= inside && user - inside < count) return false;
-    return true;
-}
-
-std::string UserWord(uid_t user) {
-    return UnknownUser(user) ? "ANOTHER USER" : "USER " + std::to_string(user);
-}
+std::string UserWord(uid_t user) { return UpperCase(process::UserWords(user).c_str()); }
 
 std::string OfUser(uid_t user) { return user == geteuid() ? "" : " OF " + UserWord(user); }
 
