@@ -902,7 +902,7 @@ TEST(OrvenRefusedByTheLock, NamesTheHolderMarkedSinceItsFirstLook) {
         << run.Output();
     process::HeldMark mark;
     ASSERT_EQ(process::TakeSessionMark(run.work.file(CONSOLE_MARK_FILE).c_str(), mark).result,
-              process::MarkLook::kFree);
+              process::MarkLook::kTaken);
     ASSERT_TRUE(WriteFile(lockFile + ".go", ""));
     ExpectRefusalEndedByAStop(run.program, " A SESSION OF USER " + std::to_string(geteuid()) +
                                                " (PID " + std::to_string(getpid()) +
