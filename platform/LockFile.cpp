@@ -88,6 +88,7 @@ DirectoryHold HeldByAnother(const MarkLook& look) {
         hold.holder = look.holder;
         hold.user = look.user;
         hold.marked = true;
+        hold.answered = look.answered;
     }
     return hold;
 }

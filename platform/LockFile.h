@@ -74,14 +74,16 @@ struct DirectoryHold {
     std::string file;  // with kAnotherUsersFile
     HeldLock lock;  // held with kHeld
     HeldMark mark;  // held with kHeld
-    // With kHeldByAnother, what the mark showed: its holder's pid (0 when
-    // none answered) and its user; `marked` false when no mark was there
-    // (the lock alone is held). With kAnotherUsersFile, the file's owner;
+    // With kHeldByAnother, what the mark showed (see MarkLook): its
+    // holder's pid and user, and whether it `answered`; `marked` false when
+    // no mark was there (the lock alone is held). With kAnotherUsersFile,
+    // the file's owner;
     // with kDeadMark, the mark's; with kHeld and `deadMarkMoved`, the owner
     // of another user's dead mark that was moved aside.
     pid_t holder = 0;
     uid_t user = 0;
     bool marked = false;
+    bool answered = false;
     bool deadMarkMoved = false;
 };
 DirectoryHold HoldWorkingDirectory(const char* lockFile, const char* markFile,

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -94,7 +95,7 @@ const sockaddr* Address(const MarkAddress& a) { return reinterpret_cast<const so
 int NewSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
 MarkLook Saw(MarkLook::Result result, pid_t holder = 0, uid_t user = 0) {
-    return {result, holder, user, false, std::nullopt};
+    return {result, holder, user, false, std::nullopt, false};
 }
 
 MarkLook CannotTell(Failure failure) {
@@ -149,9 +150,10 @@ Found Look(const char* path) {
     if (connect(fd, Address(address), address.length) == 0) {
         ucred cred{};
         socklen_t n = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0)
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0) {
             found.look = Saw(MarkLook::kHeld, cred.pid, cred.uid);
-        else
+            found.look.answered = true;
+        } else
             found.look = CannotTell(errno);
         close(fd);
         return found;
@@ -320,6 +322,16 @@ void TurnAwayLooks(const HeldMark& mark) {
     }
 }
 
+std::string UserWords(uid_t user) {
+    uid_t overflow = 65534;
+    std::ifstream("/proc/sys/kernel/overflowuid") >> overflow;
+    if (user != overflow) return "user " + std::to_string(user);
+    std::ifstream map("/proc/self/uid_map");
+    for (unsigned long inside = 0, outside = 0, count = 0; map >> inside >> outside >> count;)
+        if (user >= inside && user - inside < count) return "user " + std::to_string(user);
+    return "another user";
+}
+
 std::string WhyNotARelayHere(const char* relay, const char* path) {
     const MarkLook look = LookAtSessionMark(path);
     const std::string name = relay;
@@ -333,12 +345,17 @@ std::string WhyNotARelayHere(const char* relay, const char* path) {
         case MarkLook::kHeld: break;
     }
     if (look.holder > 0 && look.holder == getppid()) return {};
-    const std::string user = look.user == geteuid() ? "" : " of user " + std::to_string(look.user);
+    const std::string ofUser = look.user == geteuid() ? "" : " of " + UserWords(look.user);
+    const std::string ends = "; " + name + " ends";
+    // A holder in a pid namespace this one cannot see into answers with
+    // no pid.
+    if (look.holder == 0 && look.answered)
+        return name + ": a session of " + UserWords(look.user) +
+               " (in a process this program cannot see) runs in this directory" + ends;
     if (look.holder == 0)
-        return name + ": the session mark" + user + " in this directory does not answer; " + name +
-               " ends";
-    return name + ": a console (pid " + std::to_string(look.holder) + ")" + user +
-           " that did not start this program runs in this directory; " + name + " ends";
+        return name + ": the session mark" + ofUser + " in this directory does not answer" + ends;
+    return name + ": a console (pid " + std::to_string(look.holder) + ")" + ofUser +
+           " that did not start this program runs in this directory" + ends;
 }
 
 }  // namespace orven::process

@@ -79,13 +79,19 @@ struct MarkLook {
         kDead,
         kCannotTell,
     } result;
-    pid_t holder = 0;  // with kHeld, the listening process, when it answered
+    // With kHeld, the listening process: 0 when it answered from a pid
+    // namespace this one cannot see into, or did not answer (`answered`).
+    pid_t holder = 0;
     // With kHeld and kDead the holder's user, else the file's owner; with
     // kTaken and `movedAside`, the owner of another user's dead mark that
     // was moved aside and removed first.
     uid_t user = 0;
     bool movedAside = false;
     std::optional<Failure> failure;  // with kCannotTell
+    // With kHeld, a process listens at the mark and was connected to (its
+    // `holder` and `user` are the kernel's); else another user's file that
+    // could not be connected to (`user` is its owner).
+    bool answered = false;
 };
 
 // Takes the mark at `path` into `mark` when no live mark is there; the
@@ -159,6 +165,11 @@ mode_t ForTheFoldersWriters(const char* path, mode_t own, mode_t writers);
 // in a held mark's backlog, so that later looks still learn the holder
 // and no number of connections holds its caller up. Never blocks.
 void TurnAwayLooks(const HeldMark& mark);
+
+// `user` as a line names it, in lower case: "user <uid>", or "another
+// user" where this process's user namespace does not map it (the kernel
+// shows such a uid as the overflow uid, which names no one here).
+std::string UserWords(uid_t user);
 
 // For a relay at its start: empty when it may go on in its working
 // directory, whose session mark is at `path` (no console holds the mark,

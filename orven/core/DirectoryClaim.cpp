@@ -11,13 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -91,21 +88,7 @@ std::string StopLeftOverRelays(StatusSink& status) {
     return {};
 }
 
-// A uid this process's user namespace does not map is shown as the
-// overflow uid: whose it is cannot be known here.
-bool UnknownUser(uid_t user) {
-    uid_t overflow = 65534;
-    std::ifstream("/proc/sys/kernel/overflowuid") >> overflow;
-    if (user != overflow) return false;
-    std::ifstream map("/proc/self/uid_map");
-    for (unsigned long inside = 0, outside = 0, count = 0; map >> inside >> outside >> count;)
-        if (user >= inside && user - inside < count) return false;
-    return true;
-}
-
-std::string UserWord(uid_t user) {
-    return UnknownUser(user) ? "ANOTHER USER" : "USER " + std::to_string(user);
-}
+std::string UserWord(uid_t user) { return UpperCase(process::UserWords(user).c_str()); }
 
 std::string OfUser(uid_t user) { return user == geteuid() ? "" : " OF " + UserWord(user); }
 
@@ -129,20 +112,6 @@ std::string WhyAConsoleRunsHere() {
     return {};
 }
 
-// Whether a process listens at the mark: one that answers with no pid
-// runs in a pid namespace this console cannot see into.
-bool MarkAnswers() {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, CONSOLE_MARK_FILE, sizeof address.sun_path - 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
-    const bool answers =
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return answers;
-}
-
 // Why this console cannot work here, whoever else does: the relays could
 // not make their files, nor this console its mark.
 std::string WhyNotWritable() {
@@ -155,7 +124,7 @@ std::string WhyNotWritable() {
 std::string WhoHolds(const process::DirectoryHold& hold) {
     if (!hold.marked) return std::string(CONSOLE_LOCK_FILE) + " IS LOCKED BY ANOTHER PROCESS";
     if (hold.holder <= 0) {
-        if (MarkAnswers())
+        if (hold.answered)
             return "A SESSION OF " + UserWord(hold.user) +
                    " (IN A PROCESS THIS CONSOLE CANNOT SEE) IS RUNNING IN THIS DIRECTORY";
         return std::string("THE SESSION MARK ") + CONSOLE_MARK_FILE + OfUser(hold.user) +

@@ -20,9 +20,11 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <fcntl.h>
 #include <sched.h>
 #include <string>
 #include <thread>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -411,6 +413,58 @@ TEST(SessionMark, KeepsASecondHoldOutWhateverBecameOfTheLockFile) {
                           }),
                   0);
     }
+}
+
+// A hold refused by another's flock is told who holds the mark as it is
+// at the refusal: another process that holds the lock file takes its mark
+// between this hold's first look (no mark yet) and its flock.
+TEST(SessionMark, AHoldRefusedByTheFlockIsToldTheMarksHolder) {
+    using process::DirectoryHold;
+    const ScratchDir here;
+    const std::string lock = here.path() + "/ORVEN.lock";
+    const std::string mark = MarkIn(here);
+    int down[2];
+    int up[2];
+    ASSERT_EQ(pipe2(down, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(up, O_CLOEXEC), 0);
+    // Locks, says so, takes the mark when told, says so, and keeps both
+    // until its input closes.
+    ChildProcess holder = ChildProcess::Fork([&] {
+        close(down[1]);
+        close(up[0]);
+        const process::LockFile file = process::OpenLockFile(lock.c_str());
+        process::HeldLock locked(file.fd);
+        if (!locked.Held() || flock(locked.Fd(), LOCK_EX | LOCK_NB) != 0) _exit(1);
+        char go = 0;
+        HeldMark held;
+        if (write(up[1], "l", 1) != 1 || read(down[0], &go, 1) != 1) _exit(2);
+        if (process::TakeSessionMark(mark.c_str(), held).result != MarkLook::kTaken) _exit(3);
+        if (write(up[1], "m", 1) != 1) _exit(4);
+        (void)read(down[0], &go, 1);
+    });
+    close(down[0]);
+    close(up[1]);
+    char said = 0;
+    ASSERT_EQ(read(up[0], &said, 1), 1);
+    ASSERT_EQ(said, 'l');
+    g_at = process::HoldStep::kFlock;
+    g_there = [&] {
+        ASSERT_EQ(write(down[1], "t", 1), 1);
+        ASSERT_EQ(read(up[0], &said, 1), 1);
+        ASSERT_EQ(said, 'm');
+    };
+    process::SetHoldHook(AtOnce);
+    const DirectoryHold hold = process::HoldWorkingDirectory(lock.c_str(), mark.c_str());
+    process::SetHoldHook(nullptr);
+    EXPECT_EQ(g_there, nullptr) << "the hold never reached its flock";
+    EXPECT_EQ(hold.result, DirectoryHold::kHeldByAnother);
+    EXPECT_TRUE(hold.marked);
+    EXPECT_EQ(hold.holder, holder.pid());
+    EXPECT_EQ(hold.user, geteuid());
+    EXPECT_FALSE(hold.lock.Held() || hold.mark.Held());
+    close(down[1]);
+    close(up[0]);
+    EXPECT_EQ(holder.wait(10000), 0);
 }
 
 }  // namespace

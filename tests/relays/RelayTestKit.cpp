@@ -14,11 +14,12 @@ namespace {
 
 Launch RelayLaunch(const std::string& program, const std::string& dir,
                    const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   int user, int open_files) {
+                   int user, int open_files, const std::vector<std::string>& wrapper) {
     Launch launch;
     launch.user = user;
     launch.openFiles = open_files;
-    launch.argv = {BinPath(program)};
+    launch.argv = wrapper;
+    launch.argv.push_back(BinPath(program));
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
     launch.env = {"SIM_PORT"};
     launch.env.insert(launch.env.end(), env.begin(), env.end());
@@ -33,8 +34,9 @@ Launch RelayLaunch(const std::string& program, const std::string& dir,
 
 RelayProcess::RelayProcess(const std::string& program, const std::string& dir,
                            const std::vector<std::string>& args,
-                           const std::vector<std::string>& env, int user, int open_files)
-    : ChildProcess(RelayLaunch(program, dir, args, env, user, open_files)) {}
+                           const std::vector<std::string>& env, int user, int open_files,
+                           const std::vector<std::string>& wrapper)
+    : ChildProcess(RelayLaunch(program, dir, args, env, user, open_files, wrapper)) {}
 
 bool NoxelUp(const ScratchDir& dir) {
     return ReadFile(dir.file(NOXEL_STATE_FILE)) == NOXEL_STATE_TOKEN;

@@ -20,12 +20,14 @@ namespace orven::testing::relays {
 // `env` sets it. Standard output and error go to a file beside the working
 // folder's files (output(), waitForText()). With `user` (root only) it runs
 // as that uid; with `open_files` it may hold no descriptor of that number or
-// above.
+// above; with `wrapper` (a program and its arguments, unshare say) it runs
+// under that program.
 class RelayProcess : public ChildProcess {
   public:
     RelayProcess(const std::string& program, const std::string& dir,
                  const std::vector<std::string>& args = {},
-                 const std::vector<std::string>& env = {}, int user = -1, int open_files = -1);
+                 const std::vector<std::string>& env = {}, int user = -1, int open_files = -1,
+                 const std::vector<std::string>& wrapper = {});
 };
 
 // An emulated host serving the sample model at `address`, a copy of the
