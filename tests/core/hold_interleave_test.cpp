@@ -16,6 +16,7 @@
 #include "LockFile.h"
 #include "ScratchDir.h"
 #include "SessionMark.h"
+#include "TestSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -262,16 +263,7 @@ bool RenameAFreshFileOver(const std::string& dir) {
 bool Remove(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 // A mark of this user's that nothing listens at, as a killed holder leaves.
-bool LeaveADeadMark(const std::string& dir) {
-    const std::string mark = dir + "/ORVEN.mark";
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, mark.c_str(), sizeof addr.sun_path - 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    if (fd >= 0) close(fd);
-    return made;
-}
+bool LeaveADeadMark(const std::string& dir) { return LeaveADeadUnixSocket(dir + "/ORVEN.mark"); }
 
 bool PlantAnotherUsersStateFile(const std::string& dir) {
     const std::string file = dir + "/NoxelState.dat";

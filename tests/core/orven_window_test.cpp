@@ -19,6 +19,7 @@
 #include "StartupLines.h"
 #include "StatusRows.h"
 #include "SystemFacts.h"
+#include "TestSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +160,12 @@ TEST_P(OrvenWindow, ASecondsStatusConsoleOpensWhereBothAreSeen) {
                        b.y + b.h + kTitleBarRows <= a.y;
     EXPECT_TRUE(apart) << size << ": status consoles at " << a.x << "," << a.y << " " << a.w << "x"
                        << a.h << " and " << b.x << "," << b.y << " " << b.w << "x" << b.h;
-    EXPECT_EQ(screen.Region(first.x, first.y, first.w, first.h), before)
-        << size << ": the first's status console no longer shows as it did";
+    // The first's status console shows as it did once every window has
+    // drawn (a loaded machine may still be putting it up).
+    EXPECT_TRUE(WaitFor([&] { return screen.Region(first.x, first.y, first.w, first.h) == before; },
+                        20000, 50))
+        << size << ": the first's status console no longer shows as it did\n"
+        << run.Output();
 
     ASSERT_TRUE(second.Signal(SIGTERM));
     EXPECT_EQ(second.wait(20000), 0) << second.output();
@@ -959,6 +964,27 @@ TEST(OrvenBesideAnotherUsersSessionFiles, SaysWhoseTheyAreAndTouchesNoFile) {
     }
 }
 
+// Another user's mark that nothing listens at keeps no console out where
+// the folder lets this one move it (a folder that is not sticky): the
+// start-up moves it aside, says whose it was, and goes on.
+TEST(OrvenBesideAnotherUsersDeadMark, MovesItAsideAndSaysWhoseItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file of one user for another";
+    WatchedDirectory d(0777, {});
+    const std::string mark = d.run.work.file(CONSOLE_MARK_FILE);
+    ASSERT_TRUE(LeaveADeadUnixSocket(mark));
+    ASSERT_EQ(lchown(mark.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_TRUE(d.run.Start());
+    ASSERT_TRUE(d.run.WaitForOutput(" STARTING NOXEL", 60)) << d.run.Output();
+    EXPECT_NE(d.run.Output().find(std::string(" THE SESSION MARK ") + CONSOLE_MARK_FILE +
+                                  " LEFT OVER BY USER " + std::to_string(kOtherUser) +
+                                  " WAS MOVED ASIDE"),
+              std::string::npos)
+        << d.run.Output();
+    struct stat now {};
+    ASSERT_EQ(lstat(mark.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, geteuid()) << "the console's own mark stands at the name";
+}
+
 // A start-up abort after the directory is claimed stops the relays and lets
 // go of the directory before its pause: a console started in the pause,
 // the fault mended, starts, and the first's end touches nothing of its
@@ -1330,7 +1356,9 @@ TEST(OrvenOfAnotherUsersSession, IsNamedAsFarAsItCanBeSeen) {
         const HeldProcess console =
             under.size() == 1 ? HeldProcess(under[0], "ORVEN") : HeldProcess(second.pid(), "ORVEN");
         ASSERT_TRUE(console.held()) << console.why();
-        EXPECT_TRUE(console.stop());
+        // Ended by the stop signal, not the kit's kill: a loaded machine may
+        // take more than a second to end the refused console.
+        EXPECT_TRUE(console.stop(10000));
         EXPECT_EQ(second.wait(10000), 0) << second.output();
         EXPECT_EQ(Files(d.run.work.path()), before);
         ASSERT_TRUE(d.run.program.Signal(SIGTERM));

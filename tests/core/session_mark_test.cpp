@@ -201,17 +201,8 @@ TEST(SessionMark, AnotherUsersFileAtItsNameIsRemovedOnlyWhenItIsADeadMark) {
     }
 }
 
-// A mark that nothing listens at, as a killed holder leaves: bound and
-// closed.
-void LeaveADeadMark(const std::string& mark) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, mark.c_str(), sizeof addr.sun_path - 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    close(fd);
-}
+// A mark that nothing listens at, as a killed holder leaves.
+void LeaveADeadMark(const std::string& mark) { ASSERT_TRUE(LeaveADeadUnixSocket(mark)); }
 
 ino_t InodeAt(const std::string& path) {
     struct stat st {};
