@@ -1,5 +1,7 @@
 #include "RelayTestKit.h"
 
+#include "ScratchDir.h"
+
 #include "SystemFacts.h"
 
 #include <atomic>
@@ -12,6 +14,16 @@ namespace orven::testing::relays {
 
 namespace {
 
+// The program a relay runs as: run as another user, a copy in a folder
+// every user can reach (the build's may lie below a folder only its owner
+// may enter).
+std::string ProgramFor(const std::string& program, int user) {
+    if (user < 0) return BinPath(program);
+    static const ScratchDir reachable("relays", ScratchDir::kStay, ScratchDir::kEveryUser);
+    const std::string copy = reachable.file(program);
+    return CopyProgram(BinPath(program), copy) ? copy : BinPath(program);
+}
+
 Launch RelayLaunch(const std::string& program, const std::string& dir,
                    const std::vector<std::string>& args, const std::vector<std::string>& env,
                    int user, int open_files, const std::vector<std::string>& wrapper) {
@@ -19,7 +31,7 @@ Launch RelayLaunch(const std::string& program, const std::string& dir,
     launch.user = user;
     launch.openFiles = open_files;
     launch.argv = wrapper;
-    launch.argv.push_back(BinPath(program));
+    launch.argv.push_back(ProgramFor(program, user));
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
     launch.env = {"SIM_PORT"};
     launch.env.insert(launch.env.end(), env.begin(), env.end());
